@@ -1,0 +1,40 @@
+# bcv_add_library(NAME [SOURCES ...] [DEPS ...])
+#   A static library for one top folder. Sub-folders append their sources with
+#   `target_sources(NAME PRIVATE ...)` in their own CMakeLists.txt.
+function(bcv_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
+endfunction()
+
+# bcv_add_test(NAME LABEL unit|db|gui SOURCES ... [DEPS ...])
+#   A GoogleTest executable whose tests register with CTest under the label. `unit` and `db`
+#   tests run under a QCoreApplication, `gui` tests under an offscreen QApplication; both
+#   come from the test support library's main().
+function(bcv_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_LABEL STREQUAL "gui")
+        target_link_libraries(${name} PRIVATE bcv_testmain_gui)
+    else()
+        target_link_libraries(${name} PRIVATE bcv_testmain_core)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# bcv_add_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark executable run by `./bcv bench`.
+function(bcv_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+    set_property(GLOBAL APPEND PROPERTY BCV_BENCHMARKS ${name})
+endfunction()
