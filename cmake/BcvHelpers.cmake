@@ -38,3 +38,22 @@ function(bcv_add_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
     set_property(GLOBAL APPEND PROPERTY BCV_BENCHMARKS ${name})
 endfunction()
+
+# bcv_add_folder_library(NAME AGGREGATE AGG [DEPS ...])
+#   A static library of every .cpp and .h in the calling folder, linked into the interface library
+#   AGG that stands for the whole top folder (bcv_foundation = core + threads + containers + …).
+#   Adds the folder's tests/ when present. A folder with no sources yet adds nothing.
+function(bcv_add_folder_library name)
+    cmake_parse_arguments(ARG "" "AGGREGATE" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    if(NOT sources)
+        return()
+    endif()
+    bcv_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+    if(ARG_AGGREGATE)
+        target_link_libraries(${ARG_AGGREGATE} INTERFACE ${name})
+    endif()
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt")
+        add_subdirectory(tests)
+    endif()
+endfunction()
