@@ -8,7 +8,10 @@
 
 namespace {
 
-QString Env(const char *name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString Env(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
 
 } // namespace
 
@@ -19,7 +22,8 @@ int main(int argc, char **argv)
     QTextStream out(stdout), err(stderr);
 
     const QByteArray socket = Env("BCV_DB_SOCKET").toUtf8();
-    const QByteArray database = (Env("BCV_DB_NAME").isEmpty() ? QStringLiteral("brindlecove") : Env("BCV_DB_NAME")).toUtf8();
+    const QByteArray database
+        = (Env("BCV_DB_NAME").isEmpty() ? QStringLiteral("brindlecove") : Env("BCV_DB_NAME")).toUtf8();
     if (socket.isEmpty()) {
         err << "Brindlecove: no database server given (start the program with ./bcv run)\n";
         return 2;
@@ -27,17 +31,17 @@ int main(int argc, char **argv)
     MYSQL *m = mysql_init(nullptr);
     // The private server admits the operating-system user on its socket without a password.
     const passwd *pw = getpwuid(geteuid());
-    if (!mysql_real_connect(m, "localhost", pw ? pw->pw_name : "root", nullptr,
-                            nullptr, 0, socket.constData(), 0)) {
+    if (!mysql_real_connect(m, "localhost", pw ? pw->pw_name : "root", nullptr, nullptr, 0, socket.constData(), 0)) {
         err << "Brindlecove: cannot connect to the database server: " << mysql_error(m) << "\n";
         mysql_close(m);
         return 1;
     }
     out << "Database server: " << mysql_get_server_info(m) << "\n";
 
-    QString version = QStringLiteral("none (database \"%1\" has no settings table yet)").arg(QString::fromUtf8(database));
-    if (mysql_select_db(m, database.constData()) == 0 &&
-        mysql_query(m, "SELECT `Value` FROM `Settings` WHERE `Name` = 'Tables'") == 0) {
+    QString version
+        = QStringLiteral("none (database \"%1\" has no settings table yet)").arg(QString::fromUtf8(database));
+    if (mysql_select_db(m, database.constData()) == 0
+        && mysql_query(m, "SELECT `Value` FROM `Settings` WHERE `Name` = 'Tables'") == 0) {
         if (MYSQL_RES *res = mysql_store_result(m)) {
             if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0])
                 version = QString::fromUtf8(row[0]);

@@ -29,8 +29,8 @@ MysqlHandle Connect(const TestServer &server, const QString &database)
     const QByteArray socket = server.Socket.toUtf8(), db = database.toUtf8();
     mysql_options(handle.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (!mysql_real_connect(handle.get(), host.constData(), user.constData(), password.constData(),
-                            db.isEmpty() ? nullptr : db.constData(), static_cast<unsigned>(server.Port),
-                            socket.isEmpty() ? nullptr : socket.constData(), CLIENT_MULTI_STATEMENTS))
+            db.isEmpty() ? nullptr : db.constData(), static_cast<unsigned>(server.Port),
+            socket.isEmpty() ? nullptr : socket.constData(), CLIENT_MULTI_STATEMENTS))
         throw Exception(QStringLiteral("Cannot connect to the test database server: %1")
                             .arg(QString::fromUtf8(mysql_error(handle.get()))));
     return handle;
@@ -87,8 +87,8 @@ void TestDatabase::SetUp()
     FServer = *server;
     FDatabaseName = UniqueDatabaseName();
     auto m = Connect(FServer, QString());
-    RunStatement(m.get(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
-                     .arg(FDatabaseName));
+    RunStatement(m.get(),
+        QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(FDatabaseName));
 }
 
 void TestDatabase::TearDown()

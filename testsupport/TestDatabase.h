@@ -23,7 +23,8 @@ struct TestServer {
 
 /// Creates a database with a unique name before each test and drops it afterwards. Without a
 /// server the test fails in CI and is skipped elsewhere. Use from the test's own thread only.
-class TestDatabase : public ::testing::Test {
+class TestDatabase : public ::testing::Test
+{
 protected:
     void SetUp() override;
     void TearDown() override;

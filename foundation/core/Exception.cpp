@@ -2,10 +2,10 @@
 
 namespace bcv {
 
-Exception::Exception(const QString &message) : FMessage(message), FUtf8(message.toUtf8()) {}
+Exception::Exception(const QString &message) : FMessage(message), FUtf8(message.toUtf8()) { }
 
 Exception::~Exception() = default;
 
-EAbort::EAbort(const QString &message) : Exception(message) {}
+EAbort::EAbort(const QString &message) : Exception(message) { }
 
 } // namespace bcv

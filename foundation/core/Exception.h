@@ -1,15 +1,16 @@
 // The base of every exception the system raises, carrying its exact English message.
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 
 namespace bcv {
 
 /// An error with the exact English text that windows show and logs record. Any thread may throw
 /// and catch it; it is copyable so that a failure can be carried from a worker to the main thread.
-class Exception : public std::exception {
+class Exception : public std::exception
+{
 public:
     explicit Exception(const QString &message);
     ~Exception() override;
@@ -25,7 +26,8 @@ private:
 };
 
 /// The silent exception: it ends an operation without a message to the user.
-class EAbort : public Exception {
+class EAbort : public Exception
+{
 public:
     explicit EAbort(const QString &message = QStringLiteral("Operation aborted"));
 };
