@@ -1,4 +1,5 @@
 #include "foundation/core/Variant.h"
+#include "foundation/core/AnsiText.h"
 
 #include <cmath>
 #include <limits>
@@ -295,7 +296,7 @@ QString Variant::ToString() const
     case varUString:
         return std::get<QString>(FValue);
     case varString:
-        return QString::fromLocal8Bit(std::get<QByteArray>(FValue));
+        return FromAnsiBytes(std::get<QByteArray>(FValue));
     case varBoolean:
         return std::get<qint64>(FValue) ? QStringLiteral("True") : QStringLiteral("False");
     case varCurrency: {
