@@ -1,0 +1,188 @@
+// Reading 100,000 rows of ten mixed columns through the data-access layer, side by side with the
+// command-line client writing the same select to /dev/null. The counter "layer_to_client" of the
+// client run is the layer's mean time over the client's (target: at most 1).
+#include "platform/dataaccess/DbQuery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace bcv;
+
+constexpr int RowCount = 100000;
+const QString Select = QStringLiteral(
+    "SELECT ID, SEQ_NO, NAME, CITY, AMOUNT, RATE, CREATED, DUE, FLAG, GID FROM BENCH_ROWS ORDER BY ID");
+
+/// The server the benchmark reads from: the one the environment names (./bcv test's or a developer's),
+/// else a throwaway one started here and stopped at exit.
+class TBenchServer
+{
+public:
+    static TBenchServer &Instance()
+    {
+        static TBenchServer server;
+        return server;
+    }
+
+    TDbConnectParams Params;
+    QString Error;
+
+    ~TBenchServer()
+    {
+        if (!Params.Database.isEmpty() && Error.isEmpty()) {
+            try {
+                TDbConnection connection(Params);
+                connection.ExecSql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Params.Database));
+            } catch (const EDbError &) { }
+        }
+        if (FOwnServer)
+            QProcess::execute(QStringLiteral(BCV_SOURCE_DIR "/scripts/mariadb.sh"),
+                {QStringLiteral("stop"), FOwnServer->path() + QStringLiteral("/db")});
+    }
+
+private:
+    TBenchServer()
+    {
+        if (!FromEnvironment("BCV_TEST_DB_") && !FromEnvironment("BCV_DB_") && !StartOwn())
+            return;
+        try {
+            Prepare();
+        } catch (const EDbError &e) {
+            Error = e.Message();
+        }
+    }
+
+    bool FromEnvironment(const char *prefix)
+    {
+        const auto env
+            = [&](const char *name) { return qEnvironmentVariable((QByteArray(prefix) + name).constData()); };
+        if (env("SOCKET").isEmpty())
+            return false;
+        Params.Socket = env("SOCKET");
+        Params.User = env("USER");
+        Params.Password = env("PASSWORD");
+        return true;
+    }
+
+    bool StartOwn()
+    {
+        FOwnServer = std::make_unique<QTemporaryDir>();
+        const QString dir = FOwnServer->path() + QStringLiteral("/db");
+        if (QProcess::execute(QStringLiteral(BCV_SOURCE_DIR "/scripts/mariadb.sh"), {QStringLiteral("start"), dir})
+            != 0) {
+            Error = QStringLiteral("the throwaway MariaDB did not start");
+            FOwnServer.reset();
+            return false;
+        }
+        QFile envFile(dir + QStringLiteral("/env"));
+        envFile.open(QIODevice::ReadOnly);
+        static const QRegularExpression line(
+            QStringLiteral("^export (\\w+)='([^']*)'$"), QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(QString::fromUtf8(envFile.readAll())); it.hasNext();) {
+            const auto m = it.next();
+            qputenv(m.captured(1).toUtf8().constData(), m.captured(2).toUtf8());
+        }
+        return FromEnvironment("BCV_DB_");
+    }
+
+    void Prepare()
+    {
+        const QString database = QStringLiteral("bcvbench_%1").arg(QCoreApplication::applicationPid());
+        {
+            TDbConnection connection(Params);
+            connection.ExecSql(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(database));
+        }
+        Params.Database = database;
+        TDbConnection connection(Params);
+        connection.ExecScript(QStringLiteral(
+            "CREATE TABLE BENCH_ROWS (ID BIGINT NOT NULL PRIMARY KEY, SEQ_NO INT NOT NULL, NAME VARCHAR(60), "
+            "CITY VARCHAR(40), AMOUNT DECIMAL(19,4), RATE DOUBLE, CREATED DATETIME, DUE DATE, FLAG TINYINT(1), "
+            "GID VARCHAR(38));"
+            "INSERT INTO BENCH_ROWS SELECT seq * 1000003, seq, CONCAT('Client Ø ', seq, ' Müller-Lüdenscheidt'), "
+            "ELT(1 + seq % 4, 'Århus', 'Köln', 'Zürich', 'Boston'), seq * 1.2345, seq / 7, "
+            "'2020-01-01' + INTERVAL seq MINUTE, '2020-01-01' + INTERVAL (seq % 3650) DAY, seq % 2, "
+            "CONCAT('{', UPPER(UUID()), '}') FROM seq_1_to_100000;"));
+    }
+
+    std::unique_ptr<QTemporaryDir> FOwnServer;
+};
+
+double LayerMeanSeconds = 0;
+
+void ReadThroughTheLayer(benchmark::State &state)
+{
+    TBenchServer &server = TBenchServer::Instance();
+    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
+        return;
+    }
+    double total = 0;
+    qint64 cells = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TDbConnection connection(server.Params);
+        TDbQuery query(&connection);
+        query.SetSql(Select);
+        query.Open();
+        const int fields = query.FieldCount();
+        qint64 rows = 0;
+        for (; !query.Eof(); query.Next(), ++rows)
+            for (int i = 0; i < fields; ++i) {
+                Variant value = query.Field(i).Value();
+                benchmark::DoNotOptimize(value);
+            }
+        cells += rows * fields;
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (rows != RowCount)
+            state.SkipWithError("wrong row count");
+    }
+    LayerMeanSeconds = total / double(state.iterations());
+    state.counters["rows"] = RowCount;
+    state.counters["cells_per_s"] = benchmark::Counter(double(cells), benchmark::Counter::kIsRate);
+}
+
+void ReadWithTheCommandLineClient(benchmark::State &state)
+{
+    TBenchServer &server = TBenchServer::Instance();
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty() || client.isEmpty()) {
+        state.SkipWithError("no database or no mariadb client");
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), server.Params.Password); // not on the command line
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(client,
+            {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
+                QStringLiteral("--socket=") + server.Params.Socket, QStringLiteral("--user=") + server.Params.User,
+                server.Params.Database, QStringLiteral("-e"), Select});
+        if (!process.waitForFinished(120000) || process.exitCode() != 0)
+            state.SkipWithError("the client failed");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double clientMean = total / double(state.iterations());
+    state.counters["rows"] = RowCount;
+    if (LayerMeanSeconds > 0)
+        state.counters["layer_to_client"] = LayerMeanSeconds / clientMean;
+}
+
+BENCHMARK(ReadThroughTheLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ReadWithTheCommandLineClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+} // namespace
