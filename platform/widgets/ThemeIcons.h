@@ -1,0 +1,36 @@
+// The program's image lists drawn from the free icon theme: one table maps each list's image index
+// to an icon name, since no pictures of the original exist.
+#pragma once
+
+#include "platform/widgets/ImageList.h"
+
+#include <QIcon>
+#include <QString>
+
+namespace bcv {
+
+/// The image lists whose indexes the program's code uses.
+enum class TProgramImageList {
+    MessageButtons, ///< command-link buttons of the message dialog: 57 images, 32 × 32
+    MessageForms, ///< window icons of the message dialog: 0 error, 1 warning, 2 information
+    InfoPanelGlyphs, ///< glyphs of information panels, information to done: 7 images, 32 × 32
+};
+
+/// The theme the table's names come from. Set once on the application by `InstallIconTheme`.
+inline constexpr const char *ProgramIconThemeName = "breeze";
+
+/// Makes the icon theme the application's, so that named icons resolve. Main thread; idempotent.
+void InstallIconTheme();
+
+/// The icon name of an index of a list, or an empty text when the list has no picture there.
+QString ProgramIconName(TProgramImageList AList, int AIndex);
+/// The icon of an index (a null icon when there is none); installs the theme first.
+QIcon ProgramIcon(TProgramImageList AList, int AIndex);
+/// The number of images and their size of a list.
+int ProgramImageCount(TProgramImageList AList);
+int ProgramImageSize(TProgramImageList AList);
+/// Fills an image list with every index of a program list (empty slots where the table has no
+/// picture, so that indexes keep their meaning).
+void FillProgramImageList(TImageList &AImageList, TProgramImageList AList);
+
+} // namespace bcv
