@@ -1,54 +1,16 @@
 #include "testsupport/TestDatabase.h"
 
 #include "foundation/core/Exception.h"
+#include "testsupport/TestDatabaseRows.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <mysql.h>
-
-#include <memory>
 
 namespace bcv::test {
 
 namespace {
-
-struct MysqlCloser {
-    void operator()(MYSQL *m) const { mysql_close(m); }
-};
-using MysqlHandle = std::unique_ptr<MYSQL, MysqlCloser>;
-
-MysqlHandle Connect(const TestServer &server, const QString &database)
-{
-    MysqlHandle handle(mysql_init(nullptr));
-    if (!handle)
-        throw Exception(QStringLiteral("Out of memory creating a MariaDB client handle"));
-    const QByteArray host = server.Socket.isEmpty() ? server.Host.toUtf8() : QByteArrayLiteral("localhost");
-    const QByteArray user = server.User.toUtf8(), password = server.Password.toUtf8();
-    const QByteArray socket = server.Socket.toUtf8(), db = database.toUtf8();
-    mysql_options(handle.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(handle.get(), host.constData(), user.constData(), password.constData(),
-            db.isEmpty() ? nullptr : db.constData(), static_cast<unsigned>(server.Port),
-            socket.isEmpty() ? nullptr : socket.constData(), CLIENT_MULTI_STATEMENTS))
-        throw Exception(QStringLiteral("Cannot connect to the test database server: %1")
-                            .arg(QString::fromUtf8(mysql_error(handle.get()))));
-    return handle;
-}
-
-void RunStatement(MYSQL *m, const QString &sql)
-{
-    const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(m, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-        throw Exception(QStringLiteral("Test statement failed: %1\n%2").arg(QString::fromUtf8(mysql_error(m)), sql));
-    // Drain every result of a multi-statement text so the connection stays usable.
-    do {
-        if (MYSQL_RES *res = mysql_store_result(m))
-            mysql_free_result(res);
-    } while (mysql_next_result(m) == 0);
-    if (mysql_errno(m) != 0)
-        throw Exception(QStringLiteral("Test statement failed: %1\n%2").arg(QString::fromUtf8(mysql_error(m)), sql));
-}
 
 QString UniqueDatabaseName()
 {
@@ -86,9 +48,9 @@ void TestDatabase::SetUp()
     }
     FServer = *server;
     FDatabaseName = UniqueDatabaseName();
-    auto m = Connect(FServer, QString());
-    RunStatement(m.get(),
-        QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(FDatabaseName));
+    TestConnection(FServer, QString())
+        .Exec(
+            QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(FDatabaseName));
 }
 
 void TestDatabase::TearDown()
@@ -96,8 +58,7 @@ void TestDatabase::TearDown()
     if (FDatabaseName.isEmpty())
         return;
     try {
-        auto m = Connect(FServer, QString());
-        RunStatement(m.get(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(FDatabaseName));
+        DropTestDatabase(FServer, FDatabaseName);
     } catch (const Exception &e) {
         ADD_FAILURE() << e.what();
     }
@@ -106,22 +67,14 @@ void TestDatabase::TearDown()
 
 void TestDatabase::Exec(const QString &sql) const
 {
-    auto m = Connect(FServer, FDatabaseName);
-    RunStatement(m.get(), sql);
+    TestConnection(FServer, FDatabaseName).Exec(sql);
 }
 
 QStringList TestDatabase::QueryColumn(const QString &sql) const
 {
-    auto m = Connect(FServer, FDatabaseName);
-    const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(m.get(), text.constData(), static_cast<unsigned long>(text.size())) != 0)
-        throw Exception(QStringLiteral("Test query failed: %1\n%2").arg(QString::fromUtf8(mysql_error(m.get())), sql));
     QStringList out;
-    if (MYSQL_RES *res = mysql_store_result(m.get())) {
-        while (MYSQL_ROW row = mysql_fetch_row(res))
-            out << (row[0] ? QString::fromUtf8(row[0]) : QString());
-        mysql_free_result(res);
-    }
+    for (const TestRow &row : TestConnection(FServer, FDatabaseName).QueryRows(sql))
+        out << (row.empty() ? QString() : row.front().value_or(QString()));
     return out;
 }
 

@@ -1,0 +1,130 @@
+#include "sql/schema/SchemaCreation.h"
+
+#include "foundation/core/Exception.h"
+#include "sql/schema/ChangeLogTriggers.h"
+
+namespace bcv {
+
+namespace {
+
+QString Quote(TSchemaDialect dialect, const QString &name)
+{
+    return QuoteName(dialect, name);
+}
+
+QString DefaultClause(TSchemaDialect dialect, const TSchemaColumn &column)
+{
+    const QString value = column.DefaultIn(dialect);
+    if (value.isEmpty())
+        return QString();
+    bool numeric = false;
+    value.toLongLong(&numeric);
+    if (!numeric) // defaults are numeric literals; anything else is a fault in the description
+        throw Exception(QStringLiteral("Invalid default in schema SQL: ") + value);
+    return dialect == TSchemaDialect::MSSQL ? QStringLiteral(" DEFAULT ((%1))").arg(value)
+                                            : QStringLiteral(" DEFAULT ") + value;
+}
+
+QString CreateTable(TSchemaDialect dialect, const TSchemaTable &table, int version)
+{
+    const QString name = QString::fromLatin1(table.Name);
+    QStringList lines {QStringLiteral("CREATE TABLE %1 (").arg(Quote(dialect, name))};
+    QStringList definitions;
+    for (const TSchemaColumn &column : table.Columns)
+        if (column.Since <= version)
+            definitions << ColumnDefinition(dialect, column);
+    if (const TSchemaColumn *identity = table.Identity()) {
+        const QString id = Quote(dialect, identity->NameIn(dialect));
+        definitions << (dialect == TSchemaDialect::MSSQL
+                ? QStringLiteral("CONSTRAINT %1 PRIMARY KEY CLUSTERED (%2 ASC)")
+                      .arg(Quote(dialect, table.PrimaryKeyConstraint()), id)
+                : QStringLiteral("PRIMARY KEY (%1)").arg(id));
+    }
+    lines << definitions.join(QStringLiteral(",\n"));
+    lines << (dialect == TSchemaDialect::MSSQL ? QStringLiteral(") ON [PRIMARY]") : QStringLiteral(")"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString CreateIndex(TSchemaDialect dialect, const TSchemaTable &table, const TSchemaIndex &index)
+{
+    const QString tableName = Quote(dialect, QString::fromLatin1(table.Name));
+    QStringList columns;
+    for (const QString &name : IndexColumnNames(QString::fromLatin1(index.Columns))) {
+        const TSchemaColumn *column = table.FindColumn(name);
+        if (!column)
+            throw Exception(QStringLiteral("Index column %1 not in table %2").arg(name, tableName));
+        QString text = Quote(dialect, column->NameIn(dialect));
+        if (dialect == TSchemaDialect::MySQL && NeedsMySqlIndexPrefix(column->Type, column->Length))
+            text += QStringLiteral("(%1)").arg(kMySqlIndexPrefix);
+        columns << text;
+    }
+    const QString indexName = QuoteName(dialect, index.NameOn(table.Name), true);
+    if (index.Flags & ixConstraint)
+        return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 UNIQUE (%3)")
+            .arg(tableName, indexName, columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg((index.Flags & ixUnique) ? QStringLiteral("UNIQUE ") : QString(), indexName, tableName,
+            columns.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+QString ColumnDefinition(TSchemaDialect dialect, const TSchemaColumn &column)
+{
+    const QString name = Quote(dialect, column.NameIn(dialect));
+    const QString type = ColumnType(dialect, column.Type, column.Length);
+    if (column.Null == TSchemaNull::Identity)
+        return dialect == TSchemaDialect::MSSQL ? QStringLiteral("%1 %2 IDENTITY(1,1) NOT NULL").arg(name, type)
+                                                : QStringLiteral("%1 %2 NOT NULL AUTO_INCREMENT").arg(name, type);
+    return name + QLatin1Char(' ') + type
+        + (column.NotNullIn(dialect) ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL"))
+        + DefaultClause(dialect, column);
+}
+
+QStringList SchemaCreationScript(TSchemaDialect dialect, int version)
+{
+    QStringList script;
+    for (const TSchemaTable &table : SchemaTables()) {
+        if (!table.ExistsAt(version))
+            continue;
+        script << CreateTable(dialect, table, version);
+        for (const TSchemaIndex &index : table.Indexes)
+            if (index.ExistsIn(dialect) && table.IndexExistsAt(index, version))
+                script << CreateIndex(dialect, table, index);
+    }
+    // The triggers write into DBCMT, which comes late among the tables.
+    for (const TSchemaTable &table : SchemaTables()) {
+        if (!table.ExistsAt(version) || !table.TrackedAt(version))
+            continue;
+        const TChangeLogTarget target {QString::fromLatin1(table.Name), table.Identity()->NameIn(dialect),
+            QString::fromLatin1(table.ChangeLog.ChangeIdColumn), table.ChangeLog.EntityType};
+        for (const TChangeLogTrigger &trigger : ChangeLogTriggers(dialect, target))
+            script << trigger.Create;
+    }
+    script << TicketStatusProcedure(dialect);
+    // The version is the program's own number, not outside input.
+    const TSchemaTable *settings = FindSchemaTable(QStringLiteral("Settings"));
+    script << QStringLiteral("INSERT INTO %1 (%2, %3) VALUES ('Tables', '%4')")
+                  .arg(Quote(dialect, QString::fromLatin1(settings->Name)),
+                      Quote(dialect, settings->Columns[0].NameIn(dialect)),
+                      Quote(dialect, settings->Columns[1].NameIn(dialect)))
+                  .arg(version);
+    return script;
+}
+
+void CreateSchema(ISchemaConnection &connection, TSchemaDialect dialect, int version)
+{
+    const QStringList script = SchemaCreationScript(dialect, version);
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        try {
+            connection.Execute(script.at(i));
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("Creating the database failed at statement %1 of %2: %3\n%4")
+                                .arg(i + 1)
+                                .arg(script.size())
+                                .arg(e.Message(), script.at(i)));
+        }
+    }
+}
+
+} // namespace bcv
