@@ -176,7 +176,9 @@ QString TDbConnectParams::OdbcConnectionString() const
                                       "change the password of the login"));
     text += OdbcValue(QStringLiteral("PWD"), Password);
     if (Provider == TDbProvider::MySql) {
-        text += QLatin1String("CHARSET=utf8mb4;");
+        // OPTION=2 (found rows): an UPDATE counts the rows it matched, as SQL Server does, not only those
+        // whose values changed, so "no row updated" means "no such row" on both servers.
+        text += QLatin1String("CHARSET=utf8mb4;OPTION=2;");
         if (!SslKey.isEmpty())
             text += OdbcValue(QStringLiteral("SSLKEY"), SslKey);
         if (!SslCert.isEmpty())

@@ -80,7 +80,7 @@ TEST(DbConnectParams, BuildsTheOdbcStringOfEachDriver)
     p.SslCert = QStringLiteral("/etc/c.pem");
     EXPECT_EQ(p.OdbcConnectionString(),
         QStringLiteral("DRIVER={MariaDB Unicode};SERVER={DBHOST};DATABASE={Practice};"
-                       "UID={sa};PWD={p}}w;d};CHARSET=utf8mb4;SSLKEY={/etc/k.pem};"
+                       "UID={sa};PWD={p}}w;d};CHARSET=utf8mb4;OPTION=2;SSLKEY={/etc/k.pem};"
                        "SSLCERT={/etc/c.pem};"));
     // With a CA the server's certificate is verified; no cipher list narrows the library's secure default.
     p.SslCaCert = QStringLiteral("/etc/ca.pem");
