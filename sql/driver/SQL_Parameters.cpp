@@ -28,12 +28,7 @@ bool IsPlainName(QStringView AName)
 {
     if (AName.startsWith(u'[') && AName.endsWith(u']') && AName.size() >= 2)
         AName = AName.mid(1, AName.size() - 2);
-    if (AName.isEmpty())
-        return false;
-    for (QChar c : AName)
-        if (!(c.isDigit() && c.unicode() < 128) && !(c.unicode() < 128 && c.isLetter()) && c != u'_')
-            return false;
-    return true;
+    return IsPlainSqlIdentifier(AName);
 }
 
 [[noreturn]] void InvalidIdentifier(const QString &AName)
@@ -130,6 +125,18 @@ Variant ToDateTarget(
 }
 
 } // namespace
+
+bool IsPlainSqlIdentifier(QStringView AName)
+{
+    if (AName.isEmpty())
+        return false;
+    for (QChar c : AName) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'))
+            return false;
+    }
+    return true;
+}
 
 void CheckSqlIdentifier(const QString &AName)
 {

@@ -15,6 +15,8 @@ namespace bcv {
 
 class TStdUniqueIdList;
 
+/// Whether the name is letters A-Z, digits and "_" only (at least one). Pure; any thread.
+bool IsPlainSqlIdentifier(QStringView AName);
 /// Raises bcv::Exception "Invalid identifier in SQL: "NAME"" unless the name is letters A-Z, digits
 /// and "_", optionally in one pair of square brackets. Every name this folder formats into SQL passes
 /// through it. Pure; any thread.

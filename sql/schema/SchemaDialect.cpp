@@ -1,5 +1,7 @@
 #include "sql/schema/SchemaDialect.h"
 
+#include "sql/driver/SQL_Parameters.h"
+
 #include "foundation/core/Exception.h"
 
 #include <iterator>
@@ -47,12 +49,6 @@ QString Expand(const char *form, bool hasLength, int length)
     return hasLength ? text.arg(length) : text;
 }
 
-bool IsIdentifierChar(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
-}
-
 } // namespace
 
 QString MSSQL_ColumnType(TSchemaType type, int length)
@@ -90,12 +86,7 @@ bool NeedsMySqlIndexPrefix(TSchemaType type, int length)
 
 bool IsPlainIdentifier(const QString &name)
 {
-    if (name.isEmpty())
-        return false;
-    for (QChar c : name)
-        if (!IsIdentifierChar(c))
-            return false;
-    return true;
+    return IsPlainSqlIdentifier(name);
 }
 
 void CheckIdentifier(const QString &name)
