@@ -1,8 +1,10 @@
-// Shared helpers of the file tests: readable QString and QByteArray output, message checks and a
-// scratch folder.
+// Shared helpers of the file tests: a scratch folder (readable output and message checks come from
+// testsupport).
 #pragma once
 
 #include "foundation/core/Exception.h"
+#include "testsupport/PrintQt.h"
+#include "testsupport/TestHelpers.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,29 +14,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray &bytes, std::ostream *os)
-{
-    *os << bytes.toHex(' ').toStdString();
-}
-QT_END_NAMESPACE
-
 namespace bcv::test {
-
-/// Runs the statement and returns the message of the bcv::Exception it throws ("" when none).
-template<typename F> QString MessageOf(F &&statement)
-{
-    try {
-        statement();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 /// A temporary folder removed with everything in it at the end of the test.
 class ScratchFolder

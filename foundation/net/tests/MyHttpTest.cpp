@@ -1,11 +1,13 @@
 #include "foundation/net/MyHttp.h"
 
 #include "foundation/core/Exception.h"
+#include "testsupport/TestHelpers.h"
 #include "testsupport/TestHttpServer.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace bcv {
@@ -24,16 +26,6 @@ protected:
     {
         for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(name);
-    }
-
-    static QString ErrorOf(const std::function<void()> &call)
-    {
-        try {
-            call();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QStringLiteral("(no error)");
     }
 };
 
@@ -76,7 +68,7 @@ TEST_F(MyHttp, CrackURLSplitsAbsoluteAndRelativeUrls)
         {QStringLiteral("http://h/") + QString(2047, QLatin1Char('p')), QStringLiteral("URL too long in CrackURL")},
     };
     for (const auto &e : errors)
-        EXPECT_EQ(ErrorOf([&] { CrackURL(e.url, parts); }), e.message) << qPrintable(e.url);
+        EXPECT_EQ(test::MessageOf([&] { CrackURL(e.url, parts); }), e.message) << qPrintable(e.url);
     EXPECT_EQ(parts.Url(), QStringLiteral("http://[::1]:8080/next/page?id=7")) << "a failed split changed the parts";
 }
 
@@ -292,7 +284,7 @@ TEST_F(MyHttp, AbortKeepsWhatArrivedAndRaises)
     int asked = 0;
     http.SetOnAbortCheckEvent([&] { return ++asked == 2; });
     http.SetURL(server.Url(QStringLiteral("/large")));
-    EXPECT_EQ(ErrorOf([&] { http.DoGet(); }), QStringLiteral("Downloading aborted by user."));
+    EXPECT_EQ(test::MessageOf([&] { http.DoGet(); }), QStringLiteral("Downloading aborted by user."));
     EXPECT_EQ(asked, 2);
     EXPECT_GT(http.GetContentSize(), 0);
     EXPECT_LT(http.GetContentSize(), body.size());
@@ -359,7 +351,8 @@ TEST_F(MyHttp, HttpsVerifiesTheCertificateAndTheHostName)
     TestHttpServer server([](const TestHttpRequest &) { return Ok("secure"); }, &certificate);
     TMyHttp http;
     http.SetURL(server.Url(QStringLiteral("/")));
-    EXPECT_TRUE(ErrorOf([&] { http.DoGet(); }).startsWith(QStringLiteral("WinInet Error #12045: \"Invalid CA Cert\"")));
+    EXPECT_TRUE(
+        test::MessageOf([&] { http.DoGet(); }).startsWith(QStringLiteral("WinInet Error #12045: \"Invalid CA Cert\"")));
     EXPECT_EQ(http.GetResponseCode(), 0);
     EXPECT_TRUE(server.Requests().isEmpty());
 
@@ -371,8 +364,9 @@ TEST_F(MyHttp, HttpsVerifiesTheCertificateAndTheHostName)
     TestHttpServer misnamed([](const TestHttpRequest &) { return Ok("wrong"); }, &otherName);
     http.SetTrustedCertificates(otherName.CertificatePem);
     http.SetURL(misnamed.Url(QStringLiteral("/")));
-    EXPECT_TRUE(
-        ErrorOf([&] { http.DoGet(); }).startsWith(QStringLiteral("WinInet Error #12038: \"Sec Cert CN Invalid\"")));
+    EXPECT_TRUE(test::MessageOf([&] {
+        http.DoGet();
+    }).startsWith(QStringLiteral("WinInet Error #12038: \"Sec Cert CN Invalid\"")));
     EXPECT_EQ(http.GetResponseCode(), 0) << "a failed request kept the status of the one before";
 }
 
@@ -385,7 +379,7 @@ TEST_F(MyHttp, TransportFailuresRaiseAndNameTheHost)
     }
     TMyHttp http;
     http.SetURL(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort));
-    const QString refused = ErrorOf([&] { http.DoGet(); });
+    const QString refused = test::MessageOf([&] { http.DoGet(); });
     EXPECT_TRUE(refused.startsWith(QStringLiteral("WinInet Error #12029: \"Cannot connect\" (127.0.0.1")))
         << qPrintable(refused);
 
@@ -396,13 +390,14 @@ TEST_F(MyHttp, TransportFailuresRaiseAndNameTheHost)
         return response;
     });
     http.SetURL(truncating.Url(QStringLiteral("/")));
-    EXPECT_EQ(ErrorOf([&] { http.DoGet(); }), QStringLiteral("Failed to download file"));
+    EXPECT_EQ(test::MessageOf([&] { http.DoGet(); }), QStringLiteral("Failed to download file"));
 
     TMyHttp unset;
-    EXPECT_TRUE(ErrorOf([&] { unset.DoGet(); }).startsWith(QStringLiteral("WinInet Error #12005")));
+    EXPECT_TRUE(test::MessageOf([&] { unset.DoGet(); }).startsWith(QStringLiteral("WinInet Error #12005")));
     unset.AddRequestHeader(QStringLiteral("User-Agent"), QString(2048, QLatin1Char('u')));
     unset.SetURL(truncating.Url(QStringLiteral("/")));
-    EXPECT_TRUE(ErrorOf([&] { unset.DoGet(); }).startsWith(QStringLiteral("\"User-Agent\" header is too long: \"uuu")));
+    EXPECT_TRUE(
+        test::MessageOf([&] { unset.DoGet(); }).startsWith(QStringLiteral("\"User-Agent\" header is too long: \"uuu")));
 }
 
 } // namespace

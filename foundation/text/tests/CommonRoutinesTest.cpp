@@ -1,26 +1,13 @@
 #include "foundation/text/CommonRoutines.h"
 #include "testsupport/PrintQt.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-template<typename F> QString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 TDateTime Day(int y, int m, int d)
 {
@@ -34,7 +21,8 @@ TEST(CommonRoutines, NameValueServerAndLists)
     SplitNameValue(S(" Key = a=b "), name, value);
     EXPECT_EQ(name, S("Key"));
     EXPECT_EQ(value, S("a=b"));
-    EXPECT_EQ(ErrorOf([&] { SplitNameValue(S("novalue"), name, value); }), S("Invalid Name=Value string: \"novalue\""));
+    EXPECT_EQ(
+        MessageOf([&] { SplitNameValue(S("novalue"), name, value); }), S("Invalid Name=Value string: \"novalue\""));
     SplitServerAndPort(S("db.example.local, 1433"), server, port);
     EXPECT_EQ(server, S("DB.EXAMPLE.LOCAL"));
     EXPECT_EQ(port, 1433);
@@ -134,7 +122,7 @@ TEST(CommonRoutines, GuidTextsBytesAndVariants)
     EXPECT_EQ(BytesToGuid(GuidToBytes(g)), g);
     for (const char *bad : {"0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D0", "0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5G",
              "0A1B2C3D+4E5F-6A7B-8C9D-0E1F2A3B4C5D", "(0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D)"})
-        EXPECT_EQ(ErrorOf([&] { TextToGuid(S(bad), a); }), S("Invalid GUID")) << bad;
+        EXPECT_EQ(MessageOf([&] { TextToGuid(S(bad), a); }), S("Invalid GUID")) << bad;
     EXPECT_EQ(CreateGuidText().size(), 32);
 
     Variant v(GuidToText(g));
@@ -149,9 +137,9 @@ TEST(CommonRoutines, GuidTextsBytesAndVariants)
     EXPECT_THROW(ConvertGuidVariantToBytes(bad), EConvertError);
     EXPECT_TRUE(bad.IsNull());
     Variant shortArray(QByteArray(15, 'x'));
-    EXPECT_EQ(ErrorOf([&] { ConvertGuidVariantToText(shortArray); }), S("Invalid var byte array count"));
+    EXPECT_EQ(MessageOf([&] { ConvertGuidVariantToText(shortArray); }), S("Invalid var byte array count"));
     Variant number(qint32(5));
-    EXPECT_EQ(ErrorOf([&] { VariantToGuid(number, a); }), S("Invalid var type: 3"));
+    EXPECT_EQ(MessageOf([&] { VariantToGuid(number, a); }), S("Invalid var type: 3"));
     VariantToGuid(Variant::Null(), a);
     EXPECT_TRUE(a.isNull());
     Variant out;
@@ -206,7 +194,7 @@ TEST(CommonRoutines, WorkdaysAndDateMoves)
         {[&] { AddMonthToQuarter(3, d); }, "Invalid month value in AddMonthToQuarter: 3"},
     };
     for (const auto &e : errors)
-        EXPECT_EQ(ErrorOf(e.Call), S(e.Message));
+        EXPECT_EQ(MessageOf(e.Call), S(e.Message));
 
     const TDateTime t = d + EncodeTime(10, 20, 30, 600);
     EXPECT_EQ(RoundDateTime(1, false, t), d + EncodeTime(10, 20, 31, 0));
@@ -250,7 +238,7 @@ TEST(CommonRoutines, PasswordRules)
     }
     EXPECT_EQ(GeneratePassword(4, pcAll).size(), 4);
     // Three kinds cannot fit in two characters: raised instead of drawing forever.
-    EXPECT_EQ(ErrorOf([&] { GeneratePassword(2, lettersDigits); }),
+    EXPECT_EQ(MessageOf([&] { GeneratePassword(2, lettersDigits); }),
         S("Cannot generate a password of 2 characters: the required kinds of characters need at least 3."));
 }
 
@@ -282,9 +270,12 @@ TEST(CommonRoutines, BitMask)
     other.Include(QList<int> {5, 64});
     m.Exclude(other);
     EXPECT_EQ(m.ToArray(), QList<int>({0, 127}));
-    EXPECT_EQ(ErrorOf([&] { m.Include(128); }), S("Value greater than 127 is not supported in T128BitMask.Include"));
-    EXPECT_EQ(ErrorOf([&] { m.Has(-1); }), S("Value less than 0 is not supported in T128BitMask.Has"));
-    EXPECT_EQ(ErrorOf([&] { m.Init({1, 200}); }), S("Value greater than 127 is not supported in T128BitMask.Include"));
+    EXPECT_EQ(MessageOf([&] { m.Include(128); }), S("Value greater than 127 is not supported in T128BitMask.Include"));
+    EXPECT_EQ(MessageOf([&] { m.Has(-1); }), S("Value less than 0 is not supported in T128BitMask.Has"));
+    EXPECT_EQ(MessageOf([&] {
+        m.Init({1, 200});
+    }),
+        S("Value greater than 127 is not supported in T128BitMask.Include"));
 }
 
 } // namespace

@@ -1,17 +1,14 @@
 #include "foundation/text/DateTimeTextReader.h"
 #include "foundation/text/Convert.h"
 #include "testsupport/PrintQt.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {

@@ -1,17 +1,14 @@
 #include "foundation/text/LibWinToIanaMap.h"
 #include "foundation/core/Exception.h"
 #include "testsupport/PrintQt.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(WinToIanaMap, ConvertsWindowsNamesToIana)
 {

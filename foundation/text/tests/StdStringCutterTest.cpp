@@ -1,28 +1,14 @@
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/text/Convert.h"
 #include "testsupport/PrintQt.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-// Runs the call and returns the message it raised, or "" when it did not raise.
-template<typename F> QString ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 TEST(StdStringCutter, DigitReadersReportDelimiterAndPosition)
 {
@@ -64,7 +50,7 @@ TEST(StdStringCutter, DigitReadersRaiseTheirMessages)
             "Invalid character encountered: \"8\" in string: \"9223372036854775808\""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ErrorOf(c.Call), S(c.Message));
+        EXPECT_EQ(MessageOf(c.Call), S(c.Message));
     ReadDigitsUntil(1, S("9223372036854775807"), QChar(0), v);
     EXPECT_EQ(v, std::numeric_limits<qint64>::max());
 }
@@ -75,9 +61,9 @@ TEST(StdStringCutter, YmdDates)
     TDateTime d = 0;
     EXPECT_EQ(ReadYmdDate(3, S("x 2014-05-12;rest"), u';', d), 14);
     EXPECT_EQ(d, EncodeDate(2014, 5, 12));
-    EXPECT_EQ(ErrorOf([] { YmdTextToDate(S("2020-6-1 ")); }),
+    EXPECT_EQ(MessageOf([] { YmdTextToDate(S("2020-6-1 ")); }),
         S("Invalid character encountered: \" \" in string: \"2020-6-1 \""));
-    EXPECT_EQ(ErrorOf([] { YmdTextToDate(S("2020-2-30")); }), S("Invalid argument to date encode"));
+    EXPECT_EQ(MessageOf([] { YmdTextToDate(S("2020-2-30")); }), S("Invalid argument to date encode"));
 }
 
 TEST(StdStringCutter, Iso8601Readings)
@@ -127,7 +113,7 @@ TEST(StdStringCutter, Iso8601Errors)
         {"2020-06-01T25:30", "Invalid argument to time encode"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(MessageOf([&] {
             bool zone = false;
             TDateTime value = 0;
             ReadIso8601DateTime(1, S(c.Text), QChar(0), zone, value);
@@ -147,7 +133,7 @@ TEST(StdStringCutter, TokenReaders)
     p = ReadTrimmedToken(p, text, u';', token);
     EXPECT_EQ(token, S("second"));
     EXPECT_EQ(p, text.size() + 1);
-    EXPECT_EQ(ErrorOf([&] { ReadTrimmedToken(1, S("a b"), u';', token); }),
+    EXPECT_EQ(MessageOf([&] { ReadTrimmedToken(1, S("a b"), u';', token); }),
         S("Failed to read delimiter: \";\" in string: \"a b\""));
 
     const TCharSet commaSpace {u',', u' ', 0};
@@ -157,7 +143,7 @@ TEST(StdStringCutter, TokenReaders)
     EXPECT_EQ(p, 5);
     p = ReadTrimmedTokenEx(1, S("a  "), commaSpace, found, token);
     EXPECT_EQ(found, QChar(0)) << "white space at the end counts as the end";
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(MessageOf([&] {
         ReadTrimmedTokenEx(1, S("a"), TCharSet {u',', u';'}, found, token);
     }),
         S("Failed to read delimiter: \",;\" in string: \"a\""));
@@ -178,11 +164,11 @@ TEST(StdStringCutter, QuotedTokens)
     EXPECT_EQ(after, QChar(0));
     EXPECT_EQ(ReadQuotedToken(1, S("\"x\",\"y\""), u'"', u',', token, after), 4);
     EXPECT_EQ(after, QChar(u','));
-    EXPECT_EQ(ErrorOf([&] { ReadQuotedToken(1, S("  x"), u'\'', u' ', token, after); }),
+    EXPECT_EQ(MessageOf([&] { ReadQuotedToken(1, S("  x"), u'\'', u' ', token, after); }),
         S("Failed to read quoted string: delimiter \" \" or quote \"'\" characters expected in string   x"));
-    EXPECT_EQ(ErrorOf([&] { ReadQuotedToken(1, S("   "), u'\'', u' ', token, after); }),
+    EXPECT_EQ(MessageOf([&] { ReadQuotedToken(1, S("   "), u'\'', u' ', token, after); }),
         S("Failed to read quoted string: unexpected EOL in string    "));
-    EXPECT_EQ(ErrorOf([&] { ReadQuotedToken(1, S("'abc"), u'\'', u' ', token, after); }),
+    EXPECT_EQ(MessageOf([&] { ReadQuotedToken(1, S("'abc"), u'\'', u' ', token, after); }),
         S("Failed to read quoted string: quotes are not matched up in string 'abc"));
 }
 

@@ -1,16 +1,13 @@
 #include "foundation/text/TextRoutines.h"
 #include "testsupport/PrintQt.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 TEST(TextRoutines, JoinsAndTidies)
 {
