@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryStore.h"
 
+#include "foundation/core/OSError.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -31,16 +33,11 @@ TStoreSettings &Settings()
     return settings;
 }
 
-QString ErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 [[noreturn]] void ThrowWriteError(const QString &fileName, int error)
 {
     throw ERegistryException(QStringLiteral("Cannot write the registry file \"%1\": %2. Check the free disk space "
                                             "and the rights on its folder.")
-                                 .arg(fileName, ErrorText(error)),
+                                 .arg(fileName, SysErrorMessage(error)),
         error);
 }
 
@@ -80,7 +77,7 @@ void EnsureFolder(const QString &folder)
         const int error = errno;
         throw ERegistryException(QStringLiteral("Cannot create the settings folder \"%1\": %2. Check the rights on "
                                                 "its parent folder.")
-                                     .arg(folder, ErrorText(error)),
+                                     .arg(folder, SysErrorMessage(error)),
             error);
     }
 }
@@ -97,7 +94,7 @@ public:
             const int error = errno;
             throw ERegistryException(QStringLiteral("Cannot open the registry lock file \"%1\": %2. Check the rights "
                                                     "on its folder.")
-                                         .arg(lockName, ErrorText(error)),
+                                         .arg(lockName, SysErrorMessage(error)),
                 error);
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -107,8 +104,8 @@ public:
             if (error == EINTR)
                 continue;
             if (error != EWOULDBLOCK)
-                throw ERegistryException(
-                    QStringLiteral("Cannot lock the registry lock file \"%1\": %2.").arg(lockName, ErrorText(error)),
+                throw ERegistryException(QStringLiteral("Cannot lock the registry lock file \"%1\": %2.")
+                                             .arg(lockName, SysErrorMessage(error)),
                     error);
             if (std::chrono::steady_clock::now() >= deadline)
                 throw ERegistryException(QStringLiteral("Timed out waiting for the registry lock \"%1\", which "
@@ -146,7 +143,7 @@ QByteArray ReadWholeFile(const QString &fileName, bool *exists)
     if (error != 0)
         throw ERegistryException(
             QStringLiteral("Cannot read the registry file \"%1\": %2. Check the rights on the file.")
-                .arg(fileName, ErrorText(error)),
+                .arg(fileName, SysErrorMessage(error)),
             error);
     return data;
 }
