@@ -2,6 +2,7 @@
 
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
+#include "platform/widgets/Action.h"
 
 namespace bcv {
 
@@ -13,6 +14,8 @@ void RegisterGuiFoundation()
     registered = true;
     TVdcMainForm::RegisterMainFormServices();
     RegisterMessageBoxBehavior();
+    // Exceptions of clicked commands end in the error box.
+    SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }
 
 } // namespace bcv

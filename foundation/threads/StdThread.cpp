@@ -1,5 +1,7 @@
 #include "foundation/threads/StdThread.h"
 
+#include "foundation/core/ClassName.h"
+
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdAgingQueue.h"
 #include "foundation/threads/StdMulticastEvent.h"
@@ -10,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cxxabi.h>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
@@ -72,15 +73,6 @@ TSleepingQueue &SleepingQueue(TManagerState &s)
     return *s.SleepingQueue;
 }
 
-QString ClassNameOf(const TStdThread *AThread)
-{
-    const char *mangled = typeid(*AThread).name();
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    const QString name = QString::fromUtf8(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-    return name;
-}
 
 // Runs the shutdown when the program ends, after main() has returned.
 struct TManagerFinalizer {
@@ -298,7 +290,7 @@ void TStdThreadManager::ThreadStartRoutine(PStdThreadInfo AInfo)
         if (!thread)
             break;
         auto where = [thread, AInfo] {
-            return QStringLiteral("Thread %1 (UID %2)").arg(ClassNameOf(thread)).arg(AInfo->ThreadUID);
+            return QStringLiteral("Thread %1 (UID %2)").arg(ClassNameOf(typeid(*thread))).arg(AInfo->ThreadUID);
         };
         bool failed = !RunReportingErrors(where, [thread] { thread->Execute(); });
         failed = !RunReportingErrors(where, [thread] { thread->BeforeDestruction(); }) || failed;

@@ -79,6 +79,7 @@ struct TGridColumn {
     QString Name; ///< component name, unique in its view
     QString Caption;
     bool ShowCaption = true;
+    bool Visible = true;
     TGridValueType ValueType = TGridValueType::None;
     int Width = 64;
     int MinWidth = 20;

@@ -29,6 +29,9 @@ const TIconEntry IconTable[] = {
     {TProgramImageList::InfoPanelGlyphs, 4, "office-address-book"},
     {TProgramImageList::InfoPanelGlyphs, 5, "chronometer"},
     {TProgramImageList::InfoPanelGlyphs, 6, "emblem-success"},
+    {TProgramImageList::SystemBarButtons, 0, "window-close"},
+    {TProgramImageList::SystemBarButtons, 1, "help-contents"},
+    {TProgramImageList::SystemBarButtons, 2, "view-refresh"},
 };
 
 struct TListShape {
@@ -41,6 +44,7 @@ const TListShape ListShapes[] = {
     {TProgramImageList::MessageButtons, 57, 32},
     {TProgramImageList::MessageForms, 3, 32},
     {TProgramImageList::InfoPanelGlyphs, 7, 32},
+    {TProgramImageList::SystemBarButtons, 3, 32},
 };
 
 const TListShape &ShapeOf(TProgramImageList AList)

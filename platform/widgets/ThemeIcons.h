@@ -14,6 +14,7 @@ enum class TProgramImageList {
     MessageButtons, ///< command-link buttons of the message dialog: 57 images, 32 × 32
     MessageForms, ///< window icons of the message dialog: 0 error, 1 warning, 2 information
     InfoPanelGlyphs, ///< glyphs of information panels, information to done: 7 images, 32 × 32
+    SystemBarButtons, ///< the System bar of ribbon windows: 0 close, 1 help, 2 reload; 32 × 32
 };
 
 /// The theme the table's names come from. Set once on the application by `InstallIconTheme`.

@@ -1,0 +1,278 @@
+// Controls whose content is loaded from data: a data object that owns the item list and knows how to
+// fill it, a view that writes the data into one control, and the manager of a window's or frame's
+// views with its owner callbacks. This is the main-thread core that bar menus and filter menus stand
+// on: builds load on the main thread, and a view queues what callers do to it while its control is
+// being built. Build threads and the binding to entity caches extend it in the data-cache layer.
+#pragma once
+
+#include "foundation/threads/StdMethodTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace bcv {
+
+class TControlManager;
+class TControlView;
+class TStdWinSynchronizer;
+
+/// "-- All Items --", the caption of the all-items entry when a control sets none.
+QString DefaultAllItemsText();
+
+/// The items of a control: texts with 64-bit IDs (0 means no ID), sorted by text without regard to
+/// case while Sorted. Main thread (or the thread that loads it). A value-owning list.
+class TControlItemList
+{
+public:
+    struct TItem {
+        QString Text;
+        qint64 ID = 0;
+    };
+
+    int Count() const { return int(FItems.size()); }
+    const TItem &Item(int AIndex) const { return FItems.at(AIndex); }
+    const QString &Text(int AIndex) const { return FItems.at(AIndex).Text; }
+    qint64 ID(int AIndex) const { return FItems.at(AIndex).ID; }
+    bool Sorted() const { return FSorted; }
+    /// Sorting keeps items of equal texts in their order.
+    void SetSorted(bool ASorted);
+    int IndexOfID(qint64 AID) const;
+    /// Compared without regard to case.
+    int IndexOfText(const QString &AText) const;
+    /// Appends, or inserts at the sorted position while Sorted; returns the index.
+    int Add(const QString &AText, qint64 AID);
+    void SetText(int AIndex, const QString &AText);
+    void Delete(int AIndex);
+    void Clear() { FItems.clear(); }
+    /// Nested update brackets for a burst of changes.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate() { --FUpdateCount; }
+    bool IsUpdating() const { return FUpdateCount > 0; }
+
+private:
+    void Sort();
+
+    QVector<TItem> FItems;
+    bool FSorted = false;
+    int FUpdateCount = 0;
+};
+
+/// The data of one managed control. Owned by its view; main thread. Descendants fill the list in
+/// AddListItems (or from a cache once that binding exists).
+class TControlData
+{
+public:
+    /// The worker that builds a control off the main thread (defined with the data-cache binding).
+    class TControlBuildThread;
+
+    TControlData();
+    virtual ~TControlData();
+    TControlData(const TControlData &) = delete;
+    TControlData &operator=(const TControlData &) = delete;
+
+    /// The all-items caption: the text set, or GetDefaultAllItemsText when none is.
+    QString AllItemsText() const;
+    void SetAllItemsText(const QString &AText) { FAllItemsText = AText; }
+    TControlItemList &ItemList() { return FItemList; }
+    const TControlItemList &ItemList() const { return FItemList; }
+    qint64 ToBeSelectedID() const { return FToBeSelectedID; }
+    void SetToBeSelectedID(qint64 AID) { FToBeSelectedID = AID; }
+    qint64 UnselectedID() const { return FUnselectedID; }
+    void SetUnselectedID(qint64 AID) { FUnselectedID = AID; }
+    bool HasToBeIgnoredID() const { return FHasToBeIgnoredID; }
+    qint64 ToBeIgnoredID() const { return FToBeIgnoredID; }
+    void SetToBeIgnoredID(qint64 AID);
+    const QString &ToBeIgnoredName() const { return FToBeIgnoredName; }
+    void SetToBeIgnoredName(const QString &AName);
+    TControlView *ControlView() const { return FControlView; }
+
+    virtual void ClearItemList();
+    /// Fills the list; empty in the base.
+    virtual void AddListItems() { }
+    /// Adds fixed extra items; true when the list is to be unique from then on.
+    virtual bool AddExtraListItems() { return false; }
+    /// "-- All Items --".
+    virtual QString GetDefaultAllItemsText() const;
+    /// False stops Load and Build.
+    virtual bool CanLoad() { return true; }
+    /// A descendant that builds on a thread starts it and answers true; the base builds in place.
+    virtual bool LaunchBuildThread(TControlView *AControlView) { return false; }
+    /// Fills the item list: cleared first (unless told not to), sorted when asked, then the extra
+    /// items and AddListItems. AControlBuildThread is the build's worker, or none on the main thread.
+    virtual void Load(TControlBuildThread *AControlBuildThread = nullptr);
+    /// Adds the item of an ID that is not in the list and returns its index; -1 in the base.
+    virtual int AddMissingListItem(qint64 AID) { return -1; }
+
+    /// Trims the text (codes up to 32); an empty text, the ignored ID or the ignored name adds
+    /// nothing (-1), as does a text already present in a unique list. An existing non-zero ID has its
+    /// text replaced. Returns the item's index (after sorting).
+    int AddListItem(const QString &AText, qint64 AID);
+    /// Replaces the text of the ID's item as given, or adds it with AddListItem; returns its index
+    /// before the list is sorted again.
+    int SetListItem(const QString &AText, qint64 AID);
+    /// Returns the former index of the deleted item, or -1.
+    int DeleteListItem(qint64 AID);
+
+protected:
+    friend class TControlView;
+
+    QString FAllItemsText;
+    TControlItemList FItemList;
+    bool FAddExtraListItems = false;
+    bool FClearItemList = true;
+    bool FSortItemList = true;
+    bool FUniqueList = false;
+    qint64 FToBeSelectedID = 0;
+    qint64 FUnselectedID = 0;
+    bool FHasToBeIgnoredID = false;
+    qint64 FToBeIgnoredID = 0;
+    bool FHasToBeIgnoredName = false;
+    QString FToBeIgnoredName;
+    TControlView *FControlView = nullptr;
+};
+
+/// Writes a data object into one control. Owned by its manager; owns its data object. Main thread.
+/// While the view writes to its control (lock count above 0), Build and TryPostDataToControl do
+/// nothing. Setters of descendants follow the delayed-post pattern: wrap the operation; when
+/// AddDelayedPostToControl accepts it, it runs after the control's build writes the data; otherwise
+/// WaitForControl and run it now.
+class TControlView
+{
+public:
+    using TReferenceToProcedure = bcv::TReferenceToProcedure;
+
+    /// AControlObject identifies the control in the manager (any pointer; a view may be its own).
+    TControlView(
+        TControlManager *AControlManager, std::unique_ptr<TControlData> AControlData, const void *AControlObject);
+    virtual ~TControlView();
+    TControlView(const TControlView &) = delete;
+    TControlView &operator=(const TControlView &) = delete;
+
+    TControlManager *ControlManager() const { return FControlManager; }
+    TControlData *ControlData() const { return FControlData.get(); }
+    const void *ControlObject() const { return FControlObject; }
+    /// Takes a new data object and hands the previous one back.
+    std::unique_ptr<TControlData> SetControlData(std::unique_ptr<TControlData> AControlData);
+
+    /// Queues the procedure while the control's build may still post, answering true; false otherwise.
+    bool AddDelayedPostToControl(TReferenceToProcedure AProc);
+    /// Runs the queued procedures in order until none is left (one queued meanwhile runs too).
+    void RunDelayedPostToControlProcs();
+    bool IsDelayedPostToControlAllowed() const { return FDelayedPostToControlAllowed; }
+    int DelayedPostToControlCount() const { return int(FDelayedPostToControlProcs.size()); }
+
+    virtual void PostDataToControl() = 0;
+    /// False while writing or while the control is being built; otherwise posts and answers true.
+    virtual bool TryPostDataToControl();
+    virtual bool CanLoadData();
+    /// Runs on the main thread when a build of the control starts.
+    virtual void BeforeBuild() { }
+    /// Runs on the main thread right before a build's final post.
+    virtual void AfterBuild() { }
+    /// Loads the data (unless a build thread takes over or the data cannot load) and posts it.
+    virtual void Build();
+    virtual void WaitForControl();
+    virtual bool NeedToWaitForControl();
+
+protected:
+    /// Marks the view as writing to its control for the lifetime of the guard.
+    class TPostLock
+    {
+    public:
+        explicit TPostLock(TControlView *AView) : FView(AView) { ++FView->FPostDataToControlLockCount; }
+        ~TPostLock() { --FView->FPostDataToControlLockCount; }
+        TPostLock(const TPostLock &) = delete;
+        TPostLock &operator=(const TPostLock &) = delete;
+
+    private:
+        TControlView *FView;
+    };
+    /// Opened when a build that posts later starts and closed right before its final post.
+    void SetDelayedPostToControlAllowed(bool AAllowed) { FDelayedPostToControlAllowed = AAllowed; }
+    int PostDataToControlLockCount() const { return FPostDataToControlLockCount; }
+
+private:
+    std::unique_ptr<TControlData> FControlData;
+    TControlManager *FControlManager;
+    const void *FControlObject;
+    bool FDelayedPostToControlAllowed = false;
+    std::vector<TReferenceToProcedure> FDelayedPostToControlProcs;
+    int FPostDataToControlLockCount = 0;
+};
+
+/// The managed controls of one window or frame. Main thread. Owns its views; uses the given
+/// synchroniser (borrowed) or, with none, one of its own named "InputControlManager". Callbacks may
+/// throw; their exceptions pass to the caller.
+class TControlManager
+{
+public:
+    using TReferenceToProcedure = bcv::TReferenceToProcedure;
+    using TReferenceToBooleanFunction = std::function<bool()>;
+
+    explicit TControlManager(TStdWinSynchronizer *ASynchronizer = nullptr);
+    virtual ~TControlManager();
+    TControlManager(const TControlManager &) = delete;
+    TControlManager &operator=(const TControlManager &) = delete;
+
+    TStdWinSynchronizer *Synchronizer() const { return FSynchronizer; }
+
+    /// Takes the view and maps its control object to it.
+    virtual TControlView *Add(std::unique_ptr<TControlView> AControlView);
+    template<class TView> TView *Add(std::unique_ptr<TView> AControlView)
+    {
+        return static_cast<TView *>(Add(std::unique_ptr<TControlView>(std::move(AControlView))));
+    }
+    /// Frees the view and its data object.
+    void Delete(TControlView *AControlView);
+    TControlView *FindView(const void *AControlObject) const { return FLinks.value(AControlObject); }
+    int ViewCount() const { return int(FControls.size()); }
+    TControlView *View(int AIndex) const { return FControls.at(size_t(AIndex)).get(); }
+
+    /// Returns at once while the control is not being built on a thread (always, until builds run on
+    /// threads).
+    void WaitForControl(const void *AControl);
+    bool NeedToWaitForControl(const void *AControl);
+
+    void BeginLoadingControls();
+    void EndLoadingControls();
+    bool IsLoadingControls() const { return FLoadingControlLockCount > 0; }
+
+    /// The owner-ready callback's answer; true without one.
+    bool IsOwnerReady() const;
+    bool HasOwnerReady() const { return static_cast<bool>(FOnOwnerReady); }
+    /// Calls the owner's update routine when the owner is ready.
+    void FireUpdateAllControls();
+    /// FireUpdateAllControls as an idle call of the synchroniser.
+    void FireUpdateAllControlsIdle();
+    void SetOwnerUAC(TReferenceToProcedure AHandler);
+    void SetOwnerUAC(const TProcedureOfObject &AHandler);
+    /// A Boolean method; its result is ignored.
+    template<class C> void SetOwnerUAC(C *AObject, bool (C::*AMethod)())
+    {
+        SetOwnerUAC(TReferenceToProcedure([AObject, AMethod] { (AObject->*AMethod)(); }));
+    }
+    void SetOwnerReady(TReferenceToBooleanFunction AHandler);
+    template<class C> void SetOwnerReady(C *AObject, bool (C::*AMethod)())
+    {
+        SetOwnerReady(TReferenceToBooleanFunction([AObject, AMethod] { return (AObject->*AMethod)(); }));
+    }
+    void SetOwnerAbortLoading(TReferenceToProcedure AHandler) { FOnOwnerAbortLoading = std::move(AHandler); }
+    const TReferenceToProcedure &OnOwnerAbortLoading() const { return FOnOwnerAbortLoading; }
+
+private:
+    QHash<const void *, TControlView *> FLinks;
+    std::vector<std::unique_ptr<TControlView>> FControls;
+    TStdWinSynchronizer *FSynchronizer;
+    std::unique_ptr<TStdWinSynchronizer> FOwnedSynchronizer;
+    TReferenceToProcedure FOnOwnerUAC;
+    TReferenceToBooleanFunction FOnOwnerReady;
+    TReferenceToProcedure FOnOwnerAbortLoading;
+    int FLoadingControlLockCount = 0;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+} // namespace bcv

@@ -1,0 +1,247 @@
+#include "gui/frmBarManagerBase.h"
+
+#include "foundation/threads/StdWinSynchronizer.h"
+#include "platform/widgets/Action.h"
+#include "platform/widgets/BarManager.h"
+#include "platform/widgets/ComponentState.h"
+#include "platform/widgets/Ribbon.h"
+#include "platform/widgets/ThemeIcons.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace bcv {
+
+namespace {
+
+TAction *CreateSystemAction(QObject *AOwner, const QString &ACaption, int AImageIndex, TImageList *AImages)
+{
+    auto *action = new TAction(AOwner);
+    action->SetCaption(ACaption);
+    action->SetImages(AImages);
+    action->SetImageIndex(AImageIndex);
+    return action;
+}
+
+} // namespace
+
+TfrmBarManagerBase::TfrmBarManagerBase(QWidget *AParent) : QWidget(AParent)
+{
+    SetComponentLoading(this, true);
+    FillProgramImageList(FSystemImages, TProgramImageList::SystemBarButtons);
+
+    bmBase = new TBarManager(this);
+    bmBase->SetLargeImages(&FSystemImages);
+    barSystem = bmBase->AddBar(QStringLiteral("System"), QStringLiteral("barSystem"));
+    barSystem->SetLargeItems(true);
+    actSystemClose = CreateSystemAction(this, QStringLiteral("Close"), 0, &FSystemImages);
+    actSystemHelp = CreateSystemAction(this, QStringLiteral("Help"), 1, &FSystemImages);
+    actSystemReload = CreateSystemAction(this, QStringLiteral("Reload"), 2, &FSystemImages);
+    auto systemButton = [this](TAction *AAction, const QString &AName, int AImageIndex) {
+        auto *button = new TBarLargeButton(bmBase);
+        button->setObjectName(AName);
+        button->SetAction(AAction);
+        button->SetLargeImageIndex(AImageIndex);
+        barSystem->ItemLinks().Add(button);
+        return button;
+    };
+    barlbSystemClose = systemButton(actSystemClose, QStringLiteral("barlbSystemClose"), 0);
+    barlbSystemHelp = systemButton(actSystemHelp, QStringLiteral("barlbSystemHelp"), 1);
+    barlbSystemReload = systemButton(actSystemReload, QStringLiteral("barlbSystemReload"), 2);
+    actSystemClose->SetOnExecute([this] { close(); }, this);
+    actSystemReload->SetOnExecute([this] { Reload(); }, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ribBase = new TRibbon(bmBase, this);
+    ribtBase = ribBase->AddTab(QStringLiteral("Home"));
+    ribtBase->AddGroup(barSystem);
+    layout->addWidget(ribBase);
+    pnlMain = new QStackedWidget(this);
+    lblWait = new QLabel(QStringLiteral("Please wait while data is retrieved..."), pnlMain);
+    lblWait->setAlignment(Qt::AlignCenter);
+    pnlShowing = new QWidget(pnlMain);
+    pnlMain->addWidget(lblWait);
+    pnlMain->addWidget(pnlShowing);
+    layout->addWidget(pnlMain, 1);
+
+    FSynchronizer = std::make_unique<TStdWinSynchronizer>(QStringLiteral("FormBarManagerBase"));
+    FActionManager = std::make_unique<TVdcActionManager>(this);
+    FActionManager->AddBarManager(bmBase);
+    SetComponentLoading(this, false);
+}
+
+TfrmBarManagerBase::~TfrmBarManagerBase()
+{
+    SetComponentDestroying(this);
+    FinalizeForm();
+    FActionManager->DeleteBarManager(bmBase);
+    FActionManager.reset();
+    FSynchronizer.reset();
+}
+
+bool TfrmBarManagerBase::UpdateAllControls()
+{
+    if (FLoadingLockCount > 1 || FSavingLockCount > 1 || IsComponentDestroying(this))
+        return false;
+    actSystemHelp->setEnabled(FHelpContext != 0);
+    const bool idle = !IsLoading() && !IsSaving();
+    actSystemReload->setEnabled(idle);
+    actSystemClose->setEnabled(idle);
+    if (!IsLoading() && IsFormLoaded() && pnlMain->currentWidget() != pnlShowing) {
+        pnlMain->setCurrentWidget(pnlShowing);
+        SetActiveControl();
+    }
+    FActionManager->UpdateAllControls(IsFormReady(), true);
+    return true;
+}
+
+void TfrmBarManagerBase::InitializeForm()
+{
+    FInitialized = true;
+    FireUpdateAllControls();
+}
+
+void TfrmBarManagerBase::Load()
+{
+    if (!FInitialized)
+        return;
+    BeginLoading();
+    FSynchronizer->Idle([this] {
+        try {
+            LoadInternal();
+        } catch (...) {
+            EndLoadingForm();
+            throw;
+        }
+        EndLoadingForm();
+    });
+}
+
+void TfrmBarManagerBase::Reload()
+{
+    if (!FInitialized)
+        return;
+    BeginLoading();
+    try {
+        LoadInternal();
+    } catch (...) {
+        EndLoadingForm();
+        throw;
+    }
+    EndLoadingForm();
+}
+
+void TfrmBarManagerBase::BeginLoading()
+{
+    if (++FLoadingLockCount == 1)
+        FireUpdateAllControls();
+}
+
+void TfrmBarManagerBase::EndLoadingForm()
+{
+    if (FLoadingLockCount == 0 || --FLoadingLockCount > 0)
+        return;
+    FIsFormLoaded = true;
+    FIsFormModified = false;
+    FireUpdateAllControls();
+}
+
+void TfrmBarManagerBase::BeginSaving()
+{
+    if (++FSavingLockCount == 1)
+        FireUpdateAllControls();
+}
+
+void TfrmBarManagerBase::EndSaving()
+{
+    if (FSavingLockCount == 0 || --FSavingLockCount > 0)
+        return;
+    FIsFormSaved = true;
+    FIsFormModified = false;
+    FireUpdateAllControls();
+}
+
+bool TfrmBarManagerBase::SetFormModified(bool AModified)
+{
+    if (!IsFormReady() || FIsFormReadOnly || FIsFormModified == AModified)
+        return false;
+    FIsFormModified = AModified;
+    FireUpdateAllControls();
+    return true;
+}
+
+void TfrmBarManagerBase::SetFormReadOnly(bool AReadOnly)
+{
+    if (FIsFormReadOnly == AReadOnly)
+        return;
+    FIsFormReadOnly = AReadOnly;
+    FireUpdateAllControls();
+}
+
+bool TfrmBarManagerBase::IsFormReady() const
+{
+    return !IsLoading() && FSavingLockCount < 1 && FInitialized && !IsComponentDestroying(this) && IsFormLoaded();
+}
+
+void TfrmBarManagerBase::FireUpdateAllControls()
+{
+    if (FIsUpdatingAllControls)
+        return;
+    FIsUpdatingAllControls = true;
+    try {
+        UpdateAllControls();
+    } catch (...) {
+        FIsUpdatingAllControls = false;
+        throw;
+    }
+    FIsUpdatingAllControls = false;
+}
+
+void TfrmBarManagerBase::HideSystemButton(TBarLargeButton *AButton, TAction *AAction)
+{
+    AAction->setEnabled(false);
+    AAction->setVisible(false);
+    AButton->SetVisible(ivNever);
+    for (int i = 0; i < barSystem->ItemLinks().Count(); ++i)
+        if (barSystem->ItemLinks().Item(i)->Visible() == ivAlways)
+            return;
+    barSystem->SetVisible(false);
+    barSystem->SetAllowCustomizing(false);
+}
+
+void TfrmBarManagerBase::HideReloadButton()
+{
+    HideSystemButton(barlbSystemReload, actSystemReload);
+}
+
+void TfrmBarManagerBase::HideHelpButton()
+{
+    HideSystemButton(barlbSystemHelp, actSystemHelp);
+}
+
+void TfrmBarManagerBase::closeEvent(QCloseEvent *AEvent)
+{
+    if (IsLoading() || IsSaving()) {
+        AEvent->ignore();
+        return;
+    }
+    FClosing = true;
+    QWidget::closeEvent(AEvent);
+}
+
+void TfrmBarManagerBase::keyPressEvent(QKeyEvent *AEvent)
+{
+    if (AEvent->key() == Qt::Key_Escape) {
+        AEvent->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(AEvent);
+}
+
+} // namespace bcv

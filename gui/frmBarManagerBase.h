@@ -1,0 +1,134 @@
+// The base of windows with a ribbon: one life cycle (initialise, load, reload), loading and saving
+// locks that keep the window from closing meanwhile, modified and read-only states, a System bar
+// with Close, Help and Reload, and an action manager that updates all commands of the window in one
+// pass. Descendants complete it with menu layouts and the modal variant.
+#pragma once
+
+#include "gui/VdcActionView.h"
+#include "gui/VdcMainForm.h"
+#include "platform/widgets/ImageList.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QStackedWidget;
+
+namespace bcv {
+
+class TAction;
+class TBar;
+class TBarLargeButton;
+class TBarManager;
+class TBarMenuManager;
+class TRibbon;
+class TRibbonTab;
+class TStdWinSynchronizer;
+
+/// Main thread. The window owns its bar manager, ribbon, actions, synchroniser and action manager.
+/// Callers create it, call InitializeForm, then Load or Reload, then show it. Exceptions of
+/// LoadInternal reach the caller of Reload (or the synchroniser's error hook for Load); the loading
+/// lock is released in every case. Frames owned by the window report their loads through
+/// IBeginEndLoadingForm.
+class TfrmBarManagerBase : public QWidget, public IReloadable, public IBeginEndLoadingForm
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmBarManagerBase(QWidget *AParent = nullptr);
+    ~TfrmBarManagerBase() override;
+
+    TBarManager *BarManager() const { return bmBase; }
+    TRibbon *Ribbon() const { return ribBase; }
+    TRibbonTab *RibbonTab() const { return ribtBase; }
+    TBar *SystemBar() const { return barSystem; }
+    TAction *SystemCloseAction() const { return actSystemClose; }
+    TAction *SystemHelpAction() const { return actSystemHelp; }
+    TAction *SystemReloadAction() const { return actSystemReload; }
+    TVdcActionManager &ActionManager() const { return *FActionManager; }
+    /// The panel that holds the window's content; hidden until the first load has finished.
+    QWidget *ContentPanel() const { return pnlShowing; }
+    const QString &LayoutBarManagerPath() const { return FLayoutBarManagerPath; }
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int AHelpContext) { FHelpContext = AHelpContext; }
+
+    /// Refreshes the commands; false (doing nothing) while more than one load or save runs or the
+    /// window is being destroyed.
+    virtual bool UpdateAllControls();
+    /// Places the focus; empty in the base.
+    virtual void SetActiveControl() { }
+    /// Loads the window's data.
+    virtual void LoadInternal() = 0;
+    void BeginLoadingForm() override { BeginLoading(); }
+    /// Ends one load; the last one marks the window loaded and not modified.
+    void EndLoadingForm() override;
+    virtual bool IsLoading() const { return FLoadingLockCount > 0; }
+    virtual void FinalizeForm() { FInitialized = false; }
+    /// None in the base.
+    virtual TBarMenuManager *GetBarMenuManager() { return nullptr; }
+    /// When initialised: LoadInternal between BeginLoading and EndLoadingForm.
+    void Reload() override;
+    virtual void InitializeForm();
+    /// Changes the state only when the window is ready, not read-only and the value differs; then
+    /// updates the commands and answers true.
+    virtual bool SetFormModified(bool AModified);
+    virtual bool IsFormLoaded() const { return FIsFormLoaded; }
+
+    /// When initialised: begins a load now and runs LoadInternal at the synchroniser's next idle moment.
+    void Load();
+    void BeginLoading();
+    void BeginSaving();
+    void EndSaving();
+    bool IsSaving() const { return FSavingLockCount > 0; }
+    bool IsFormModified() const { return FIsFormModified; }
+    bool IsFormReadOnly() const { return FIsFormReadOnly; }
+    void SetFormReadOnly(bool AReadOnly);
+    /// Not loading or saving, initialised, not being destroyed, and loaded.
+    bool IsFormReady() const;
+    /// UpdateAllControls, guarded against re-entry.
+    void FireUpdateAllControls();
+    /// Hide a System bar button and its action; a System bar left without visible buttons is hidden
+    /// and can no longer be customised.
+    void HideReloadButton();
+    void HideHelpButton();
+
+protected:
+    void closeEvent(QCloseEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+    /// Each concrete window sets it to its class name and ".BarManager" in its constructor.
+    QString FLayoutBarManagerPath;
+
+private:
+    void HideSystemButton(TBarLargeButton *AButton, TAction *AAction);
+
+    TImageList FSystemImages {32, 32};
+    TBarManager *bmBase;
+    TRibbon *ribBase;
+    TRibbonTab *ribtBase;
+    TBar *barSystem;
+    TBarLargeButton *barlbSystemClose;
+    TBarLargeButton *barlbSystemHelp;
+    TBarLargeButton *barlbSystemReload;
+    TAction *actSystemClose;
+    TAction *actSystemHelp;
+    TAction *actSystemReload;
+    QStackedWidget *pnlMain;
+    QLabel *lblWait;
+    QWidget *pnlShowing;
+    std::unique_ptr<TStdWinSynchronizer> FSynchronizer;
+    std::unique_ptr<TVdcActionManager> FActionManager;
+    bool FIsFormLoaded = false;
+    bool FIsFormSaved = false;
+    bool FIsFormModified = false;
+    bool FInitialized = false;
+    bool FIsFormReadOnly = false;
+    qint32 FLoadingLockCount = 0;
+    qint32 FSavingLockCount = 0;
+    bool FClosing = false;
+    bool FIsUpdatingAllControls = false;
+    int FHelpContext = 0;
+};
+
+} // namespace bcv
