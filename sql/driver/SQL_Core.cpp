@@ -54,6 +54,16 @@ bool IsTransientFailure(const EDbError &AError, TDbProvider AProvider)
     return false;
 }
 
+EDbError::Details DetailsOf(const Exception *AError)
+{
+    const auto *dbError = dynamic_cast<const EDbError *>(AError);
+    if (!dbError)
+        return {};
+    return {dbError->NativeError(), dbError->SqlState(), dbError->IsConnectionError(), dbError->IsConnectFailure()};
+}
+
+} // namespace
+
 Currency GetVarNullOrZeroCurrency(const Variant &AValue)
 {
     if (AValue.IsEmptyOrNull())
@@ -71,16 +81,6 @@ Currency GetVarNullOrZeroCurrency(const Variant &AValue)
     throw Exception(QStringLiteral("Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=")
         + QString::number(AValue.VarType()));
 }
-
-EDbError::Details DetailsOf(const Exception *AError)
-{
-    const auto *dbError = dynamic_cast<const EDbError *>(AError);
-    if (!dbError)
-        return {};
-    return {dbError->NativeError(), dbError->SqlState(), dbError->IsConnectionError(), dbError->IsConnectFailure()};
-}
-
-} // namespace
 
 TSQL_Core::TSQL_Core(
     TSQL_DatabaseConnectionSettings *ASQL_DatabaseConnectionSettingsPtr, int ATablesVersionApp, TStdClock *APoolClock)

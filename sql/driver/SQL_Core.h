@@ -12,6 +12,11 @@
 
 namespace bcv {
 
+/// A currency value of a variant: Null and Empty as 0, doubles and currency converted, any other
+/// value only when it reads as 0; else raises "Variant is not of type currency in
+/// GetVarNullOrZeroCurrency: VarType=" and the type number. Pure; any thread.
+Currency GetVarNullOrZeroCurrency(const Variant &AValue);
+
 /// Runs statements of one connection profile. Holds no lock: every operation works on its own query
 /// (from the pool) or on the caller's, so threads run side by side on separate connections. Connect and
 /// Disconnect are not guarded against statements running at the same time: callers stop their

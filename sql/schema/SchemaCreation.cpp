@@ -3,6 +3,8 @@
 #include "foundation/core/Exception.h"
 #include "sql/schema/ChangeLogTriggers.h"
 
+#include <algorithm>
+
 namespace bcv {
 
 namespace {
@@ -25,7 +27,9 @@ QString DefaultClause(TSchemaDialect dialect, const TSchemaColumn &column)
                                             : QStringLiteral(" DEFAULT ") + value;
 }
 
-QString CreateTable(TSchemaDialect dialect, const TSchemaTable &table, int version)
+} // namespace
+
+QString CreateTableStatement(TSchemaDialect dialect, const TSchemaTable &table, int version)
 {
     const QString name = QString::fromLatin1(table.Name);
     QStringList lines {QStringLiteral("CREATE TABLE %1 (").arg(Quote(dialect, name))};
@@ -45,7 +49,7 @@ QString CreateTable(TSchemaDialect dialect, const TSchemaTable &table, int versi
     return lines.join(QLatin1Char('\n'));
 }
 
-QString CreateIndex(TSchemaDialect dialect, const TSchemaTable &table, const TSchemaIndex &index)
+QString CreateIndexStatement(TSchemaDialect dialect, const TSchemaTable &table, const TSchemaIndex &index)
 {
     const QString tableName = Quote(dialect, QString::fromLatin1(table.Name));
     QStringList columns;
@@ -67,8 +71,6 @@ QString CreateIndex(TSchemaDialect dialect, const TSchemaTable &table, const TSc
             columns.join(QStringLiteral(", ")));
 }
 
-} // namespace
-
 QString ColumnDefinition(TSchemaDialect dialect, const TSchemaColumn &column)
 {
     const QString name = Quote(dialect, column.NameIn(dialect));
@@ -87,10 +89,15 @@ QStringList SchemaCreationScript(TSchemaDialect dialect, int version)
     for (const TSchemaTable &table : SchemaTables()) {
         if (!table.ExistsAt(version))
             continue;
-        script << CreateTable(dialect, table, version);
+        // A table none of whose columns of that version is described (the old mail table before step
+        // 10) cannot be created from the description; it is left out.
+        if (std::none_of(table.Columns.begin(), table.Columns.end(),
+                [&](const TSchemaColumn &column) { return column.Since <= version; }))
+            continue;
+        script << CreateTableStatement(dialect, table, version);
         for (const TSchemaIndex &index : table.Indexes)
             if (index.ExistsIn(dialect) && table.IndexExistsAt(index, version))
-                script << CreateIndex(dialect, table, index);
+                script << CreateIndexStatement(dialect, table, index);
     }
     // The triggers write into DBCMT, which comes late among the tables.
     for (const TSchemaTable &table : SchemaTables()) {
@@ -101,7 +108,7 @@ QStringList SchemaCreationScript(TSchemaDialect dialect, int version)
         for (const TChangeLogTrigger &trigger : ChangeLogTriggers(dialect, target))
             script << trigger.Create;
     }
-    script << TicketStatusProcedure(dialect);
+    script << TicketStatusProcedure(dialect, version);
     // The version is the program's own number, not outside input.
     const TSchemaTable *settings = FindSchemaTable(QStringLiteral("Settings"));
     script << QStringLiteral("INSERT INTO %1 (%2, %3) VALUES ('Tables', '%4')")

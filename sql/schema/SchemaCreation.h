@@ -13,8 +13,8 @@ namespace bcv {
 /// primary key, its indexes and its change-log triggers, the stored procedure, and the settings row
 /// "Tables" = version. Each entry is one statement to be sent on its own (a CREATE TRIGGER or CREATE
 /// PROCEDURE with its body included), without DELIMITER lines. Tables and columns of later versions
-/// are left out. Pure; any thread. Throws bcv::Exception when a described name is not a plain
-/// identifier.
+/// are left out, and so is a table none of whose columns of `version` is described. Pure; any thread. Throws
+/// bcv::Exception when a described name is not a plain identifier.
 QStringList SchemaCreationScript(TSchemaDialect dialect, int version = kSchemaVersion);
 
 /// Runs the creation script on an empty database, statement by statement. Throws bcv::Exception
@@ -22,6 +22,13 @@ QStringList SchemaCreationScript(TSchemaDialect dialect, int version = kSchemaVe
 /// when one fails; the statements before it stay applied (DDL is not transactional on MySQL), so
 /// the caller drops the database and starts again.
 void CreateSchema(ISchemaConnection &connection, TSchemaDialect dialect, int version = kSchemaVersion);
+
+/// The CREATE TABLE statement of a described table with its columns of `version` and its primary
+/// key, without indexes. Pure; throws as SchemaCreationScript.
+QString CreateTableStatement(TSchemaDialect dialect, const TSchemaTable &table, int version);
+/// The statement that creates a described index (a unique constraint where the description says
+/// so); long MySQL text columns are indexed by their prefix. Pure; throws as SchemaCreationScript.
+QString CreateIndexStatement(TSchemaDialect dialect, const TSchemaTable &table, const TSchemaIndex &index);
 
 /// The column definition as a CREATE TABLE lists it: name, type, NULL or NOT NULL, default, and the
 /// identity clause.

@@ -91,8 +91,10 @@ std::span<const TSchemaTable> SchemaTables();
 /// The table of that name (compared without regard to case), or nullptr.
 const TSchemaTable *FindSchemaTable(const QString &name);
 
-/// The stored procedure of the schema that reports a project's state, in the dialect's form.
-QString TicketStatusProcedure(TSchemaDialect dialect);
+/// The stored procedure of the schema that reports a project's state, in the dialect's form, as it
+/// stands at `version`: below 46 the last task is the project's newest task of any kind, from 46
+/// on its newest task made from a template.
+QString TicketStatusProcedure(TSchemaDialect dialect, int version = kSchemaVersion);
 inline constexpr const char *kTicketStatusProcedureName = "TT_GetTicketStatus";
 
 } // namespace bcv

@@ -68,6 +68,28 @@ QString ColumnType(TSchemaDialect dialect, TSchemaType type, int length)
     return dialect == TSchemaDialect::MSSQL ? MSSQL_ColumnType(type, length) : MySQL_ColumnType(type, length);
 }
 
+std::optional<TSchemaType> SchemaTypeOfFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftInteger:
+        return TSchemaType::Integer;
+    case ftBoolean:
+        return TSchemaType::Boolean;
+    case ftDateTime:
+        return TSchemaType::DateTime;
+    case ftBlob:
+        return TSchemaType::Blob;
+    case ftWideString:
+        return TSchemaType::WideString;
+    case ftLargeint:
+        return TSchemaType::Largeint;
+    case ftGuid:
+        return TSchemaType::Guid;
+    default:
+        return std::nullopt;
+    }
+}
+
 bool NeedsMySqlIndexPrefix(TSchemaType type, int length)
 {
     switch (type) {

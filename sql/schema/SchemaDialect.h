@@ -2,9 +2,12 @@
 // creation script, the schema comparison and the upgrade script builder.
 #pragma once
 
+#include "platform/dataaccess/FieldType.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 namespace bcv {
 
@@ -42,6 +45,11 @@ QString MSSQL_ColumnType(TSchemaType type, int length = 0);
 QString MySQL_ColumnType(TSchemaType type, int length = 0);
 /// The column type in either dialect.
 QString ColumnType(TSchemaDialect dialect, TSchemaType type, int length = 0);
+
+/// The column type of a row field type in the upgrade builder's column operations: ftInteger,
+/// ftBoolean, ftDateTime, ftBlob, ftWideString, ftLargeint and ftGuid have one (the first seven
+/// TSchemaType values); every other field type gives nothing. Pure; any thread.
+std::optional<TSchemaType> SchemaTypeOfFieldType(TFieldType type);
 
 /// Whether a text column of this type is longer than one MySQL index key may be, so that an index
 /// on it takes only its first `kMySqlIndexPrefix` characters. MariaDB refuses keys over 3072 bytes

@@ -84,8 +84,9 @@ constexpr TSchemaColumn kTtCategoriesColumns[] = {
     Col("CATEGORY_PARENT", Largeint, Nullable, 1),
     // Limited, unlike the other version-1 texts, because SQL Server cannot index an unlimited text.
     Col("CATEGORY_NAME", Text(255), Nullable, 1),
-    Col("CUSTOMER_AUTOPUBLISH", Boolean, Nullable, 1),
-    Col("CUSTOMER_AUTOPUBLISHNOTIFY", Boolean, Nullable, 1),
+    // Made not null on MySQL by the upgrade that renamed them.
+    Col("CUSTOMER_AUTOPUBLISH", Boolean, NullableOnMSSQL, 1),
+    Col("CUSTOMER_AUTOPUBLISHNOTIFY", Boolean, NullableOnMSSQL, 1),
     Col("CATEGORY_HIDDEN", Bit, Nullable, 5),
     Col("CATEGORY_ASSIGN_DOC_TO_CUSTOMER", Boolean, NotNull, 48, "1"),
     Col("CUSTOMER_AUTOPUBLISHNOTIFY_EMAIL_TEMPLATE", NText, Nullable, 5),

@@ -363,7 +363,7 @@ std::span<const TSchemaTable> WorkflowSchemaTables()
     return kTables;
 }
 
-QString TicketStatusProcedure(TSchemaDialect dialect)
+QString TicketStatusProcedure(TSchemaDialect dialect, int version)
 {
     // Each value by its own sub-select, so that a project without tasks gives counts of 0 and nulls
     // for its last task; tasks without a template never count as the last task.
@@ -411,9 +411,12 @@ QString TicketStatusProcedure(TSchemaDialect dialect)
                 + QLatin1Char(')')
               << QStringLiteral("BEGIN");
     }
-    for (const auto &assignment : kAssignments)
-        lines << QStringLiteral("SET %1%2 = (%3);")
-                     .arg(prefix, QString::fromLatin1(assignment[0]), QString::fromLatin1(assignment[1]).arg(prefix));
+    for (const auto &assignment : kAssignments) {
+        QString select = QString::fromLatin1(assignment[1]).arg(prefix);
+        if (version < 46)
+            select.remove(QStringLiteral(" AND TASK_TYPE_ID <> 0"));
+        lines << QStringLiteral("SET %1%2 = (%3);").arg(prefix, QString::fromLatin1(assignment[0]), select);
+    }
     lines << QStringLiteral("END");
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,0 +1,783 @@
+#include "sql/rows/ClassSQL_Table.h"
+
+#include "foundation/files/StdFileRoutines.h"
+#include "foundation/files/StreamIo.h"
+#include "foundation/text/Format.h"
+#include "foundation/text/TextRoutines.h"
+#include "sql/rows/RowModelStream.h"
+#include "sql/rows/SqlNames.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace bcv {
+
+namespace {
+
+constexpr qsizetype kRecordsCapacity = 1024;
+constexpr qsizetype kIndexCapacity = 1024;
+// A stored row's field count sizes the new row's dictionary; a damaged count must not make it huge.
+constexpr qint32 kMaxStreamFieldCapacity = 1024;
+
+/// Holds a table's lock for a scope.
+class TTableLock
+{
+public:
+    explicit TTableLock(const TSQL_Table &ATable) : FTable(ATable) { FTable.Lock(); }
+    ~TTableLock() { FTable.Unlock(); }
+    TTableLock(const TTableLock &) = delete;
+    TTableLock &operator=(const TTableLock &) = delete;
+
+private:
+    const TSQL_Table &FTable;
+};
+
+bool IsLive(const TSQL_Record &ARecord)
+{
+    return ARecord.GetIdentityValue() != 0 && !ARecord.GetDeletedValue();
+}
+
+} // namespace
+
+// ---- TSQL_TableRecords --------------------------------------------------------------------------
+
+TSQL_TableRecords::TSQL_TableRecords(TSQL_Table *ASQL_Table)
+    : TStdUniqueIdKeyObjDictionary<TSQL_Record>(kRecordsCapacity, false), FSQL_Table(ASQL_Table)
+{ }
+
+// The base destructor clears through its own slot, which frees every row: clear here first, while this
+// class's ownership rule still applies.
+TSQL_TableRecords::~TSQL_TableRecords()
+{
+    Clear();
+}
+
+void TSQL_TableRecords::DeleteHashRecord(PHashRecord ARecord)
+{
+    TSQL_Record *record = ARecord->Value;
+    ARecord->Value = nullptr;
+    DeleteHashRecordBase(ARecord);
+    if (record && record->SQL_Table() == FSQL_Table)
+        delete record;
+}
+
+// ---- TSQL_Table ---------------------------------------------------------------------------------
+
+TSQL_Table::TSQL_Table(TSQL_Core *ASQL_Core, TSQL_RecordCreator ASQL_RecordCreator, const QString &ATableName,
+    const QString &AIdentityName, const QString &ADeletedFieldName, const QString &AForeignKeyName,
+    qint64 AForeignKeyValue)
+    : FSQL_Core(ASQL_Core),
+      FSQL_RecordCreator(std::move(ASQL_RecordCreator)),
+      FRecords(this),
+      FTableIndexes(std::make_unique<TSQL_TableIndexes>(this)),
+      FTableName(ATableName),
+      FIdentityName(AIdentityName),
+      FDeletedFieldName(ADeletedFieldName),
+      FForeignKeyName(AForeignKeyName),
+      FForeignKeyValue(AForeignKeyValue)
+{ }
+
+TSQL_Table::~TSQL_Table()
+{
+    // Rows before indexes: a row's destructor may still look at its table.
+    FRecords.Clear();
+}
+
+void TSQL_Table::SetDeletedFieldName(const QString &ADeletedFieldName)
+{
+    TTableLock lock(*this);
+    FDeletedFieldName = ADeletedFieldName;
+}
+
+void TSQL_Table::ClearLocked()
+{
+    FRecords.Clear();
+    FTableIndexes->Clear();
+}
+
+void TSQL_Table::Clear()
+{
+    TTableLock lock(*this);
+    ClearLocked();
+}
+
+std::unique_ptr<TSQL_Table> TSQL_Table::GetCopy(bool ACopyRecords)
+{
+    auto copy = std::make_unique<TSQL_Table>(
+        FSQL_Core, FSQL_RecordCreator, FTableName, FIdentityName, FDeletedFieldName, FForeignKeyName, FForeignKeyValue);
+    if (ACopyRecords)
+        copy->AddRecordsFromSqlTable(*this);
+    return copy;
+}
+
+std::unique_ptr<TSQL_Record> TSQL_Table::CreateRecord() const
+{
+    if (!FSQL_RecordCreator)
+        throw Exception(QStringLiteral("Cannot load table %1: it has no record creator").arg(FTableName));
+    std::unique_ptr<TSQL_Record> record = FSQL_RecordCreator();
+    if (!record)
+        throw Exception(QStringLiteral("Cannot load table %1: the record creator made no row").arg(FTableName));
+    return record;
+}
+
+qint64 TSQL_Table::AddRecord(TSQL_Record *ADatabaseRecord, bool ATakeOwnership)
+{
+    if (ADatabaseRecord->SQL_Table())
+        throw Exception(QStringLiteral("Database record already belongs to another list in TSQL_Table.Add"));
+    std::unique_ptr<TSQL_Record> owned(ATakeOwnership ? ADatabaseRecord : nullptr);
+    const qint64 key = ADatabaseRecord->GetIdentityValue();
+    TTableLock lock(*this);
+    owned.release();
+    return AddLocked(ADatabaseRecord, key, ATakeOwnership);
+}
+
+qint64 TSQL_Table::AddLocked(TSQL_Record *ADatabaseRecord, qint64 AKey, bool ATakeOwnership)
+{
+    {
+        std::unique_ptr<TSQL_Record> owned(ATakeOwnership ? ADatabaseRecord : nullptr);
+        FRecords.Add(AKey, ADatabaseRecord);
+        owned.release();
+    }
+    if (ATakeOwnership)
+        SetOwner(*ADatabaseRecord, this);
+    try {
+        // Each refusal drops one row from the rows, so this ends.
+        for (;;) {
+            qint64 winner = 0;
+            qint64 loser = 0;
+            if (FTableIndexes->AddRecord(*ADatabaseRecord, winner, loser))
+                return AKey;
+            TSQL_Record *loserRecord = nullptr;
+            if (!FRecords.TryGetValueByKey(loser, loserRecord))
+                return AKey;
+            std::unique_ptr<TSQL_Record> detached;
+            FRecords.TryRemoveByKey(loser, detached);
+            FTableIndexes->RemoveRecord(*loserRecord);
+            if (loserRecord->SQL_Table() != this)
+                detached.release(); // not ours to free
+            if (loserRecord == ADatabaseRecord)
+                return winner;
+        }
+    } catch (...) {
+        // Leave no half-entered row behind: out of the indexes and the rows (freed when owned). A row
+        // no longer among the rows was already dropped as a loser.
+        TSQL_Record *present = nullptr;
+        if (FRecords.TryGetValueByKey(AKey, present) && present == ADatabaseRecord) {
+            try {
+                FTableIndexes->RemoveRecord(*ADatabaseRecord);
+            } catch (const Exception &) {
+                // the index that failed to take the row fails to drop it as well; it holds no entry
+            }
+            FRecords.TryDeleteByKey(AKey);
+        }
+        throw;
+    }
+}
+
+qint64 TSQL_Table::AddRecord_(TSQL_Query &AQuery, qint64 AEntityID)
+{
+    std::unique_ptr<TSQL_Record> record = CreateRecord();
+    SetOwner(*record, this);
+    record->SetIdentityValue(AEntityID);
+    record->ExecSelect(AQuery);
+    TTableLock lock(*this);
+    AddLocked(record.release(), AEntityID, true);
+    return AEntityID;
+}
+
+qint64 TSQL_Table::UpdateRecord(const TSQL_Record &ADatabaseRecord)
+{
+    const qint64 identity = ADatabaseRecord.GetIdentityValue();
+    if (identity == 0)
+        return AddRecord(ADatabaseRecord.GetCopy().release(), true);
+    TTableLock lock(*this);
+    TSQL_Record *record = nullptr;
+    if (!FRecords.TryGetValueByKey(identity, record))
+        throw Exception(QStringLiteral("Record not found in the SQL Table with RecordID=") + QString::number(identity));
+    record->CopyFrom(ADatabaseRecord);
+    return record->GetIdentityValue();
+}
+
+int TSQL_Table::GetCount() const
+{
+    TTableLock lock(*this);
+    return int(FRecords.Count());
+}
+
+TSQL_Record *TSQL_Table::GetItem(int AIndex) const
+{
+    TTableLock lock(*this);
+    return FRecords.GetValueByIndex(AIndex);
+}
+
+void TSQL_Table::Load(TSQL_Query &AQuery)
+{
+    const QString condition = !FForeignKeyName.isEmpty() && FForeignKeyValue != 0
+        ? Format(QStringLiteral("([%s]=%d)"), {CheckedSqlName(FForeignKeyName), FForeignKeyValue})
+        : QString();
+    const QString sql = JoinWithSeparator(
+        QStringLiteral("SELECT * FROM ") + BracketedSqlName(FTableName), condition, QStringLiteral("\r\nWHERE "));
+    if (!FSQL_RecordCreator)
+        CreateRecord(); // raises
+    if (!FSQL_Core)
+        throw Exception(QStringLiteral("Cannot load table %1: it has no database connection").arg(FTableName));
+    TTableLock lock(*this);
+    ClearLocked();
+    try {
+        FSQL_Core->sqlOpen(AQuery, sql);
+        for (; !AQuery.Eof(); AQuery.Next()) {
+            std::unique_ptr<TSQL_Record> record = CreateRecord();
+            record->ReadFields(AQuery);
+            AddRecord(record.release(), true);
+        }
+    } catch (...) {
+        AQuery.Close();
+        throw;
+    }
+    AQuery.Close();
+}
+
+void TSQL_Table::AddRecordsFromSqlQuery(const TSQL_Parameters &ASqlQueryParameters)
+{
+    if (!FSQL_Core)
+        throw Exception(QStringLiteral("Cannot load table %1: it has no database connection").arg(FTableName));
+    TSQL_QueryPtr query = FSQL_Core->CreateQuery();
+    FSQL_Core->sqlIterate(*query, ASqlQueryParameters, [&](TSQL_Query &AQuery) {
+        std::unique_ptr<TSQL_Record> record = CreateRecord();
+        record->ReadFields(AQuery);
+        AddRecord(record.release(), true);
+    });
+}
+
+void TSQL_Table::AddRecordsFromSqlTable(TSQL_Table &ASQL_Table)
+{
+    TTableLock lock(*this);
+    TTableLock otherLock(ASQL_Table);
+    for (qsizetype i = 0; i < ASQL_Table.FRecords.Count(); ++i)
+        AddRecord(ASQL_Table.FRecords.GetValueByIndex(i)->GetCopy().release(), true);
+}
+
+void TSQL_Table::AddRecordsFromSqlTable(const TStdUniqueIdList &ARecordIDs, TSQL_Table &ASQL_Table)
+{
+    TTableLock lock(*this);
+    TTableLock otherLock(ASQL_Table);
+    ARecordIDs.ForEachKey([&](qint64 AID) {
+        TSQL_Record *record = nullptr;
+        if (ASQL_Table.FRecords.TryGetValueByKey(AID, record))
+            AddRecord(record->GetCopy().release(), true);
+    });
+}
+
+TSQL_Record *TSQL_Table::FindRecordByEntityID(qint64 AEntityID) const
+{
+    TTableLock lock(*this);
+    TSQL_Record *record = nullptr;
+    FRecords.TryGetValueByKey(AEntityID, record);
+    return record;
+}
+
+bool TSQL_Table::HasRecordByEntityID(qint64 AEntityID) const
+{
+    TTableLock lock(*this);
+    return FRecords.HasKey(AEntityID);
+}
+
+void TSQL_Table::DeleteRecordByEntityID(qint64 AEntityID)
+{
+    TTableLock lock(*this);
+    TSQL_Record *record = nullptr;
+    if (!FRecords.TryGetValueByKey(AEntityID, record))
+        return;
+    FTableIndexes->RemoveRecord(*record);
+    FRecords.TryDeleteByKey(AEntityID);
+}
+
+TSQL_Record *TSQL_Table::RemoveRecordByEntityID(qint64 AEntityID)
+{
+    TTableLock lock(*this);
+    TSQL_Record *record = nullptr;
+    if (!FRecords.TryGetValueByKey(AEntityID, record))
+        return nullptr;
+    FTableIndexes->RemoveRecord(*record);
+    std::unique_ptr<TSQL_Record> detached;
+    FRecords.TryRemoveByKey(AEntityID, detached);
+    if (record->SQL_Table() == this)
+        SetOwner(*record, nullptr);
+    return detached.release();
+}
+
+bool TSQL_Table::PassesFilter(TRecordFilter ARecordFilter, const TSQL_Record &ARecord)
+{
+    switch (ARecordFilter) {
+    case fAll:
+        return true;
+    case fNonDeleted:
+        return !ARecord.GetDeletedValue();
+    case fDeleted:
+        return ARecord.GetDeletedValue();
+    }
+    throw Exception(QStringLiteral("Invalid record filter value: ") + QString::number(int(ARecordFilter)));
+}
+
+bool TSQL_Table::Walk(TRecordFilter ARecordFilter, const std::function<bool(TSQL_Record *)> &AVisit) const
+{
+    TTableLock lock(*this);
+    for (qsizetype i = 0; i < FRecords.Count(); ++i) {
+        TSQL_Record *record = FRecords.GetValueByIndex(i);
+        if (PassesFilter(ARecordFilter, *record) && AVisit(record))
+            return true;
+    }
+    return false;
+}
+
+QList<qint64> TSQL_Table::FindRecordsWithTextFieldValue(int AFieldIndex, const QString &AFieldValue) const
+{
+    QList<qint64> ids;
+    Walk(fAll, [&](TSQL_Record *ARecord) {
+        if (IsLive(*ARecord) && SameTextFast(ARecord->GetStringByIndex(AFieldIndex), AFieldValue))
+            ids << ARecord->GetIdentityValue();
+        return false;
+    });
+    return ids;
+}
+
+int TSQL_Table::CountRecordsWithTextFieldValue(int AFieldIndex, const QString &AFieldValue) const
+{
+    return int(FindRecordsWithTextFieldValue(AFieldIndex, AFieldValue).size());
+}
+
+QList<qint64> TSQL_Table::FindRecordsWithIdFieldValue(int AFieldIndex, qint64 AFieldValue) const
+{
+    QList<qint64> ids;
+    Walk(fAll, [&](TSQL_Record *ARecord) {
+        if (IsLive(*ARecord) && ARecord->GetIdOrZeroByIndex(AFieldIndex) == AFieldValue)
+            ids << ARecord->GetIdentityValue();
+        return false;
+    });
+    return ids;
+}
+
+QList<qint64> TSQL_Table::FindRecordsWithIdFieldValue(const QString &AFieldName, qint64 AFieldValue) const
+{
+    QList<qint64> ids;
+    Walk(fAll, [&](TSQL_Record *ARecord) {
+        if (IsLive(*ARecord) && ARecord->GetIdOrZeroByName(AFieldName) == AFieldValue)
+            ids << ARecord->GetIdentityValue();
+        return false;
+    });
+    return ids;
+}
+
+TSQL_Record *TSQL_Table::FindFirstRecordWithIdFieldValue(const QString &AFieldName, qint64 AFieldValue) const
+{
+    TSQL_Record *found = nullptr;
+    Walk(fAll, [&](TSQL_Record *ARecord) {
+        if (IsLive(*ARecord) && ARecord->GetIdOrZeroByName(AFieldName) == AFieldValue)
+            found = ARecord;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QList<qint64> TSQL_Table::GetAllRecordsIds() const
+{
+    QList<qint64> ids;
+    Walk(fAll, [&](TSQL_Record *ARecord) {
+        if (IsLive(*ARecord))
+            ids << ARecord->GetIdentityValue();
+        return false;
+    });
+    return ids;
+}
+
+int TSQL_Table::GetNonDeletedCount() const
+{
+    TTableLock lock(*this);
+    if (FDeletedFieldName.isEmpty())
+        return int(FRecords.Count());
+    int count = 0;
+    for (qsizetype i = 0; i < FRecords.Count(); ++i)
+        if (!FRecords.GetValueByIndex(i)->GetDeletedValue())
+            ++count;
+    return count;
+}
+
+void TSQL_Table::ResetModified()
+{
+    Walk(fAll, [](TSQL_Record *ARecord) {
+        ARecord->ResetModified();
+        return false;
+    });
+}
+
+void TSQL_Table::ForEach(TRecordFilter ARecordFilter, const TForEachHandler &AForEachHandler)
+{
+    Walk(ARecordFilter, [&](TSQL_Record *ARecord) {
+        AForEachHandler(ARecord);
+        return false;
+    });
+}
+
+bool TSQL_Table::Iterate(TRecordFilter ARecordFilter, const TIterateHandler &AIterateHandler)
+{
+    return Walk(ARecordFilter, [&](TSQL_Record *ARecord) {
+        bool stop = false;
+        AIterateHandler(ARecord, stop);
+        return stop;
+    });
+}
+
+void TSQL_Table::DeleteRecords(TRecordFilter ARecordFilter, bool AMarkAsDeleted, const TFilterHandler &AFilterHandler)
+{
+    TTableLock lock(*this);
+    // From the last row: a removal moves the last row into the gap, which has then been visited.
+    for (qsizetype i = FRecords.Count() - 1; i >= 0; --i) {
+        TSQL_Record *record = FRecords.GetValueByIndex(i);
+        if (!PassesFilter(ARecordFilter, *record) || !AFilterHandler(record))
+            continue;
+        if (AMarkAsDeleted) {
+            record->SetDeletedValue(true);
+        } else {
+            FTableIndexes->RemoveRecord(*record);
+            FRecords.DeleteByIndex(i);
+        }
+    }
+}
+
+void TSQL_Table::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
+{
+    TTableLock lock(*this);
+    for (qsizetype i = 0; i < FRecords.Count(); ++i)
+        FRecords.GetValueByIndex(i)->ExecInsert(AQuery, ASelectIdentity);
+}
+
+// ---- Streams ------------------------------------------------------------------------------------
+
+void TSQL_Table::SaveToStream(QIODevice &AStream)
+{
+    TTableLock lock(*this);
+    SaveTableToStream(AStream);
+}
+
+void TSQL_Table::LoadFromStream(QIODevice &AStream)
+{
+    TTableLock lock(*this);
+    LoadTableFromStream(AStream);
+}
+
+void TSQL_Table::SaveTableToStream(QIODevice &AStream)
+{
+    WriteRowModelStreamHeader(AStream, kSqlTableStreamLabel, 1);
+    WriteTextToStream(AStream, FTableName);
+    WriteTextToStream(AStream, FIdentityName);
+    WriteTextToStream(AStream, QString());
+    WriteTextToStream(AStream, FDeletedFieldName);
+    WriteTextToStream(AStream, FForeignKeyName);
+    StreamWriteLE<qint64>(AStream, FForeignKeyValue);
+    StreamWriteLE<qint32>(AStream, qint32(FRecords.Count()));
+    for (qsizetype i = 0; i < FRecords.Count(); ++i) {
+        const TSQL_Record *record = FRecords.GetValueByIndex(i);
+        StreamWriteLE<qint32>(AStream, record->GetFieldCount());
+        record->SaveToStream(AStream);
+    }
+}
+
+void TSQL_Table::LoadTableFromStream(QIODevice &AStream)
+{
+    ClearLocked();
+    ReadRowModelStreamHeader(AStream, kSqlTableStreamLabel, {1}, "table");
+    FTableName = ReadTextFromStream(AStream);
+    FIdentityName = ReadTextFromStream(AStream);
+    ReadTextFromStream(AStream);
+    FDeletedFieldName = ReadTextFromStream(AStream);
+    FForeignKeyName = ReadTextFromStream(AStream);
+    FForeignKeyValue = StreamReadLE<qint64>(AStream);
+    const qint32 count = StreamReadLE<qint32>(AStream);
+    for (qint32 i = 0; i < count; ++i) {
+        const qint32 fieldCount = StreamReadLE<qint32>(AStream);
+        auto plain = std::make_unique<TSQL_Record>(FSQL_Core, std::clamp(fieldCount, 1, kMaxStreamFieldCapacity));
+        plain->LoadFromStream(AStream);
+        std::unique_ptr<TSQL_Record> kept;
+        if (FSQL_RecordCreator) {
+            kept = CreateRecord();
+            kept->ReadFields(*plain);
+        } else {
+            kept = std::move(plain);
+        }
+        FRecords.Add(kept->GetIdentityValue(), kept.get());
+        SetOwner(*kept, this);
+        kept.release();
+    }
+}
+
+// ---- TSQL_IdentityTable -------------------------------------------------------------------------
+
+TSQL_IdentityTable::TSQL_IdentityTable(TSQL_Core *ASQL_Core, TSQL_RecordCreator ASQL_RecordCreator,
+    const QString &ATableName, const QString &AIdentityName, const QString &ADeletedFieldName,
+    const QString &AForeignKeyName, bool ANegativeIDs, qint64 AForeignKeyValue)
+    : TSQL_Table(ASQL_Core, std::move(ASQL_RecordCreator), ATableName, AIdentityName, ADeletedFieldName,
+        AForeignKeyName, AForeignKeyValue),
+      FNegativeIDs(ANegativeIDs)
+{ }
+
+std::unique_ptr<TSQL_Table> TSQL_IdentityTable::GetCopy(bool ACopyRecords)
+{
+    auto copy = std::make_unique<TSQL_IdentityTable>(FSQL_Core, FSQL_RecordCreator, FTableName, FIdentityName,
+        FDeletedFieldName, FForeignKeyName, FNegativeIDs, FForeignKeyValue);
+    if (ACopyRecords)
+        copy->AddRecordsFromSqlTable(*this);
+    return copy;
+}
+
+qint64 TSQL_IdentityTable::AddRecord(TSQL_Record *ADatabaseRecord, bool ATakeOwnership)
+{
+    // Refused before the row is given an identity, so a refused row is left as it was.
+    if (ADatabaseRecord->SQL_Table())
+        return TSQL_Table::AddRecord(ADatabaseRecord, ATakeOwnership);
+    std::unique_ptr<TSQL_Record> owned(ATakeOwnership ? ADatabaseRecord : nullptr);
+    TTableLock lock(*this);
+    const qint64 identity = ADatabaseRecord->GetIdentityValue();
+    if (identity == 0) {
+        qint64 candidate = 0;
+        do {
+            ++FLastUsedId;
+            candidate = FNegativeIDs ? -FLastUsedId : FLastUsedId;
+        } while (candidate == 0 || FRecords.HasKey(candidate));
+        ADatabaseRecord->SetIdentityValue(candidate);
+    } else if (FNegativeIDs) {
+        if (identity != std::numeric_limits<qint64>::min() && -identity > FLastUsedId)
+            FLastUsedId = -identity;
+    } else if (identity > FLastUsedId) {
+        FLastUsedId = identity;
+    }
+    owned.release();
+    return TSQL_Table::AddRecord(ADatabaseRecord, ATakeOwnership);
+}
+
+void TSQL_IdentityTable::SaveToStream(QIODevice &AStream)
+{
+    TTableLock lock(*this);
+    WriteRowModelStreamHeader(AStream, kSqlIdentityTableStreamLabel, 1);
+    StreamWriteLE<qint64>(AStream, FLastUsedId);
+    SaveTableToStream(AStream);
+}
+
+void TSQL_IdentityTable::LoadFromStream(QIODevice &AStream)
+{
+    TTableLock lock(*this);
+    ReadRowModelStreamHeader(AStream, kSqlIdentityTableStreamLabel, {1}, "table");
+    FLastUsedId = StreamReadLE<qint64>(AStream);
+    LoadTableFromStream(AStream);
+}
+
+// ---- Indexes ------------------------------------------------------------------------------------
+
+TSQL_TableIndex::TSQL_TableIndex(TSQL_Table *ASQL_Table, const QString &AFieldName)
+    : FFieldName(AFieldName), FSQL_Table(ASQL_Table)
+{ }
+
+TSQL_TableIndex::~TSQL_TableIndex() = default;
+
+void TSQL_TableIndex::Clear()
+{
+    FFieldIndex = -1;
+}
+
+int TSQL_TableIndex::FieldIndex(const TSQL_Record &ARecord)
+{
+    if (FFieldIndex < 0)
+        FFieldIndex = ARecord.GetIndexByName(FFieldName);
+    return FFieldIndex;
+}
+
+namespace {
+
+/// The unique-key rule of both unique indexes: an absent key is entered, the row's own entry accepted,
+/// another row's entry refused with the larger identity as winner.
+template<typename TDictionary, typename TKey>
+bool AddUnique(TDictionary &AIds, const TKey &AKey, qint64 AIdentity, qint64 &AWinnerID, qint64 &ALoserID)
+{
+    AWinnerID = 0;
+    ALoserID = 0;
+    qint64 existing = 0;
+    if (!AIds.TryGetValueByKey(AKey, existing)) {
+        AIds.Add(AKey, AIdentity);
+        return true;
+    }
+    if (existing == AIdentity)
+        return true;
+    AWinnerID = std::max(existing, AIdentity);
+    ALoserID = std::min(existing, AIdentity);
+    return false;
+}
+
+template<typename TDictionary, typename TKey> void RemoveUnique(TDictionary &AIds, const TKey &AKey, qint64 AIdentity)
+{
+    qint64 existing = 0;
+    if (AIds.TryGetValueByKey(AKey, existing) && existing == AIdentity)
+        AIds.TryDeleteByKey(AKey);
+}
+
+} // namespace
+
+TSQL_UniqueGuidTableIndex::TSQL_UniqueGuidTableIndex(TSQL_Table *ASQL_Table, const QString &AFieldName)
+    : TSQL_TableIndex(ASQL_Table, AFieldName), FIdsByGuid(kIndexCapacity, false)
+{ }
+
+void TSQL_UniqueGuidTableIndex::Clear()
+{
+    FIdsByGuid.Clear();
+    TSQL_TableIndex::Clear();
+}
+
+bool TSQL_UniqueGuidTableIndex::AddRecord(TSQL_Record &ARecord, qint64 &AWinnerID, qint64 &ALoserID)
+{
+    return AddUnique(
+        FIdsByGuid, ARecord.GetGuidOrZeroByIndex(FieldIndex(ARecord)), ARecord.GetIdentityValue(), AWinnerID, ALoserID);
+}
+
+void TSQL_UniqueGuidTableIndex::RemoveRecord(TSQL_Record &ARecord)
+{
+    RemoveUnique(FIdsByGuid, ARecord.GetGuidOrZeroByIndex(FieldIndex(ARecord)), ARecord.GetIdentityValue());
+}
+
+TSQL_UniqueStringTableIndex::TSQL_UniqueStringTableIndex(TSQL_Table *ASQL_Table, const QString &AFieldName)
+    : TSQL_TableIndex(ASQL_Table, AFieldName), FIdsByString(kIndexCapacity, false)
+{ }
+
+void TSQL_UniqueStringTableIndex::Clear()
+{
+    FIdsByString.Clear();
+    TSQL_TableIndex::Clear();
+}
+
+bool TSQL_UniqueStringTableIndex::AddRecord(TSQL_Record &ARecord, qint64 &AWinnerID, qint64 &ALoserID)
+{
+    return AddUnique(
+        FIdsByString, ARecord.GetStringByIndex(FieldIndex(ARecord)), ARecord.GetIdentityValue(), AWinnerID, ALoserID);
+}
+
+void TSQL_UniqueStringTableIndex::RemoveRecord(TSQL_Record &ARecord)
+{
+    RemoveUnique(FIdsByString, ARecord.GetStringByIndex(FieldIndex(ARecord)), ARecord.GetIdentityValue());
+}
+
+TSQL_Record *TSQL_UniqueStringTableIndex::Find(const QString &AFieldValue) const
+{
+    TTableLock lock(*FSQL_Table);
+    qint64 identity = 0;
+    if (!FIdsByString.TryGetValueByKey(AFieldValue, identity))
+        return nullptr;
+    return FSQL_Table->FindRecordByEntityID(identity);
+}
+
+TSQL_NonUniqueIdTableIndex::TSQL_NonUniqueIdTableIndex(TSQL_Table *ASQL_Table, const QString &AFieldName)
+    : TSQL_TableIndex(ASQL_Table, AFieldName), FIdsById(kIndexCapacity, false)
+{ }
+
+void TSQL_NonUniqueIdTableIndex::Clear()
+{
+    FIdsById.Clear();
+    TSQL_TableIndex::Clear();
+}
+
+bool TSQL_NonUniqueIdTableIndex::AddRecord(TSQL_Record &ARecord, qint64 &AWinnerID, qint64 &ALoserID)
+{
+    AWinnerID = 0;
+    ALoserID = 0;
+    FIdsById.Add(ARecord.GetIdOrZeroByIndex(FieldIndex(ARecord)), ARecord.GetIdentityValue());
+    return true;
+}
+
+void TSQL_NonUniqueIdTableIndex::RemoveRecord(TSQL_Record &ARecord)
+{
+    FIdsById.DeleteByKeyAndValue(ARecord.GetIdOrZeroByIndex(FieldIndex(ARecord)), ARecord.GetIdentityValue());
+}
+
+TSQL_Record *TSQL_NonUniqueIdTableIndex::FindFirstNonDeleted(
+    qint64 AFieldValue, int AColumnIndex1, qint64 AColumnValue1, int AColumnIndex2, qint64 AColumnValue2) const
+{
+    TTableLock lock(*FSQL_Table);
+    TStdNonUniqueIdKeyValDictionary<qint64>::PHashRecord entry = nullptr;
+    while (FIdsById.Iterate(AFieldValue, entry)) {
+        TSQL_Record *record = FSQL_Table->FindRecordByEntityID(entry->Value);
+        if (record && !record->GetDeletedValue() && record->GetIdOrZeroByIndex(AColumnIndex1) == AColumnValue1
+            && record->GetIdOrZeroByIndex(AColumnIndex2) == AColumnValue2)
+            return record;
+    }
+    return nullptr;
+}
+
+void TSQL_NonUniqueIdTableIndex::Iterate(qint64 AFieldValue, const TIterateHandler &AIterateHandler) const
+{
+    TTableLock lock(*FSQL_Table);
+    TStdNonUniqueIdKeyValDictionary<qint64>::PHashRecord entry = nullptr;
+    FIdsById.Iterate(AFieldValue, entry);
+    while (entry) {
+        // Step on first: the handler may remove the current row and with it this entry.
+        const qint64 identity = entry->Value;
+        FIdsById.Iterate(AFieldValue, entry);
+        if (TSQL_Record *record = FSQL_Table->FindRecordByEntityID(identity))
+            AIterateHandler(record);
+    }
+}
+
+TSQL_TableIndexes::TSQL_TableIndexes(TSQL_Table *ASQL_Table) : FSQL_Table(ASQL_Table) { }
+
+TSQL_TableIndexes::~TSQL_TableIndexes() = default;
+
+TSQL_NonUniqueIdTableIndex *TSQL_TableIndexes::CreateNonUniqueIdTableIndex(const QString &AFieldName)
+{
+    auto index = std::make_unique<TSQL_NonUniqueIdTableIndex>(FSQL_Table, AFieldName);
+    auto *result = index.get();
+    TTableLock lock(*FSQL_Table);
+    FTableIndexes.push_back(std::move(index));
+    return result;
+}
+
+TSQL_UniqueGuidTableIndex *TSQL_TableIndexes::CreateUniqueGuidTableIndex(const QString &AFieldName)
+{
+    auto index = std::make_unique<TSQL_UniqueGuidTableIndex>(FSQL_Table, AFieldName);
+    auto *result = index.get();
+    TTableLock lock(*FSQL_Table);
+    FTableIndexes.push_back(std::move(index));
+    return result;
+}
+
+TSQL_UniqueStringTableIndex *TSQL_TableIndexes::CreateUniqueStringTableIndex(const QString &AFieldName)
+{
+    auto index = std::make_unique<TSQL_UniqueStringTableIndex>(FSQL_Table, AFieldName);
+    auto *result = index.get();
+    TTableLock lock(*FSQL_Table);
+    FTableIndexes.push_back(std::move(index));
+    return result;
+}
+
+void TSQL_TableIndexes::Clear()
+{
+    for (const auto &index : FTableIndexes)
+        index->Clear();
+}
+
+bool TSQL_TableIndexes::AddRecord(TSQL_Record &ARecord, qint64 &AWinnerID, qint64 &ALoserID)
+{
+    for (size_t i = 0; i < FTableIndexes.size(); ++i) {
+        if (!FTableIndexes[i]->AddRecord(ARecord, AWinnerID, ALoserID)) {
+            // Undo the indexes that took the row, so that the next attempt enters it once.
+            for (size_t j = 0; j < i; ++j)
+                FTableIndexes[j]->RemoveRecord(ARecord);
+            return false;
+        }
+    }
+    AWinnerID = 0;
+    ALoserID = 0;
+    return true;
+}
+
+void TSQL_TableIndexes::RemoveRecord(TSQL_Record &ARecord)
+{
+    for (const auto &index : FTableIndexes)
+        index->RemoveRecord(ARecord);
+}
+
+} // namespace bcv
