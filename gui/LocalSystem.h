@@ -1,13 +1,12 @@
 // Facts about the local machine that windows and sessions show or store.
 #pragma once
 
+#include "foundation/text/CommonRoutines.h" // GetLocalComputerName
+
 #include <QString>
 #include <type_traits>
 
 namespace bcv {
-
-/// The computer's name (at most 256 characters), trimmed. Any thread.
-QString GetLocalComputerName();
 
 /// The bit of a file-association kind in a user's association mask: its ordinal − 1 (kinds 1 to 13
 /// own bits 0 to 12; kind 0, unknown, owns none).

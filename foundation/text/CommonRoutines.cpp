@@ -4,6 +4,7 @@
 #include "foundation/text/TextRoutines.h"
 
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <bit>
 #include <cmath>
 
@@ -851,6 +852,11 @@ QList<int> T128BitMask::ToArray() const
 int T128BitMask::Count() const
 {
     return std::popcount(i1) + std::popcount(i2) + std::popcount(i3) + std::popcount(i4);
+}
+
+QString GetLocalComputerName()
+{
+    return Trim(QSysInfo::machineHostName().left(256));
 }
 
 } // namespace bcv

@@ -193,4 +193,7 @@ private:
     quint32 &Word(int value, const char *operation);
 };
 
+/// The computer's name (at most 256 characters), trimmed. Any thread.
+QString GetLocalComputerName();
+
 } // namespace bcv
