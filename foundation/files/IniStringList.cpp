@@ -1,10 +1,15 @@
 #include "foundation/files/IniStringList.h"
-#include "foundation/core/AnsiText.h"
 
+#include "foundation/core/AnsiText.h"
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StdLargeFile.h"
 #include "foundation/files/StreamIo.h"
 #include "foundation/text/TextRoutines.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QStringDecoder>
 
@@ -195,6 +200,18 @@ void TIniStringList::SaveToStream(QIODevice &Stream) const
 void TIniStringList::LoadFromFile(const QString &AFileName)
 {
     LoadFromStream(*TStdLargeFile::LoadFileIntoStream(AFileName));
+}
+
+void TIniStringList::SaveToPrivateFile(const QString &AFileName) const
+{
+    const QByteArray path = QFile::encodeName(AFileName);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+        ::close(fd);
+    }
+    // A file that cannot be opened here fails in SaveToFile with the file routines' own message.
+    SaveToFile(AFileName);
 }
 
 void TIniStringList::SaveToFile(const QString &AFileName) const

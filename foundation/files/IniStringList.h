@@ -62,6 +62,9 @@ public:
     void SaveToStream(QIODevice &Stream) const;
     void LoadFromFile(const QString &AFileName);
     void SaveToFile(const QString &AFileName) const;
+    /// As SaveToFile for a file that holds secrets: the file is created readable by its owner only
+    /// before anything is written into it, and an existing file is narrowed to its owner first.
+    void SaveToPrivateFile(const QString &AFileName) const;
     void LoadFromIniStringList(const TIniStringList &AStringIniList);
     /// Same number of sections with the same lines in the same order; names are not compared.
     bool Equals(const TIniStringList &List) const;

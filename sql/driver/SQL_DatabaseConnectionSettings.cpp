@@ -121,15 +121,7 @@ void TSQL_DatabaseConnectionSettings::SaveToIniFile(const QString &AIniFileName,
     if (QFile::exists(AIniFileName))
         ini.LoadFromFile(AIniFileName);
     SaveToIniFile(ini, AEncrypt);
-    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!QFile::exists(AIniFileName)) {
-        // Created private before anything is written, so the credentials are never readable by others.
-        QFile file(AIniFileName);
-        if (file.open(QIODevice::WriteOnly, ownerOnly))
-            file.close();
-    }
-    QFile::setPermissions(AIniFileName, ownerOnly);
-    ini.SaveToFile(AIniFileName);
+    ini.SaveToPrivateFile(AIniFileName);
 }
 
 void TSQL_DatabaseConnectionSettings::LoadFromRegistry(const TRegistry &ARegistry)

@@ -11,9 +11,6 @@
 #include <QFileInfo>
 #include <QMutex>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace bcv {
 
@@ -112,20 +109,6 @@ qint32 ReadIntegerOr(const TRegistry &ARegistry, const QString &AName, qint32 AD
     } catch (const ERegistryException &) {
         return ADefault;
     }
-}
-
-/// An ini file keeps the secrets of a profile: it is made private before anything is written into it,
-/// and an existing one is narrowed to its owner too.
-void SaveIniFilePrivately(const TIniStringList &AIni, const QString &AFileName)
-{
-    const QByteArray path = QFile::encodeName(AFileName);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0) {
-        ::fchmod(fd, S_IRUSR | S_IWUSR);
-        ::close(fd);
-    }
-    // A file that cannot be opened here fails below with the file routines' own message.
-    AIni.SaveToFile(AFileName);
 }
 
 void LoadIniFileIfExists(TIniStringList &AIni, const QString &AFileName)
@@ -243,7 +226,7 @@ void TSQL_FrameWorkEmailAccountSettings::SaveToIniFile(const QString &AFileName)
     TIniStringList ini;
     LoadIniFileIfExists(ini, AFileName);
     SaveToIniFile(ini);
-    SaveIniFilePrivately(ini, AFileName);
+    ini.SaveToPrivateFile(AFileName);
 }
 
 bool TSQL_FrameWorkEmailAccountSettings::IsEmailAccountAvailable() const
@@ -440,7 +423,7 @@ void TSQL_FrameWorkSettings::SaveToIniFile(const QString &AFileName, bool AEncry
     ini.WriteBool(QStringLiteral("Global"), QStringLiteral("DomainAuthentication"), DomainAuthentication);
     DatabaseConnectionSettings.SaveToIniFile(ini, AEncrypt);
     EmailAccountSettings.SaveToIniFile(ini);
-    SaveIniFilePrivately(ini, AFileName);
+    ini.SaveToPrivateFile(AFileName);
 }
 
 // ---- Invitations --------------------------------------------------------------------------------
