@@ -390,7 +390,10 @@ void MigrateGlInvoices(TSQL_Core &AFramework)
     const bool mssql = AFramework.GetSqlDriverType() == sdtSqlServer;
     TSQL_QueryPtr rows = AFramework.CreateQuery();
     TSQL_QueryPtr writer = AFramework.CreateQuery();
-    AFramework.sqlOpen(*rows, QStringLiteral("SELECT * FROM GL_INVOICES WHERE I_DELETED=0"));
+    // Invoices copied by an earlier run that failed part-way are skipped, so the step can run again.
+    AFramework.sqlOpen(*rows,
+        QStringLiteral("SELECT * FROM GL_INVOICES WHERE I_DELETED=0 AND NOT EXISTS (SELECT 1 FROM GL_INVOICES2 WHERE "
+                       "GL_INVOICES2.INVOICE_ID = GL_INVOICES.I_ID)"));
     if (mssql)
         AFramework.sqlExec(*writer, QStringLiteral("SET IDENTITY_INSERT GL_INVOICES2 ON;"));
     try {

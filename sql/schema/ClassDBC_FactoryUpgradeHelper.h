@@ -17,9 +17,11 @@ class TSQL_Core;
 /// framework's driver code, the step's guarded statements follow, and the last line is always
 /// "UPDATE Settings SET Value='<version>' WHERE Name='Tables';". Versions without a step of their
 /// own (0, 1, 3, 123, 207 to 1000, above 1005) produce only that line. Executes nothing, except
-/// that step 52 takes a new GUID. Throws bcv::Exception "Invalid SQL driver code: " and the code
-/// for a framework that is neither SQL Server nor MySQL, and "Upgrade step N is not available in
-/// this build." for a step whose statements this build does not hold. The caller's thread.
+/// that steps 52 and 110 take a new GUID and steps 170 and 186 run their invoice migrations on the
+/// framework at once (170 raises "Invalid database version: " and the version unless it is 169).
+/// Throws bcv::Exception "Invalid SQL driver code: " and the code for a framework that is neither
+/// SQL Server nor MySQL (step 1005 then writes only the version line), and what the migrations
+/// throw. The caller's thread.
 void BuildUpgradeStep(TSQL_Core &AFramework, quint32 AVersion, TDBC_FactoryUpgradeScriptBuilder &ABuilder);
 
 /// The step routine the runner calls; BuildUpgradeStep unless a test gives another.

@@ -2,6 +2,7 @@
 
 #include "foundation/core/Exception.h"
 #include "sql/schema/ChangeLogTriggers.h"
+#include "sql/schema/SchemaSeedRows.h"
 
 #include <algorithm>
 
@@ -99,6 +100,9 @@ QStringList SchemaCreationScript(TSchemaDialect dialect, int version)
             if (index.ExistsIn(dialect) && table.IndexExistsAt(index, version))
                 script << CreateIndexStatement(dialect, table, index);
     }
+    // The rows the steps up to this version bring; before the triggers, so that a new database starts
+    // with an empty change log.
+    script << SeedRowStatements(dialect, 0, version);
     // The triggers write into DBCMT, which comes late among the tables.
     for (const TSchemaTable &table : SchemaTables()) {
         if (!table.ExistsAt(version) || !table.TrackedAt(version))

@@ -10,8 +10,8 @@
 namespace bcv {
 
 /// The statements that turn an empty database into one at `version`, in order: each table with its
-/// primary key, its indexes and its change-log triggers, the stored procedure, and the settings row
-/// "Tables" = version. Each entry is one statement to be sent on its own (a CREATE TRIGGER or CREATE
+/// primary key and its indexes, the seed rows of the steps up to `version` (SchemaSeedRows.h), the
+/// change-log triggers, the stored procedure, and the settings row "Tables" = version. Each entry is one statement to be sent on its own (a CREATE TRIGGER or CREATE
 /// PROCEDURE with its body included), without DELIMITER lines. Tables and columns of later versions
 /// are left out, and so is a table none of whose columns of `version` is described. Pure; any thread. Throws
 /// bcv::Exception when a described name is not a plain identifier.

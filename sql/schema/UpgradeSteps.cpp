@@ -1,238 +1,18 @@
-// The step routine and the upgrade steps 2 to 99. Each step is written for both dialects: the
+// The step routine and the upgrade steps 2 to 99 (the later ones are in UpgradeSteps100.cpp and
+// UpgradeSteps170.cpp). Each step is written for both dialects: the
 // schema changes through the builder's guarded operations, columns and tables with the definitions
 // of the schema description (so that a database upgraded to a version matches one created at it),
 // the step's own statements in the form each server needs. Seed rows are inserted only where they
 // are missing, so that a step whose script ran in part can run again.
 #include "sql/schema/ClassDBC_FactoryUpgradeHelper.h"
 
-#include "foundation/core/Exception.h"
-#include "sql/driver/SQL_Core.h"
-#include "sql/schema/SchemaCreation.h"
-#include "sql/schema/SchemaDescription.h"
-
-#include <initializer_list>
+#include "sql/schema/UpgradeStepWriter.h"
 
 namespace bcv {
 
+namespace upgradesteps {
+
 namespace {
-
-// A column the step defines itself: one the description does not hold under this name or with
-// this form at the step's version.
-TSchemaColumn Column(const char *name, TSchemaType type, int length = 0, TSchemaNull null = TSchemaNull::Nullable,
-    const char *def = nullptr)
-{
-    return {name, type, length, null, def, 0, nullptr, nullptr};
-}
-
-TSchemaColumn Renamed(TSchemaColumn column, const char *name)
-{
-    column.Name = name;
-    column.MySqlName = nullptr;
-    return column;
-}
-
-// What a step writes, in one dialect, into the builder.
-class TStepWriter
-{
-public:
-    TStepWriter(TDBC_FactoryUpgradeScriptBuilder &ABuilder, int AVersion)
-        : B(ABuilder), D(ABuilder.Dialect()), V(AVersion)
-    { }
-
-    bool MSSQL() const { return D == TSchemaDialect::MSSQL; }
-
-    static const TSchemaTable &Table(const char *table)
-    {
-        const TSchemaTable *described = FindSchemaTable(QString::fromLatin1(table));
-        if (!described)
-            throw Exception(QStringLiteral("Table %1 is not described").arg(QLatin1String(table)));
-        return *described;
-    }
-    static TSchemaColumn Described(const char *table, const char *column)
-    {
-        const TSchemaColumn *described = Table(table).FindColumn(QString::fromLatin1(column));
-        if (!described)
-            throw Exception(
-                QStringLiteral("Column %1.%2 is not described").arg(QLatin1String(table), QLatin1String(column)));
-        return *described;
-    }
-
-    // ---- Columns.
-    void Add(const char *table, std::initializer_list<TSchemaColumn> columns)
-    {
-        QStringList definitions;
-        for (const TSchemaColumn &column : columns)
-            definitions << ColumnDefinition(D, column);
-        B.SQL_AddTableColumns(QString::fromLatin1(table), definitions);
-    }
-    void AddDescribed(const char *table, std::initializer_list<const char *> names)
-    {
-        QStringList definitions;
-        for (const char *name : names)
-            definitions << ColumnDefinition(D, Described(table, name));
-        B.SQL_AddTableColumns(QString::fromLatin1(table), definitions);
-    }
-    void Drop(const char *table, std::initializer_list<const char *> names)
-    {
-        QStringList list;
-        for (const char *name : names)
-            list << QString::fromLatin1(name);
-        B.SQL_DropTableColumns(QString::fromLatin1(table), list);
-    }
-    // The column's MySQL definition after its name, which a rename restates.
-    static QString MySqlForm(const TSchemaColumn &column)
-    {
-        const QString definition = ColumnDefinition(TSchemaDialect::MySQL, Renamed(column, "X"));
-        return definition.mid(definition.indexOf(QLatin1Char(' ')) + 1);
-    }
-    void Rename(const char *table, const char *oldName, const TSchemaColumn &column)
-    {
-        B.SQL_RenameColumn(QString::fromLatin1(table), QString::fromLatin1(oldName), QString::fromLatin1(column.Name),
-            MySqlForm(column));
-    }
-    // Changes the type and nullability of existing columns (and on MySQL the default). SQL Server
-    // alters one column per statement and keeps defaults in constraints of their own.
-    void Alter(const char *table, const QList<TSchemaColumn> &columns)
-    {
-        const QString name = QString::fromLatin1(table);
-        if (MSSQL()) {
-            for (const TSchemaColumn &column : columns)
-                B.Add(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3%4;")
-                          .arg(QuoteName(D, name), QuoteName(D, QString::fromLatin1(column.Name)),
-                              ColumnType(D, column.Type, column.Length),
-                              column.NotNullIn(D) ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL")));
-            return;
-        }
-        QStringList changes;
-        for (const TSchemaColumn &column : columns)
-            changes << QStringLiteral("MODIFY COLUMN ") + ColumnDefinition(D, column);
-        B.Add(QStringLiteral("ALTER TABLE %1 %2;").arg(QuoteName(D, name), changes.join(QStringLiteral(", "))));
-    }
-    void AlterDescribed(const char *table, std::initializer_list<const char *> names)
-    {
-        QList<TSchemaColumn> columns;
-        for (const char *name : names)
-            columns << Described(table, name);
-        Alter(table, columns);
-    }
-    // SQL Server keeps a column's default in a named constraint, which must go before the column
-    // changes or goes.
-    void DropDefaultConstraint(const char *table, const char *constraint)
-    {
-        if (!MSSQL())
-            return;
-        CheckIdentifier(QString::fromLatin1(constraint));
-        B.Add(QStringLiteral("IF (OBJECT_ID(N'%1') IS NOT NULL) ALTER TABLE %2 DROP CONSTRAINT %3;")
-                  .arg(QLatin1String(constraint), QuoteName(D, QString::fromLatin1(table)),
-                      QuoteName(D, QString::fromLatin1(constraint))));
-    }
-
-    // ---- Tables and indexes.
-    // The described table with its columns and indexes of this version; `adjusted` replaces or adds
-    // columns whose form at this version differs from the description's.
-    void CreateTable(const char *table, std::initializer_list<TSchemaColumn> adjusted = {})
-    {
-        const TSchemaTable &described = Table(table);
-        std::vector<TSchemaColumn> columns(described.Columns.begin(), described.Columns.end());
-        for (TSchemaColumn change : adjusted) {
-            change.Since = V;
-            auto same = std::find_if(columns.begin(), columns.end(),
-                [&](const TSchemaColumn &c) { return qstrcmp(c.Name, change.Name) == 0; });
-            if (same != columns.end())
-                *same = change;
-            else
-                columns.push_back(change);
-        }
-        TSchemaTable atVersion = described;
-        atVersion.Columns = columns;
-        B.SQL_Guarded({{TDBC_FactoryUpgradeScriptBuilder::goTable, false, QString::fromLatin1(table), QString()}},
-            {CreateTableStatement(D, atVersion, V) + QLatin1Char(';')});
-        for (const TSchemaIndex &index : described.Indexes) {
-            if (!index.ExistsIn(D) || !described.IndexExistsAt(index, V))
-                continue;
-            B.SQL_Guarded({{TDBC_FactoryUpgradeScriptBuilder::goIndex, false, QString::fromLatin1(table),
-                              index.NameOn(described.Name)}},
-                {CreateIndexStatement(D, atVersion, index) + QLatin1Char(';')});
-        }
-    }
-    void DropIndex(const char *table, const char *index)
-    {
-        B.SQL_DropIndex(QString::fromLatin1(table), QString::fromLatin1(index));
-    }
-
-    // ---- Rows.
-    void Exec(const QString &statement) { B.Add(statement); }
-    void Exec(const QString &mssql, const QString &mysql) { B.Add(MSSQL() ? mssql : mysql); }
-    // An UPDATE of `table` (as `alias`) over joined tables: UPDATE … FROM on SQL Server, UPDATE … JOIN
-    // on MySQL.
-    void JoinUpdate(
-        const char *table, const char *alias, const QString &set, const QString &joins, const QString &where)
-    {
-        const QString a = QString::fromLatin1(alias);
-        const QString t = QString::fromLatin1(table);
-        if (MSSQL())
-            B.Add(QStringLiteral("UPDATE %1 SET %2 FROM %3 %1 %4 WHERE %5;").arg(a, set, t, joins, where));
-        else
-            B.Add(QStringLiteral("UPDATE %3 %1 %4 SET %2 WHERE %5;").arg(a, set, t, joins, where));
-    }
-    // Inserts the row unless a row with the same key values exists. The values are the program's
-    // own literals (texts quoted, numbers as they are).
-    void InsertMissing(const char *table, const QList<std::pair<const char *, QString>> &values, int keyCount)
-    {
-        QStringList names, literals, keys;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QString name = QString::fromLatin1(values.at(i).first);
-            CheckIdentifier(name);
-            names << name;
-            literals << values.at(i).second;
-            if (i < keyCount)
-                keys << QStringLiteral("(%1 = %2)").arg(name, values.at(i).second);
-        }
-        B.Add(QStringLiteral("INSERT INTO %1 (%2) SELECT %3%4 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %5);")
-                  .arg(QLatin1String(table), names.join(QStringLiteral(", ")), literals.join(QStringLiteral(", ")),
-                      MSSQL() ? QString() : QStringLiteral(" FROM DUAL"), keys.join(QStringLiteral(" AND "))));
-    }
-    static QString Text(const QString &text)
-    {
-        QString quoted = text;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-    }
-    void Setting(const char *name, const QString &value)
-    {
-        InsertMissing("Settings", {{"Name", Text(QString::fromLatin1(name))}, {"Value", Text(value)}}, 1);
-    }
-    void CompanySetting(const char *name, const QString &value)
-    {
-        InsertMissing("TT_COMPANY_SETTINGS", {{"Name", Text(QString::fromLatin1(name))}, {"Value", Text(value)}}, 1);
-    }
-    void DeleteLayouts(std::initializer_list<const char *> paths)
-    {
-        QStringList texts;
-        for (const char *path : paths)
-            texts << Text(QString::fromLatin1(path));
-        B.Add(
-            QStringLiteral("DELETE FROM TT_GUI_LAYOUTS WHERE LT_PATH IN (%1);").arg(texts.join(QStringLiteral(", "))));
-    }
-    // The described procedure as it stands at this version, replacing the one in place.
-    void ReplaceTicketStatusProcedure()
-    {
-        QString text = TicketStatusProcedure(D, V);
-        if (MSSQL()) {
-            text.replace(0, 6, QStringLiteral("ALTER"));
-            B.Add(text + QLatin1Char(';'));
-            return;
-        }
-        B.Add(QStringLiteral("DROP PROCEDURE IF EXISTS `%1`;").arg(QLatin1String(kTicketStatusProcedureName)));
-        B.Add(QStringLiteral("DELIMITER $$"));
-        B.Add(text + QStringLiteral(" $$"));
-        B.Add(QStringLiteral("DELIMITER ;"));
-    }
-
-    TDBC_FactoryUpgradeScriptBuilder &B;
-    const TSchemaDialect D;
-    const int V;
-};
 
 // Problems whose task, template, project or trigger is gone or done are cleared.
 void ClearSettledProblems(TStepWriter &w)
@@ -264,8 +44,7 @@ void SeedAccounts(TStepWriter &w, std::initializer_list<TAccountSeed> accounts)
             2);
 }
 
-using enum TSchemaType;
-constexpr TSchemaNull NotNull = TSchemaNull::NotNull;
+} // namespace
 
 void BuildSteps2To99(TStepWriter &w, int version)
 {
@@ -924,7 +703,7 @@ void BuildSteps2To99(TStepWriter &w, int version)
     }
 }
 
-} // namespace
+} // namespace upgradesteps
 
 void BuildUpgradeStep(TSQL_Core &AFramework, quint32 AVersion, TDBC_FactoryUpgradeScriptBuilder &ABuilder)
 {
@@ -932,11 +711,16 @@ void BuildUpgradeStep(TSQL_Core &AFramework, quint32 AVersion, TDBC_FactoryUpgra
     ABuilder.BeginUpdate();
     try {
         const bool ownStep = (AVersion >= 2 && AVersion <= 206) || (AVersion >= 1001 && AVersion <= 1005);
-        if (ownStep && AVersion != 3 && AVersion != 123) {
-            if (AVersion > 99)
-                throw Exception(QStringLiteral("Upgrade step %1 is not available in this build.").arg(AVersion));
-            TStepWriter writer(ABuilder, int(AVersion));
-            BuildSteps2To99(writer, int(AVersion));
+        // Step 1005 writes nothing, without an error, for a server it has no statements for.
+        const bool silentStep = AVersion == 1005 && ABuilder.FSqlDriverType > 1;
+        if (ownStep && AVersion != 3 && AVersion != 123 && !silentStep) {
+            upgradesteps::TStepWriter writer(ABuilder, int(AVersion));
+            if (AVersion < 100)
+                upgradesteps::BuildSteps2To99(writer, int(AVersion));
+            else if (AVersion < 170)
+                upgradesteps::BuildSteps100To169(writer, int(AVersion));
+            else
+                upgradesteps::BuildSteps170To1005(AFramework, writer, int(AVersion));
         }
         ABuilder.Add(QStringLiteral("UPDATE Settings SET Value='%1' WHERE Name='Tables';").arg(AVersion));
     } catch (...) {

@@ -188,6 +188,21 @@ QString MessageOf(const std::function<void()> &call)
     return QStringLiteral("<no exception>");
 }
 
+// Each step's statements twice, as when a step that ran in part is repeated, then its version.
+TDatabaseUpgradeOptions StatementsTwice()
+{
+    TDatabaseUpgradeOptions twice;
+    twice.StepRoutine = [](TSQL_Core &AFramework, quint32 AVersion, TDBC_FactoryUpgradeScriptBuilder &ABuilder) {
+        BuildUpgradeStep(AFramework, AVersion, ABuilder);
+        QStringList statements = ABuilder.Lines();
+        const QString version = statements.takeLast();
+        for (const QString &line : statements)
+            ABuilder.Add(line);
+        ABuilder.Add(version);
+    };
+    return twice;
+}
+
 TEST_F(UpgradeDatabaseTest, BuilderScriptsRunTwiceAndTheTriggersFeedTheChangeLog)
 {
     CreateSchema(*FSchema, TSchemaDialect::MySQL, 205);
@@ -330,17 +345,7 @@ TEST_F(UpgradeDatabaseTest, EveryStepRunsAgainAfterItRan)
     CreateVersion1Database();
     TestUpgradeServices services;
     TSQL_Core core(&FSettings, 99);
-    // Each step's statements twice, as when a step that ran in part is repeated, then its version.
-    TDatabaseUpgradeOptions twice;
-    twice.StepRoutine = [](TSQL_Core &AFramework, quint32 AVersion, TDBC_FactoryUpgradeScriptBuilder &ABuilder) {
-        BuildUpgradeStep(AFramework, AVersion, ABuilder);
-        QStringList statements = ABuilder.Lines();
-        const QString version = statements.takeLast();
-        for (const QString &line : statements)
-            ABuilder.Add(line);
-        ABuilder.Add(version);
-    };
-    const QString error = MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7, twice); });
+    const QString error = MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7, StatementsTwice()); });
     ASSERT_EQ(error, QStringLiteral("<no exception>"));
     EXPECT_EQ(StoredVersion(), 99);
     EXPECT_EQ(SchemaDifferencesAt99(), KnownDifferencesAt99());
@@ -597,6 +602,211 @@ TEST_F(UpgradeDatabaseTest, TheInvoiceMigrationCopiesInvoicesItemsAndAccountPare
     EXPECT_NE(*numbered[0][0], *numbered[1][0]);
     EXPECT_EQ(*numbered[0][1], QStringLiteral("Services Provided"));
     RegisterGlInvoiceItemTableFactory({});
+}
+
+// Steps 100 to 169 on the version-1 database with the old decimal amounts of steps 104 to 107.
+TEST_F(UpgradeDatabaseTest, StepsToVersion169ConvertAmountsAndFillTheNewColumns)
+{
+    CreateVersion1Database();
+    Run(QStringLiteral("ALTER TABLE TT_CUSTOMERS ADD COLUMN REFERRAL_CREDIT decimal(19,4) NULL"));
+    Run(QStringLiteral("ALTER TABLE TT_TICKET_TYPES ADD COLUMN TICKET_DEFAULT_INVOICE_ITEM_COST decimal(19,4) NULL"));
+    Run(QStringLiteral(
+        "INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, CUSTOMER_NAME, REFERRAL_CREDIT) VALUES (1, 'a', 12.3456), "
+        "(2, 'b', NULL)"));
+    Run(QStringLiteral(
+        "INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_DEFAULT_INVOICE_ITEM_COST) "
+        "VALUES (1, 'monthly', 2.5)"));
+    Run(QStringLiteral("INSERT INTO EE_EMAILS (EE_FROM, EE_SUBJECT) VALUES (NULL, 'no sender')"));
+    Run(QStringLiteral("INSERT INTO Settings (Name, Value) VALUES ('DatabaseGUID', "
+                       "'{7189ABFE-05A8-4DBE-B56F-F213BCC968BB}')"));
+    TestUpgradeServices services;
+    {
+        TSQL_Core core(&FSettings, 162);
+        ASSERT_EQ(MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7); }), QStringLiteral("<no exception>"));
+    }
+    // Step 163: templates of every recurrence get -1, projects only those of recurrence 6.
+    Run(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_RECURRENCY_TYPE = 2"));
+    Run(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_TYPE_ID, TICKET_RECURRENCY_TYPE) VALUES (1, 1, 2), "
+                       "(2, 1, 6), (3, 1, 0)"));
+    TSQL_Core core(&FSettings, 169);
+    ASSERT_EQ(MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7); }), QStringLiteral("<no exception>"));
+    EXPECT_EQ(StoredVersion(), 169);
+
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(REFERRAL_CREDIT ORDER BY CUSTOMER_ID) FROM TT_CUSTOMERS")),
+        QStringLiteral("123456,0"));
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT TICKET_DEFAULT_INVOICE_ITEM_COST FROM TT_TICKET_TYPES")), QStringLiteral("25000"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT CONCAT(TICKET_TYPE_PERIOD_TYPE, '/', TICKET_TYPE_PERIOD_INCREMENT) FROM "
+                                   "TT_TICKET_TYPES")),
+        QStringLiteral("1/-1"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(TICKET_PERIOD_TYPE, '/', TICKET_PERIOD_INCREMENT) ORDER "
+                                   "BY TICKET_ID) FROM TT_TICKETS")),
+        QStringLiteral("1/0,1/-1,0/0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT CONCAT('[', EE_FROM, ']') FROM EE_EMAILS")), QStringLiteral("[]"));
+    const QString guid = Value(QStringLiteral("SELECT Value FROM Settings WHERE Name = 'DatabaseGUID'"));
+    EXPECT_NE(guid, QStringLiteral("{7189ABFE-05A8-4DBE-B56F-F213BCC968BB}"));
+    EXPECT_EQ(guid.size(), 38);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Settings WHERE Name IN ('EnableClientPortal', "
+                                   "'ClientPortalURL', 'ClientPortalUploadCategoryID')")),
+        QStringLiteral("3"));
+    // What remains for later steps: the indexes of steps 171 and 193 and the renames of step 192,
+    // beside what the version-1 fixture differs in.
+    QStringList differences = CompareSchema(*FSchema, 169);
+    differences.removeIf([](const QString &line) {
+        return line.contains(QStringLiteral(": missing index "))
+            || line.contains(QStringLiteral("SERVICED_BY_OFFICE_ID"))
+            || line.contains(QStringLiteral("unexpected column CO_ID"));
+    });
+    QStringList known = KnownDifferencesAt99();
+    known.removeIf([&](const QString &line) { return !differences.contains(line); });
+    EXPECT_EQ(differences.size(), known.size() + 1) << differences.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(differences.filter(QStringLiteral("TT_CATEGORIES: columns are in the order")).size(), 1);
+}
+
+// A version-169 database with invoices, accounts, work time and documents to move, upgraded by the
+// runner to 205: the schema and the seed rows equal those of a database created at 205.
+TEST_F(UpgradeDatabaseTest, StepsFrom169To205MatchACreatedDatabaseAndMoveTheData)
+{
+    CreateSchema(*FSchema, TSchemaDialect::MySQL, 169);
+    RegisterGlInvoiceItemTableFactory([](TSQL_Core &) { return std::make_unique<TestItemTable>(); });
+    Run(QStringLiteral("INSERT INTO GL_INVOICES (I_ID, CUSTOMER_ID, CO_ID, I_TYPE, I_STATUS, I_PAID, I_COMMENTS, "
+                       "I_DELETED, I_CREATED, I_UPDATED) VALUES (5, 70, 3, 1, 0, 15000, 'first', 0, NOW(), NOW()), "
+                       "(6, 71, 3, 0, 2, 25000, 'second', 0, NOW(), NOW()), (7, 72, 3, 0, 1, 0, 'gone', 1, NOW(), "
+                       "NOW())"));
+    Run(QStringLiteral("INSERT INTO GL_INVOICE_ITEMS (II_ID, I_ID, A_ID, II_RATE, II_QTY, II_COMMENTS, II_DELETED) "
+                       "VALUES (50, 5, 0, 15000, 20000, 'work', 0), (51, 6, 9, 10000, 10000, 'other', 0)"));
+    Run(QStringLiteral("INSERT INTO GL_ACCOUNTS (A_ID, A_NAME, CO_ID, A_DELETED) VALUES (1, 'Fees', 0, 0), "
+                       "(2, 'Fees', 3, 0)"));
+    Run(QStringLiteral("INSERT INTO TT_WORK_TIME (WT_ID, WT_ENTITY_TYPE, WT_BILLING_STATUS, WT_CREATED_TIMESTAMP_UTC, "
+                       "WT_BEGIN_TIMESTAMP_UTC, WT_END_TIMESTAMP_UTC, WT_OWNER, WT_DELETED) VALUES (80, 0, 2, "
+                       "UTC_TIMESTAMP(), '2020-01-02 08:00:00', '2020-01-02 09:30:00', 1, 0), (81, 0, 2, "
+                       "UTC_TIMESTAMP(), NULL, NULL, 1, 0)"));
+    // Two text-only documents (one deleted) and one with content; audit rows of both kinds.
+    Run(QStringLiteral("INSERT INTO TT_DOCS (DOC_ID, DOC_TITLE, DOC_SIZE, DOC_BODY, DOC_TIMESTAMP, OWNER_ID, "
+                       "CUSTOMER_ID, TICKET_ID, DOC_DELETED) VALUES (10, 'call the client', 0, NULL, '2020-03-04 "
+                       "10:00:00', 4, 70, 8, 0), (11, 'old note', 0, NULL, '2020-03-05 10:00:00', 4, 71, NULL, 1), "
+                       "(12, 'scan.pdf', 3, 'abc', '2020-03-06 10:00:00', 4, 70, NULL, 0)"));
+    Run(QStringLiteral("INSERT INTO TT_ACTIONS (ACTION_TYPE, DOC_ID) VALUES (15, 10), (15, 11), (3, 12)"));
+    Run(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_ROLE_MASK) VALUES (1, 16), (2, 1)"));
+
+    TestUpgradeServices services;
+    TSQL_Core core(&FSettings, 205);
+    const QString error = MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7); });
+    RegisterGlInvoiceItemTableFactory({});
+    ASSERT_EQ(error, QStringLiteral("<no exception>")) << error.toStdString();
+    EXPECT_EQ(StoredVersion(), 205);
+    const QStringList differences = CompareSchema(*FSchema, 205);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+
+    // Invoices: the two not deleted ones under their ids, numbered, with their amounts and items.
+    EXPECT_EQ(Value(QStringLiteral("SELECT CONCAT(COUNT(*), '/', SUM(INVOICE_PAID), '/', GROUP_CONCAT(INVOICE_ID "
+                                   "ORDER BY INVOICE_ID), '/', SUM(INVOICE_STATUS), '/', COUNT(DISTINCT "
+                                   "INVOICE_NUMBER), '/', MIN(INVOICE_FOR)) FROM GL_INVOICES2")),
+        QStringLiteral("2/40000/5,6/4/2/Services Provided"));
+    EXPECT_TRUE(Value(QStringLiteral("SELECT CAST(INVOICE_ITEMS AS CHAR) FROM GL_INVOICES2 WHERE INVOICE_ID = 6"))
+                    .startsWith(QStringLiteral("II_ID=51 ACCOUNT_ID=9 ")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT A_PARENT_ID FROM GL_ACCOUNTS WHERE A_ID = 2")), QStringLiteral("1"));
+    // Documents to notes: the text-only ones moved with their links, their audit rows follow them.
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', NOTE_ID, NOTE_TEXT, OWNER_ID, CUSTOMER_ID, "
+                                   "COALESCE(TICKET_ID, '-'), NOTE_DELETED) ORDER BY NOTE_ID) FROM TT_NOTES")),
+        QStringLiteral("10:call the client:4:70:8:0,11:old note:4:71:-:1"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(DOC_ID) FROM TT_DOCS")), QStringLiteral("12"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', ACTION_TYPE, COALESCE(DOC_ID, '-'), "
+                                   "COALESCE(NOTE_ID, '-')) ORDER BY ACTION_ID) FROM TT_ACTIONS")),
+        QStringLiteral("15:-:10,15:-:11,3:12:-"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_NOTES WHERE NOTE_CREATED_TIMESTAMP_UTC IS NULL")),
+        QStringLiteral("0"));
+    // Work time: minutes and date where there are times; billing adds work time to the roles.
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(WT_DURATION, ' ', DATE(WT_DATE)) ORDER BY WT_ID) "
+                                   "FROM TT_WORK_TIME WHERE WT_ID = 80")),
+        QStringLiteral("90 2020-01-02"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(USER_ROLE_MASK ORDER BY USER_ID) FROM TT_USERS")),
+        QStringLiteral("48,1"));
+
+    // The seed rows equal those of a database created at 205.
+    const QString seeds = QStringLiteral(
+        "SELECT CONCAT((SELECT GROUP_CONCAT(CONCAT_WS(':', LINK_KIND, LINK_TYPE_TEXT, LINK_TYPE_DESCRIPTION, "
+        "CREATED_TIMESTAMP_UTC IS NOT NULL) ORDER BY ID) FROM ORG_LINK_TYPES), '|', (SELECT "
+        "GROUP_CONCAT(CONCAT_WS(':', BC_ID, BC_CATEGORY_NAME, BC_BILLING_STATUS_MASK, BC_DELETED) ORDER BY BC_ID) "
+        "FROM TT_BILLING_CATEGORIES), '|', (SELECT GROUP_CONCAT(CONCAT_WS(':', Name, Value) ORDER BY Name) FROM "
+        "Settings WHERE Name LIKE 'ClientPortal%' OR Name = 'EnableClientPortal'))");
+    const QString upgraded = Value(seeds);
+    EXPECT_EQ(upgraded.count(QStringLiteral(":1,")) + 1, 10) << upgraded.toStdString();
+    Run(QStringLiteral("DROP DATABASE IF EXISTS %1_created").arg(DatabaseName()));
+    Run(QStringLiteral("CREATE DATABASE %1_created").arg(DatabaseName()));
+    TestConnection created(Server(), DatabaseName() + QStringLiteral("_created"));
+    TestSchemaConnection createdSchema(created);
+    CreateSchema(createdSchema, TSchemaDialect::MySQL, 205);
+    const auto createdSeeds = created.QueryRows(seeds);
+    Run(QStringLiteral("DROP DATABASE %1_created").arg(DatabaseName()));
+    ASSERT_FALSE(createdSeeds.empty());
+    EXPECT_EQ(createdSeeds[0][0].value_or(QString()), upgraded);
+}
+
+// An item table that refuses one item, as a broken invoice would make the migration fail.
+class FailingItemTable : public TestItemTable
+{
+public:
+    void AddItem(const TFieldValues &AValues) override
+    {
+        for (const auto &[name, value] : AValues)
+            if (name == QStringLiteral("II_ID") && !value.IsNull() && value.ToInt64() == 51)
+                throw Exception(QStringLiteral("Item 51 cannot be read."));
+        TestItemTable::AddItem(AValues);
+    }
+};
+
+// Step 170 fails on its second invoice: the version stays, and the next run copies the rest, then
+// every later step runs its statements twice and still ends at the description.
+TEST_F(UpgradeDatabaseTest, AnInterruptedInvoiceMigrationCompletesOnTheNextRunAndLaterStepsRepeat)
+{
+    CreateSchema(*FSchema, TSchemaDialect::MySQL, 169);
+    Run(QStringLiteral("INSERT INTO GL_INVOICES (I_ID, CUSTOMER_ID, I_TYPE, I_STATUS, I_PAID, I_DELETED, I_CREATED, "
+                       "I_UPDATED) VALUES (5, 70, 0, 0, 100, 0, NOW(), NOW()), (6, 71, 0, 1, 200, 0, NOW(), NOW())"));
+    Run(QStringLiteral("INSERT INTO GL_INVOICE_ITEMS (II_ID, I_ID, II_RATE, II_QTY, II_DELETED) VALUES (50, 5, 1, 1, "
+                       "0), (51, 6, 1, 1, 0)"));
+    Run(QStringLiteral(
+        "INSERT INTO TT_DOCS (DOC_ID, DOC_TITLE, DOC_SIZE, DOC_TIMESTAMP) VALUES (10, 'note', 0, NOW())"));
+    Run(QStringLiteral("INSERT INTO TT_ACTIONS (ACTION_TYPE, DOC_ID) VALUES (15, 10)"));
+    TestUpgradeServices services;
+    TSQL_Core core(&FSettings, 205);
+
+    RegisterGlInvoiceItemTableFactory([](TSQL_Core &) { return std::make_unique<FailingItemTable>(); });
+    EXPECT_EQ(
+        MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7); }), QStringLiteral("Item 51 cannot be read."));
+    EXPECT_EQ(StoredVersion(), 169);
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(INVOICE_ID) FROM GL_INVOICES2")), QStringLiteral("5"));
+
+    RegisterGlInvoiceItemTableFactory([](TSQL_Core &) { return std::make_unique<TestItemTable>(); });
+    const QString error = MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7, StatementsTwice()); });
+    RegisterGlInvoiceItemTableFactory({});
+    ASSERT_EQ(error, QStringLiteral("<no exception>")) << error.toStdString();
+    EXPECT_EQ(StoredVersion(), 205);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CONCAT(COUNT(*), '/', SUM(INVOICE_PAID), '/', COUNT(INVOICE_NUMBER)) FROM "
+                                   "GL_INVOICES2")),
+        QStringLiteral("2/300/2"));
+    // The repeated note statements keep the note and its audit link.
+    EXPECT_EQ(Value(QStringLiteral("SELECT CONCAT((SELECT COUNT(*) FROM TT_NOTES), '/', (SELECT COUNT(*) FROM "
+                                   "TT_DOCS), '/', (SELECT NOTE_ID FROM TT_ACTIONS))")),
+        QStringLiteral("1/0/10"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ORG_LINK_TYPES")), QStringLiteral("10"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_BILLING_CATEGORIES")), QStringLiteral("6"));
+    const QStringList differences = CompareSchema(*FSchema, 205);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+
+    // The change log of step 200: deposits and payments each write their own entity type.
+    Run(QStringLiteral("DELETE FROM DBCMT"));
+    Run(QStringLiteral("INSERT INTO GL_PAYMENTS (P_ID, P_DATE, CUSTOMER_ID, P_CREATED_TIMESTAMP_UTC, "
+                       "P_UPDATED_TIMESTAMP_UTC) VALUES (3, NOW(), 70, NOW(), NOW())"));
+    Run(QStringLiteral("INSERT INTO GL_DEPOSITS (DEPOSIT_ID, DEPOSIT_DATE, PAYMENT_ID, CUSTOMER_ID, "
+                       "DEPOSIT_CREATED_TIMESTAMP_UTC, DEPOSIT_UPDATED_TIMESTAMP_UTC) VALUES (4, NOW(), 3, 70, NOW(), "
+                       "NOW())"));
+    Run(QStringLiteral("DELETE FROM DBCMT"));
+    Run(QStringLiteral("UPDATE GL_DEPOSITS SET DEPOSIT_AMOUNT = 5"));
+    Run(QStringLiteral("UPDATE GL_PAYMENTS SET P_NET_PAYMENT = 5"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(DBCMT_ENTITY_TYPE, ':', DBCMT_ENTITY_ID) ORDER BY "
+                                   "DBCMT_ID) FROM DBCMT")),
+        QStringLiteral("32:4,13:3"));
 }
 
 } // namespace

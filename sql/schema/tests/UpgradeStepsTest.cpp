@@ -40,7 +40,14 @@ TEST_F(UpgradeSteps, VersionsWithoutAStepWriteOnlyTheVersion)
 
 TEST_F(UpgradeSteps, EveryStepEndsWithItsVersionAndSplitsIntoStatements)
 {
-    for (quint32 version = 2; version <= 99; ++version) {
+    // 170 and 186 run their migrations on the database while the script is built; the database
+    // tests cover them.
+    QList<quint32> versions;
+    for (quint32 version = 2; version <= 206; ++version)
+        if (version != 170 && version != 186)
+            versions << version;
+    versions << 1001 << 1002 << 1003 << 1004 << 1005;
+    for (const quint32 version : versions) {
         SCOPED_TRACE(version);
         for (const TSqlDriverType driver : {sdtSqlServer, sdtMySql}) {
             QStringList lines;
@@ -51,8 +58,10 @@ TEST_F(UpgradeSteps, EveryStepEndsWithItsVersionAndSplitsIntoStatements)
             const QStringList statements = SplitSqlScript(lines.join(QStringLiteral("\r\n")),
                 driver == sdtSqlServer ? TDbProvider::SqlServer : TDbProvider::MySql);
             EXPECT_EQ(statements.last(), VersionLine(version).chopped(1));
-            if (version != 3)
+            // 128 only drops a SQL Server default constraint.
+            if (version != 3 && version != 123 && !(version == 128 && driver == sdtMySql)) {
                 EXPECT_GT(statements.size(), 1);
+            }
             // Each dialect quotes names its own way only.
             const QString text = lines.join(QLatin1Char('\n'));
             EXPECT_FALSE(text.contains(driver == sdtSqlServer ? QLatin1Char('`') : QLatin1Char('[')));
@@ -87,7 +96,7 @@ TEST_F(UpgradeSteps, DataStepsWithoutDialectFormsAreTheSameForBoth)
     EXPECT_NE(Script(sdtSqlServer, 24), Script(sdtMySql, 24));
 }
 
-TEST_F(UpgradeSteps, StepsAfterThoseOfThisBuildAndInvalidDriversRaise)
+TEST_F(UpgradeSteps, InvalidDriversAndAnInvoiceMigrationAtTheWrongVersionRaise)
 {
     const auto message = [&](TSqlDriverType driver, quint32 version) {
         try {
@@ -98,9 +107,47 @@ TEST_F(UpgradeSteps, StepsAfterThoseOfThisBuildAndInvalidDriversRaise)
         return QString();
     };
     EXPECT_EQ(message(sdtInvalid, 2), QStringLiteral("Invalid SQL driver code: -1"));
-    EXPECT_EQ(message(sdtMySql, 100), QStringLiteral("Upgrade step 100 is not available in this build."));
-    EXPECT_EQ(message(sdtSqlServer, 205), QStringLiteral("Upgrade step 205 is not available in this build."));
-    EXPECT_EQ(message(sdtSqlServer, 1003), QStringLiteral("Upgrade step 1003 is not available in this build."));
+    for (const quint32 version : {100u, 190u, 205u, 1004u})
+        EXPECT_EQ(message(sdtInvalid, version), QStringLiteral("Invalid SQL driver code: -1")) << version;
+    // The framework here has never read a database: version 0.
+    EXPECT_EQ(message(sdtMySql, 170), QStringLiteral("Invalid database version: 0"));
+    // Step 1005 has statements for the two servers only and writes nothing for another.
+    EXPECT_EQ(Script(sdtInvalid, 1005), QStringList {VersionLine(1005)});
+}
+
+TEST_F(UpgradeSteps, LaterStepsWriteEachServersForm)
+{
+    struct Case {
+        quint32 version;
+        TSqlDriverType driver;
+        const char *fragment;
+    } cases[] = {
+        {101, sdtSqlServer, "DROP INDEX [IX_EE_EMAILS_2] ON [EE_EMAILS]"},
+        {101, sdtMySql, "PREPARE BCV_STATEMENT FROM @BCV_SQL;"},
+        {106, sdtSqlServer, "ALTER TABLE [TT_CUSTOMERS] DROP CONSTRAINT [DF_TT_CUSTOMERS_REFERRAL_CREDIT];"},
+        {129, sdtSqlServer, "ADD CONSTRAINT [DF_TT_TICKET_TYPES_TICKET_TYPE_AUTOCREATE_HELPER_TASK] DEFAULT ((0))"},
+        {172, sdtSqlServer, "'Superior oversees and reviews the work of the subordinate', GETDATE(), GETDATE() WHERE"},
+        {172, sdtMySql, "'The superior oversees and reviews the work of the subordinate', NOW(), NOW() FROM DUAL"},
+        {174, sdtSqlServer, "DATEADD(hh, DATEDIFF(hh, GETDATE(), GETUTCDATE()), TASK_UPDATED)"},
+        {174, sdtMySql, "CONVERT_TZ(TICKET_UPDATED, 'SYSTEM', '+00:00')"},
+        {176, sdtSqlServer, "SET IDENTITY_INSERT TT_NOTES ON;"},
+        {176, sdtSqlServer, "DELETE FROM TT_DOCS WHERE (DOC_BODY IS NULL);"},
+        {176, sdtMySql, "DELETE FROM TT_DOCS WHERE (DOC_SIZE = 0);"},
+        {182, sdtSqlServer, "SET IDENTITY_INSERT TT_BILLING_CATEGORIES ON;"},
+        {182, sdtSqlServer, "ALTER TABLE [TT_WORK_TIME] ALTER COLUMN [WT_BILLING_CATEGORY] bigint NOT NULL;"},
+        {182, sdtSqlServer,
+            "ADD CONSTRAINT [DF_GL_ACCOUNTS_A_BILLING_CATEGORY] DEFAULT ((0)) FOR [A_BILLING_CATEGORY]"},
+        {188, sdtSqlServer, "EXEC sp_rename"},
+        {196, sdtSqlServer, "CREATE INDEX [IDX_TT_TASKS_TASK_UPDATED_TIMESTAMP_UTC, TASK_CREATOR] ON [TT_TASKS]"},
+        {196, sdtMySql, "CREATE INDEX `IDX_TT_TASKS_TASK_UPDATED_TIMESTAMP_UTC, TASK_CREATOR` ON `TT_TASKS`"},
+    };
+    for (const Case &c : cases) {
+        const QString text = Script(c.driver, c.version).join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QLatin1String(c.fragment), Qt::CaseInsensitive))
+            << c.version << " " << int(c.driver) << ": " << c.fragment;
+    }
+    // Step 196 installs the change log of every table it names on SQL Server too.
+    EXPECT_EQ(Script(sdtSqlServer, 196).join(QLatin1Char('\n')).count(QStringLiteral("CREATE TRIGGER")), 19 * 3);
 }
 
 TEST_F(UpgradeSteps, Step52TakesANewGuidEachTime)
