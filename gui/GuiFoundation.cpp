@@ -1,5 +1,7 @@
 #include "gui/GuiFoundation.h"
 
+#include "gui/FormInputText.h"
+#include "gui/FormWizardBase.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
 #include "platform/widgets/Action.h"
@@ -14,6 +16,8 @@ void RegisterGuiFoundation()
     registered = true;
     TVdcMainForm::RegisterMainFormServices();
     RegisterMessageBoxBehavior();
+    RegisterWizardBaseBehavior();
+    RegisterInputTextBehavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }

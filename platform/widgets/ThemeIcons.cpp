@@ -32,6 +32,11 @@ const TIconEntry IconTable[] = {
     {TProgramImageList::SystemBarButtons, 0, "window-close"},
     {TProgramImageList::SystemBarButtons, 1, "help-contents"},
     {TProgramImageList::SystemBarButtons, 2, "view-refresh"},
+    {TProgramImageList::SmallToolbar, 8, "help-contents"},
+    {TProgramImageList::SmallToolbar, 31, "go-previous"},
+    {TProgramImageList::SmallToolbar, 34, "go-next"},
+    {TProgramImageList::LogFrame, 5, "process-stop"},
+    {TProgramImageList::LogFrame, 6, "window-close"},
 };
 
 struct TListShape {
@@ -45,6 +50,8 @@ const TListShape ListShapes[] = {
     {TProgramImageList::MessageForms, 3, 32},
     {TProgramImageList::InfoPanelGlyphs, 7, 32},
     {TProgramImageList::SystemBarButtons, 3, 32},
+    {TProgramImageList::SmallToolbar, 35, 16},
+    {TProgramImageList::LogFrame, 7, 16},
 };
 
 const TListShape &ShapeOf(TProgramImageList AList)

@@ -15,6 +15,8 @@ enum class TProgramImageList {
     MessageForms, ///< window icons of the message dialog: 0 error, 1 warning, 2 information
     InfoPanelGlyphs, ///< glyphs of information panels, information to done: 7 images, 32 × 32
     SystemBarButtons, ///< the System bar of ribbon windows: 0 close, 1 help, 2 reload; 32 × 32
+    SmallToolbar, ///< shared small toolbar images: 8 help, 31 previous, 34 next; 16 × 16
+    LogFrame, ///< the log frame's button: 5 abort, 6 close; 7 images, 16 × 16
 };
 
 /// The theme the table's names come from. Set once on the application by `InstallIconTheme`.
