@@ -22,12 +22,12 @@ void Split(TDateTime value, qint64 &day, qint64 &ms)
 }
 } // namespace
 
-QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec spec)
+QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec timeSpec)
 {
     qint64 day = 0, ms = 0;
     Split(value, day, ms);
     const QDate date = QDate::fromJulianDay(DateTimeEpochJulianDay + day);
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), spec);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), timeSpec);
 }
 
 TDateTime QDateTimeToDateTime(const QDateTime &value)

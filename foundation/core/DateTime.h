@@ -13,10 +13,10 @@ using TDateTime = double;
 /// The day 0 of TDateTime.
 inline constexpr qint64 DateTimeEpochJulianDay = 2415019; // QDate(1899, 12, 30).toJulianDay()
 
-/// Converts a local-clock TDateTime into a QDateTime of the given time spec (local by default);
+/// Converts a local-clock TDateTime into a QDateTime of the given time kind (local by default);
 /// milliseconds are rounded to the nearest. Negative values count days backwards with a positive
 /// time of day, as stored values do.
-QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec spec = Qt::LocalTime);
+QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec timeSpec = Qt::LocalTime);
 /// The TDateTime of a QDateTime's own clock reading (its date and time as shown, not converted).
 TDateTime QDateTimeToDateTime(const QDateTime &value);
 TDateTime QDateToDateTime(const QDate &value);
