@@ -69,7 +69,11 @@ TEventWaitResult TStdPooledThread::WaitForAbortOrEvent(quint32 ATimeOutMsec, TSt
 {
     if (FWinThreadPool->FAborted.load())
         return ewrAbort;
-    if (TStdEvent::WaitForAny({&FWinThreadPool->FAbortedEvent, &FAbortedEvent, AAnotherEvent}, ATimeOutMsec) < 0)
+    // Without another event this is an abortable sleep.
+    const int signalled = AAnotherEvent
+        ? TStdEvent::WaitForAny({&FWinThreadPool->FAbortedEvent, &FAbortedEvent, AAnotherEvent}, ATimeOutMsec)
+        : TStdEvent::WaitForAny({&FWinThreadPool->FAbortedEvent, &FAbortedEvent}, ATimeOutMsec);
+    if (signalled < 0)
         return ewrTimeOut;
     return IsAborted() ? ewrAbort : ewrEvent;
 }

@@ -338,18 +338,20 @@ TEST_F(StdThreadPoolTest, AbortableWaitsTellTheirCause)
 {
     TStdThreadPool pool(&Sync);
     TStdEvent one(true, true), other(true, false), abortNow;
-    std::atomic<int> allResult {-1}, anyResult {-1}, abortResult {-1};
+    std::atomic<int> allResult {-1}, anyResult {-1}, sleepResult {-1}, abortResult {-1};
     StartWorker(pool, [&](TLambdaThread *self) {
         allResult = self->WaitForAbortOrEvents(20, &one, &other);
         anyResult = self->WaitForAbortOrEvent(10000, &one);
+        sleepResult = self->WaitForAbortOrEvent(20, nullptr); // an abortable sleep
         abortNow.SetEvent();
-        abortResult = self->WaitForAbortOrEvent(INFINITE, &other);
+        abortResult = self->WaitForAbortOrEvent(INFINITE, nullptr);
     });
     ASSERT_TRUE(abortNow.WaitFor(10000));
     pool.AbortThreads(false, false);
     pool.WaitForThreads();
     EXPECT_EQ(allResult, ewrTimeOut);
     EXPECT_EQ(anyResult, ewrEvent);
+    EXPECT_EQ(sleepResult, ewrTimeOut);
     EXPECT_EQ(abortResult, ewrAbort);
 }
 
