@@ -1,0 +1,352 @@
+#include "datacache/ClassDBC_Base.h"
+
+#include "foundation/core/ClassName.h"
+
+#include "datacache/DBC_Factory.h"
+#include "datacache/DBC_Subscribers.h"
+#include "foundation/containers/StdRecordDictionary.h"
+#include "sql/rows/SqlNames.h"
+
+#include <cstdlib>
+
+namespace bcv {
+
+// ---- Row ---------------------------------------------------------------------------------------
+
+TDBC_Record::TDBC_Record(TDBC_Base *AParentDBC, const QString &ATableName, const QString &AIdentityName,
+    qint64 AIdentityValue, int &AIdentityIndex, const QString &ADeletedName, bool ADeletedValue, int &ADeletedIndex,
+    int AFieldCount)
+    : TSQL_Record(AParentDBC->DBC_Factory(), ATableName, AIdentityName, AIdentityValue, AIdentityIndex, ADeletedName,
+        ADeletedValue, ADeletedIndex, AFieldCount),
+      FParentDBC(AParentDBC)
+{ }
+
+TDBC_Record::TDBC_Record(const TDBC_Record &ADatabaseRecord)
+    : TSQL_Record(ADatabaseRecord),
+      FParentDBC(ADatabaseRecord.FParentDBC),
+      FCreatedTimestampFieldIndex(ADatabaseRecord.FCreatedTimestampFieldIndex),
+      FUpdatedTimestampFieldIndex(ADatabaseRecord.FUpdatedTimestampFieldIndex),
+      FTimeStampClockType(ADatabaseRecord.FTimeStampClockType),
+      FDbcmtIdIndex(ADatabaseRecord.FDbcmtIdIndex)
+{ }
+
+qint64 TDBC_Record::DbcmtId() const
+{
+    return FDbcmtIdIndex < 0 ? 0 : GetIdOrZeroByIndex(FDbcmtIdIndex);
+}
+
+void TDBC_Record::SetDbcmtId(qint64 AValue)
+{
+    if (FDbcmtIdIndex >= 0)
+        SetIdOrZeroByIndex(FDbcmtIdIndex, AValue);
+}
+
+void TDBC_Record::SetTimestampFields(
+    int ACreatedFieldIndex, int AUpdatedFieldIndex, TServerTimeManager::TClockType ATimeStampClockType)
+{
+    FCreatedTimestampFieldIndex = ACreatedFieldIndex;
+    FUpdatedTimestampFieldIndex = AUpdatedFieldIndex;
+    FTimeStampClockType = ATimeStampClockType;
+}
+
+void TDBC_Record::CopyFrom(const TSQL_Record &ADatabaseRecord)
+{
+    if (const auto *source = dynamic_cast<const TDBC_Record *>(&ADatabaseRecord)) {
+        FParentDBC = source->FParentDBC;
+        FCreatedTimestampFieldIndex = source->FCreatedTimestampFieldIndex;
+        FUpdatedTimestampFieldIndex = source->FUpdatedTimestampFieldIndex;
+        FTimeStampClockType = source->FTimeStampClockType;
+        FDbcmtIdIndex = source->FDbcmtIdIndex;
+    } else {
+        FParentDBC = nullptr;
+        FCreatedTimestampFieldIndex = FUpdatedTimestampFieldIndex = FDbcmtIdIndex = -1;
+        FTimeStampClockType = TServerTimeManager::dtvNone;
+    }
+    TSQL_Record::CopyFrom(ADatabaseRecord);
+}
+
+std::unique_ptr<TSQL_Record> TDBC_Record::GetCopy() const
+{
+    return std::make_unique<TDBC_Record>(*this);
+}
+
+QString TDBC_BaseClass::ClassNameOfType(const std::type_info &AType)
+{
+    const QString name = ClassNameOf(AType);
+    const qsizetype scope = name.lastIndexOf(QLatin1String("::"));
+    return scope < 0 ? name : name.mid(scope + 2);
+}
+
+// ---- Controller --------------------------------------------------------------------------------
+
+TDBC_Base::TDBC_Base(TDBC_Factory *ADBC_Factory, TDBC_EntityType AEntityType)
+    : FDBC_Factory(ADBC_Factory), FEntityType(AEntityType), FDBC_Monitor(ADBC_Factory->DBC_Monitor())
+{
+    // In the body: the registry reads the factory from this controller.
+    FThreadPool = std::make_unique<TStdThreadPool>(ADBC_Factory->Synchronizer());
+    FSubscribers = std::make_unique<TDBC_Subscribers>(this, 20);
+    TDBC_Base::Clear();
+}
+
+TDBC_Base::~TDBC_Base()
+{
+    FSubscribers.reset();
+    FThreadPool.reset();
+}
+
+int TDBC_Base::TablesVersionDB() const
+{
+    return FDBC_Factory->TablesVersionDB();
+}
+
+void TDBC_Base::Unsubscribe(const void *AObject)
+{
+    FSubscribers->Unsubscribe(AObject);
+}
+
+void TDBC_Base::SendItemToListener(
+    const TDBC_MonitorListener &AListener, const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
+{
+    // The blank row is made first, so that a controller that cannot make one raises before any event.
+    std::unique_ptr<TDBC_Record> record = CreateDatabaseRecord();
+    TDBC_MonitorTransaction mt;
+    mt.Init(FEntityType, 0, const_cast<void *>(AListener.Object()), this, 0, false);
+    const auto frame = [&](TDBC_TransactionType AType) {
+        mt.EntityID = 0;
+        mt.SetType(AType, nullptr);
+        RunListenerCall([&] { AListener(mt); });
+    };
+    if (!ASkipStartFinishLoading)
+        frame(ttLoadStart);
+    mt.SetType(ttLoadItem, record.get());
+    RunListenerCall([&] { AListener(mt); });
+    record.reset();
+    if (!ASkipStartFinishLoading)
+        frame(ttLoadFinish);
+    if (AOnFinishHandler)
+        RunListenerCall(AOnFinishHandler);
+}
+
+void TDBC_Base::StartPolling()
+{
+    if (FIsPolling.load() || TablesVersionDB() < TDBC_Monitor::kPollingTablesVersion)
+        return;
+    FIsPolling = true;
+    FDBC_Monitor->Subscribers().SetPollingDBC(FEntityType, this, true, false);
+}
+
+void TDBC_Base::StopPolling()
+{
+    if (!FIsPolling.exchange(false))
+        return;
+    FDBC_Monitor->Subscribers().SetPollingDBC(FEntityType, this, false, false);
+}
+
+bool TDBC_Base::ApplyDbcmtTransaction(const TDBC_MonitorTransaction &ATransaction)
+{
+    return true;
+}
+
+void TDBC_Base::Clear()
+{
+    FSubscribers->Clear();
+    WaitFor();
+}
+
+std::unique_ptr<TDBC_Record> TDBC_Base::CreateDatabaseRecord()
+{
+    throw Exception(QStringLiteral("Cannot call base method TDBC_Base.CreateDatabaseRecord"));
+}
+
+void TDBC_Base::Load()
+{
+    Clear();
+    CreateDatabaseRecord();
+}
+
+bool TDBC_Base::WaitFor()
+{
+    const bool busy = FThreadPool->GetChildThreadCount() > 0 || FSubscribers->Count() > 0;
+    FThreadPool->WaitForThreads();
+    FSubscribers->Clear();
+    return busy;
+}
+
+// ---- Requests ----------------------------------------------------------------------------------
+
+namespace {
+
+/// Moves an owned object into the one call of a copyable thread-creation function.
+template<class T> auto Holder(std::unique_ptr<T> AObject)
+{
+    return std::make_shared<std::unique_ptr<T>>(std::move(AObject));
+}
+
+} // namespace
+
+void TDBC_Base::SendToListener(const TDBC_MonitorListener &AListener,
+    const TSQL_SelectQueryBuilder &ASelectQueryBuilder, std::unique_ptr<TSQL_Record> ARecord, bool AIsLoader,
+    const TDBC_OnFinishHandler &AOnFinishHandler)
+{
+    auto record = Holder(std::move(ARecord));
+    FSubscribers->Subscribe(AListener, AIsLoader, [&](TStdThreadPool *APool) {
+        return new TDBC_SqlLoaderThread(APool, ASelectQueryBuilder, std::move(*record), AOnFinishHandler);
+    });
+}
+
+void TDBC_Base::SendToListener(const TDBC_MonitorListener &AListener, qint64 AEntityID,
+    const QStringList &ASelectableFields, const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
+{
+    if (AEntityID == 0) {
+        SendItemToListener(AListener, AOnFinishHandler, ASkipStartFinishLoading);
+        return;
+    }
+    FSubscribers->Subscribe(AListener, false, [&](TStdThreadPool *APool) {
+        return new TDBC_ItemLoaderThread(
+            APool, AEntityID, ASelectableFields, AOnFinishHandler, ASkipStartFinishLoading);
+    });
+}
+
+void TDBC_Base::SendToListener(const TDBC_MonitorListener &AListener, std::unique_ptr<TStdUniqueIdList> AEntityIDs,
+    bool AIsLoader, const QStringList &ASelectableFields, const QString &AOrderCondition,
+    const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
+{
+    if (!AEntityIDs || AEntityIDs->Count() == 0)
+        return;
+    if (AEntityIDs->Count() == 1 && AEntityIDs->GetKeyByIndex(0) == 0) {
+        AEntityIDs.reset();
+        SendItemToListener(AListener, AOnFinishHandler, ASkipStartFinishLoading);
+        return;
+    }
+    auto ids = Holder(std::move(AEntityIDs));
+    FSubscribers->Subscribe(AListener, AIsLoader, [&](TStdThreadPool *APool) {
+        return new TDBC_ItemsLoaderThread(
+            APool, std::move(*ids), ASelectableFields, AOrderCondition, AOnFinishHandler, ASkipStartFinishLoading);
+    });
+}
+
+void TDBC_Base::SendToListener(const TDBC_MonitorListener &AListener, const QList<TIndexedVariant> &AForeignKeys,
+    const QStringList &ASelectableFields, const QString &AOrderCondition, const TDBC_OnFinishHandler &AOnFinishHandler)
+{
+    FSubscribers->Subscribe(AListener, true, [&](TStdThreadPool *APool) {
+        return new TDBC_ItemsLoaderThread(
+            APool, AForeignKeys, ASelectableFields, AOrderCondition, AOnFinishHandler, false);
+    });
+}
+
+void TDBC_Base::SendToListener(const TDBC_MonitorListener &AListener, const TFilterFunction &AFilterFunction,
+    const TDBC_OnFinishHandler &AOnFinishHandler)
+{
+    std::unique_ptr<TDBC_Record> record = CreateDatabaseRecord();
+    TSQL_SelectQueryBuilder builder = record->CreateSelectQueryBuilder();
+    if (!record->DeletedName().isEmpty())
+        builder.AddCondition(
+            BracketedSqlName(record->TableName()) + QLatin1Char('.') + BracketedSqlName(record->DeletedName()),
+            Variant(false), ftBoolean, QStringLiteral("="), QStringLiteral("AND"));
+    SendToListener(AListener, builder, std::move(record), true, AOnFinishHandler);
+}
+
+void TDBC_Base::SendToConsumer(const TDBC_ValueConsumer &AConsumer, const TSQL_SelectQueryBuilder &ASelectQueryBuilder,
+    const TDBC_OnFinishHandler &AOnFinishHandler)
+{
+    FSubscribers->Subscribe(AConsumer, [&](TStdThreadPool *APool) {
+        return new TDBC_ValueLoaderThread(APool, ASelectQueryBuilder, AOnFinishHandler);
+    });
+}
+
+bool TDBC_Base::SendToConsumer(const TDBC_ValueConsumer &AConsumer, qint64 ARecordID, int AFieldIndex,
+    const TDBC_ValueProcessor &ADBC_ValueProcessor)
+{
+    auto record = Holder(CreateDatabaseRecord());
+    FSubscribers->Subscribe(AConsumer, [&](TStdThreadPool *APool) {
+        return new TDBC_RecordFieldValueLoaderThread(
+            APool, std::move(*record), ARecordID, AFieldIndex, ADBC_ValueProcessor);
+    });
+    return true;
+}
+
+TDBC_Evaluator TDBC_Base::GetEvaluator(
+    qint64 ARecordID, int AFieldIndex, const TDBC_ValueProcessor &ADBC_ValueProcessor)
+{
+    return [this, ARecordID, AFieldIndex, ADBC_ValueProcessor](const TDBC_ValueConsumer &AConsumer) {
+        SendToConsumer(AConsumer, ARecordID, AFieldIndex, ADBC_ValueProcessor);
+        return false;
+    };
+}
+
+void TDBC_Base::WaitForListener(const TDBC_MonitorListener &AListener)
+{
+    FSubscribers->WaitForListener(AListener);
+}
+
+void TDBC_Base::WaitForListener(const void *AObject)
+{
+    FSubscribers->WaitForListener(AObject);
+}
+
+bool TDBC_Base::IsWaitingForListener(const TDBC_MonitorListener &AListener)
+{
+    return FSubscribers->IsWaitingForListener(AListener);
+}
+
+void TDBC_Base::AbortAndWaitForListener(const TDBC_MonitorListener &AListener)
+{
+    FSubscribers->AbortAndWaitForListener(AListener);
+}
+
+// ---- Other -------------------------------------------------------------------------------------
+
+std::unique_ptr<TSQL_Record> TDBC_Base::MergeDatabaseRecords(
+    TSQL_SelectQueryBuilder &ASelectQueryBuilder, const std::vector<TDBC_Base *> &AFromDBCs)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    QString &select = ASelectQueryBuilder.SelectSQL;
+    select = QStringLiteral("SELECT") + crLf;
+    std::unique_ptr<TDBC_Record> own = CreateDatabaseRecord();
+    const QString ownTable = own->TableName();
+    auto merged
+        = std::make_unique<TSQL_Record>(FDBC_Factory, ownTable, own->IdentityName(), 0, own->DeletedName(), false, 256);
+    bool firstItem = true;
+    const auto mergeFields = [&](const TSQL_Record &ARecord, bool AOwnRecord) {
+        const QString table = BracketedSqlName(ARecord.TableName());
+        for (int index = 0; index < ARecord.GetFieldCount(); ++index) {
+            const TSQL_Field &field = *ARecord.GetField(index);
+            const bool known = merged->HasField(field.Name);
+            if (known && !AOwnRecord)
+                continue; // the first controller's field wins
+            if (!known)
+                merged->AddField(field.Name, field.DataType, Variant::Null());
+            if (!field.Selectable) {
+                merged->SetNonSelectable(field.Name);
+                continue;
+            }
+            QString item = field.ColumnName.isEmpty() ? table + QLatin1Char('.') + BracketedSqlName(field.Name)
+                                                      : table + QLatin1Char('.') + BracketedSqlName(field.ColumnName)
+                    + QLatin1String(" AS ") + BracketedSqlName(field.Name);
+            // The separator goes before every item but the first one written, so that a first field that
+            // is not selectable leaves no stray comma.
+            select += QLatin1Char(' ') + (firstItem ? QString() : crLf + QLatin1String(", ")) + item;
+            firstItem = false;
+        }
+    };
+    mergeFields(*own, true);
+    own.reset();
+    for (TDBC_Base *other : AFromDBCs) {
+        std::unique_ptr<TDBC_Record> record = other->CreateDatabaseRecord();
+        mergeFields(*record, false);
+    }
+    select += QLatin1Char(' ') + crLf + QStringLiteral("FROM ") + BracketedSqlName(ownTable);
+    return merged;
+}
+
+std::function<std::unique_ptr<TSQL_Record>()> TDBC_Base::DatabaseRecordCreator()
+{
+    return [this]() -> std::unique_ptr<TSQL_Record> { return CreateDatabaseRecord(); };
+}
+
+QString TDBC_Base::NewGuid()
+{
+    return TSQL_Core::NewGuid();
+}
+
+} // namespace bcv
