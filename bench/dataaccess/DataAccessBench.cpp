@@ -1,15 +1,13 @@
 // Reading 100,000 rows of ten mixed columns through the data-access layer, side by side with the
 // command-line client writing the same select to /dev/null. The counter "layer_to_client" of the
 // client run is the layer's mean time over the client's (target: at most 1).
+#include "bench/support/BenchServer.h"
 #include "platform/dataaccess/DbQuery.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,8 +22,7 @@ constexpr int RowCount = 100000;
 const QString Select = QStringLiteral(
     "SELECT ID, SEQ_NO, NAME, CITY, AMOUNT, RATE, CREATED, DUE, FLAG, GID FROM BENCH_ROWS ORDER BY ID");
 
-/// The server the benchmark reads from: the one the environment names (./bcv test's or a developer's),
-/// else a throwaway one started here and stopped at exit.
+/// The benchmark's database with its table of rows, on the benchmarks' server.
 class TBenchServer
 {
 public:
@@ -46,54 +43,26 @@ public:
                 connection.ExecSql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Params.Database));
             } catch (const EDbError &) { }
         }
-        if (FOwnServer)
-            QProcess::execute(QStringLiteral(BCV_SOURCE_DIR "/scripts/mariadb.sh"),
-                {QStringLiteral("stop"), FOwnServer->path() + QStringLiteral("/db")});
     }
 
 private:
     TBenchServer()
     {
-        if (!FromEnvironment("BCV_TEST_DB_") && !FromEnvironment("BCV_DB_") && !StartOwn())
+        const auto &server = bcv::bench::TBenchServer::Instance();
+        if (!server.Server()) {
+            Error = server.Error();
             return;
+        }
+        Params.Socket = server.Server()->Socket;
+        Params.Server = server.Server()->Host;
+        Params.Port = server.Server()->Port;
+        Params.User = server.Server()->User;
+        Params.Password = server.Server()->Password;
         try {
             Prepare();
         } catch (const EDbError &e) {
             Error = e.Message();
         }
-    }
-
-    bool FromEnvironment(const char *prefix)
-    {
-        const auto env
-            = [&](const char *name) { return qEnvironmentVariable((QByteArray(prefix) + name).constData()); };
-        if (env("SOCKET").isEmpty())
-            return false;
-        Params.Socket = env("SOCKET");
-        Params.User = env("USER");
-        Params.Password = env("PASSWORD");
-        return true;
-    }
-
-    bool StartOwn()
-    {
-        FOwnServer = std::make_unique<QTemporaryDir>();
-        const QString dir = FOwnServer->path() + QStringLiteral("/db");
-        if (QProcess::execute(QStringLiteral(BCV_SOURCE_DIR "/scripts/mariadb.sh"), {QStringLiteral("start"), dir})
-            != 0) {
-            Error = QStringLiteral("the throwaway MariaDB did not start");
-            FOwnServer.reset();
-            return false;
-        }
-        QFile envFile(dir + QStringLiteral("/env"));
-        envFile.open(QIODevice::ReadOnly);
-        static const QRegularExpression line(
-            QStringLiteral("^export (\\w+)='([^']*)'$"), QRegularExpression::MultilineOption);
-        for (auto it = line.globalMatch(QString::fromUtf8(envFile.readAll())); it.hasNext();) {
-            const auto m = it.next();
-            qputenv(m.captured(1).toUtf8().constData(), m.captured(2).toUtf8());
-        }
-        return FromEnvironment("BCV_DB_");
     }
 
     void Prepare()
@@ -114,8 +83,6 @@ private:
             "'2020-01-01' + INTERVAL seq MINUTE, '2020-01-01' + INTERVAL (seq % 3650) DAY, seq % 2, "
             "CONCAT('{', UPPER(UUID()), '}') FROM seq_1_to_100000;"));
     }
-
-    std::unique_ptr<QTemporaryDir> FOwnServer;
 };
 
 double LayerMeanSeconds = 0;

@@ -1,6 +1,7 @@
 // The change log between workstations on a real server: the time from a committed write on one
 // workstation to its delivery to a listener on another (polling woken at once, and at the natural poll
 // interval), and the load that idle workstations put on the server by polling (statements per second).
+#include "bench/support/BenchServer.h"
 #include "datacache/DBC_Factory.h"
 #include "foundation/crypto/SettingsCipher.h"
 #include "sql/schema/ChangeLogTriggers.h"
@@ -10,10 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -65,20 +62,17 @@ public:
             try {
                 Connection(QString())->ExecSql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(FDatabase));
             } catch (const Exception &) { }
-        if (FOwnServer)
-            QProcess::execute(QStringLiteral(BCV_SOURCE_DIR "/scripts/mariadb.sh"),
-                {QStringLiteral("stop"), FOwnServer->path() + QStringLiteral("/db")});
     }
 
     std::unique_ptr<TDbConnection> Connection(const QString &ADatabase) const
     {
         TDbConnectParams p;
         p.Provider = TDbProvider::MySql;
-        p.Server = env("HOST");
-        p.Port = env("PORT").toInt();
+        p.Server = FServer.Host;
+        p.Port = FServer.Port;
         p.Database = ADatabase;
-        p.User = env("USER");
-        p.Password = env("PASSWORD");
+        p.User = FServer.User;
+        p.Password = FServer.Password;
         return std::make_unique<TDbConnection>(p);
     }
 
@@ -91,38 +85,17 @@ private:
         if (!QCoreApplication::instance())
             FApp = std::make_unique<QCoreApplication>(argc, argv);
         TDBC_Factory::RegisterClass<TBenchNotes>();
-        FPrefix = qEnvironmentVariableIsSet("BCV_TEST_DB_PORT") ? "BCV_TEST_DB_" : "BCV_DB_";
-        if (!qEnvironmentVariableIsSet((FPrefix + "PORT").constData()) && !StartOwn())
+        const auto &server = bcv::bench::TBenchServer::Instance();
+        if (!server.Server() || server.Server()->Port == 0) {
+            Error = server.Error().isEmpty() ? QStringLiteral("no database server with a TCP port") : server.Error();
             return;
+        }
+        FServer = *server.Server();
         try {
             Prepare();
         } catch (const Exception &e) {
             Error = e.Message();
         }
-    }
-
-    QString env(const char *AName) const { return qEnvironmentVariable((FPrefix + AName).constData()); }
-
-    bool StartOwn()
-    {
-        FOwnServer = std::make_unique<QTemporaryDir>();
-        const QString dir = FOwnServer->path() + QStringLiteral("/db");
-        if (QProcess::execute(QStringLiteral(BCV_SOURCE_DIR "/scripts/mariadb.sh"), {QStringLiteral("start"), dir})
-            != 0) {
-            Error = QStringLiteral("the throwaway MariaDB did not start");
-            FOwnServer.reset();
-            return false;
-        }
-        QFile envFile(dir + QStringLiteral("/env"));
-        envFile.open(QIODevice::ReadOnly);
-        static const QRegularExpression line(
-            QStringLiteral("^export (\\w+)='([^']*)'$"), QRegularExpression::MultilineOption);
-        for (auto it = line.globalMatch(QString::fromUtf8(envFile.readAll())); it.hasNext();) {
-            const auto m = it.next();
-            qputenv(m.captured(1).toUtf8().constData(), m.captured(2).toUtf8());
-        }
-        FPrefix = "BCV_DB_";
-        return true;
     }
 
     void Prepare()
@@ -143,16 +116,15 @@ private:
             for (const TChangeLogTrigger &trigger : ChangeLogTriggers(TSchemaDialect::MySQL, target))
                 schema.Execute(trigger.Create);
         }
-        Settings.DBLogin = EncryptSettingsString(env("USER"));
-        Settings.DBPassword = EncryptSettingsString(env("PASSWORD"));
-        Settings.DBDataSource = EncryptSettingsString(env("HOST") + QLatin1Char(':') + env("PORT"));
+        Settings.DBLogin = EncryptSettingsString(FServer.User);
+        Settings.DBPassword = EncryptSettingsString(FServer.Password);
+        Settings.DBDataSource = EncryptSettingsString(FServer.Host + QLatin1Char(':') + QString::number(FServer.Port));
         Settings.DBCatalogue = EncryptSettingsString(FDatabase);
         Settings.DBDriver = sdtMySql;
     }
 
     std::unique_ptr<QCoreApplication> FApp;
-    std::unique_ptr<QTemporaryDir> FOwnServer;
-    QByteArray FPrefix;
+    test::TestServer FServer;
     QString FDatabase;
 };
 

@@ -1,15 +1,12 @@
 // The row model over 100,000 rows of twelve mixed columns: loading them into a TSQL_Table (query,
 // row creation, reading by field name, the identity dictionary; with and without a foreign-key index),
 // finding rows by identity and through the index, and reading values by name and by position.
+#include "bench/support/BenchServer.h"
 #include "foundation/crypto/SettingsCipher.h"
 #include "sql/rows/ClassSQL_Table.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -68,9 +65,6 @@ public:
             } catch (const Exception &) { }
         }
         Core.reset();
-        if (FOwnServer)
-            QProcess::execute(QStringLiteral(BCV_SOURCE_DIR "/scripts/mariadb.sh"),
-                {QStringLiteral("stop"), FOwnServer->path() + QStringLiteral("/db")});
     }
 
 private:
@@ -82,47 +76,19 @@ private:
         static char *argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             FApplication = std::make_unique<QCoreApplication>(argc, argv);
-        if (!FromEnvironment("BCV_TEST_DB_") && !FromEnvironment("BCV_DB_") && !StartOwn())
+        const auto &server = bcv::bench::TBenchServer::Instance();
+        if (!server.Server() || server.Server()->Port == 0) {
+            Error = server.Error().isEmpty() ? QStringLiteral("no database server with a TCP port") : server.Error();
             return;
+        }
+        FDataSource = server.Server()->Host + QLatin1Char(':') + QString::number(server.Server()->Port);
+        FUser = server.Server()->User;
+        FPassword = server.Server()->Password;
         try {
             Prepare();
         } catch (const Exception &e) {
             Error = e.Message();
         }
-    }
-
-    bool FromEnvironment(const char *APrefix)
-    {
-        const auto env
-            = [&](const char *AName) { return qEnvironmentVariable((QByteArray(APrefix) + AName).constData()); };
-        if (env("PORT").isEmpty())
-            return false;
-        FDataSource
-            = (env("HOST").isEmpty() ? QStringLiteral("127.0.0.1") : env("HOST")) + QLatin1Char(':') + env("PORT");
-        FUser = env("USER");
-        FPassword = env("PASSWORD");
-        return true;
-    }
-
-    bool StartOwn()
-    {
-        FOwnServer = std::make_unique<QTemporaryDir>();
-        const QString dir = FOwnServer->path() + QStringLiteral("/db");
-        if (QProcess::execute(QStringLiteral(BCV_SOURCE_DIR "/scripts/mariadb.sh"), {QStringLiteral("start"), dir})
-            != 0) {
-            Error = QStringLiteral("the throwaway MariaDB did not start");
-            FOwnServer.reset();
-            return false;
-        }
-        QFile envFile(dir + QStringLiteral("/env"));
-        envFile.open(QIODevice::ReadOnly);
-        static const QRegularExpression line(
-            QStringLiteral("^export (\\w+)='([^']*)'$"), QRegularExpression::MultilineOption);
-        for (auto it = line.globalMatch(QString::fromUtf8(envFile.readAll())); it.hasNext();) {
-            const auto m = it.next();
-            qputenv(m.captured(1).toUtf8().constData(), m.captured(2).toUtf8());
-        }
-        return FromEnvironment("BCV_DB_");
     }
 
     TSQL_Core &ConnectTo(const QString &ADatabase)
@@ -160,7 +126,6 @@ private:
 
     TSQL_DatabaseConnectionSettings FSettings;
     QString FDataSource, FUser, FPassword, FDatabase;
-    std::unique_ptr<QTemporaryDir> FOwnServer;
     std::unique_ptr<QCoreApplication> FApplication;
 };
 
