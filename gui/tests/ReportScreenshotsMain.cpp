@@ -4,6 +4,7 @@
 #include "gui/GuiFoundation.h"
 #include "gui/SummaryReport.h"
 #include "gui/fraLog.h"
+#include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/FontFaces.h"
 #include "platform/widgets/Skins.h"
 
@@ -18,17 +19,6 @@
 using namespace bcv;
 
 namespace {
-
-bool Save(QWidget &AWidget, const QString &AFileName)
-{
-    QCoreApplication::processEvents();
-    if (!AWidget.grab().save(AFileName)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(AFileName));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(AFileName));
-    return true;
-}
 
 struct TTaskRow {
     QString Due;
@@ -60,7 +50,7 @@ bool DrawLogFrame(const QDir &ATarget)
         },
         [&](int AIndex) { return QStringLiteral("deleting ") + names.at(AIndex); }, {}, {}, {}, [] {});
     frame->ThreadPool().WaitForThreadsAndQueue();
-    return Save(form, ATarget.filePath(QStringLiteral("log-frame.png")));
+    return test::SaveScreenshot(form, ATarget.filePath(QStringLiteral("log-frame.png")));
 }
 
 bool DrawSummaryReport(const QDir &ATarget)
@@ -126,7 +116,7 @@ bool DrawSummaryReport(const QDir &ATarget)
     while (!loaded && timer.elapsed() < 10000)
         if (!sync.ProcessQueue(false))
             QThread::msleep(1);
-    return Save(view, ATarget.filePath(QStringLiteral("summary-report.png")));
+    return test::SaveScreenshot(view, ATarget.filePath(QStringLiteral("summary-report.png")));
 }
 
 } // namespace
@@ -134,12 +124,9 @@ bool DrawSummaryReport(const QDir &ATarget)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QDir target(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-    RegisterGuiFoundation();
+    const QDir target = test::ScreenshotFolder(argc, argv);
     TSkinController skin;
-    skin.SetKind(TLookAndFeelKind::Standard);
-    skin.Refresh();
-    QApplication::setFont(ProgramFont(8));
+    test::PrepareScreenshotLook(skin);
     bool ok = DrawLogFrame(target);
     ok = DrawSummaryReport(target) && ok;
     return ok ? 0 : 1;

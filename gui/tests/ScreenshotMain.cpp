@@ -8,6 +8,7 @@
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
 #include "gui/frmBarManagerBase.h"
+#include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/BarControls.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/FontFaces.h"
@@ -28,17 +29,6 @@
 using namespace bcv;
 
 namespace {
-
-bool Save(QWidget &AWidget, const QString &AFileName)
-{
-    QCoreApplication::processEvents();
-    if (!AWidget.grab().save(AFileName)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(AFileName));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(AFileName));
-    return true;
-}
 
 // Pictures by theme name for the demonstration only; the program's own come from the icon table.
 void FillFromTheme(TImageList &AImages, const QStringList &ANames)
@@ -181,7 +171,7 @@ bool SaveRibbonScreenshot(const QDir &ATarget)
     form.resize(760, 440);
     form.show();
     QCoreApplication::processEvents();
-    return Save(form, ATarget.filePath(QStringLiteral("ribbon.png")));
+    return test::SaveScreenshot(form, ATarget.filePath(QStringLiteral("ribbon.png")));
 }
 
 } // namespace
@@ -189,17 +179,14 @@ bool SaveRibbonScreenshot(const QDir &ATarget)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QDir target(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-    RegisterGuiFoundation();
+    const QDir target = test::ScreenshotFolder(argc, argv);
     TSkinController skin;
-    skin.SetKind(TLookAndFeelKind::Standard);
-    skin.Refresh();
-    QApplication::setFont(ProgramFont(8));
+    test::PrepareScreenshotLook(skin);
 
     bool ok = true;
     TdlgMessageBox::SetHook([&](TdlgMessageBox &dialog) {
         dialog.show();
-        ok = Save(dialog, target.filePath(QStringLiteral("question-box.png"))) && ok;
+        ok = test::SaveScreenshot(dialog, target.filePath(QStringLiteral("question-box.png"))) && ok;
         dialog.PressButton(3);
     });
     AskSaveChanges(QStringLiteral("You have changed the client's address. What would you like to do?"));
@@ -237,7 +224,7 @@ int main(int argc, char **argv)
     panel.EndUpdate();
     form.resize(520, 260);
     form.show();
-    ok = Save(form, target.filePath(QStringLiteral("info-panel.png"))) && ok;
+    ok = test::SaveScreenshot(form, target.filePath(QStringLiteral("info-panel.png"))) && ok;
     ok = SaveRibbonScreenshot(target) && ok;
     return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "gui/GuiFoundation.h"
 #include "gui/IntegerSpinEditView.h"
 #include "gui/RadioButtonView.h"
+#include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/RadioButton.h"
 #include "platform/widgets/SpinEdit.h"
 
@@ -71,18 +72,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     RegisterGuiFoundation();
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
+    const QDir folder = test::ScreenshotFolder(argc, argv);
     auto *wizard = new TfrmDemoWizard();
     wizard->show();
     wizard->btnBaseNextClick();
-    QCoreApplication::processEvents();
-    const QString file = QDir(folder).filePath(QStringLiteral("wizard.png"));
-    if (!wizard->grab().save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(file));
+    const bool ok = test::SaveScreenshot(*wizard, folder.filePath(QStringLiteral("wizard.png")));
     wizard->close();
-    return 0;
+    return ok ? 0 : 1;
 }
