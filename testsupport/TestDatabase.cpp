@@ -6,7 +6,9 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 
 namespace bcv::test {
 
@@ -76,6 +78,20 @@ QStringList TestDatabase::QueryColumn(const QString &sql) const
     for (const TestRow &row : TestConnection(FServer, FDatabaseName).QueryRows(sql))
         out << (row.empty() ? QString() : row.front().value_or(QString()));
     return out;
+}
+
+void TestDatabase::KillConnection(qint64 connectionId) const
+{
+    Exec(QStringLiteral("KILL %1").arg(connectionId));
+    const QString alive = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1")
+                              .arg(connectionId);
+    QElapsedTimer timer;
+    timer.start();
+    while (QueryColumn(alive) != QStringList {QStringLiteral("0")}) {
+        if (timer.elapsed() > 10000)
+            throw Exception(QStringLiteral("Connection %1 was killed but did not end").arg(connectionId));
+        QThread::msleep(2);
+    }
 }
 
 } // namespace bcv::test

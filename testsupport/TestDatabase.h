@@ -38,6 +38,9 @@ protected:
     void Exec(const QString &sql) const;
     /// The first column of every row of a query, Null as an empty text.
     QStringList QueryColumn(const QString &sql) const;
+    /// Kills a server connection and waits until the server has closed it (KILL only flags the
+    /// connection), so that the client's next statement meets a closed socket, not a reply cut short.
+    void KillConnection(qint64 connectionId) const;
 
 private:
     TestServer FServer;

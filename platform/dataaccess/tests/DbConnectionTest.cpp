@@ -235,7 +235,7 @@ TEST_F(DbConnectionTest, StatementFailuresCarryNativeNumbersAndKeepTheConnection
 TEST_F(DbConnectionTest, AKilledConnectionIsReportedAsConnectionLevelAndStaysDownUntilReopened)
 {
     Exec(QStringLiteral("CREATE TABLE T (ID BIGINT PRIMARY KEY)"));
-    TDbConnection victim(SocketParams()), killer(SocketParams());
+    TDbConnection victim(SocketParams());
     TDbQuery insert(&victim);
     insert.SetSql(QStringLiteral("INSERT INTO T VALUES (:ID)"));
     insert.ParamByName(QStringLiteral("ID")).Value = qint64(1);
@@ -243,7 +243,7 @@ TEST_F(DbConnectionTest, AKilledConnectionIsReportedAsConnectionLevelAndStaysDow
     insert.Execute();
     victim.StartTransaction();
     const qint64 id = Scalar(victim, QStringLiteral("SELECT CONNECTION_ID()")).ToInt64();
-    killer.ExecSql(QStringLiteral("KILL %1").arg(id));
+    KillConnection(id);
 
     insert.ParamByName(QStringLiteral("ID")).Value = qint64(2);
     try {

@@ -176,11 +176,10 @@ TEST_F(SqlCoreRetries, OnlyTransientFailuresOutsideATransactionAreRetried)
 
 TEST_F(SqlCoreRetries, AKilledConnectionIsMadeAgainAndTheStatementRetried)
 {
-    std::unique_ptr<TDbConnection> killer = OtherConnection();
     for (bool write : {false, true}) {
         TSQL_QueryPtr q = FCore.CreateQuery();
         const qint64 before = ConnectionId(FCore, *q);
-        killer->ExecSql(QStringLiteral("KILL %1").arg(before));
+        KillConnection(before);
         if (write)
             EXPECT_EQ(FCore.sqlExec(*q, QStringLiteral("UPDATE [T] SET [V] = [V] + 1")), 1);
         else
@@ -192,11 +191,10 @@ TEST_F(SqlCoreRetries, AKilledConnectionIsMadeAgainAndTheStatementRetried)
 
 TEST_F(SqlCoreRetries, AKilledConnectionInsideATransactionIsNotReplaced)
 {
-    std::unique_ptr<TDbConnection> killer = OtherConnection();
     TSQL_QueryPtr q = FCore.CreateQuery();
     q->Connection()->StartTransaction();
     FCore.sqlExec(*q, QStringLiteral("UPDATE [T] SET [V] = 5"));
-    killer->ExecSql(QStringLiteral("KILL %1").arg(ConnectionId(FCore, *q)));
+    KillConnection(ConnectionId(FCore, *q));
     try {
         FCore.sqlExec(*q, QStringLiteral("UPDATE [T] SET [V] = 6"));
         FAIL() << "the transaction went on on a new connection";
@@ -211,11 +209,11 @@ TEST_F(SqlCoreRetries, AKilledConnectionInsideATransactionIsNotReplaced)
 TEST_F(SqlCoreRetries, DifferentMessagesOfTheAttemptsAreNumbered)
 {
     // Attempt 1 meets a killed connection, attempts 2 and 3 a row another connection keeps locked.
-    std::unique_ptr<TDbConnection> holder = OtherConnection(), killer = OtherConnection();
+    std::unique_ptr<TDbConnection> holder = OtherConnection();
     holder->StartTransaction();
     holder->ExecSql(QStringLiteral("UPDATE T SET V = 9 WHERE ID = 1"));
     TSQL_QueryPtr q = FCore.CreateQuery();
-    killer->ExecSql(QStringLiteral("KILL %1").arg(ConnectionId(FCore, *q)));
+    KillConnection(ConnectionId(FCore, *q));
     const QString sql = QStringLiteral("SET STATEMENT innodb_lock_wait_timeout=1 FOR UPDATE [T] SET [V] = 2");
     try {
         FCore.sqlExec(*q, sql);

@@ -39,9 +39,8 @@ TEST_F(SqlDriverDb, ALostConnectionIsNotPooledAgain)
 {
     TSQL_Core core(&FSettings, 205);
     core.Pool().Init(sdtMySql);
-    std::unique_ptr<TDbConnection> killer = OtherConnection();
     TSQL_QueryPtr q = core.CreateQuery();
-    killer->ExecSql(QStringLiteral("KILL %1").arg(ConnectionId(core, *q)));
+    KillConnection(ConnectionId(core, *q));
     q->SetSql(QStringLiteral("SELECT 1"));
     EXPECT_THROW(q->Open(), EDbError);
     ASSERT_TRUE(q->Connection()->IsBroken());
