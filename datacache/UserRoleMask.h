@@ -1,0 +1,25 @@
+// The letters of a user's role mask and the tests of its administrator and manager bits.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace bcv {
+
+/// The letters of the set role bits in the order U (1), M (2), A (4), B (16), O (8), W (32); other
+/// bits add nothing. Pure; any thread.
+QString UserRoleMaskToString(qint64 AMask);
+inline bool RoleMaskHasAdministrator(qint64 AMask)
+{
+    return (AMask & 4) != 0;
+}
+inline bool RoleMaskHasManager(qint64 AMask)
+{
+    return (AMask & 2) != 0;
+}
+inline bool RoleMaskHasAdministratorOrManager(qint64 AMask)
+{
+    return (AMask & 6) != 0;
+}
+
+} // namespace bcv
