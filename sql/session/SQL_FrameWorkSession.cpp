@@ -126,7 +126,7 @@ TSQL_FrameWorkSession::TSQL_FrameWorkSession(ISQL_FrameWork &ASQL_FrameWork, TUs
     FPermissionSystem = FSQL_FrameWork.CreatePermissionSystem(*this);
     FSendEmailSystem = FSQL_FrameWork.CreateSendEmailSystem(*this);
     if (!FPermissionSystem)
-        FPermissionSystem = std::make_unique<TPermissionSystem>(*this);
+        FPermissionSystem = std::make_unique<TSessionPermissionSystem>(*this);
     if (!FSendEmailSystem)
         FSendEmailSystem = std::make_unique<TSendEmailSystem>(*this);
 }

@@ -105,7 +105,7 @@ public:
     ~TSQL_FrameWorkSession() override;
 
     ISQL_FrameWork &SQL_FrameWork() const { return FSQL_FrameWork; }
-    TPermissionSystem &PermissionSystem() const { return *FPermissionSystem; }
+    TSessionPermissionSystem &PermissionSystem() const { return *FPermissionSystem; }
     TSendEmailSystem &SendEmailSystem() const { return *FSendEmailSystem; }
 
     /// Makes the user current (SetCurrentUser) and posts the log-in audit record (212, about the user).
@@ -141,7 +141,7 @@ protected:
 
 private:
     ISQL_FrameWork &FSQL_FrameWork;
-    std::unique_ptr<TPermissionSystem> FPermissionSystem;
+    std::unique_ptr<TSessionPermissionSystem> FPermissionSystem;
     std::unique_ptr<TSendEmailSystem> FSendEmailSystem;
     bool FLoggedOffForDestroy = false;
 };

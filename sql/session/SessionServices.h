@@ -57,15 +57,16 @@ struct TSessionUserRecord {
 using ISQL_FrameWorkSessionMutexPtr = std::shared_ptr<ISQL_FrameWorkSessionMutex>;
 
 /// A session's permission system, which answers the permission questions for the session's user. The
-/// session owns it and frees it before itself; the users layer derives the working one and hands it to the
-/// session through the framework object. This base answers nothing. Not copyable.
-class TPermissionSystem
+/// session owns it and frees it before itself; the security layer derives the working one (TPermissionSystem,
+/// security/ClassPermissionSystem.h) and the framework object hands it to the session. This base answers
+/// nothing. Not copyable.
+class TSessionPermissionSystem
 {
 public:
-    explicit TPermissionSystem(TSQL_FrameWorkSession &ASession) : FSession(ASession) { }
-    virtual ~TPermissionSystem() = default;
-    TPermissionSystem(const TPermissionSystem &) = delete;
-    TPermissionSystem &operator=(const TPermissionSystem &) = delete;
+    explicit TSessionPermissionSystem(TSQL_FrameWorkSession &ASession) : FSession(ASession) { }
+    virtual ~TSessionPermissionSystem() = default;
+    TSessionPermissionSystem(const TSessionPermissionSystem &) = delete;
+    TSessionPermissionSystem &operator=(const TSessionPermissionSystem &) = delete;
 
     TSQL_FrameWorkSession &Session() const { return FSession; }
 
@@ -108,7 +109,7 @@ public:
         = 0;
 
     /// The permission system and the send-e-mail system of a new session (owned by the session).
-    virtual std::unique_ptr<TPermissionSystem> CreatePermissionSystem(TSQL_FrameWorkSession &ASession) = 0;
+    virtual std::unique_ptr<TSessionPermissionSystem> CreatePermissionSystem(TSQL_FrameWorkSession &ASession) = 0;
     virtual std::unique_ptr<TSendEmailSystem> CreateSendEmailSystem(TSQL_FrameWorkSession &ASession) = 0;
 };
 

@@ -90,9 +90,9 @@ public:
         });
     }
 
-    std::unique_ptr<TPermissionSystem> CreatePermissionSystem(TSQL_FrameWorkSession &ASession) override
+    std::unique_ptr<TSessionPermissionSystem> CreatePermissionSystem(TSQL_FrameWorkSession &ASession) override
     {
-        return std::make_unique<TPermissionSystem>(ASession);
+        return std::make_unique<TSessionPermissionSystem>(ASession);
     }
     std::unique_ptr<TSendEmailSystem> CreateSendEmailSystem(TSQL_FrameWorkSession &ASession) override
     {
