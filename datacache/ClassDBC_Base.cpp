@@ -3,8 +3,11 @@
 #include "foundation/core/ClassName.h"
 
 #include "datacache/DBC_Factory.h"
+#include "datacache/DBC_Monitor.h"
+#include "datacache/DBC_MonitorSubscribers.h"
 #include "datacache/DBC_Subscribers.h"
 #include "foundation/containers/StdRecordDictionary.h"
+#include "foundation/threads/ThreadErrorHook.h"
 #include "sql/rows/SqlNames.h"
 
 #include <cstdlib>
@@ -68,6 +71,192 @@ void TDBC_Record::CopyFrom(const TSQL_Record &ADatabaseRecord)
 std::unique_ptr<TSQL_Record> TDBC_Record::GetCopy() const
 {
     return std::make_unique<TDBC_Record>(*this);
+}
+
+void TDBC_Record::CopyTimestampsFrom(const TDBC_Record &ADBC_Record)
+{
+    for (const int index : {FCreatedTimestampFieldIndex, FUpdatedTimestampFieldIndex})
+        if (index > 0)
+            SetDateTimeOrZeroByIndex(index, ADBC_Record.GetDateTimeOrZeroByIndex(index));
+}
+
+void TDBC_Record::UpdateTimestamps(TDBC_TransactionType ATransactionType)
+{
+    if (FTimeStampClockType == TServerTimeManager::dtvNone
+        || (FCreatedTimestampFieldIndex <= 0 && FUpdatedTimestampFieldIndex <= 0)
+        || (ATransactionType != ttInsert && ATransactionType != ttUpdate && ATransactionType != ttDelete))
+        return;
+    const auto *factory = dynamic_cast<const TDBC_Factory *>(SQL_Core());
+    if (!factory)
+        throw Exception(QStringLiteral("Invalid class typecast"));
+    const TDateTime now = factory->ServerTimeManager()->GetNowDateTime(FTimeStampClockType);
+    if (FCreatedTimestampFieldIndex > 0 && (ATransactionType == ttInsert || GetIdentityValue() == 0))
+        SetDateTimeOrZeroByIndex(FCreatedTimestampFieldIndex, now);
+    if (FUpdatedTimestampFieldIndex > 0)
+        SetDateTimeOrZeroByIndex(FUpdatedTimestampFieldIndex, now);
+}
+
+qint64 TDBC_Record::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
+{
+    if (FDbcmtIdIndex < 0 || !FParentDBC)
+        return TSQL_Record::ExecInsert(AQuery, ASelectIdentity);
+    return ExecReadingChangeId(AQuery, true, [&] { return TSQL_Record::ExecInsert(AQuery, ASelectIdentity); });
+}
+
+qint32 TDBC_Record::ExecUpdate(TSQL_Query &AQuery)
+{
+    if (FDbcmtIdIndex < 0 || !FParentDBC)
+        return TSQL_Record::ExecUpdate(AQuery);
+    return qint32(ExecReadingChangeId(AQuery, false, [&] { return qint64(TSQL_Record::ExecUpdate(AQuery)); }));
+}
+
+qint32 TDBC_Record::ExecDelete(TSQL_Query &AQuery)
+{
+    // A physically deleted row has no change id left to read.
+    if (FDbcmtIdIndex < 0 || DeletedIndex() < 0 || !FParentDBC)
+        return TSQL_Record::ExecDelete(AQuery);
+    return qint32(ExecReadingChangeId(AQuery, false, [&] { return qint64(TSQL_Record::ExecDelete(AQuery)); }));
+}
+
+qint64 TDBC_Record::ExecReadingChangeId(TSQL_Query &AQuery, bool AIsInsert, const std::function<qint64()> &AStatement)
+{
+    // Held from before the statement until the change id is recorded, so that the polling thread never
+    // sees the new change-log row without knowing it as this process's own.
+    TDBC_Monitor &monitor = *FParentDBC->DBC_Monitor();
+    TDBC_MonitorSubscribers &subscribers = monitor.Subscribers();
+    subscribers.LockDbcmtIds();
+    try {
+        const qint64 result = AStatement();
+        const qint64 id = AIsInsert ? result : GetIdentityValue();
+        if (result != 0 && id != 0) {
+            const TSQL_Field &field = *GetField(FDbcmtIdIndex);
+            const QString column = field.ColumnName.isEmpty() ? field.Name : field.ColumnName;
+            // The triggers set the column on every write, so it names the change-log row of this one.
+            const Variant value = Core().sqlGetValue(AQuery,
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
+                    .arg(CheckedSqlName(column), CheckedSqlName(FTableName), CheckedSqlName(IdentityName()))
+                    .arg(id));
+            const qint64 dbcmtId = value.IsNull() ? 0 : value.ToInt64();
+            SetDbcmtId(dbcmtId);
+            if (dbcmtId != 0 && FIsNotifying && monitor.IsPolling())
+                subscribers.UpdateDbcmtId(FParentDBC, FParentDBC->EntityType(), id, dbcmtId);
+        }
+        subscribers.UnlockDbcmtIds();
+        return result;
+    } catch (...) {
+        subscribers.UnlockDbcmtIds();
+        throw;
+    }
+}
+
+void TDBC_Record::NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded)
+{
+    StartNotification(nkInsert, ABroadcaster, ARunThreaded);
+}
+
+void TDBC_Record::NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded)
+{
+    StartNotification(nkUpdate, ABroadcaster, ARunThreaded);
+}
+
+void TDBC_Record::NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded)
+{
+    StartNotification(nkDelete, ABroadcaster, ARunThreaded);
+}
+
+void TDBC_Record::StartNotification(TNotifyKind AKind, void *ABroadcaster, bool ARunThreaded)
+{
+    if (!ARunThreaded) {
+        RunNotification(AKind, ABroadcaster, nullptr, true, nullptr);
+        return;
+    }
+    // The job owns the row from here on: a job that never runs (its pool aborted, no thread to be had)
+    // frees it with its closure.
+    auto owner = std::make_shared<std::unique_ptr<TDBC_Record>>(this);
+    if (!FParentDBC)
+        throw Exception(QStringLiteral("Cannot write a row of %1: it belongs to no controller").arg(FTableName));
+    FParentDBC->ThreadPool()->Fork([owner, AKind, ABroadcaster](TStdPooledThread *AThread) {
+        (*owner)->RunNotification(AKind, ABroadcaster, AThread, true, owner.get());
+        owner->reset();
+    });
+}
+
+bool TDBC_Record::RunNotification(TNotifyKind AKind, void *ABroadcaster, TStdPooledThread *AThread,
+    bool AReadBlankDelete, std::unique_ptr<TDBC_Record> *AOwner)
+{
+    if (!FParentDBC)
+        throw Exception(QStringLiteral("Cannot write a row of %1: it belongs to no controller").arg(FTableName));
+    if (AKind == nkDelete && AReadBlankDelete && !FTableName.isEmpty() && HasAllNullValues()) {
+        ExecSelect();
+        ResetModified();
+    }
+    const TDBC_TransactionType kind = AKind == nkInsert ? ttInsert
+        : AKind == nkDelete                             ? ttDelete
+        : GetIdentityValue() != 0                       ? ttUpdate
+                                                        : ttInsert;
+    BeforeNotifyDBC(kind);
+    bool result = false;
+    try {
+        UpdateTimestamps(kind);
+        FWriteFailed = false;
+        if (AKind == nkDelete)
+            result = NotifyDBC_Delete(ABroadcaster, AThread);
+        else if (AKind == nkUpdate && GetIdentityValue() != 0)
+            result = NotifyDBC_Update(ABroadcaster, AThread);
+        else
+            result = NotifyDBC_Insert(ABroadcaster, AThread);
+        // False from a forked write: the row was taken over (a cache adopted it), so it is not freed here.
+        if (AOwner && !result)
+            AOwner->release();
+        // A write that failed on a worker changed nothing: announcing it would tell every listener of a
+        // row that does not exist.
+        if (!FWriteFailed)
+            FParentDBC->DBC_Monitor()->FireDBCMT(
+                FParentDBC->EntityType(), GetIdentityValue(), kind, ABroadcaster, this, FParentDBC, false, DbcmtId());
+    } catch (...) {
+        AfterNotifyDBC(kind);
+        throw;
+    }
+    AfterNotifyDBC(kind);
+    return result;
+}
+
+bool TDBC_Record::NotifyDBC_Delete(void *ABroadcaster, TStdPooledThread *AThread)
+{
+    Q_UNUSED(ABroadcaster);
+    return RunWrite(AThread, [this](TSQL_Query &AQuery) { ExecDelete(AQuery); });
+}
+
+bool TDBC_Record::NotifyDBC_Insert(void *ABroadcaster, TStdPooledThread *AThread)
+{
+    Q_UNUSED(ABroadcaster);
+    return RunWrite(AThread, [this](TSQL_Query &AQuery) { ExecInsert(AQuery, true); });
+}
+
+bool TDBC_Record::NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AThread)
+{
+    Q_UNUSED(ABroadcaster);
+    return RunWrite(AThread, [this](TSQL_Query &AQuery) { ExecUpdateOrInsert(AQuery, true); });
+}
+
+bool TDBC_Record::RunWrite(TStdPooledThread *AThread, const std::function<void(TSQL_Query &AQuery)> &AWrite)
+{
+    if (FTableName.isEmpty())
+        return AThread != nullptr;
+    FIsNotifying = true;
+    try {
+        TSQL_QueryPtr query = Core().CreateQuery();
+        AWrite(*query);
+    } catch (...) {
+        FIsNotifying = false;
+        FWriteFailed = true;
+        if (!AThread)
+            throw;
+        ReportThreadError(QStringLiteral("Writing ") + FTableName, std::current_exception());
+        return true;
+    }
+    FIsNotifying = false;
+    return AThread != nullptr;
 }
 
 QString TDBC_BaseClass::ClassNameOfType(const std::type_info &AType)

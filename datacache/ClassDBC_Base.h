@@ -3,14 +3,19 @@
 #pragma once
 
 #include "datacache/DBC_MonitorTypes.h"
+#include "foundation/containers/StdRecordDictionary.h"
 #include "foundation/files/VariantArray.h"
+#include "foundation/threads/StdEvent.h"
+#include "foundation/threads/StdThreadPool.h"
 #include "sql/driver/ServerTimeManager.h"
 #include "sql/rows/ClassSQL_Record.h"
+#include "sql/rows/ClassSQL_Table.h"
 
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 #include <vector>
 
@@ -20,12 +25,25 @@ class TDBC_Base;
 class TDBC_Factory;
 class TDBC_Monitor;
 class TDBC_Subscribers;
+class TStdPooledThread;
 class TStdThreadPool;
 class TStdUniqueIdList;
 
 /// The row of an entity controller: a TSQL_Record that knows its controller, its change-id column (the
-/// id of the row's last change-log row) and its time-stamp columns. One thread at a time, as every row.
-/// The writes that announce changes build on it.
+/// id of the row's last change-log row) and its time-stamp columns, and writes itself with the writes
+/// that announce the change (NotifyDBC_Insert/Update/Delete). One thread at a time, as every row.
+///
+/// The writes: the public forms may be called from any thread. With ARunThreaded false everything runs
+/// on the calling thread, the caller keeps the row and a failing statement passes on to it after
+/// AfterNotifyDBC (nothing is announced). With ARunThreaded true the write is forked onto the
+/// controller's pool and the call returns at once: the row must have been made with new and must not be
+/// owned by a table; the write takes it over and frees it when done (also when the job never runs), so
+/// the caller must not touch it after the call. A forked write whose statement fails is not announced;
+/// its failure goes to the thread error hook. Listeners are never called from the writing thread: the
+/// announcement only queues with the monitor.
+///
+/// Subclasses that override one of the virtual writes add `using TDBC_Record::NotifyDBC_Insert;` (and
+/// so on) to keep the public forms visible.
 class TDBC_Record : public TSQL_Record
 {
 public:
@@ -47,6 +65,16 @@ public:
     int CreatedTimestampFieldIndex() const { return FCreatedTimestampFieldIndex; }
     int UpdatedTimestampFieldIndex() const { return FUpdatedTimestampFieldIndex; }
     TServerTimeManager::TClockType TimeStampClockType() const { return FTimeStampClockType; }
+    /// True only while one of the virtual writes runs.
+    bool IsNotifying() const { return FIsNotifying; }
+
+    /// Copies the two time stamps (where this row has them) from the other row, 0 as Null, and marks
+    /// them modified.
+    void CopyTimestampsFrom(const TDBC_Record &ADBC_Record);
+    /// Stamps the time-stamp columns with the clock's current time for a write of the kind: the created
+    /// one for an insert or a row without identity, the updated one always. Nothing without a clock, without
+    /// a time-stamp column or for another kind. Raises when the row's connection is not a TDBC_Factory.
+    void UpdateTimestamps(TDBC_TransactionType ATransactionType);
 
     /// With a TDBC_Record source also its parent, indexes and clock; otherwise those are reset.
     void CopyFrom(const TSQL_Record &ADatabaseRecord) override;
@@ -54,12 +82,58 @@ public:
     /// Called on a fresh row before a polled row is read into it.
     virtual void PrepareForPolling() { }
 
+    using TSQL_Record::ExecDelete;
+    using TSQL_Record::ExecInsert;
+    using TSQL_Record::ExecUpdate;
+    /// The row model's statements; with a change-id column they run under the monitor's own-change-id
+    /// lock, read the row's new change id back into the row and, inside a NotifyDBC_ write of a polling
+    /// monitor, record it as this process's own so that the poll does not deliver it again.
+    qint64 ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity) override;
+    qint32 ExecUpdate(TSQL_Query &AQuery) override;
+    qint32 ExecDelete(TSQL_Query &AQuery) override;
+
+    /// Writes the row and announces the change (see the class comment). Update inserts a row without
+    /// identity. Delete reads a row that holds only its identity first, so that listeners get all of it.
+    void NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded);
+    void NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded);
+    void NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded);
+
+    /// The write itself on a query of its own; nothing without a table name. True when AThread is
+    /// given (the forked case; the caller then frees the row). A failure passes on when AThread is none;
+    /// with a worker it is reported to the thread error hook and the row's identity and change id are left
+    /// as they were.
+    virtual bool NotifyDBC_Delete(void *ABroadcaster, TStdPooledThread *AThread);
+    virtual bool NotifyDBC_Insert(void *ABroadcaster, TStdPooledThread *AThread);
+    virtual bool NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AThread);
+    /// Run around every write of the row, on the writing thread; AfterNotifyDBC also when it failed.
+    virtual void AfterNotifyDBC(TDBC_TransactionType ATransactionType) { }
+    virtual void BeforeNotifyDBC(TDBC_TransactionType ATransactionType) { }
+
 protected:
     TDBC_Base *FParentDBC;
     int FCreatedTimestampFieldIndex = -1;
     int FUpdatedTimestampFieldIndex = -1;
     TServerTimeManager::TClockType FTimeStampClockType = TServerTimeManager::dtvNone;
     int FDbcmtIdIndex = -1;
+    bool FIsNotifying = false;
+    /// Set by this class's virtual write when its statement failed; the change is then not announced.
+    bool FWriteFailed = false;
+
+private:
+    friend class TDBC_Table;
+    enum TNotifyKind { nkInsert, nkUpdate, nkDelete };
+
+    /// Runs the notification here or forks it (the job then owns the row).
+    void StartNotification(TNotifyKind AKind, void *ABroadcaster, bool ARunThreaded);
+    /// One notification: hooks, time stamps, the virtual write, the announcement. AReadBlankDelete reads
+    /// a delete's row that holds only its identity first. AOwner (forked single rows) gives the row up
+    /// when the virtual write took it over. Answers the virtual write's result.
+    bool RunNotification(TNotifyKind AKind, void *ABroadcaster, TStdPooledThread *AThread, bool AReadBlankDelete,
+        std::unique_ptr<TDBC_Record> *AOwner);
+    /// The virtual writes' body: AWrite on a query of its own with FIsNotifying set.
+    bool RunWrite(TStdPooledThread *AThread, const std::function<void(TSQL_Query &AQuery)> &AWrite);
+    /// AStatement under the own-change-id lock, then the change-id read-back and its recording.
+    qint64 ExecReadingChangeId(TSQL_Query &AQuery, bool AIsInsert, const std::function<qint64()> &AStatement);
 };
 
 /// A registered controller class: its type, its name for messages and its virtual constructor.
@@ -197,6 +271,132 @@ protected:
     TDBC_EntityType FEntityType;
     TDBC_Monitor *FDBC_Monitor;
     std::atomic<bool> FIsPolling {false};
+};
+
+/// An in-memory set of rows of one controller, filled from the database by the LoadTable forms and
+/// written with announcements by the bulk writes. The rows are the table's (TSQL_Table's ownership and
+/// re-entrant lock). Loads run on the calling thread.
+///
+/// Bulk writes: with ARunThreaded false they run on the calling thread and the caller keeps the table;
+/// the first failing row stops the loop (the rows before it are written and announced, AfterNotifyDBC
+/// runs for the failing one) and the failure passes on. With ARunThreaded true the write is forked onto
+/// the controller's pool and returns at once: the table must have been made with new; the write takes
+/// it over and frees it with its rows when done (also when the job never runs), and goes on past failing
+/// rows, which are not announced and are reported to the thread error hook. The table's lock is held
+/// for the whole loop.
+class TDBC_Table : public TSQL_Table
+{
+public:
+    TDBC_Table(TDBC_Base *AParentDBC, const QString &ATableName, const QString &AIdentityName,
+        const QString &ADeletedFieldName, const QString &AForeignKeyName, qint64 AForeignKeyValue);
+
+    TDBC_Base *ParentDBC() const { return FParentDBC; }
+
+    /// A new TDBC_Table of the same parent, names and foreign key; the caller owns it.
+    std::unique_ptr<TSQL_Table> GetCopy(bool ACopyRecords) override;
+
+    /// Writes every row held (see the class comment).
+    void NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded);
+    void NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded);
+    void NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded);
+
+    /// The bulk write itself; AThread is the worker when forked, else nullptr.
+    virtual void NotifyDBC_Delete(void *ABroadcaster, TStdPooledThread *AThread);
+    virtual void NotifyDBC_Insert(void *ABroadcaster, TStdPooledThread *AThread);
+    virtual void NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AThread);
+
+    /// Adds the rows matching the column conditions (field index and value, Null as 0), ordered by
+    /// AOrderCondition (the program's own SQL). ANonSelectableFields are not read and stay Null.
+    virtual void LoadTable(const QList<TIndexedVariant> &AForeignKeys, const QString &AOrderCondition,
+        const QStringList &ANonSelectableFields);
+    /// Adds the rows of the ids (the caller keeps the list) in batches of 50 (a remainder under 25 joins
+    /// the last batch), each ordered by the row's order and then AOrderCondition. No id: no statement.
+    virtual void LoadTable(
+        const TStdUniqueIdList &AIDs, const QString &AOrderCondition, const QStringList &ANonSelectableFields);
+    /// Adds the rows matching the where builder, ordered by AOrderCondition.
+    virtual void LoadTable(const TSQL_WhereQueryBuilder &AWhereQueryBuilder, const QString &AOrderCondition,
+        const QStringList &ANonSelectableFields);
+    /// Adds the rows of the ids in batches of 50, in the row's own order.
+    void AddRecords(const TStdUniqueIdList &AIDs);
+
+protected:
+    TDBC_Base *FParentDBC;
+
+private:
+    /// Runs the bulk write here or forks it (the job then owns the table).
+    void StartNotification(int AKind, void *ABroadcaster, bool ARunThreaded);
+    /// The bulk write's loop under the table's lock.
+    void WriteAll(int AKind, void *ABroadcaster, TStdPooledThread *AThread);
+    /// The controller's row with the non-selectable fields marked; the caller owns it.
+    std::unique_ptr<TDBC_Record> CreatePrototype(const QStringList &ANonSelectableFields) const;
+    /// Adds a copy of APrototype read from every row of the statement.
+    void AddRows(TSQL_Query &AQuery, const TSQL_Parameters &AParameters, TDBC_Record &APrototype);
+    /// The same for the ids, in batches on one query.
+    void AddRowsByIds(const TStdUniqueIdList &AIDs, TDBC_Record &APrototype, const QString &AOrderCondition);
+};
+
+class TDBC_ForeignKeys;
+
+/// The worker that fills a foreign-key map; runs on the controller's pool and frees itself.
+class TDBC_ForeignKeysLoadThread : public TStdPooledThread
+{
+public:
+    TDBC_ForeignKeysLoadThread(TStdThreadPool *AThreadPool, TDBC_ForeignKeys *AForeignKeys);
+
+protected:
+    void Execute() override;
+
+private:
+    TDBC_ForeignKeys *FForeignKeys;
+};
+
+/// The value of one foreign-key column for every row of an uncached controller's table, so that "does
+/// row R point to F" needs no query. Loaded in the background by Reload and kept current from changed
+/// rows by UpdateKeys. Any thread. HasKeyPair, UpdateKeys and the destructor wait while a load runs (on a
+/// thread with synchronisers they keep serving them); the destructor aborts the load first. Not copyable.
+class TDBC_ForeignKeys
+{
+public:
+    /// An empty map; no load is started. AParentDBC is borrowed and must outlive the map.
+    TDBC_ForeignKeys(TDBC_Base *AParentDBC, const QString &AForeignKeyFieldName, bool ATrackNullForeignKeys);
+    /// Aborts and waits for a running load.
+    ~TDBC_ForeignKeys();
+    TDBC_ForeignKeys(const TDBC_ForeignKeys &) = delete;
+    TDBC_ForeignKeys &operator=(const TDBC_ForeignKeys &) = delete;
+
+    /// Empties the map and starts a load in the background; nothing while one runs. Raises "Field "X" not
+    /// found" when the controller's row lacks the identity or the foreign-key column (the identity is
+    /// looked up first), and what starting the worker raises. A failing load ends silently (logged),
+    /// keeping what it read.
+    void Reload();
+    /// Sets row id -> foreign key from a changed row of the controller. A row whose key is 0 or Null
+    /// (when those are not tracked) is dropped from the map. Never raises.
+    void UpdateKeys(TSQL_Record *ASQL_Record) noexcept;
+    /// Whether the map holds the row with that foreign key.
+    bool HasKeyPair(qint64 APrimaryKeyID, qint64 AForeignKeyID);
+    /// A load is running.
+    bool IsLoading() const;
+
+private:
+    friend class TDBC_ForeignKeysLoadThread;
+
+    /// Returns once no load runs, serving the calling thread's synchronisers meanwhile.
+    void WaitForLoad();
+    /// The worker's end: counts the load as finished and releases the waiters.
+    void LoadFinished();
+
+    TStdUniqueIdKeyValDictionary<qint64> FForeignKeys; // guarded by FForeignKeysLock
+    mutable std::mutex FForeignKeysLock;
+    TDBC_Base *FParentDBC;
+    QString FTableName;
+    QString FPrimaryKeyFieldName;
+    QString FForeignKeyFieldName;
+    int FPrimaryKeyIndex = -1;
+    int FForeignKeyIndex = -1;
+    bool FTrackNullForeignKeys;
+    int FLoadingLockCount = 0; // guarded by FForeignKeysLock
+    TStdEvent FLoadedEvent {true, true}; // set while no load runs
+    TDBC_ForeignKeysLoadThread *FLoadThread = nullptr; // guarded by FForeignKeysLock; frees itself
 };
 
 } // namespace bcv

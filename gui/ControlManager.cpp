@@ -2,7 +2,9 @@
 
 #include "foundation/text/TextRoutines.h"
 #include "foundation/threads/StdWinSynchronizer.h"
+#include "sql/rows/ClassSQL_Fields.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace bcv {
@@ -69,11 +71,27 @@ void TControlItemList::Delete(int AIndex)
 
 // ---- TControlData ---------------------------------------------------------------------------------
 
-TControlData::TControlData() = default;
+TControlData::TControlData()
+    : FDBC_Loader(std::make_unique<TDBC_Loader>(TDBC_MonitorListener(this, &TControlData::ApplyTransaction), nullptr))
+{ }
 
 TControlData::~TControlData()
 {
     ClearItemList();
+}
+
+qint64 TControlData::RecordID(const TSQL_Fields *ARecord)
+{
+    if (!ARecord || (ARecord->IdentityIndex() < 0 && !ARecord->HasField(ARecord->IdentityName())))
+        return 0;
+    return ARecord->GetIdentityValue();
+}
+
+bool TControlData::RecordDeleted(const TSQL_Fields *ARecord)
+{
+    if (!ARecord || (ARecord->DeletedIndex() < 0 && !ARecord->HasField(ARecord->DeletedName())))
+        return false;
+    return ARecord->GetDeletedValue();
 }
 
 QString TControlData::AllItemsText() const
@@ -122,9 +140,201 @@ void TControlData::Load(TControlBuildThread *)
     if (FSortItemList)
         FItemList.SetSorted(true);
     FUniqueList = false;
+    if (LaunchDBCMT()) {
+        FDBC_Loader->Wait_();
+        if (FAddExtraListItems && AddExtraListItems())
+            FUniqueList = true;
+        return;
+    }
     if (FAddExtraListItems && AddExtraListItems())
         FUniqueList = true;
     AddListItems();
+}
+
+QString TControlData::GetRecordItemText(const TSQL_Fields *ARecord)
+{
+    return QStringLiteral("Item #") + QString::number(RecordID(ARecord));
+}
+
+void TControlData::LoadRecordItem(const TSQL_Fields *ARecord)
+{
+    AddListItem(GetRecordItemText(ARecord), RecordID(ARecord));
+}
+
+void TControlData::InsertRecordItem(const TSQL_Fields *ARecord)
+{
+    AddListItem(GetRecordItemText(ARecord), RecordID(ARecord));
+}
+
+void TControlData::DeleteRecordItem(const TSQL_Fields *ARecord)
+{
+    DeleteListItem(RecordID(ARecord));
+}
+
+void TControlData::UpdateRecordItem(const TSQL_Fields *ARecord)
+{
+    SetListItem(GetRecordItemText(ARecord), RecordID(ARecord));
+}
+
+bool TControlData::AcceptRecord(const TSQL_Fields *ARecord)
+{
+    if (FToBeSelectedID > 0 && RecordID(ARecord) == FToBeSelectedID)
+        return true;
+    return !RecordDeleted(ARecord);
+}
+
+void TControlData::ApplyTransaction(const TDBC_MonitorTransaction &ATransaction)
+{
+    if (!FDBC_Loader->AllowTransaction(ATransaction))
+        return;
+    const TSQL_Fields *record = ATransaction.DatabaseRecord;
+    switch (ATransaction.TransactionType) {
+    case ttInsert:
+        if (!FControlView)
+            return;
+        if (AcceptRecord(record)) {
+            InsertRecordItem(record);
+            FControlView->TryPostDataToControl();
+        }
+        return;
+    case ttUpdate:
+        if (!FControlView)
+            return;
+        if (!AcceptRecord(record))
+            DeleteRecordItem(record);
+        else if (FItemList.IndexOfID(ATransaction.EntityID) < 0)
+            InsertRecordItem(record);
+        else
+            UpdateRecordItem(record);
+        FControlView->TryPostDataToControl();
+        return;
+    case ttDelete:
+        if (!FControlView)
+            return;
+        if (record)
+            DeleteRecordItem(record);
+        else
+            DeleteListItem(ATransaction.EntityID);
+        FControlView->TryPostDataToControl();
+        return;
+    case ttLoadStart:
+        LoadStarted();
+        FItemList.BeginUpdate();
+        FItemList.Clear();
+        return;
+    case ttLoadItem:
+        if (AcceptRecord(record))
+            LoadRecordItem(record);
+        return;
+    case ttLoadFinish:
+        FItemList.EndUpdate();
+        LoadFinished();
+        return;
+    default:
+        return;
+    }
+}
+
+bool TControlData::StartBuild(TControlView *AControlView, bool ALoadInMainThread, TWaitHandler ABeforeLoadWaitHandler,
+    TWaitHandler AAfterLoadWaitHandler)
+{
+    if (!CanLoad())
+        return false;
+    auto *thread = new TControlBuildThread(
+        AControlView, ALoadInMainThread, std::move(ABeforeLoadWaitHandler), std::move(AAfterLoadWaitHandler));
+    thread->Resume();
+    return true;
+}
+
+bool TControlData::LaunchDBCMTBuildThread(TControlView *AControlView)
+{
+    if (!CanLoad() || !LaunchDBCMT())
+        return false;
+    // The worker waits for the whole load stream, which the main thread applies meanwhile; an abort of
+    // the build ends the wait.
+    return StartBuild(
+        AControlView, true, nullptr, [this](TControlBuildThread *AThread) { FDBC_Loader->Wait(AThread); });
+}
+
+// ---- TControlData::TControlBuildThread ------------------------------------------------------------
+
+TStdThreadPool *TControlData::TControlBuildThread::PoolAfterPreviousBuild(TControlView *AControlView)
+{
+    TControlManager *manager = AControlView->ControlManager();
+    manager->WaitForControl(AControlView->ControlObject());
+    return manager->ControlsThreadPool();
+}
+
+TControlData::TControlBuildThread::TControlBuildThread(TControlView *AControlView, bool ALoadInMainThread,
+    TWaitHandler ABeforeLoadWaitHandler, TWaitHandler AAfterLoadWaitHandler)
+    : TStdPooledThread(PoolAfterPreviousBuild(AControlView)),
+      FControlView(AControlView),
+      FLoadInMainThread(ALoadInMainThread),
+      FBeforeLoadWaitHandler(std::move(ABeforeLoadWaitHandler)),
+      FAfterLoadWaitHandler(std::move(AAfterLoadWaitHandler))
+{
+    FReadyEvent = AControlView->ControlManager()->ResetReadyEvent(AControlView->ControlObject());
+    try {
+        SetHighPriority(false);
+        FControlView->BeforeBuild();
+    } catch (...) {
+        // This worker never runs: the control must not stay marked as building.
+        FReadyEvent->SetEvent();
+        throw;
+    }
+    FControlView->SetDelayedPostToControlAllowed(true);
+}
+
+void TControlData::TControlBuildThread::Execute()
+{
+    TControlView *view = FControlView;
+    bool posted = false;
+    try {
+        TControlData *data = view->ControlData();
+        if (data && data->CanLoad()) {
+            if (FBeforeLoadWaitHandler)
+                FBeforeLoadWaitHandler(this);
+            if ((data = view->ControlData())) {
+                if (FLoadInMainThread)
+                    Synchronize([this, data] { data->Load(this); }, true);
+                else
+                    data->Load(this);
+            }
+            if (FAfterLoadWaitHandler)
+                FAfterLoadWaitHandler(this);
+            posted = Synchronize(
+                [view] {
+                    view->AfterBuild();
+                    view->SetDelayedPostToControlAllowed(false);
+                    view->PostDataToControl();
+                },
+                QStringLiteral("TControlData.TControlBuildThread.Execute"), true, true);
+        }
+    } catch (...) {
+        CloseDelayedPosts();
+        throw;
+    }
+    if (!posted)
+        CloseDelayedPosts();
+}
+
+void TControlData::TControlBuildThread::CloseDelayedPosts()
+{
+    TControlView *view = FControlView;
+    Synchronize(
+        [view] {
+            if (!view->IsDelayedPostToControlAllowed())
+                return;
+            view->SetDelayedPostToControlAllowed(false);
+            view->RunDelayedPostToControlProcs();
+        },
+        true);
+}
+
+void TControlData::TControlBuildThread::BeforeDestruction()
+{
+    FReadyEvent->SetEvent();
+    TStdPooledThread::BeforeDestruction();
 }
 
 int TControlData::AddListItem(const QString &AText, qint64 AID)
@@ -271,12 +481,32 @@ TControlManager::TControlManager(TStdWinSynchronizer *ASynchronizer) : FSynchron
         FOwnedSynchronizer = std::make_unique<TStdWinSynchronizer>(QStringLiteral("InputControlManager"));
         FSynchronizer = FOwnedSynchronizer.get();
     }
+    // The builds reach the main thread through a queue of the pool's own, so that waiting for them (and
+    // freeing the pool) serves only their calls, never what others queued on the owner's synchroniser.
+    FControlsThreadPool = std::make_unique<TStdThreadPool>(QStringLiteral("ControlManager"));
+    // The pool hands these over through the synchroniser, which may run them after the manager is gone.
+    FControlsThreadPool->SetOnThreadsStart([alive = std::weak_ptr<bool>(FAlive), this] {
+        if (alive.lock())
+            BeginLoadingControls();
+    });
+    FControlsThreadPool->SetOnThreadsFinish([alive = std::weak_ptr<bool>(FAlive), this] {
+        if (alive.lock())
+            EndLoadingControls();
+    });
 }
 
 TControlManager::~TControlManager()
 {
+    FAlive.reset();
+    // Unhooking waits for the builds: abort them first, so that none holds the destructor up.
+    FControlsThreadPool->AbortAndWaitForThreads();
+    FControlsThreadPool->SetOnThreadsStart(nullptr);
+    FControlsThreadPool->SetOnThreadsFinish(nullptr);
+    FControlsThreadPool.reset();
     FControls.clear();
     FLinks.clear();
+    FReadyEvents.clear();
+    FOwnedSynchronizer.reset();
 }
 
 TControlView *TControlManager::Add(std::unique_ptr<TControlView> AControlView)
@@ -289,6 +519,8 @@ TControlView *TControlManager::Add(std::unique_ptr<TControlView> AControlView)
 
 void TControlManager::Delete(TControlView *AControlView)
 {
+    // The build's final post calls the view's overrides, which must still be whole.
+    WaitForControl(AControlView->ControlObject());
     FLinks.remove(AControlView->ControlObject());
     const auto found = std::find_if(FControls.begin(), FControls.end(),
         [AControlView](const std::unique_ptr<TControlView> &AView) { return AView.get() == AControlView; });
@@ -296,11 +528,53 @@ void TControlManager::Delete(TControlView *AControlView)
         FControls.erase(found);
 }
 
-void TControlManager::WaitForControl(const void *) { }
-
-bool TControlManager::NeedToWaitForControl(const void *)
+TStdEvent *TControlManager::ResetReadyEvent(const void *AControl)
 {
-    return false;
+    std::unique_ptr<TStdEvent> &event = FReadyEvents[AControl];
+    if (event)
+        event->ResetEvent();
+    else
+        event = std::make_unique<TStdEvent>(true, false);
+    return event.get();
+}
+
+bool TControlManager::WaitForControl(const void *AControl, quint32 ATimeOutMsec)
+{
+    const auto found = FReadyEvents.find(AControl);
+    if (found == FReadyEvents.end())
+        return true;
+    TStdEvent *event = found->second.get();
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer sinceLastCall;
+    sinceLastCall.start();
+    quint32 slice = 0;
+    while (!event->WaitFor(slice)) {
+        slice = 1;
+        if (ATimeOutMsec != INFINITE && total.elapsed() >= qint64(ATimeOutMsec))
+            return false;
+        // Deliveries to the build (a controller's load stream) may come through another synchroniser
+        // of this thread: serve those too once the pool's own queue has been quiet for a while.
+        if (FControlsThreadPool->ProcessQueue(sinceLastCall.elapsed() > 250))
+            sinceLastCall.restart();
+    }
+    return true;
+}
+
+bool TControlManager::NeedToWaitForControl(const void *AControl)
+{
+    const auto found = FReadyEvents.find(AControl);
+    return found != FReadyEvents.end() && !found->second->WaitFor(0);
+}
+
+void TControlManager::WaitForControls()
+{
+    FControlsThreadPool->WaitForThreads();
+}
+
+void TControlManager::AbortAndWaitForControls()
+{
+    FControlsThreadPool->AbortAndWaitForThreads();
 }
 
 void TControlManager::BeginLoadingControls()

@@ -1,23 +1,27 @@
-// Controls whose content is loaded from data: a data object that owns the item list and knows how to
-// fill it, a view that writes the data into one control, and the manager of a window's or frame's
-// views with its owner callbacks. This is the main-thread core that bar menus and filter menus stand
-// on: builds load on the main thread, and a view queues what callers do to it while its control is
-// being built. Build threads and the binding to entity caches extend it in the data-cache layer.
+// Controls whose content is loaded from data without blocking the window: a data object that owns
+// the item list and knows how to fill it (from an entity controller, kept current from the change log
+// afterwards), a view that writes the data into one control, and the manager of a window's or frame's
+// views that runs the builds on a pool of its own and tells the owner when loading starts and ends.
 #pragma once
 
+#include "datacache/ClassDBC_Loader.h"
+#include "foundation/threads/StdEvent.h"
 #include "foundation/threads/StdMethodTypes.h"
+#include "foundation/threads/StdThreadPool.h"
 
 #include <QHash>
 #include <QString>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace bcv {
 
 class TControlManager;
 class TControlView;
+class TSQL_Fields;
 class TStdWinSynchronizer;
 
 /// "-- All Items --", the caption of the all-items entry when a control sets none.
@@ -61,13 +65,16 @@ private:
     int FUpdateCount = 0;
 };
 
-/// The data of one managed control. Owned by its view; main thread. Descendants fill the list in
-/// AddListItems (or from a cache once that binding exists).
+/// The data of one managed control. Owned by its view; main thread, except Load and CanLoad, which a
+/// build thread may run on its worker. Descendants fill the list in AddListItems, or bind the loader
+/// to an entity controller in LaunchDBCMT; the loader's listener is ApplyTransaction, which keeps the
+/// list and the control current. What descendants raise passes to the caller.
 class TControlData
 {
 public:
-    /// The worker that builds a control off the main thread (defined with the data-cache binding).
     class TControlBuildThread;
+    /// A step of a build on its worker, before or after the load.
+    using TWaitHandler = std::function<void(TControlBuildThread *AThread)>;
 
     TControlData();
     virtual ~TControlData();
@@ -89,6 +96,13 @@ public:
     const QString &ToBeIgnoredName() const { return FToBeIgnoredName; }
     void SetToBeIgnoredName(const QString &AName);
     TControlView *ControlView() const { return FControlView; }
+    /// Owned; bound to no controller until LaunchDBCMT binds it.
+    TDBC_Loader *DBC_Loader() const { return FDBC_Loader.get(); }
+
+    /// A row's identity (0 without an identity field or for Null) and deleted flag (false without the
+    /// field or for Null).
+    static qint64 RecordID(const TSQL_Fields *ARecord);
+    static bool RecordDeleted(const TSQL_Fields *ARecord);
 
     virtual void ClearItemList();
     /// Fills the list; empty in the base.
@@ -101,8 +115,24 @@ public:
     virtual bool CanLoad() { return true; }
     /// A descendant that builds on a thread starts it and answers true; the base builds in place.
     virtual bool LaunchBuildThread(TControlView *AControlView) { return false; }
-    /// Fills the item list: cleared first (unless told not to), sorted when asked, then the extra
-    /// items and AddListItems. AControlBuildThread is the build's worker, or none on the main thread.
+    /// A cache-bound descendant binds the loader to its controller, starts the loader and answers
+    /// true; without a controller it unloads the loader and answers false. False in the base.
+    virtual bool LaunchDBCMT() { return false; }
+    /// "Item #" and the row's identity.
+    virtual QString GetRecordItemText(const TSQL_Fields *ARecord);
+    virtual void LoadRecordItem(const TSQL_Fields *ARecord);
+    virtual void InsertRecordItem(const TSQL_Fields *ARecord);
+    virtual void DeleteRecordItem(const TSQL_Fields *ARecord);
+    /// Replaces the item's text, adding the item when missing.
+    virtual void UpdateRecordItem(const TSQL_Fields *ARecord);
+    /// Run when a load stream begins and ends.
+    virtual void LoadStarted() { }
+    virtual void LoadFinished() { }
+    /// The row of the to-be-selected ID always; otherwise a row not marked deleted.
+    virtual bool AcceptRecord(const TSQL_Fields *ARecord);
+    /// Fills the item list: cleared first (unless told not to), sorted when asked; then either the
+    /// controller's rows through LaunchDBCMT (waited for here) or AddListItems, with the extra items.
+    /// AControlBuildThread is the build's worker, or none.
     virtual void Load(TControlBuildThread *AControlBuildThread = nullptr);
     /// Adds the item of an ID that is not in the list and returns its index; -1 in the base.
     virtual int AddMissingListItem(qint64 AID) { return -1; }
@@ -117,8 +147,20 @@ public:
     /// Returns the former index of the deleted item, or -1.
     int DeleteListItem(qint64 AID);
 
+    /// When CanLoad: starts a build thread for the view (main thread) and answers true. The handlers
+    /// run on the worker; ALoadInMainThread runs Load on the main thread.
+    bool StartBuild(TControlView *AControlView, bool ALoadInMainThread, TWaitHandler ABeforeLoadWaitHandler,
+        TWaitHandler AAfterLoadWaitHandler);
+    /// The loader's listener (main thread): applies the load stream and, once loaded, the changes of
+    /// the controller's rows to the list, and posts changes to the control.
+    void ApplyTransaction(const TDBC_MonitorTransaction &ATransaction);
+
 protected:
     friend class TControlView;
+
+    /// The usual LaunchBuildThread of a cache-bound descendant: when CanLoad and LaunchDBCMT succeed,
+    /// a build that loads on the main thread and whose worker then waits for the loader's whole stream.
+    bool LaunchDBCMTBuildThread(TControlView *AControlView);
 
     QString FAllItemsText;
     TControlItemList FItemList;
@@ -133,12 +175,42 @@ protected:
     bool FHasToBeIgnoredName = false;
     QString FToBeIgnoredName;
     TControlView *FControlView = nullptr;
+    std::unique_ptr<TDBC_Loader> FDBC_Loader;
+};
+
+/// The worker of one build: loads the data (on the main thread when asked) and posts it to the
+/// control on the main thread. Created and resumed on the main thread by StartBuild; it frees itself
+/// when done and sets the control's ready event then, also when the build ended early or raised. A
+/// build that ends without its final post still closes the view's delayed posts and runs them, so that
+/// nothing queued is lost. What the load raises goes to the thread error hook.
+class TControlData::TControlBuildThread final : public TStdPooledThread
+{
+public:
+    /// Waits for an earlier build of the same control first.
+    TControlBuildThread(TControlView *AControlView, bool ALoadInMainThread, TWaitHandler ABeforeLoadWaitHandler,
+        TWaitHandler AAfterLoadWaitHandler);
+
+    TControlView *ControlView() const { return FControlView; }
+
+protected:
+    void Execute() override;
+    void BeforeDestruction() override;
+
+private:
+    static TStdThreadPool *PoolAfterPreviousBuild(TControlView *AControlView);
+    void CloseDelayedPosts();
+
+    TStdEvent *FReadyEvent = nullptr;
+    TControlView *FControlView;
+    bool FLoadInMainThread;
+    TWaitHandler FBeforeLoadWaitHandler;
+    TWaitHandler FAfterLoadWaitHandler;
 };
 
 /// Writes a data object into one control. Owned by its manager; owns its data object. Main thread.
-/// While the view writes to its control (lock count above 0), Build and TryPostDataToControl do
-/// nothing. Setters of descendants follow the delayed-post pattern: wrap the operation; when
-/// AddDelayedPostToControl accepts it, it runs after the control's build writes the data; otherwise
+/// While the view writes to its control (lock count above 0), or while its control is being built,
+/// Build and TryPostDataToControl do nothing. Setters of descendants follow the delayed-post pattern: wrap the
+/// operation; when AddDelayedPostToControl accepts it, it runs after the control's build writes the data; otherwise
 /// WaitForControl and run it now.
 class TControlView
 {
@@ -179,6 +251,8 @@ public:
     virtual bool NeedToWaitForControl();
 
 protected:
+    friend class TControlData::TControlBuildThread;
+
     /// Marks the view as writing to its control for the lifetime of the guard.
     class TPostLock
     {
@@ -204,9 +278,12 @@ private:
     int FPostDataToControlLockCount = 0;
 };
 
-/// The managed controls of one window or frame. Main thread. Owns its views; uses the given
-/// synchroniser (borrowed) or, with none, one of its own named "InputControlManager". Callbacks may
-/// throw; their exceptions pass to the caller.
+/// The managed controls of one window or frame. Main thread. Owns its views, their ready events and
+/// the pool of build threads (run one step above normal priority, reaching this thread through a
+/// queue of the pool's own); uses the given synchroniser (borrowed) for idle calls or, with none, one
+/// of its own named "InputControlManager". The pool's first worker
+/// starting and last ending arrive as BeginLoadingControls and EndLoadingControls. Callbacks may
+/// throw; their exceptions pass to the caller. Owners call AbortAndWaitForControls before they close.
 class TControlManager
 {
 public:
@@ -219,6 +296,7 @@ public:
     TControlManager &operator=(const TControlManager &) = delete;
 
     TStdWinSynchronizer *Synchronizer() const { return FSynchronizer; }
+    TStdThreadPool *ControlsThreadPool() const { return FControlsThreadPool.get(); }
 
     /// Takes the view and maps its control object to it.
     virtual TControlView *Add(std::unique_ptr<TControlView> AControlView);
@@ -226,16 +304,23 @@ public:
     {
         return static_cast<TView *>(Add(std::unique_ptr<TControlView>(std::move(AControlView))));
     }
-    /// Frees the view and its data object.
+    /// Waits for the control's build, then frees the view and its data object.
     void Delete(TControlView *AControlView);
     TControlView *FindView(const void *AControlObject) const { return FLinks.value(AControlObject); }
     int ViewCount() const { return int(FControls.size()); }
     TControlView *View(int AIndex) const { return FControls.at(size_t(AIndex)).get(); }
 
-    /// Returns at once while the control is not being built on a thread (always, until builds run on
-    /// threads).
-    void WaitForControl(const void *AControl);
+    /// Returns once the control's build has ended (at once for a control never built), serving the
+    /// pool's synchroniser meanwhile, and every synchroniser of the thread once 250 ms pass without a
+    /// call: the build's main-thread steps run in this wait. Every wait of a build ends on an abort, so
+    /// the wait is bounded by the build; ATimeOutMsec bounds it further (false when it passed).
+    bool WaitForControl(const void *AControl, quint32 ATimeOutMsec = INFINITE);
+    /// True while a build of the control runs.
     bool NeedToWaitForControl(const void *AControl);
+    /// Waits until no build runs, serving the synchroniser.
+    void WaitForControls();
+    /// Aborts the builds, waits for them, then clears the abort.
+    void AbortAndWaitForControls();
 
     void BeginLoadingControls();
     void EndLoadingControls();
@@ -264,6 +349,12 @@ public:
     const TReferenceToProcedure &OnOwnerAbortLoading() const { return FOnOwnerAbortLoading; }
 
 private:
+    friend class TControlData::TControlBuildThread;
+    /// The control's ready event, reset, or created unsignalled and registered. Owned by the manager.
+    TStdEvent *ResetReadyEvent(const void *AControl);
+
+    std::unordered_map<const void *, std::unique_ptr<TStdEvent>> FReadyEvents;
+    std::unique_ptr<TStdThreadPool> FControlsThreadPool;
     QHash<const void *, TControlView *> FLinks;
     std::vector<std::unique_ptr<TControlView>> FControls;
     TStdWinSynchronizer *FSynchronizer;

@@ -1,5 +1,6 @@
 #include "gui/GuiFoundation.h"
 
+#include "gui/FormGridViewBase.h"
 #include "gui/FormInputText.h"
 #include "gui/FormWizardBase.h"
 #include "gui/VdcDlgMessageBox.h"
@@ -18,6 +19,7 @@ void RegisterGuiFoundation()
     RegisterMessageBoxBehavior();
     RegisterWizardBaseBehavior();
     RegisterInputTextBehavior();
+    RegisterGridViewBaseBehavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }

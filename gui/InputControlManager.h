@@ -159,9 +159,12 @@ public:
     void BuildControls();
     void ReadFromLinkedObjects(bool ATriggerEvents);
     void WriteToLinkedObjects();
-    /// Stops control builds and waits for them before the owner is destroyed. Builds run on the main
-    /// thread here, so none is running when the owner calls it; later builds are refused.
-    void AbortAndWaitForControls() { FAborted = true; }
+    /// Stops control builds and waits for them before the owner is destroyed; later builds are refused.
+    void AbortAndWaitForControls()
+    {
+        FAborted = true;
+        TControlManager::AbortAndWaitForControls();
+    }
     bool IsAborted() const { return FAborted; }
 
 private:

@@ -67,6 +67,9 @@ public:
     virtual void FinalizeForm() { FInitialized = false; }
     /// None in the base.
     virtual TBarMenuManager *GetBarMenuManager() { return nullptr; }
+    /// Stores the window's layouts for the user; windows with grids add theirs. The menu layout has
+    /// no per-user store yet, so the base stores nothing.
+    virtual void SaveLayout() { }
     /// When initialised: LoadInternal between BeginLoading and EndLoadingForm.
     void Reload() override;
     virtual void InitializeForm();

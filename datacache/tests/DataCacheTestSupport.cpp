@@ -4,6 +4,7 @@
 #include "sql/schema/DbSchemaConnection.h"
 #include "sql/schema/SchemaCreation.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -50,42 +51,19 @@ void TLogCapture::Handler(QtMsgType AType, const QMessageLogContext &AContext, c
 qint64 WriteLocally(
     TDBC_Base &AController, TDBC_Record &ARecord, TDBC_TransactionType ATransactionType, void *ABroadcaster)
 {
-    TDBC_Factory &factory = *AController.DBC_Factory();
-    TDBC_Monitor &monitor = *AController.DBC_Monitor();
-    TSQL_QueryPtr query = factory.CreateQuery();
-    monitor.Subscribers().LockDbcmtIds();
-    qint64 id = 0;
-    try {
-        switch (ATransactionType) {
-        case ttInsert:
-            id = ARecord.ExecInsert(*query, true);
-            break;
-        case ttUpdate:
-            ARecord.ExecUpdate(*query);
-            id = ARecord.GetIdentityValue();
-            break;
-        default:
-            ARecord.ExecDelete(*query);
-            id = ARecord.GetIdentityValue();
-            break;
-        }
-        if (ARecord.DbcmtIdIndex() >= 0) {
-            const Variant dbcmtId = factory.sqlGetValue(*query,
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
-                    .arg(ARecord.GetNameByIndex(ARecord.DbcmtIdIndex()), ARecord.TableName(), ARecord.IdentityName())
-                    .arg(id));
-            ARecord.SetDbcmtId(dbcmtId.IsNull() ? 0 : dbcmtId.ToInt64());
-            if (AController.IsPolling() && monitor.IsPolling())
-                monitor.Subscribers().UpdateDbcmtId(&AController, AController.EntityType(), id, ARecord.DbcmtId());
-        }
-    } catch (...) {
-        monitor.Subscribers().UnlockDbcmtIds();
-        throw;
+    Q_ASSERT(ARecord.ParentDBC() == &AController);
+    switch (ATransactionType) {
+    case ttInsert:
+        ARecord.NotifyDBC_Insert(ABroadcaster, false);
+        break;
+    case ttUpdate:
+        ARecord.NotifyDBC_Update(ABroadcaster, false);
+        break;
+    default:
+        ARecord.NotifyDBC_Delete(ABroadcaster, false);
+        break;
     }
-    monitor.Subscribers().UnlockDbcmtIds();
-    monitor.FireDBCMT(
-        AController.EntityType(), id, ATransactionType, ABroadcaster, &ARecord, &AController, false, ARecord.DbcmtId());
-    return id;
+    return ARecord.GetIdentityValue();
 }
 
 void DataCacheDatabase::SetUp()
@@ -145,6 +123,47 @@ void DataCacheDatabase::RunClientProcess(const QString &ASql) const
             QStringLiteral("-e"), ASql});
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw Exception(QStringLiteral("The client failed: ") + QString::fromUtf8(process.readAllStandardError()));
+}
+
+void TwoWorkstations::SetUp()
+{
+    DataCacheDatabase::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    FA = &NewWorkstation();
+    FB = &NewWorkstation();
+    FA->Connect();
+    FB->Connect();
+}
+
+bool TwoWorkstations::PollUntil(TDBC_Factory &AWorkstation, const std::function<bool()> &APredicate, int ATimeOutMsec)
+{
+    // Woken again and again: a cycle that ran just before the awaited rows were committed must not leave
+    // the test waiting for the next regular one.
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        AWorkstation.WakeUpPolling();
+        if (RunEventLoopUntil(APredicate, 200))
+            return true;
+    } while (timer.elapsed() < ATimeOutMsec);
+    return false;
+}
+
+QStringList TwoWorkstations::Changes(const TRecordingListener &AListener)
+{
+    QStringList changes;
+    for (const QString &line : AListener.Lines())
+        if (!line.startsWith(QLatin1String("start ")) && !line.startsWith(QLatin1String("finish ")))
+            changes << line;
+    return changes;
+}
+
+std::unique_ptr<TDBC_Record> TwoWorkstations::NewNote(TDBC_Factory &AWorkstation, const QString &AText)
+{
+    std::unique_ptr<TDBC_Record> record = AWorkstation.GetDBC<TDBC_TestNotes>()->CreateDatabaseRecord();
+    SetText(*record, AText);
+    return record;
 }
 
 } // namespace bcv::test

@@ -8,6 +8,7 @@
 #include "sql/driver/tests/DriverTestSupport.h"
 
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -198,9 +199,8 @@ private:
     QtMessageHandler FPrevious;
 };
 
-/// What a write of a controller's row does on this workstation: under the change-id lock, the statement,
-/// the read-back of the row's change id and its recording as the controller's own; then the change is
-/// queued with a copy of the row. Returns the row's id; ARecord holds the id and the change id afterwards.
+/// Writes the controller's row on this workstation on the calling thread (NotifyDBC_Insert, _Update or
+/// _Delete) and returns its id; ARecord holds the id and the change id afterwards.
 qint64 WriteLocally(
     TDBC_Base &AController, TDBC_Record &ARecord, TDBC_TransactionType ATransactionType, void *ABroadcaster);
 
@@ -223,6 +223,46 @@ protected:
 
     TTestRegistrations FRegistrations;
     std::vector<std::unique_ptr<TDBC_Factory>> FWorkstations;
+};
+
+/// Two connected workstations, A and B, on the database.
+class TwoWorkstations : public DataCacheDatabase
+{
+protected:
+    void SetUp() override;
+
+    /// Wakes the workstation's polling and serves the main thread until the predicate holds.
+    static bool PollUntil(
+        TDBC_Factory &AWorkstation, const std::function<bool()> &APredicate, int ATimeOutMsec = 15000);
+    /// The changes (no batch frames) a listener has received.
+    static QStringList Changes(const TRecordingListener &AListener);
+    /// A new notes row of the workstation with the text; the caller owns it.
+    static std::unique_ptr<TDBC_Record> NewNote(TDBC_Factory &AWorkstation, const QString &AText);
+
+    TDBC_Factory *FA = nullptr;
+    TDBC_Factory *FB = nullptr;
+    /// Listeners for the tests: members, so that they outlive the workstations' last deliveries.
+    TRecordingListener FOnA, FOnB;
+};
+
+/// A notes row that counts its hooks and tells when it is freed. Any thread.
+class TProbeRecord : public TDBC_Record
+{
+public:
+    struct TCounts {
+        std::atomic<int> Before {0};
+        std::atomic<int> After {0};
+        std::atomic<int> Freed {0};
+    };
+
+    TProbeRecord(const TDBC_Record &ARecord, TCounts &ACounts) : TDBC_Record(ARecord), FCounts(ACounts) { }
+    ~TProbeRecord() override { ++FCounts.Freed; }
+
+    void BeforeNotifyDBC(TDBC_TransactionType) override { ++FCounts.Before; }
+    void AfterNotifyDBC(TDBC_TransactionType) override { ++FCounts.After; }
+
+private:
+    TCounts &FCounts;
 };
 
 } // namespace bcv::test

@@ -34,12 +34,41 @@ struct TUserInputOriginHelper {
     static bool IsInteractive(TUserInputOrigin AUserInputOrigin);
 };
 
-/// The kind of entity an audit record is about; the ordinals are stored. Only the kinds the sessions post
-/// are listed here; the data cache lists the rest.
+/// The kind of entity an audit record is about; the ordinals are stored in ACTION_ENTITY_TYPE. Texts,
+/// links and legacy codes of the kinds: security/ClassUserActionEntityType.h.
 enum TUserActionEntityType : quint8 {
     taeUnknown = 0,
     taeUser = 1,
     taeCustomer = 2,
+    taeDocument = 3,
+    taeTask = 4,
+    taeProject = 5,
+    taePayment = 6,
+    taeDeposit = 7,
+    taeInvoice = 8,
+    taeNote = 9,
+    taeTaskTemplate = 10,
+    taeProjectTemplate = 11,
+    taeWorkTime = 12,
+    taeDocuSignTemplate = 13,
+    taeRightSignatureTemplate = 14,
+    taeProblem = 15,
+    taeProblemTemplate = 16,
+    taeProblemTrigger = 17,
+    taeDocumentFolder = 18,
+    taeBillingCategory = 19,
+    taeProblemCategory = 20,
+    taeGuiReport = 21,
+    taeOffice = 22,
+    taeInvoiceItem = 23,
+    taeGlAccount = 24,
+    taeReturnType = 25,
+    taeServicesProvided = 26,
+    taeSendEmailAccount = 27,
+    taeSyncedEmailAccount = 28,
+    taeInvoiceTemplate = 29,
+    taeEmailTemplate = 30,
+    taeOrgEntityLinkType = 31,
 };
 
 /// A user as the sessions read it from the users table. A value record; the password in the settings-string

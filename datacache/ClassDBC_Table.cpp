@@ -1,0 +1,179 @@
+#include "datacache/ClassDBC_Base.h"
+
+#include "datacache/DBC_Factory.h"
+#include "foundation/core/Exception.h"
+
+namespace bcv {
+
+namespace {
+
+/// The table's re-entrant lock for a scope.
+class TLockedTable
+{
+public:
+    explicit TLockedTable(const TSQL_Table &ATable) : FTable(ATable) { FTable.Lock(); }
+    ~TLockedTable() { FTable.Unlock(); }
+    TLockedTable(const TLockedTable &) = delete;
+    TLockedTable &operator=(const TLockedTable &) = delete;
+
+private:
+    const TSQL_Table &FTable;
+};
+
+constexpr qsizetype kLoadBatchCount = 50;
+
+} // namespace
+
+TDBC_Table::TDBC_Table(TDBC_Base *AParentDBC, const QString &ATableName, const QString &AIdentityName,
+    const QString &ADeletedFieldName, const QString &AForeignKeyName, qint64 AForeignKeyValue)
+    : TSQL_Table(AParentDBC->DBC_Factory(), AParentDBC->DatabaseRecordCreator(), ATableName, AIdentityName,
+        ADeletedFieldName, AForeignKeyName, AForeignKeyValue),
+      FParentDBC(AParentDBC)
+{ }
+
+std::unique_ptr<TSQL_Table> TDBC_Table::GetCopy(bool ACopyRecords)
+{
+    auto copy = std::make_unique<TDBC_Table>(
+        FParentDBC, FTableName, FIdentityName, FDeletedFieldName, FForeignKeyName, FForeignKeyValue);
+    if (ACopyRecords)
+        copy->AddRecordsFromSqlTable(*this);
+    return copy;
+}
+
+void TDBC_Table::NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded)
+{
+    StartNotification(TDBC_Record::nkInsert, ABroadcaster, ARunThreaded);
+}
+
+void TDBC_Table::NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded)
+{
+    StartNotification(TDBC_Record::nkUpdate, ABroadcaster, ARunThreaded);
+}
+
+void TDBC_Table::NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded)
+{
+    StartNotification(TDBC_Record::nkDelete, ABroadcaster, ARunThreaded);
+}
+
+void TDBC_Table::StartNotification(int AKind, void *ABroadcaster, bool ARunThreaded)
+{
+    const auto kind = TDBC_Record::TNotifyKind(AKind);
+    const auto write = [kind, ABroadcaster](TDBC_Table &ATable, TStdPooledThread *AThread) {
+        switch (kind) {
+        case TDBC_Record::nkInsert:
+            ATable.NotifyDBC_Insert(ABroadcaster, AThread);
+            break;
+        case TDBC_Record::nkUpdate:
+            ATable.NotifyDBC_Update(ABroadcaster, AThread);
+            break;
+        case TDBC_Record::nkDelete:
+            ATable.NotifyDBC_Delete(ABroadcaster, AThread);
+            break;
+        }
+    };
+    if (!ARunThreaded) {
+        write(*this, nullptr);
+        return;
+    }
+    // The job owns the table (and its rows) from here on, also when it never runs.
+    auto owner = std::make_shared<std::unique_ptr<TDBC_Table>>(this);
+    FParentDBC->ThreadPool()->Fork([owner, write](TStdPooledThread *AThread) {
+        write(**owner, AThread);
+        owner->reset();
+    });
+}
+
+void TDBC_Table::NotifyDBC_Delete(void *ABroadcaster, TStdPooledThread *AThread)
+{
+    WriteAll(TDBC_Record::nkDelete, ABroadcaster, AThread);
+}
+
+void TDBC_Table::NotifyDBC_Insert(void *ABroadcaster, TStdPooledThread *AThread)
+{
+    WriteAll(TDBC_Record::nkInsert, ABroadcaster, AThread);
+}
+
+void TDBC_Table::NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AThread)
+{
+    WriteAll(TDBC_Record::nkUpdate, ABroadcaster, AThread);
+}
+
+void TDBC_Table::WriteAll(int AKind, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    // Held for the whole loop, so that a reader of the table never sees it half written.
+    TLockedTable lock(*this);
+    for (int i = 0; i < GetCount(); ++i) {
+        auto *record = dynamic_cast<TDBC_Record *>(GetItem(i));
+        if (!record)
+            throw Exception(QStringLiteral("Cannot write row %1 of %2: it is not a row of a controller")
+                                .arg(GetItem(i)->GetIdentityValue())
+                                .arg(FTableName));
+        // The rows stay the table's whatever the virtual write answers.
+        record->RunNotification(TDBC_Record::TNotifyKind(AKind), ABroadcaster, AThread, false, nullptr);
+    }
+}
+
+std::unique_ptr<TDBC_Record> TDBC_Table::CreatePrototype(const QStringList &ANonSelectableFields) const
+{
+    std::unique_ptr<TDBC_Record> prototype = FParentDBC->CreateDatabaseRecord();
+    prototype->SetNonSelectable(ANonSelectableFields);
+    return prototype;
+}
+
+void TDBC_Table::AddRows(TSQL_Query &AQuery, const TSQL_Parameters &AParameters, TDBC_Record &APrototype)
+{
+    FSQL_Core->sqlIterate(AQuery, AParameters, [&](TSQL_Query &ARow) {
+        APrototype.ReadFields(ARow);
+        AddRecord(APrototype.GetCopy().release(), true);
+    });
+}
+
+void TDBC_Table::AddRowsByIds(const TStdUniqueIdList &AIDs, TDBC_Record &APrototype, const QString &AOrderCondition)
+{
+    if (AIDs.Count() == 0)
+        return;
+    TSQL_QueryPtr query = FSQL_Core->CreateQuery();
+    AIDs.Batch(kLoadBatchCount, [&](const TStdUniqueIdList &ABatch) {
+        TSQL_WhereQueryBuilder where;
+        where.SetTableName(APrototype.TableName());
+        where.AddIdListCondition(APrototype.IdentityName(), ABatch);
+        TSQL_Parameters parameters;
+        APrototype.CreateSelectQueryBuilder(where, AOrderCondition).GetParameters(parameters);
+        AddRows(*query, parameters, APrototype);
+    });
+}
+
+void TDBC_Table::LoadTable(
+    const QList<TIndexedVariant> &AForeignKeys, const QString &AOrderCondition, const QStringList &ANonSelectableFields)
+{
+    std::unique_ptr<TDBC_Record> prototype = CreatePrototype(ANonSelectableFields);
+    TSQL_Parameters parameters;
+    parameters.SetSqlQuery(prototype->CreateSelectSQL(AForeignKeys, AOrderCondition));
+    TSQL_QueryPtr query = FSQL_Core->CreateQuery();
+    AddRows(*query, parameters, *prototype);
+}
+
+void TDBC_Table::LoadTable(
+    const TStdUniqueIdList &AIDs, const QString &AOrderCondition, const QStringList &ANonSelectableFields)
+{
+    std::unique_ptr<TDBC_Record> prototype = CreatePrototype(ANonSelectableFields);
+    AddRowsByIds(AIDs, *prototype, AOrderCondition);
+}
+
+void TDBC_Table::LoadTable(const TSQL_WhereQueryBuilder &AWhereQueryBuilder, const QString &AOrderCondition,
+    const QStringList &ANonSelectableFields)
+{
+    std::unique_ptr<TDBC_Record> prototype = CreatePrototype(ANonSelectableFields);
+    TSQL_Parameters parameters;
+    prototype->CreateSelectQueryBuilder(AWhereQueryBuilder, AOrderCondition).GetParameters(parameters);
+    TSQL_QueryPtr query = FSQL_Core->CreateQuery();
+    AddRows(*query, parameters, *prototype);
+}
+
+void TDBC_Table::AddRecords(const TStdUniqueIdList &AIDs)
+{
+    std::unique_ptr<TDBC_Record> prototype = CreatePrototype({});
+    AddRowsByIds(AIDs, *prototype, QString());
+}
+
+} // namespace bcv

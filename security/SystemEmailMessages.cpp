@@ -1,0 +1,120 @@
+#include "security/SystemEmailMessages.h"
+
+#include "foundation/core/Exception.h"
+#include "sql/driver/SQL_Core.h"
+
+#include <QStringList>
+
+namespace bcv {
+
+TEmailMacro TEmailMacro::Create(
+    const QString &AMacroName, const QString &AMacroHtmlValue, const QString &AMacroPlainValue)
+{
+    return {AMacroName, AMacroHtmlValue, AMacroPlainValue};
+}
+
+TEmailMacro TEmailMacro::Create(const QString &AMacroName, const TExtRichText &AMacroRichValue)
+{
+    QString html = HtmlEscapeMailText(AMacroRichValue.PlainText);
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    html.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
+    return {AMacroName, html, AMacroRichValue.PlainText};
+}
+
+void TEmailMacroManager::Add(const TEmailMacro &AMacro)
+{
+    for (TEmailMacro &macro : FMacros)
+        if (macro.Name == AMacro.Name) {
+            macro = AMacro;
+            return;
+        }
+    FMacros.push_back(AMacro);
+}
+
+namespace {
+
+QString Expand(const std::vector<TEmailMacro> &AMacros, const QString &AText, bool AHtml, QStringList &AInside)
+{
+    QString result;
+    result.reserve(AText.size());
+    qsizetype pos = 0;
+    while (pos < AText.size()) {
+        const qsizetype open = AText.indexOf(QLatin1Char('#'), pos);
+        const qsizetype close = open < 0 ? -1 : AText.indexOf(QLatin1Char('#'), open + 1);
+        if (close < 0) {
+            result += QStringView(AText).mid(pos);
+            break;
+        }
+        result += QStringView(AText).mid(pos, open - pos);
+        const QString name = AText.mid(open + 1, close - open - 1);
+        const TEmailMacro *found = nullptr;
+        for (const TEmailMacro &macro : AMacros)
+            if (macro.Name == name)
+                found = &macro;
+        if (!found || AInside.contains(name)) {
+            // Not a macro here: keep the first "#" and look again from the second.
+            result += QLatin1Char('#');
+            pos = open + 1;
+            continue;
+        }
+        AInside << name;
+        result += Expand(AMacros, AHtml ? found->HtmlValue : found->PlainValue, AHtml, AInside);
+        AInside.removeLast();
+        pos = close + 1;
+    }
+    return result;
+}
+
+} // namespace
+
+void TEmailMacroManager::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage) const
+{
+    QStringList inside;
+    AEmailMessage.Subject = Expand(FMacros, AEmailMessage.Subject, false, inside);
+    AEmailMessage.HtmlBody = Expand(FMacros, AEmailMessage.HtmlBody, true, inside);
+}
+
+std::unique_ptr<TExtEmailMessage> TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
+    TSQL_Core &ASQL_Core, const QString &ATemplateName, const QString &AEmailRecipientsText)
+{
+    std::unique_ptr<TExtEmailMessage> message;
+    const TSQL_Parameter name {QStringLiteral("NAME"), Variant(ATemplateName), ftWideString, {}};
+    ASQL_Core.sqlIterate(TSQL_Parameters {QStringLiteral("SELECT [EMT_SUBJECT], [EMT_BODY] FROM [TT_EMAIL_TEMPLATES] "
+                                                         "WHERE [EMT_NAME] = :NAME AND ([EMT_DELETED] IS NULL OR "
+                                                         "[EMT_DELETED] = 0) ORDER BY [EMT_ID]"),
+                             {name}},
+        [&message](TSQL_Query &AQuery) {
+            if (message)
+                return;
+            message = std::make_unique<TExtEmailMessage>();
+            const Variant subject = AQuery.FieldByName(QStringLiteral("EMT_SUBJECT")).Value();
+            const Variant body = AQuery.FieldByName(QStringLiteral("EMT_BODY")).Value();
+            message->Subject = subject.IsNull() ? QString() : subject.ToString();
+            message->HtmlBody = body.IsNull() ? QString() : body.ToString();
+        });
+    if (!message)
+        throw Exception(QStringLiteral("The e-mail template \"") + ATemplateName
+            + QStringLiteral("\" was not found. Restore it among the e-mail templates."));
+    message->Recipients = AEmailRecipientsText;
+    return message;
+}
+
+QString HtmlEscapeMailText(const QString &AText)
+{
+    return AText.toHtmlEscaped().replace(QLatin1Char('#'), QStringLiteral("&#35;"));
+}
+
+QString MakeHtmlBold(const QString &AText)
+{
+    return QStringLiteral("<b>") + AText + QStringLiteral("</b>");
+}
+
+QString MakeHtmlHeading(const QString &AText)
+{
+    return QStringLiteral("<h1 style=\"FONT-SIZE: 16px; FONT-FAMILY: Tahoma, Verdana; FONT-WEIGHT: bold; MARGIN-TOP: "
+                          "6px; MARGIN-BOTTOM: 0px;\">")
+        + AText + QStringLiteral("</h1>");
+}
+
+} // namespace bcv

@@ -1,0 +1,89 @@
+// The least of the e-mail engine that system notification mails need: a message built from a stored
+// e-mail template, the macros that fill it, and the hook through which a session's send-e-mail system
+// queues messages. The e-mail engine builds the full forms of these on top.
+#pragma once
+
+#include "platform/richtext/ExtRichText.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace bcv {
+
+class TSQL_Core;
+class TStdPooledThread;
+
+/// A composed message: a plain-text subject, an HTML body and the recipients in header form. A value
+/// type used by one thread at a time.
+struct TExtEmailMessage {
+    QString Subject;
+    QString HtmlBody;
+    QString Recipients;
+
+    void SetSubject(const QString &ASubject) { Subject = ASubject; }
+};
+
+/// Messages owned by the list.
+using TExtEmailMessageList = std::vector<std::unique_ptr<TExtEmailMessage>>;
+
+/// One macro, written in templates as its name between two "#" signs ("#TASK_INFO#"). The HTML value
+/// goes into HTML bodies as it is (the maker escapes what it puts in), the plain value into subjects.
+struct TEmailMacro {
+    QString Name;
+    QString HtmlValue;
+    QString PlainValue;
+
+    static TEmailMacro Create(
+        const QString &AMacroName, const QString &AMacroHtmlValue, const QString &AMacroPlainValue);
+    /// A rich text as a macro: its plain text through HtmlEscapeMailText with its line breaks as "<br>"
+    /// for bodies, unchanged for subjects.
+    static TEmailMacro Create(const QString &AMacroName, const TExtRichText &AMacroRichValue);
+};
+
+/// The macros of one set of messages. One thread at a time; throws nothing.
+class TEmailMacroManager
+{
+public:
+    /// Adds the macro, replacing one of the same name.
+    void Add(const TEmailMacro &AMacro);
+    /// Replaces every "#NAME#" of a held macro in the subject (plain values) and the body (HTML values).
+    /// A value is itself searched for macros (a composed message places the blocks it quotes), except for
+    /// the macros it is already inside of, so a macro never expands into itself. Unknown names stay as
+    /// written. Data texts put into values go through HtmlEscapeMailText, which leaves no "#".
+    void ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage) const;
+
+private:
+    std::vector<TEmailMacro> FMacros;
+};
+
+/// Implemented by the working send-e-mail system of a session (the TSendEmailSystem the framework object
+/// makes for it); the base TSendEmailSystem sends nothing and does not implement it.
+class ISendEmailScheduler
+{
+public:
+    virtual ~ISendEmailScheduler() = default;
+    /// Queues the messages (taken over) for sending: at once, or on the next day. AThread is the caller's
+    /// worker or nullptr. Any thread. Raises when they cannot be queued.
+    virtual void ScheduleEmailList(TExtEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread)
+        = 0;
+};
+
+/// Builds messages from the e-mail templates of the database.
+struct TSendEmailSystemHelper {
+    /// A new message (owned by the caller) with the subject and HTML body of the template of that name
+    /// (TT_EMAIL_TEMPLATES, not deleted) and the recipients. Raises "The e-mail template "NAME" was not
+    /// found. Restore it among the e-mail templates." when there is none, and what the query raises. Any
+    /// thread that may use the connection.
+    static std::unique_ptr<TExtEmailMessage> CreateEmailMessageBasedOnTemplate(
+        TSQL_Core &ASQL_Core, const QString &ATemplateName, const QString &AEmailRecipientsText);
+};
+
+/// A data text for an HTML mail body: HTML-escaped, with "#" as "&#35;" so that it can never form a macro.
+QString HtmlEscapeMailText(const QString &AText);
+/// "<b>" + text + "</b>"; the text is HTML already.
+QString MakeHtmlBold(const QString &AText);
+/// The text (HTML already) in an h1 element with the headings' fixed inline style.
+QString MakeHtmlHeading(const QString &AText);
+
+} // namespace bcv
