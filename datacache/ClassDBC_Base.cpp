@@ -331,7 +331,7 @@ void TDBC_Base::StopPolling()
     FDBC_Monitor->Subscribers().SetPollingDBC(FEntityType, this, false, false);
 }
 
-bool TDBC_Base::ApplyDbcmtTransaction(const TDBC_MonitorTransaction &ATransaction)
+bool TDBC_Base::ApplyDbcmtTransaction(TDBC_MonitorTransaction &ATransaction)
 {
     return true;
 }

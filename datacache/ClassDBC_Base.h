@@ -194,8 +194,9 @@ public:
     virtual void StartPolling();
     virtual void StopPolling();
     /// Called for every polled change of the type before delivery when the controller polls and listens;
-    /// false keeps the change from the listeners. True here.
-    virtual bool ApplyDbcmtTransaction(const TDBC_MonitorTransaction &ATransaction);
+    /// false keeps the change from the listeners. The controller may rewrite the transaction (its type and
+    /// row) into the change the listeners are to see. True here.
+    virtual bool ApplyDbcmtTransaction(TDBC_MonitorTransaction &ATransaction);
     /// Registers the versions of the rows the controller holds, before the first polling cycle. Nothing here.
     virtual void AddDbcmtTransactions() { }
     /// Receives the row of every delivered change of the type. Nothing here.

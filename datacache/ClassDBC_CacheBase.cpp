@@ -394,13 +394,13 @@ void TDBC_CacheBase::AddDbcmtTransactions()
     });
 }
 
-bool TDBC_CacheBase::ApplyDbcmtTransaction(const TDBC_MonitorTransaction &ATransaction)
+bool TDBC_CacheBase::ApplyDbcmtTransaction(TDBC_MonitorTransaction &ATransaction)
 {
     if (ATransaction.EntityID == 0)
         return false;
-    // The delivery hands its own (non-const) queued transaction, which this controller turns into the
-    // change the listeners are to see.
-    auto &mt = const_cast<TDBC_MonitorTransaction &>(ATransaction);
+    // The delivery hands its own queued transaction, which this controller turns into the change the
+    // listeners are to see.
+    TDBC_MonitorTransaction &mt = ATransaction;
     FDeliveredCopy.reset();
     try {
         WaitForLoadingToComplete();

@@ -275,7 +275,7 @@ public:
     /// an insert or update replaces or adds the row unless the cache holds a newer version (and becomes
     /// ttUpdate or ttInsert accordingly); a delete marks the cached row deleted or, without a deleted-flag
     /// column, removes it and hands the listeners a copy of it. False for anything it cannot apply.
-    bool ApplyDbcmtTransaction(const TDBC_MonitorTransaction &ATransaction) override;
+    bool ApplyDbcmtTransaction(TDBC_MonitorTransaction &ATransaction) override;
 
 protected:
     /// Raises the load's failure or the wait's time-out; used by every reader.
