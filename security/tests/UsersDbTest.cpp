@@ -278,8 +278,12 @@ TEST_F(UsersDatabase, WritesAuditThemselvesAfterTheWriteSucceeded)
     EXPECT_TRUE(Users(FA).GetRecordIntf(2)->GetIsInitialized());
 
     WaitForAudit();
+    // Posts without a worker are forked onto the audit controller's pool, so separate actions may land in
+    // either order.
     const QString created = QStringLiteral("101|1|%1|User #1: \"Ann Admin\" created user #%1: \"Dora\"").arg(id);
-    EXPECT_EQ(Actions(),
+    QStringList actions = Actions();
+    actions.sort();
+    EXPECT_EQ(actions,
         (QStringList {created,
             QStringLiteral("214|1|3|User #1: \"Ann Admin\" disabled and hid user #3: \"Carl Unsaved\""),
             QStringLiteral("216|1|1|User #1: \"Ann Admin\" updated usability settings"),
