@@ -318,10 +318,28 @@ void TDBC_Base::SendItemToListener(
 
 void TDBC_Base::StartPolling()
 {
+    StartPollingAs(false);
+}
+
+bool TDBC_Base::HasEntityIDsToSend(std::unique_ptr<TStdUniqueIdList> &AEntityIDs, const TDBC_MonitorListener &AListener,
+    const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
+{
+    if (!AEntityIDs || AEntityIDs->Count() == 0)
+        return false;
+    if (AEntityIDs->Count() == 1 && AEntityIDs->GetKeyByIndex(0) == 0) {
+        AEntityIDs.reset();
+        SendItemToListener(AListener, AOnFinishHandler, ASkipStartFinishLoading);
+        return false;
+    }
+    return true;
+}
+
+void TDBC_Base::StartPollingAs(bool AIsListening)
+{
     if (FIsPolling.load() || TablesVersionDB() < TDBC_Monitor::kPollingTablesVersion)
         return;
     FIsPolling = true;
-    FDBC_Monitor->Subscribers().SetPollingDBC(FEntityType, this, true, false);
+    FDBC_Monitor->Subscribers().SetPollingDBC(FEntityType, this, true, AIsListening);
 }
 
 void TDBC_Base::StopPolling()
@@ -400,13 +418,8 @@ void TDBC_Base::SendToListener(const TDBC_MonitorListener &AListener, std::uniqu
     bool AIsLoader, const QStringList &ASelectableFields, const QString &AOrderCondition,
     const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
 {
-    if (!AEntityIDs || AEntityIDs->Count() == 0)
+    if (!HasEntityIDsToSend(AEntityIDs, AListener, AOnFinishHandler, ASkipStartFinishLoading))
         return;
-    if (AEntityIDs->Count() == 1 && AEntityIDs->GetKeyByIndex(0) == 0) {
-        AEntityIDs.reset();
-        SendItemToListener(AListener, AOnFinishHandler, ASkipStartFinishLoading);
-        return;
-    }
     auto ids = Holder(std::move(AEntityIDs));
     FSubscribers->Subscribe(AListener, AIsLoader, [&](TStdThreadPool *APool) {
         return new TDBC_ItemsLoaderThread(

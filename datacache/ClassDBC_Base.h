@@ -265,6 +265,13 @@ public:
 protected:
     /// The schema version of the open database.
     int TablesVersionDB() const;
+    /// StartPolling with the listening flag of the monitor's registration: once, from schema 190 on.
+    void StartPollingAs(bool AIsListening);
+    /// The start both id-list forms of SendToListener share: nothing for no list or an empty one, the
+    /// blank row of SendItemToListener for the list {0} (the list is freed). True when the ids remain
+    /// to be sent.
+    bool HasEntityIDsToSend(std::unique_ptr<TStdUniqueIdList> &AEntityIDs, const TDBC_MonitorListener &AListener,
+        const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading);
 
     std::unique_ptr<TStdThreadPool> FThreadPool;
     std::unique_ptr<TDBC_Subscribers> FSubscribers;

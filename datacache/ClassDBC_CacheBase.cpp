@@ -2,6 +2,7 @@
 
 #include "datacache/DBC_Factory.h"
 #include "datacache/DBC_Monitor.h"
+#include "foundation/core/Exception.h"
 #include "foundation/threads/StdThreadPool.h"
 #include "foundation/threads/ThreadErrorHook.h"
 #include "sql/driver/ServingWait.h"
@@ -11,19 +12,6 @@
 namespace bcv {
 
 namespace {
-
-QString MessageOf(const std::exception_ptr &AError)
-{
-    try {
-        std::rethrow_exception(AError);
-    } catch (const Exception &e) {
-        return e.Message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 /// Field values of a foreign-key condition and of a row agree: Null only with Null, numbers by value
 /// whatever their width, anything else as the variant compares.
@@ -38,19 +26,6 @@ bool SameValue(const Variant &AKey, const Variant &AValue)
                                                   : AKey.ToInt64() == AValue.ToInt64();
     return false;
 }
-
-/// Holds a table's lock for a scope.
-class TTableLock
-{
-public:
-    explicit TTableLock(const TSQL_Table &ATable) : FTable(ATable) { FTable.Lock(); }
-    ~TTableLock() { FTable.Unlock(); }
-    TTableLock(const TTableLock &) = delete;
-    TTableLock &operator=(const TTableLock &) = delete;
-
-private:
-    const TSQL_Table &FTable;
-};
 
 } // namespace
 
@@ -81,7 +56,7 @@ TDBC_CacheBase::~TDBC_CacheBase()
 {
     RunReportingErrors(QStringLiteral("Cached controller ") + ClassName(), [this] {
         FThreadPool->WaitForThreads(); // the load thread among them
-        TTableLock lock(FRecords);
+        TSQL_TableLock lock(FRecords);
         FRecords.Clear();
     });
 }
@@ -105,7 +80,7 @@ void TDBC_CacheBase::Load()
     } catch (...) {
         {
             std::lock_guard guard(FLoadErrorLock);
-            FLoadError = MessageOf(std::current_exception());
+            FLoadError = ExceptionMessage(std::current_exception());
         }
         FLoadFinishedEvent.SetEvent();
         throw;
@@ -126,10 +101,10 @@ void TDBC_CacheBase::RunLoad()
         // Rows read before the failure are dropped: log-in and permission rules must never trust a
         // partial table.
         RunReportingErrors(QStringLiteral("Cached controller ") + ClassName(), [this] {
-            TTableLock lock(FRecords);
+            TSQL_TableLock lock(FRecords);
             FRecords.Clear();
         });
-        const QString message = MessageOf(failure);
+        const QString message = ExceptionMessage(failure);
         {
             std::lock_guard guard(FLoadErrorLock);
             FLoadError = message.isEmpty() ? QStringLiteral("unknown error") : message;
@@ -153,7 +128,7 @@ void TDBC_CacheBase::Clear()
         std::lock_guard guard(FLoadErrorLock);
         FLoadError.clear();
     }
-    TTableLock lock(FRecords);
+    TSQL_TableLock lock(FRecords);
     FRecords.Clear();
     FRetiredRecords.clear();
 }
@@ -187,7 +162,7 @@ void TDBC_CacheBase::WaitForLoadedRecords() const
 int TDBC_CacheBase::GetRecordCount() const
 {
     WaitForLoadedRecords();
-    TTableLock lock(FRecords);
+    TSQL_TableLock lock(FRecords);
     return FRecords.GetCount();
 }
 
@@ -222,7 +197,7 @@ bool TDBC_CacheBase::Iterate(bool AIsIteratorReadOnly, const TIterateHandler &AI
         // positions are not stable: walk the ids present at the start and find each one again by its id.
         QList<qint64> ids;
         {
-            TTableLock lock(FRecords);
+            TSQL_TableLock lock(FRecords);
             ids.reserve(FRecords.GetCount());
             for (int index = 0; index < FRecords.GetCount(); ++index)
                 ids.append(FRecords.GetItem(index)->GetIdentityValue());
@@ -230,7 +205,7 @@ bool TDBC_CacheBase::Iterate(bool AIsIteratorReadOnly, const TIterateHandler &AI
         QSet<qint64> visited;
         visited.reserve(qsizetype(ids.size()));
         for (qint64 id : std::as_const(ids)) {
-            TTableLock lock(FRecords);
+            TSQL_TableLock lock(FRecords);
             TSQL_Record *record = FRecords.FindRecordByEntityID(id);
             if (!record || visited.contains(id))
                 continue;
@@ -247,7 +222,7 @@ void TDBC_CacheBase::ForEach(TSQL_Table::TRecordFilter ARecordFilter, const TFor
 {
     WaitForLoadedRecords();
     try {
-        TTableLock lock(FRecords);
+        TSQL_TableLock lock(FRecords);
         int count = 0;
         FRecords.ForEach(ARecordFilter, [&](TSQL_Record *) { ++count; });
         if (count == 0)
@@ -264,7 +239,7 @@ void TDBC_CacheBase::SendToConsumer_Counter(const TDBC_ValueConsumer &AConsumer,
     WaitForLoadedRecords();
     int count = 0;
     {
-        TTableLock lock(FRecords);
+        TSQL_TableLock lock(FRecords);
         if (!AFilterFunction)
             count = FRecords.GetCount();
         else
@@ -307,7 +282,7 @@ void TDBC_CacheBase::SendToListener(const TDBC_MonitorListener &AListener, const
     mt.Init(FEntityType, 0, const_cast<void *>(AListener.Object()), this, 0, false);
     SendFrame(AListener, mt, ttLoadStart);
     {
-        TTableLock lock(FRecords);
+        TSQL_TableLock lock(FRecords);
         FRecords.ForEach(TSQL_Table::fAll, [&](TSQL_Record *ARecord) {
             // A filter that raises holds that row back; like a failing listener it costs only that call.
             bool passes = !AFilterFunction;
@@ -346,13 +321,8 @@ void TDBC_CacheBase::SendToListener(const TDBC_MonitorListener &AListener, std::
     bool AIsLoader, const QStringList &ASelectableFields, const QString &AOrderCondition,
     const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
 {
-    if (!AEntityIDs || AEntityIDs->Count() == 0)
+    if (!HasEntityIDsToSend(AEntityIDs, AListener, AOnFinishHandler, ASkipStartFinishLoading))
         return;
-    if (AEntityIDs->Count() == 1 && AEntityIDs->GetKeyByIndex(0) == 0) {
-        AEntityIDs.reset();
-        SendItemToListener(AListener, AOnFinishHandler, ASkipStartFinishLoading);
-        return;
-    }
     WaitForLoadedRecords();
     TDBC_MonitorTransaction mt;
     mt.Init(FEntityType, 0, const_cast<void *>(AListener.Object()), this, 0, false);
@@ -372,10 +342,7 @@ void TDBC_CacheBase::SendToListener(const TDBC_MonitorListener &AListener, std::
 
 void TDBC_CacheBase::StartPolling()
 {
-    if (FIsPolling.load() || TablesVersionDB() < TDBC_Monitor::kPollingTablesVersion)
-        return;
-    FIsPolling = true;
-    FDBC_Monitor->Subscribers().SetPollingDBC(FEntityType, this, true, true);
+    StartPollingAs(true);
 }
 
 void TDBC_CacheBase::AddDbcmtTransactions()
@@ -385,7 +352,7 @@ void TDBC_CacheBase::AddDbcmtTransactions()
     WaitForLoadingToComplete();
     if (!LoadError().isEmpty() || !FDBC_Monitor->IsPolling())
         return;
-    TTableLock lock(FRecords);
+    TSQL_TableLock lock(FRecords);
     FRecords.ForEach(TSQL_Table::fAll, [&](TSQL_Record *ARecord) {
         const auto *row = dynamic_cast<const TDBC_Record *>(ARecord);
         const qint64 dbcmtId = row ? row->DbcmtId() : 0;
@@ -406,7 +373,7 @@ bool TDBC_CacheBase::ApplyDbcmtTransaction(TDBC_MonitorTransaction &ATransaction
         WaitForLoadingToComplete();
         if (!LoadError().isEmpty())
             return false; // reported when the load failed; its readers raise
-        TTableLock lock(FRecords);
+        TSQL_TableLock lock(FRecords);
         TSQL_Record *cached = FRecords.FindRecordByEntityID(mt.EntityID);
         const auto dbcmtIdOf = [](const TSQL_Record *ARecord) {
             const auto *row = dynamic_cast<const TDBC_Record *>(ARecord);
@@ -484,38 +451,39 @@ TDBC_CacheBase *TDBC_CacheRecord::Cache() const
     return dynamic_cast<TDBC_CacheBase *>(FParentDBC);
 }
 
-template<class W> bool TDBC_CacheRecord::WriteThrough(TStdPooledThread *AThread, bool &AWritten, W &&AWrite)
+template<class W> TDBC_CacheBase *TDBC_CacheRecord::WriteThrough(TStdPooledThread *AThread, bool &AResult, W &&AWrite)
 {
+    TDBC_CacheBase *cache = Cache();
+    if (!cache) {
+        AResult = AWrite(AThread);
+        return nullptr;
+    }
     // The inherited write runs as on the caller's thread, so that a failing statement is seen here and
     // the cache is not changed for a write that never happened; on a worker the failure is then reported
     // as the inherited write would.
-    AWritten = false;
     try {
-        AWrite();
+        cache->WaitForLoadingToComplete();
+        AWrite(nullptr);
     } catch (...) {
         FWriteFailed = true; // nothing is announced
         if (!AThread)
             throw;
         ReportThreadError(QStringLiteral("Writing ") + TableName(), std::current_exception());
-        return true;
+        AResult = true;
+        return nullptr;
     }
-    AWritten = true;
-    return AThread != nullptr;
+    AResult = AThread != nullptr;
+    return cache->LoadError().isEmpty() ? cache : nullptr;
 }
 
 bool TDBC_CacheRecord::NotifyDBC_Insert(void *ABroadcaster, TStdPooledThread *AThread)
 {
-    TDBC_CacheBase *cache = Cache();
-    if (!cache)
-        return TDBC_Record::NotifyDBC_Insert(ABroadcaster, AThread);
-    bool written = false;
-    const bool result = WriteThrough(AThread, written, [&] {
-        cache->WaitForLoadingToComplete();
-        TDBC_Record::NotifyDBC_Insert(ABroadcaster, nullptr);
-    });
-    if (!written || !cache->LoadError().isEmpty() || GetIdentityValue() == 0)
+    bool result = false;
+    TDBC_CacheBase *cache = WriteThrough(AThread, result,
+        [&](TStdPooledThread *AWriteThread) { return TDBC_Record::NotifyDBC_Insert(ABroadcaster, AWriteThread); });
+    if (!cache || GetIdentityValue() == 0)
         return result;
-    TTableLock lock(cache->FRecords);
+    TSQL_TableLock lock(cache->FRecords);
     if (SQL_Table() == &cache->FRecords)
         return false;
     // Not adopted: the caller frees the row when it would have (a cached row of that id took its values).
@@ -524,17 +492,12 @@ bool TDBC_CacheRecord::NotifyDBC_Insert(void *ABroadcaster, TStdPooledThread *AT
 
 bool TDBC_CacheRecord::NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AThread)
 {
-    TDBC_CacheBase *cache = Cache();
+    bool result = false;
+    TDBC_CacheBase *cache = WriteThrough(AThread, result,
+        [&](TStdPooledThread *AWriteThread) { return TDBC_Record::NotifyDBC_Update(ABroadcaster, AWriteThread); });
     if (!cache)
-        return TDBC_Record::NotifyDBC_Update(ABroadcaster, AThread);
-    bool written = false;
-    const bool result = WriteThrough(AThread, written, [&] {
-        cache->WaitForLoadingToComplete();
-        TDBC_Record::NotifyDBC_Update(ABroadcaster, nullptr);
-    });
-    if (!written || !cache->LoadError().isEmpty())
         return result;
-    TTableLock lock(cache->FRecords);
+    TSQL_TableLock lock(cache->FRecords);
     if (SQL_Table() == &cache->FRecords)
         return false;
     const qint64 id = GetIdentityValue();
@@ -550,17 +513,12 @@ bool TDBC_CacheRecord::NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AT
 
 bool TDBC_CacheRecord::NotifyDBC_Delete(void *ABroadcaster, TStdPooledThread *AThread)
 {
-    TDBC_CacheBase *cache = Cache();
+    bool result = false;
+    TDBC_CacheBase *cache = WriteThrough(AThread, result,
+        [&](TStdPooledThread *AWriteThread) { return TDBC_Record::NotifyDBC_Delete(ABroadcaster, AWriteThread); });
     if (!cache)
-        return TDBC_Record::NotifyDBC_Delete(ABroadcaster, AThread);
-    bool written = false;
-    const bool result = WriteThrough(AThread, written, [&] {
-        cache->WaitForLoadingToComplete();
-        TDBC_Record::NotifyDBC_Delete(ABroadcaster, nullptr);
-    });
-    if (!written || !cache->LoadError().isEmpty())
         return result;
-    TTableLock lock(cache->FRecords);
+    TSQL_TableLock lock(cache->FRecords);
     const bool softDelete = !cache->FRecords.DeletedFieldName().isEmpty();
     const qint64 id = GetIdentityValue();
     if (SQL_Table() == &cache->FRecords) {

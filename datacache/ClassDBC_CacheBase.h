@@ -54,9 +54,11 @@ public:
 private:
     /// The cache this row belongs to, or null for a row of another controller.
     TDBC_CacheBase *Cache() const;
-    /// Runs the inherited write. A failure on a worker is reported and leaves the cache alone (AWritten
-    /// false); on the caller's thread it passes on.
-    template<class W> bool WriteThrough(TStdPooledThread *AThread, bool &AWritten, W &&AWrite);
+    /// Runs the inherited write AWrite(thread) as on the caller's thread once the cache has loaded, and
+    /// answers the cache to follow it with the table unlocked, or null when there is none to follow (no
+    /// cache, a failed write, a failed load). AResult is what the override answers in either case. A
+    /// failure on a worker is reported; on the caller's thread it passes on.
+    template<class W> TDBC_CacheBase *WriteThrough(TStdPooledThread *AThread, bool &AResult, W &&AWrite);
 };
 
 /// A cached row held with its table locked: while the holder lives, the row can neither change nor

@@ -7,19 +7,6 @@ namespace bcv {
 
 namespace {
 
-/// The table's re-entrant lock for a scope.
-class TLockedTable
-{
-public:
-    explicit TLockedTable(const TSQL_Table &ATable) : FTable(ATable) { FTable.Lock(); }
-    ~TLockedTable() { FTable.Unlock(); }
-    TLockedTable(const TLockedTable &) = delete;
-    TLockedTable &operator=(const TLockedTable &) = delete;
-
-private:
-    const TSQL_Table &FTable;
-};
-
 constexpr qsizetype kLoadBatchCount = 50;
 
 } // namespace
@@ -101,7 +88,7 @@ void TDBC_Table::NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AThread)
 void TDBC_Table::WriteAll(int AKind, void *ABroadcaster, TStdPooledThread *AThread)
 {
     // Held for the whole loop, so that a reader of the table never sees it half written.
-    TLockedTable lock(*this);
+    TSQL_TableLock lock(*this);
     for (int i = 0; i < GetCount(); ++i) {
         auto *record = dynamic_cast<TDBC_Record *>(GetItem(i));
         if (!record)

@@ -95,6 +95,11 @@ TDBC_Base *TDBC_Factory::FindDBC(TClass AClass, const QString &AClassName) const
     TDBC_Base *dbc = nullptr;
     if (FDBCs && FDBCs->TryGetValueByKey(AClass, dbc))
         return dbc;
+    RaiseDBCNotFound(AClassName);
+}
+
+void TDBC_Factory::RaiseDBCNotFound(const QString &AClassName)
+{
     throw Exception(QStringLiteral("Failed to locate DBC controller: ") + AClassName);
 }
 

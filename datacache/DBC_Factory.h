@@ -86,6 +86,16 @@ public:
     {
         return static_cast<T *>(FindDBC(&typeid(T), TDBC_BaseClass::ClassNameOfType(typeid(T))));
     }
+    /// The first controller, in registration order, that implements interface I: for callers below the
+    /// layer of the controller's class. Raises "Failed to locate DBC controller: " and AClassName, the
+    /// class expected to implement it.
+    template<class I> I &GetDBCInterface(const QString &AClassName) const
+    {
+        for (TDBC_Base *controller : DBCs())
+            if (auto *found = dynamic_cast<I *>(controller))
+                return *found;
+        RaiseDBCNotFound(AClassName);
+    }
     /// Every controller in registration order.
     std::vector<TDBC_Base *> DBCs() const;
 
@@ -99,6 +109,7 @@ public:
 
 private:
     TDBC_Base *FindDBC(TClass AClass, const QString &AClassName) const;
+    [[noreturn]] static void RaiseDBCNotFound(const QString &AClassName);
     void StopPollingDBCs();
 
     std::unique_ptr<TStdWinSynchronizer> FSynchronizer;

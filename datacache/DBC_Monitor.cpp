@@ -1,6 +1,7 @@
 #include "datacache/DBC_Monitor.h"
 
 #include "datacache/ClassDBC_Base.h"
+#include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
 #include "foundation/threads/AtomicMutexes.h"
 #include "foundation/threads/StdClock.h"
@@ -19,17 +20,6 @@ namespace {
 
 /// Missing ids remembered per jump of the change log; a larger jump is a gap that nobody fills.
 constexpr qint64 kMaxMissingDbcmtIDs = 1000;
-
-QString MessageOf(const std::exception_ptr &AError)
-{
-    try {
-        std::rethrow_exception(AError);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 
@@ -102,7 +92,7 @@ void TDBC_Monitor::TPollingThread::Execute()
             qCWarning(lcDataCache).noquote()
                 << QStringLiteral("Reading the change log failed; trying again in %1 ms: %2")
                        .arg(backOffMsecs)
-                       .arg(MessageOf(std::current_exception()));
+                       .arg(ExceptionMessage(std::current_exception()));
             if (backOffMsecs > 0 && IsAborted(backOffMsecs))
                 break;
             continue;
@@ -251,7 +241,7 @@ bool TDBC_Monitor::TPollingThread::Poll()
         } catch (const EAbort &) {
             throw;
         } catch (...) {
-            FSkippedInCycle = NoteFailure(dbcmtID, MessageOf(std::current_exception()));
+            FSkippedInCycle = NoteFailure(dbcmtID, ExceptionMessage(std::current_exception()));
             throw;
         }
     }

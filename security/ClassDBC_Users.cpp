@@ -98,24 +98,6 @@ Variant DefaultValue(TDefault ADefault)
     return Variant::Null();
 }
 
-/// Unlocks the table on leaving the scope unless the lock was handed to a holder.
-class TTableLock
-{
-public:
-    explicit TTableLock(const TSQL_Table &ATable) : FTable(&ATable) { ATable.Lock(); }
-    ~TTableLock()
-    {
-        if (FTable)
-            FTable->Unlock();
-    }
-    TTableLock(const TTableLock &) = delete;
-    TTableLock &operator=(const TTableLock &) = delete;
-    void Release() { FTable = nullptr; }
-
-private:
-    const TSQL_Table *FTable;
-};
-
 } // namespace
 
 TDBC_Users::TDBC_Users(TDBC_Factory *ADBC_Factory)
@@ -160,13 +142,13 @@ IDBC_CacheRecord<TDBC_UserRecord> TDBC_Users::GetRecordIntf(qint64 AUserID) cons
 
 bool TDBC_Users::HasUserID(qint64 AUserID) const
 {
-    TTableLock lock(FRecords);
+    TSQL_TableLock lock(FRecords);
     return FRecords.HasRecordByEntityID(AUserID);
 }
 
 IDBC_CacheRecord<TDBC_UserRecord> TDBC_Users::FindFirst(const std::function<bool(TDBC_UserRecord &)> &AMatch) const
 {
-    TTableLock lock(FRecords);
+    TSQL_TableLock lock(FRecords);
     for (int i = 0, count = FRecords.GetCount(); i < count; ++i) {
         auto *user = dynamic_cast<TDBC_UserRecord *>(FRecords.GetItem(i));
         if (user && AMatch(*user)) {
@@ -297,10 +279,9 @@ QString TDBC_Users::GetProjectOwnerName(const TWF_ProjectOwner &AProjectOwner) c
 QString TDBC_Users::GetTaskOwnerName(const TWF_TaskOwner &ATaskOwner) const
 {
     const auto linkTypeText = [this](qint64 AOrgEntityLinkTypeID) {
-        for (TDBC_Base *controller : DBC_Factory()->DBCs())
-            if (auto *texts = dynamic_cast<IOrgEntityLinkTypeTexts *>(controller))
-                return texts->GetLinkTypeText(AOrgEntityLinkTypeID);
-        throw Exception(QStringLiteral("Failed to locate DBC controller: TDBC_OrgEntityLinkTypes"));
+        return DBC_Factory()
+            ->GetDBCInterface<IOrgEntityLinkTypeTexts>(QStringLiteral("TDBC_OrgEntityLinkTypes"))
+            .GetLinkTypeText(AOrgEntityLinkTypeID);
     };
     switch (ATaskOwner.OwnerType) {
     case totUser:
@@ -344,7 +325,7 @@ void TDBC_Users::VisitNotificationCandidates(const std::function<void(const TUse
     WaitForLoadedRecords();
     std::vector<TUserNotificationCandidate> candidates;
     {
-        TTableLock lock(FRecords);
+        TSQL_TableLock lock(FRecords);
         candidates.reserve(FRecords.GetCount());
         for (int i = 0, count = FRecords.GetCount(); i < count; ++i)
             if (auto *user = dynamic_cast<TDBC_UserRecord *>(FRecords.GetItem(i)))

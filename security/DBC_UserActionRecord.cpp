@@ -16,19 +16,6 @@ namespace bcv {
 
 namespace {
 
-QString ErrorText(const std::exception_ptr &AError)
-{
-    try {
-        std::rethrow_exception(AError);
-    } catch (const Exception &e) {
-        return e.Message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 const QString kRuleLine = QStringLiteral("<br><hr height=\"1\" style=\"height:1px; border:0 none; color: #D7DFE3; "
                                          "background-color: #D7DFE3; MARGIN: 0 0 10px 0;\">");
 
@@ -537,7 +524,7 @@ void TDBC_UserActionRecord::PostPoppedUserActions(void *ABroadcaster, TStdPooled
                                             "action \"%2\" were not written: %3")
                                  .arg(batch->GetCount())
                                  .arg(TUserActionTypeHelper::FormatSentence(FUserActionType, FObjectDescription),
-                                     ErrorText(std::current_exception()));
+                                     ExceptionMessage(std::current_exception()));
         qCWarning(lcDataCache).noquote() << lost;
         throw;
     }
@@ -753,8 +740,9 @@ void TDBC_UserActionRecord::SendNotificationMails(
             messages.push_back(std::move(message));
         } catch (...) {
             // One recipient's mail is dropped; the others and the written row stay.
-            qCWarning(lcDataCache).noquote() << QStringLiteral("The notification e-mail to %1 was not sent: %2")
-                                                    .arg(mail.EmailRecipientsText, ErrorText(std::current_exception()));
+            qCWarning(lcDataCache).noquote()
+                << QStringLiteral("The notification e-mail to %1 was not sent: %2")
+                       .arg(mail.EmailRecipientsText, ExceptionMessage(std::current_exception()));
         }
     }
     if (messages.empty())

@@ -7,23 +7,6 @@
 
 namespace bcv {
 
-namespace {
-
-/// Holds a table's lock for a scope.
-class TTableLock
-{
-public:
-    explicit TTableLock(const TSQL_Table &ATable) : FTable(ATable) { FTable.Lock(); }
-    ~TTableLock() { FTable.Unlock(); }
-    TTableLock(const TTableLock &) = delete;
-    TTableLock &operator=(const TTableLock &) = delete;
-
-private:
-    const TSQL_Table &FTable;
-};
-
-} // namespace
-
 TDBC_UserActionRecordTable::TDBC_UserActionRecordTable(TDBC_Factory *ADBC_Factory)
     : TDBC_Table(ADBC_Factory->GetDBC<TDBC_UserActions>(), QStringLiteral("TT_ACTIONS"), QStringLiteral("ACTION_ID"),
         QString(), QString(), 0)
@@ -62,14 +45,14 @@ void TDBC_UserActionRecordTable::Consume(const TConsumeHandler &AConsumeHandler)
 
 void TDBC_UserActionRecordTable::Push(std::unique_ptr<TDBC_UserActionRecord> ARecord)
 {
-    const TTableLock lock(*this);
+    const TSQL_TableLock lock(*this);
     ARecord->SetIdentityValue(GetCount() + 1);
     AddRecord(ARecord.release(), true);
 }
 
 void TDBC_UserActionRecordTable::Post(void *ABroadcaster, TStdPooledThread *AThread)
 {
-    const TTableLock lock(*this);
+    const TSQL_TableLock lock(*this);
     QList<qint64> ids = GetAllRecordsIds();
     std::sort(ids.begin(), ids.end());
     for (const qint64 id : ids) {

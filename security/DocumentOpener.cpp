@@ -17,20 +17,10 @@ namespace bcv {
 
 namespace {
 
-/// The interface as implemented by one of the factory's controllers; raises "Failed to locate DBC
-/// controller: " and the class expected to implement it.
-template<class I> I &FindDBCInterface(TDBC_Factory &ADBC_Factory, const char *AClassName)
-{
-    for (TDBC_Base *controller : ADBC_Factory.DBCs())
-        if (auto *found = dynamic_cast<I *>(controller))
-            return *found;
-    throw Exception(QStringLiteral("Failed to locate DBC controller: ") + QLatin1String(AClassName));
-}
-
 void UpdateDocumentContent(TDBC_Factory &ADBC_Factory, TSQL_FrameWorkAppSession &ASession, const QString &AExtraAction,
     qint64 ADocID, const Variant &AContent, const std::optional<IDocumentContentWriter::TFileInfo> &AFileInfo)
 {
-    FindDBCInterface<IDocumentContentWriter>(ADBC_Factory, "TDBC_Documents")
+    ADBC_Factory.GetDBCInterface<IDocumentContentWriter>(QStringLiteral("TDBC_Documents"))
         .UpdateDocument(AExtraAction, ADocID, AContent, AFileInfo, ASession.GetSessionMutex(), nullptr, nullptr);
 }
 
@@ -225,7 +215,7 @@ bool TDocumentOpener::CanOpenDocumentByBrindlecove(const QString &AExtension) co
 QString TDocumentOpener::DownloadTempEmail(TSQL_Query &AQuery, qint64 AEmailID)
 {
     bool compressed = false;
-    const Variant body = FindDBCInterface<IStoredEmailBodies>(FDBC_Factory, "TDBC_SyncedEmails")
+    const Variant body = FDBC_Factory.GetDBCInterface<IStoredEmailBodies>(QStringLiteral("TDBC_SyncedEmails"))
                              .GetEmailBody(AQuery, AEmailID, compressed);
     if (body.IsNull())
         throw Exception(QStringLiteral("The email is not saved in the database"));

@@ -1,12 +1,10 @@
 // The change log between workstations on a real server: the time from a committed write on one
 // workstation to its delivery to a listener on another (polling woken at once, and at the natural poll
 // interval), and the load that idle workstations put on the server by polling (statements per second).
-#include "bench/support/BenchServer.h"
+#include "bench/datacache/DataCacheBenchDatabase.h"
 #include "datacache/DBC_Factory.h"
-#include "foundation/crypto/SettingsCipher.h"
-#include "sql/schema/ChangeLogTriggers.h"
-#include "sql/schema/DbSchemaConnection.h"
-#include "sql/schema/SchemaCreation.h"
+#include "datacache/tests/DataCacheTestSupport.h"
+#include "sql/schema/SchemaDescription.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,91 +40,16 @@ public:
     int IDX_NOTE_ID = -1, IDX_NOTE_DELETED = -1, IDX_NOTE_DBCMT_ID = -1;
 };
 
-/// The database of the benchmarks: on the server the environment names, else on a throwaway one started
-/// here and stopped at exit. Also the Qt application the factories need.
-class TBenchDatabase
+/// The database of the benchmarks, with the change log and the tracked notes table.
+bench::TDataCacheBenchDatabase &Database()
 {
-public:
-    static TBenchDatabase &Instance()
-    {
-        static TBenchDatabase database;
-        return database;
-    }
-
-    TSQL_DatabaseConnectionSettings Settings;
-    QString Error;
-
-    ~TBenchDatabase()
-    {
-        if (Error.isEmpty() && !FDatabase.isEmpty())
-            try {
-                Connection(QString())->ExecSql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(FDatabase));
-            } catch (const Exception &) { }
-    }
-
-    std::unique_ptr<TDbConnection> Connection(const QString &ADatabase) const
-    {
-        TDbConnectParams p;
-        p.Provider = TDbProvider::MySql;
-        p.Server = FServer.Host;
-        p.Port = FServer.Port;
-        p.Database = ADatabase;
-        p.User = FServer.User;
-        p.Password = FServer.Password;
-        return std::make_unique<TDbConnection>(p);
-    }
-
-private:
-    TBenchDatabase()
-    {
-        static int argc = 1;
-        static char name[] = "datacache_bench";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            FApp = std::make_unique<QCoreApplication>(argc, argv);
-        TDBC_Factory::RegisterClass<TBenchNotes>();
-        const auto &server = bcv::bench::TBenchServer::Instance();
-        if (!server.Server() || server.Server()->Port == 0) {
-            Error = server.Error().isEmpty() ? QStringLiteral("no database server with a TCP port") : server.Error();
-            return;
-        }
-        FServer = *server.Server();
-        try {
-            Prepare();
-        } catch (const Exception &e) {
-            Error = e.Message();
-        }
-    }
-
-    void Prepare()
-    {
-        FDatabase = QStringLiteral("bcvbench_dc_%1").arg(QCoreApplication::applicationPid());
-        Connection(QString())->ExecSql(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(FDatabase));
-        std::unique_ptr<TDbConnection> connection = Connection(FDatabase);
-        connection->ExecSql(QStringLiteral("CREATE TABLE Settings (Name varchar(100) NULL, VALUE varchar(1024) NULL)"));
-        connection->ExecSql(QStringLiteral("INSERT INTO Settings VALUES ('Tables', '205'), ('DatabaseGUID', '{B}')"));
-        TDbSchemaConnection schema(*connection);
-        for (const char *name : {"DBCMT", "TT_NOTES"}) {
-            const TSchemaTable &table = *FindSchemaTable(QLatin1String(name));
-            schema.Execute(CreateTableStatement(TSchemaDialect::MySQL, table, kSchemaVersion));
-            if (!table.TrackedAt(kSchemaVersion))
-                continue;
-            const TChangeLogTarget target {QLatin1String(table.Name), table.Identity()->NameIn(TSchemaDialect::MySQL),
-                QLatin1String(table.ChangeLog.ChangeIdColumn), table.ChangeLog.EntityType};
-            for (const TChangeLogTrigger &trigger : ChangeLogTriggers(TSchemaDialect::MySQL, target))
-                schema.Execute(trigger.Create);
-        }
-        Settings.DBLogin = EncryptSettingsString(FServer.User);
-        Settings.DBPassword = EncryptSettingsString(FServer.Password);
-        Settings.DBDataSource = EncryptSettingsString(FServer.Host + QLatin1Char(':') + QString::number(FServer.Port));
-        Settings.DBCatalogue = EncryptSettingsString(FDatabase);
-        Settings.DBDriver = sdtMySql;
-    }
-
-    std::unique_ptr<QCoreApplication> FApp;
-    test::TestServer FServer;
-    QString FDatabase;
-};
+    static const bool registered = (TDBC_Factory::RegisterClass<TBenchNotes>(), true);
+    Q_UNUSED(registered);
+    static bench::TDataCacheBenchDatabase database("datacache_bench", [](TDbConnection &AConnection) {
+        test::CreateTrackedTables(AConnection, {QStringLiteral("DBCMT"), QStringLiteral("TT_NOTES")}, kSchemaVersion);
+    });
+    return database;
+}
 
 /// Counts the changes it receives.
 struct TCountingListener {
@@ -157,11 +80,9 @@ template<class P> bool ServeUntil(P APredicate, int ATimeOutMsec)
 /// it polls at its own interval (what a user sees).
 void WriteToDeliveryLatency(benchmark::State &state)
 {
-    TBenchDatabase &db = TBenchDatabase::Instance();
-    if (!db.Error.isEmpty() || db.Settings.DBCatalogue.isEmpty()) {
-        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(db.Error)));
+    bench::TDataCacheBenchDatabase &db = Database();
+    if (!db.IsReady(state))
         return;
-    }
     const bool woken = state.range(0) != 0;
     TDBC_Factory writer(&db.Settings, 205), reader(&db.Settings, 205);
     writer.Connect();
@@ -196,11 +117,9 @@ BENCHMARK(WriteToDeliveryLatency)->Arg(0)->Iterations(8)->UseManualTime()->Unit(
 /// window of 20 s, minus the two reads of the counter).
 void IdlePollingLoad(benchmark::State &state)
 {
-    TBenchDatabase &db = TBenchDatabase::Instance();
-    if (!db.Error.isEmpty() || db.Settings.DBCatalogue.isEmpty()) {
-        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(db.Error)));
+    bench::TDataCacheBenchDatabase &db = Database();
+    if (!db.IsReady(state))
         return;
-    }
     const int workstations = int(state.range(0));
     std::vector<std::unique_ptr<TDBC_Factory>> factories;
     for (int i = 0; i < workstations; ++i) {

@@ -166,14 +166,6 @@ protected:
     {
         return RowText(ACache.GetRecordHolder(AID).GetRecord());
     }
-    static QStringList Changes(const TRecordingListener &AListener)
-    {
-        QStringList changes;
-        for (const QString &line : AListener.Lines())
-            if (!line.startsWith(QLatin1String("start ")) && !line.startsWith(QLatin1String("finish ")))
-                changes << line;
-        return changes;
-    }
 };
 
 TEST_F(CachedController, AChangeOfAnotherWorkstationIsInTheCacheWithinOnePollBeforeTheListenersHearOfIt)

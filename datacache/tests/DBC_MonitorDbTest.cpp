@@ -10,33 +10,12 @@ using namespace bcv::test;
 
 namespace {
 
-class ChangeLog : public DataCacheDatabase
+class ChangeLog : public TwoWorkstations
 {
 protected:
-    void SetUp() override
-    {
-        DataCacheDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FA = &NewWorkstation();
-        FB = &NewWorkstation();
-        FA->Connect();
-        FB->Connect();
-    }
-
-    /// The changes (no batch frames) a listener has received.
-    static QStringList Changes(const TRecordingListener &AListener)
-    {
-        QStringList changes;
-        for (const QString &line : AListener.Lines())
-            if (!line.startsWith(QLatin1String("start ")) && !line.startsWith(QLatin1String("finish ")))
-                changes << line;
-        return changes;
-    }
-
     static QString RecordingLine(const TDBC_MonitorTransaction &AMt) { return TRecordingListener::Describe(AMt); }
 
-    /// Polls at once and serves the main thread until the predicate holds.
+    /// Polls at once, a single time, and serves the main thread until the predicate holds.
     bool PollUntil(TDBC_Factory &AWorkstation, const std::function<bool()> &APredicate, int ATimeOutMsec = 15000)
     {
         AWorkstation.WakeUpPolling();
@@ -50,9 +29,6 @@ protected:
         SetText(*record, AText);
         return WriteLocally(*notes, *record, ttInsert, ABroadcaster);
     }
-
-    TDBC_Factory *FA = nullptr;
-    TDBC_Factory *FB = nullptr;
 };
 
 TEST_F(ChangeLog, ChangesOfOneWorkstationReachTheOtherInChangeIdOrderAndNeverEchoBack)

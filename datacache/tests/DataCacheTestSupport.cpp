@@ -72,15 +72,27 @@ void DataCacheDatabase::SetUp()
     if (IsSkipped() || HasFatalFailure())
         return;
     CreateSettingsTable(TablesVersion());
-    std::unique_ptr<TDbConnection> connection = OtherConnection();
-    TDbSchemaConnection schema(*connection);
-    for (const char *name : {"DBCMT", "TT_NOTES", "CAL_ACCOUNTS"}) {
-        const TSchemaTable &table = *FindSchemaTable(QLatin1String(name));
-        schema.Execute(CreateTableStatement(TSchemaDialect::MySQL, table, kSchemaVersion));
-        if (!table.TrackedAt(kSchemaVersion))
+    CreateTrackedTables(
+        {QStringLiteral("DBCMT"), QStringLiteral("TT_NOTES"), QStringLiteral("CAL_ACCOUNTS")}, kSchemaVersion);
+}
+
+void DataCacheDatabase::CreateTrackedTables(const QStringList &ANames, int AVersion)
+{
+    test::CreateTrackedTables(*OtherConnection(), ANames, AVersion);
+}
+
+void CreateTrackedTables(TDbConnection &AConnection, const QStringList &ANames, int AVersion)
+{
+    TDbSchemaConnection schema(AConnection);
+    for (const QString &name : ANames) {
+        const TSchemaTable *table = FindSchemaTable(name);
+        if (!table)
+            throw Exception(QStringLiteral("No table %1 in the schema").arg(name));
+        schema.Execute(CreateTableStatement(TSchemaDialect::MySQL, *table, AVersion));
+        if (!table->TrackedAt(AVersion))
             continue;
-        const TChangeLogTarget target {QLatin1String(table.Name), table.Identity()->NameIn(TSchemaDialect::MySQL),
-            QLatin1String(table.ChangeLog.ChangeIdColumn), table.ChangeLog.EntityType};
+        const TChangeLogTarget target {QLatin1String(table->Name), table->Identity()->NameIn(TSchemaDialect::MySQL),
+            QLatin1String(table->ChangeLog.ChangeIdColumn), table->ChangeLog.EntityType};
         for (const TChangeLogTrigger &trigger : ChangeLogTriggers(TSchemaDialect::MySQL, target))
             schema.Execute(trigger.Create);
     }
@@ -150,7 +162,7 @@ bool TwoWorkstations::PollUntil(TDBC_Factory &AWorkstation, const std::function<
     return false;
 }
 
-QStringList TwoWorkstations::Changes(const TRecordingListener &AListener)
+QStringList DataCacheDatabase::Changes(const TRecordingListener &AListener)
 {
     QStringList changes;
     for (const QString &line : AListener.Lines())

@@ -204,6 +204,10 @@ private:
 qint64 WriteLocally(
     TDBC_Base &AController, TDBC_Record &ARecord, TDBC_TransactionType ATransactionType, void *ABroadcaster);
 
+/// Creates the schema's tables as at AVersion over the connection, with the change-log triggers of those
+/// tracked at it. Throws bcv::Exception when a name is not in the schema or a statement fails.
+void CreateTrackedTables(TDbConnection &AConnection, const QStringList &ANames, int AVersion);
+
 /// A database at schema version 205 (or TablesVersion()) with the change log and the two tracked tables
 /// of the test controllers, their triggers included, and workstations on it: each a factory of its own
 /// over the same database. Background failures fail the test.
@@ -215,8 +219,12 @@ protected:
     void TearDown() override;
     virtual int TablesVersion() const { return 205; }
 
+    /// CreateTrackedTables over a connection of its own.
+    void CreateTrackedTables(const QStringList &ANames, int AVersion);
     /// A new, unconnected workstation; the fixture owns it.
     TDBC_Factory &NewWorkstation();
+    /// The changes (no batch frames) a listener has received.
+    static QStringList Changes(const TRecordingListener &AListener);
     /// Runs the statements in a separate process (the server's command-line client), as another program
     /// writing by plain SQL. Throws bcv::Exception with the client's output when it fails.
     void RunClientProcess(const QString &ASql) const;
@@ -234,8 +242,6 @@ protected:
     /// Wakes the workstation's polling and serves the main thread until the predicate holds.
     static bool PollUntil(
         TDBC_Factory &AWorkstation, const std::function<bool()> &APredicate, int ATimeOutMsec = 15000);
-    /// The changes (no batch frames) a listener has received.
-    static QStringList Changes(const TRecordingListener &AListener);
     /// A new notes row of the workstation with the text; the caller owns it.
     static std::unique_ptr<TDBC_Record> NewNote(TDBC_Factory &AWorkstation, const QString &AText);
 

@@ -8,4 +8,23 @@ Exception::~Exception() = default;
 
 EAbort::EAbort(const QString &message) : Exception(message) { }
 
+QString ExceptionMessage(const std::exception_ptr &AError, bool *AIsAbort)
+{
+    if (AIsAbort)
+        *AIsAbort = false;
+    try {
+        std::rethrow_exception(AError);
+    } catch (const EAbort &e) {
+        if (AIsAbort)
+            *AIsAbort = true;
+        return e.Message();
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
 } // namespace bcv

@@ -32,4 +32,9 @@ public:
     explicit EAbort(const QString &message = QStringLiteral("Operation aborted"));
 };
 
+/// The text of a caught exception: Message() of an Exception, what() of another std::exception, else
+/// "Unknown exception". AIsAbort, when given, tells whether it was the silent EAbort. Any thread; never
+/// throws for a non-null AError.
+QString ExceptionMessage(const std::exception_ptr &AError, bool *AIsAbort = nullptr);
+
 } // namespace bcv

@@ -22,23 +22,6 @@ TThreadErrorHandler &Handler()
     return *handler;
 }
 
-QString MessageOf(const std::exception_ptr &AError, bool &AIsAbort)
-{
-    AIsAbort = false;
-    try {
-        std::rethrow_exception(AError);
-    } catch (const EAbort &) {
-        AIsAbort = true;
-        return {};
-    } catch (const Exception &e) {
-        return e.Message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 } // namespace
 
 TThreadErrorHandler SetThreadErrorHandler(TThreadErrorHandler AHandler)
@@ -55,7 +38,7 @@ void ReportThreadError(const QString &AWhere, std::exception_ptr AError) noexcep
         return;
     try {
         bool isAbort = false;
-        const QString message = MessageOf(AError, isAbort);
+        const QString message = ExceptionMessage(AError, &isAbort);
         if (!isAbort)
             ReportThreadError(AWhere, message);
     } catch (...) { }

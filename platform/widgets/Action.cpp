@@ -148,18 +148,10 @@ TCommandErrorHandler SetCommandErrorHandler(TCommandErrorHandler AHandler)
 
 void HandleCommandException(std::exception_ptr AError) noexcept
 {
-    QString message;
-    try {
-        std::rethrow_exception(AError);
-    } catch (const EAbort &) {
+    bool isAbort = false;
+    const QString message = ExceptionMessage(AError, &isAbort);
+    if (isAbort)
         return;
-    } catch (const Exception &e) {
-        message = e.Message();
-    } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
-    } catch (...) {
-        message = QStringLiteral("Unknown error");
-    }
     const TCommandErrorHandler handler = CommandErrorHandler();
     if (!handler) {
         ReportThreadError(QStringLiteral("command"), message);

@@ -3,9 +3,6 @@
 #include "datacache/DescriptionTexts.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/tests/UserActionTestSupport.h"
-#include "sql/schema/ChangeLogTriggers.h"
-#include "sql/schema/DbSchemaConnection.h"
-#include "sql/schema/SchemaCreation.h"
 #include "testsupport/PrintQt.h"
 
 #include <QElapsedTimer>
@@ -30,18 +27,7 @@ protected:
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::unique_ptr<TDbConnection> connection = OtherConnection();
-        TDbSchemaConnection schema(*connection);
-        for (const char *name : {"ORG_LINK_TYPES", "TT_ACTIONS"}) {
-            const TSchemaTable &table = *FindSchemaTable(QLatin1String(name));
-            schema.Execute(CreateTableStatement(TSchemaDialect::MySQL, table, TablesVersion()));
-            if (!table.TrackedAt(TablesVersion()))
-                continue;
-            const TChangeLogTarget target {QLatin1String(table.Name), table.Identity()->NameIn(TSchemaDialect::MySQL),
-                QLatin1String(table.ChangeLog.ChangeIdColumn), table.ChangeLog.EntityType};
-            for (const TChangeLogTrigger &trigger : ChangeLogTriggers(TSchemaDialect::MySQL, target))
-                schema.Execute(trigger.Create);
-        }
+        CreateTrackedTables({QStringLiteral("ORG_LINK_TYPES"), QStringLiteral("TT_ACTIONS")}, TablesVersion());
         FA = &NewWorkstation();
         FB = &NewWorkstation();
         FA->Connect();

@@ -1,9 +1,5 @@
 #include "security/tests/UserActionTestSupport.h"
 
-#include "sql/schema/ChangeLogTriggers.h"
-#include "sql/schema/DbSchemaConnection.h"
-#include "sql/schema/SchemaCreation.h"
-
 namespace bcv::test {
 
 namespace {
@@ -109,18 +105,7 @@ void UserActionDatabase::SetUp()
     DataCacheDatabase::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    std::unique_ptr<TDbConnection> connection = OtherConnection();
-    TDbSchemaConnection schema(*connection);
-    for (const char *name : {"TT_ACTIONS", "TT_EMAIL_TEMPLATES"}) {
-        const TSchemaTable &table = *FindSchemaTable(QLatin1String(name));
-        schema.Execute(CreateTableStatement(TSchemaDialect::MySQL, table, TablesVersion()));
-        if (!table.TrackedAt(TablesVersion()))
-            continue;
-        const TChangeLogTarget target {QLatin1String(table.Name), table.Identity()->NameIn(TSchemaDialect::MySQL),
-            QLatin1String(table.ChangeLog.ChangeIdColumn), table.ChangeLog.EntityType};
-        for (const TChangeLogTrigger &trigger : ChangeLogTriggers(TSchemaDialect::MySQL, target))
-            schema.Execute(trigger.Create);
-    }
+    CreateTrackedTables({QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES")}, TablesVersion());
     FA = &NewWorkstation();
     FB = &NewWorkstation();
     FA->Connect();

@@ -3,9 +3,6 @@
 #include "foundation/crypto/SettingsCipher.h"
 #include "security/ClassDBC_Users.h"
 #include "security/tests/UserActionTestSupport.h"
-#include "sql/schema/ChangeLogTriggers.h"
-#include "sql/schema/DbSchemaConnection.h"
-#include "sql/schema/SchemaCreation.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -55,18 +52,7 @@ protected:
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::unique_ptr<TDbConnection> connection = OtherConnection();
-        TDbSchemaConnection schema(*connection);
-        for (const char *name : {"TT_USERS", "TT_ACTIONS"}) {
-            const TSchemaTable &table = *FindSchemaTable(QLatin1String(name));
-            schema.Execute(CreateTableStatement(TSchemaDialect::MySQL, table, TablesVersion()));
-            if (!table.TrackedAt(TablesVersion()))
-                continue;
-            const TChangeLogTarget target {QLatin1String(table.Name), table.Identity()->NameIn(TSchemaDialect::MySQL),
-                QLatin1String(table.ChangeLog.ChangeIdColumn), table.ChangeLog.EntityType};
-            for (const TChangeLogTrigger &trigger : ChangeLogTriggers(TSchemaDialect::MySQL, target))
-                schema.Execute(trigger.Create);
-        }
+        CreateTrackedTables({QStringLiteral("TT_USERS"), QStringLiteral("TT_ACTIONS")}, TablesVersion());
         Exec(QStringLiteral(
             "INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_LAST_NAME, USER_EMAIL, USER_ROLE_MASK, USER_ACTIVE, "
             "USER_HIDDEN, USER_LOGIN, USER_PASSWORD, USER_INITIALIZED, USER_COMPANY_ID, USER_SKIN) VALUES "

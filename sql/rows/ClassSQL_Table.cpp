@@ -19,19 +19,6 @@ constexpr qsizetype kIndexCapacity = 1024;
 // A stored row's field count sizes the new row's dictionary; a damaged count must not make it huge.
 constexpr qint32 kMaxStreamFieldCapacity = 1024;
 
-/// Holds a table's lock for a scope.
-class TTableLock
-{
-public:
-    explicit TTableLock(const TSQL_Table &ATable) : FTable(ATable) { FTable.Lock(); }
-    ~TTableLock() { FTable.Unlock(); }
-    TTableLock(const TTableLock &) = delete;
-    TTableLock &operator=(const TTableLock &) = delete;
-
-private:
-    const TSQL_Table &FTable;
-};
-
 bool IsLive(const TSQL_Record &ARecord)
 {
     return ARecord.GetIdentityValue() != 0 && !ARecord.GetDeletedValue();
@@ -85,7 +72,7 @@ TSQL_Table::~TSQL_Table()
 
 void TSQL_Table::SetDeletedFieldName(const QString &ADeletedFieldName)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     FDeletedFieldName = ADeletedFieldName;
 }
 
@@ -97,7 +84,7 @@ void TSQL_Table::ClearLocked()
 
 void TSQL_Table::Clear()
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     ClearLocked();
 }
 
@@ -126,7 +113,7 @@ qint64 TSQL_Table::AddRecord(TSQL_Record *ADatabaseRecord, bool ATakeOwnership)
         throw Exception(QStringLiteral("Database record already belongs to another list in TSQL_Table.Add"));
     std::unique_ptr<TSQL_Record> owned(ATakeOwnership ? ADatabaseRecord : nullptr);
     const qint64 key = ADatabaseRecord->GetIdentityValue();
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     owned.release();
     return AddLocked(ADatabaseRecord, key, ATakeOwnership);
 }
@@ -180,7 +167,7 @@ qint64 TSQL_Table::AddRecord_(TSQL_Query &AQuery, qint64 AEntityID)
     SetOwner(*record, this);
     record->SetIdentityValue(AEntityID);
     record->ExecSelect(AQuery);
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     AddLocked(record.release(), AEntityID, true);
     return AEntityID;
 }
@@ -190,7 +177,7 @@ qint64 TSQL_Table::UpdateRecord(const TSQL_Record &ADatabaseRecord)
     const qint64 identity = ADatabaseRecord.GetIdentityValue();
     if (identity == 0)
         return AddRecord(ADatabaseRecord.GetCopy().release(), true);
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     TSQL_Record *record = nullptr;
     if (!FRecords.TryGetValueByKey(identity, record))
         throw Exception(QStringLiteral("Record not found in the SQL Table with RecordID=") + QString::number(identity));
@@ -200,13 +187,13 @@ qint64 TSQL_Table::UpdateRecord(const TSQL_Record &ADatabaseRecord)
 
 int TSQL_Table::GetCount() const
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     return int(FRecords.Count());
 }
 
 TSQL_Record *TSQL_Table::GetItem(int AIndex) const
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     return FRecords.GetValueByIndex(AIndex);
 }
 
@@ -221,7 +208,7 @@ void TSQL_Table::Load(TSQL_Query &AQuery)
         CreateRecord(); // raises
     if (!FSQL_Core)
         throw Exception(QStringLiteral("Cannot load table %1: it has no database connection").arg(FTableName));
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     ClearLocked();
     try {
         FSQL_Core->sqlOpen(AQuery, sql);
@@ -251,16 +238,16 @@ void TSQL_Table::AddRecordsFromSqlQuery(const TSQL_Parameters &ASqlQueryParamete
 
 void TSQL_Table::AddRecordsFromSqlTable(TSQL_Table &ASQL_Table)
 {
-    TTableLock lock(*this);
-    TTableLock otherLock(ASQL_Table);
+    TSQL_TableLock lock(*this);
+    TSQL_TableLock otherLock(ASQL_Table);
     for (qsizetype i = 0; i < ASQL_Table.FRecords.Count(); ++i)
         AddRecord(ASQL_Table.FRecords.GetValueByIndex(i)->GetCopy().release(), true);
 }
 
 void TSQL_Table::AddRecordsFromSqlTable(const TStdUniqueIdList &ARecordIDs, TSQL_Table &ASQL_Table)
 {
-    TTableLock lock(*this);
-    TTableLock otherLock(ASQL_Table);
+    TSQL_TableLock lock(*this);
+    TSQL_TableLock otherLock(ASQL_Table);
     ARecordIDs.ForEachKey([&](qint64 AID) {
         TSQL_Record *record = nullptr;
         if (ASQL_Table.FRecords.TryGetValueByKey(AID, record))
@@ -270,7 +257,7 @@ void TSQL_Table::AddRecordsFromSqlTable(const TStdUniqueIdList &ARecordIDs, TSQL
 
 TSQL_Record *TSQL_Table::FindRecordByEntityID(qint64 AEntityID) const
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     TSQL_Record *record = nullptr;
     FRecords.TryGetValueByKey(AEntityID, record);
     return record;
@@ -278,13 +265,13 @@ TSQL_Record *TSQL_Table::FindRecordByEntityID(qint64 AEntityID) const
 
 bool TSQL_Table::HasRecordByEntityID(qint64 AEntityID) const
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     return FRecords.HasKey(AEntityID);
 }
 
 void TSQL_Table::DeleteRecordByEntityID(qint64 AEntityID)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     TSQL_Record *record = nullptr;
     if (!FRecords.TryGetValueByKey(AEntityID, record))
         return;
@@ -294,7 +281,7 @@ void TSQL_Table::DeleteRecordByEntityID(qint64 AEntityID)
 
 TSQL_Record *TSQL_Table::RemoveRecordByEntityID(qint64 AEntityID)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     TSQL_Record *record = nullptr;
     if (!FRecords.TryGetValueByKey(AEntityID, record))
         return nullptr;
@@ -321,7 +308,7 @@ bool TSQL_Table::PassesFilter(TRecordFilter ARecordFilter, const TSQL_Record &AR
 
 bool TSQL_Table::Walk(TRecordFilter ARecordFilter, const std::function<bool(TSQL_Record *)> &AVisit) const
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     for (qsizetype i = 0; i < FRecords.Count(); ++i) {
         TSQL_Record *record = FRecords.GetValueByIndex(i);
         if (PassesFilter(ARecordFilter, *record) && AVisit(record))
@@ -392,7 +379,7 @@ QList<qint64> TSQL_Table::GetAllRecordsIds() const
 
 int TSQL_Table::GetNonDeletedCount() const
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     if (FDeletedFieldName.isEmpty())
         return int(FRecords.Count());
     int count = 0;
@@ -429,7 +416,7 @@ bool TSQL_Table::Iterate(TRecordFilter ARecordFilter, const TIterateHandler &AIt
 
 void TSQL_Table::DeleteRecords(TRecordFilter ARecordFilter, bool AMarkAsDeleted, const TFilterHandler &AFilterHandler)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     // From the last row: a removal moves the last row into the gap, which has then been visited.
     for (qsizetype i = FRecords.Count() - 1; i >= 0; --i) {
         TSQL_Record *record = FRecords.GetValueByIndex(i);
@@ -446,7 +433,7 @@ void TSQL_Table::DeleteRecords(TRecordFilter ARecordFilter, bool AMarkAsDeleted,
 
 void TSQL_Table::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     for (qsizetype i = 0; i < FRecords.Count(); ++i)
         FRecords.GetValueByIndex(i)->ExecInsert(AQuery, ASelectIdentity);
 }
@@ -455,13 +442,13 @@ void TSQL_Table::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
 
 void TSQL_Table::SaveToStream(QIODevice &AStream)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     SaveTableToStream(AStream);
 }
 
 void TSQL_Table::LoadFromStream(QIODevice &AStream)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     LoadTableFromStream(AStream);
 }
 
@@ -535,7 +522,7 @@ qint64 TSQL_IdentityTable::AddRecord(TSQL_Record *ADatabaseRecord, bool ATakeOwn
     if (ADatabaseRecord->SQL_Table())
         return TSQL_Table::AddRecord(ADatabaseRecord, ATakeOwnership);
     std::unique_ptr<TSQL_Record> owned(ATakeOwnership ? ADatabaseRecord : nullptr);
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     const qint64 identity = ADatabaseRecord->GetIdentityValue();
     if (identity == 0) {
         qint64 candidate = 0;
@@ -556,7 +543,7 @@ qint64 TSQL_IdentityTable::AddRecord(TSQL_Record *ADatabaseRecord, bool ATakeOwn
 
 void TSQL_IdentityTable::SaveToStream(QIODevice &AStream)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     WriteRowModelStreamHeader(AStream, kSqlIdentityTableStreamLabel, 1);
     StreamWriteLE<qint64>(AStream, FLastUsedId);
     SaveTableToStream(AStream);
@@ -564,7 +551,7 @@ void TSQL_IdentityTable::SaveToStream(QIODevice &AStream)
 
 void TSQL_IdentityTable::LoadFromStream(QIODevice &AStream)
 {
-    TTableLock lock(*this);
+    TSQL_TableLock lock(*this);
     ReadRowModelStreamHeader(AStream, kSqlIdentityTableStreamLabel, {1}, "table");
     FLastUsedId = StreamReadLE<qint64>(AStream);
     LoadTableFromStream(AStream);
@@ -664,7 +651,7 @@ void TSQL_UniqueStringTableIndex::RemoveRecord(TSQL_Record &ARecord)
 
 TSQL_Record *TSQL_UniqueStringTableIndex::Find(const QString &AFieldValue) const
 {
-    TTableLock lock(*FSQL_Table);
+    TSQL_TableLock lock(*FSQL_Table);
     qint64 identity = 0;
     if (!FIdsByString.TryGetValueByKey(AFieldValue, identity))
         return nullptr;
@@ -697,7 +684,7 @@ void TSQL_NonUniqueIdTableIndex::RemoveRecord(TSQL_Record &ARecord)
 TSQL_Record *TSQL_NonUniqueIdTableIndex::FindFirstNonDeleted(
     qint64 AFieldValue, int AColumnIndex1, qint64 AColumnValue1, int AColumnIndex2, qint64 AColumnValue2) const
 {
-    TTableLock lock(*FSQL_Table);
+    TSQL_TableLock lock(*FSQL_Table);
     TStdNonUniqueIdKeyValDictionary<qint64>::PHashRecord entry = nullptr;
     while (FIdsById.Iterate(AFieldValue, entry)) {
         TSQL_Record *record = FSQL_Table->FindRecordByEntityID(entry->Value);
@@ -710,7 +697,7 @@ TSQL_Record *TSQL_NonUniqueIdTableIndex::FindFirstNonDeleted(
 
 void TSQL_NonUniqueIdTableIndex::Iterate(qint64 AFieldValue, const TIterateHandler &AIterateHandler) const
 {
-    TTableLock lock(*FSQL_Table);
+    TSQL_TableLock lock(*FSQL_Table);
     TStdNonUniqueIdKeyValDictionary<qint64>::PHashRecord entry = nullptr;
     FIdsById.Iterate(AFieldValue, entry);
     while (entry) {
@@ -730,7 +717,7 @@ TSQL_NonUniqueIdTableIndex *TSQL_TableIndexes::CreateNonUniqueIdTableIndex(const
 {
     auto index = std::make_unique<TSQL_NonUniqueIdTableIndex>(FSQL_Table, AFieldName);
     auto *result = index.get();
-    TTableLock lock(*FSQL_Table);
+    TSQL_TableLock lock(*FSQL_Table);
     FTableIndexes.push_back(std::move(index));
     return result;
 }
@@ -739,7 +726,7 @@ TSQL_UniqueGuidTableIndex *TSQL_TableIndexes::CreateUniqueGuidTableIndex(const Q
 {
     auto index = std::make_unique<TSQL_UniqueGuidTableIndex>(FSQL_Table, AFieldName);
     auto *result = index.get();
-    TTableLock lock(*FSQL_Table);
+    TSQL_TableLock lock(*FSQL_Table);
     FTableIndexes.push_back(std::move(index));
     return result;
 }
@@ -748,7 +735,7 @@ TSQL_UniqueStringTableIndex *TSQL_TableIndexes::CreateUniqueStringTableIndex(con
 {
     auto index = std::make_unique<TSQL_UniqueStringTableIndex>(FSQL_Table, AFieldName);
     auto *result = index.get();
-    TTableLock lock(*FSQL_Table);
+    TSQL_TableLock lock(*FSQL_Table);
     FTableIndexes.push_back(std::move(index));
     return result;
 }

@@ -192,6 +192,25 @@ protected:
     static void SetOwner(TSQL_Record &ARecord, TSQL_Table *ATable) { ARecord.FSQL_Table = ATable; }
 };
 
+/// Holds a table's lock for a scope. Release() hands the lock on: the destructor then leaves it held,
+/// for a holder that unlocks later. Same thread as the lock; throws nothing.
+class TSQL_TableLock
+{
+public:
+    explicit TSQL_TableLock(const TSQL_Table &ATable) : FTable(&ATable) { ATable.Lock(); }
+    ~TSQL_TableLock()
+    {
+        if (FTable)
+            FTable->Unlock();
+    }
+    TSQL_TableLock(const TSQL_TableLock &) = delete;
+    TSQL_TableLock &operator=(const TSQL_TableLock &) = delete;
+    void Release() { FTable = nullptr; }
+
+private:
+    const TSQL_Table *FTable;
+};
+
 /// A table that gives rows without identity local identities: 1, 2, … or, with ANegativeIDs, -1, -2, …
 /// The billing rows keep their item lists in such tables until the parent is saved.
 class TSQL_IdentityTable : public TSQL_Table

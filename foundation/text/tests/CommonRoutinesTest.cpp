@@ -278,4 +278,11 @@ TEST(CommonRoutines, BitMask)
         S("Value greater than 127 is not supported in T128BitMask.Include"));
 }
 
+TEST(CommonRoutines, ComputerNameIsTrimmedAndBounded)
+{
+    const QString name = GetLocalComputerName();
+    EXPECT_EQ(name, name.trimmed());
+    EXPECT_LE(name.size(), 256);
+}
+
 } // namespace
