@@ -1,5 +1,6 @@
 #include "gui/GuiFoundation.h"
 
+#include "gui/FormEnterLoginPassword.h"
 #include "gui/FormGridViewBase.h"
 #include "gui/FormInputText.h"
 #include "gui/FormWizardBase.h"
@@ -20,6 +21,7 @@ void RegisterGuiFoundation()
     RegisterWizardBaseBehavior();
     RegisterInputTextBehavior();
     RegisterGridViewBaseBehavior();
+    RegisterEnterLoginPasswordBehavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }

@@ -1,23 +1,11 @@
-// Who is notified when a client uploads a document through the client portal.
+// Who is notified when a client uploads a document through the client portal. The enumeration and its
+// reader belong to the database settings that store it (sql/driver/SQL_DatabaseSettings.h).
 #pragma once
 
-#include <QtGlobal>
+#include "sql/driver/SQL_DatabaseSettings.h"
 
 namespace bcv {
 
-/// The value of the office's client-portal upload-notification setting.
-enum TClientPortalUploadNotificationRecipient : quint8 {
-    ntDefaultOnly = 0,
-    ntClientRepOnly = 1,
-    ntBoth = 2,
-};
-
-/// A stored number outside 0..2 reads as ntDefaultOnly. Pure; any thread.
-inline TClientPortalUploadNotificationRecipient IntToClientPortalUploadNotificationRecipient(qint64 AValue)
-{
-    return AValue >= ntDefaultOnly && AValue <= ntBoth ? TClientPortalUploadNotificationRecipient(AValue)
-                                                       : ntDefaultOnly;
-}
 inline int ClientPortalUploadNotificationRecipientToInt(TClientPortalUploadNotificationRecipient ARecipient)
 {
     return int(ARecipient);

@@ -19,8 +19,8 @@ namespace bcv::test {
 
 /// A user of the in-memory users controller.
 struct TestUser {
-    QString Name;
-    QString Email;
+    QString Name {};
+    QString Email {};
     qint64 OfficeID = 0;
     bool Active = true;
     bool Subscribes = true;
