@@ -738,7 +738,7 @@ TEST_F(UpgradeDatabaseTest, StepsFrom169To205MatchACreatedDatabaseAndMoveTheData
     TestSchemaConnection createdSchema(created);
     CreateSchema(createdSchema, TSchemaDialect::MySQL, 205);
     const auto createdSeeds = created.QueryRows(seeds);
-    Run(QStringLiteral("DROP DATABASE %1_created").arg(DatabaseName()));
+    DropTestDatabase(Server(), DatabaseName() + QStringLiteral("_created"));
     ASSERT_FALSE(createdSeeds.empty());
     EXPECT_EQ(createdSeeds[0][0].value_or(QString()), upgraded);
 }
