@@ -5,7 +5,6 @@
 #include "datacache/ClassDeletedNonDeletedStatus.h"
 #include "datacache/ClassEnabledOrDeletedStatus.h"
 #include "datacache/ClassGlInvoicePublishedStatus.h"
-#include "datacache/ClassProspectStatus.h"
 #include "datacache/ClassUserInputOrigin.h"
 #include "datacache/ClassUserStatus.h"
 #include "datacache/ClassYesNoStatus.h"

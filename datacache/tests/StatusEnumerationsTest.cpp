@@ -12,7 +12,6 @@
 #include "datacache/ClassGlInvoiceType.h"
 #include "datacache/ClassGlPaymentStatus.h"
 #include "datacache/ClassProblemStatus.h"
-#include "datacache/ClassProspectStatus.h"
 #include "datacache/ClassReferralStatus.h"
 #include "datacache/ClassUserInputOrigin.h"
 #include "datacache/ClassUserStatus.h"
