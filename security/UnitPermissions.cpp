@@ -1,5 +1,6 @@
 #include "security/UnitPermissions.h"
 
+#include "datacache/UserRoleMask.h"
 #include "foundation/core/Exception.h"
 #include "security/PermissionFacts.h"
 
@@ -12,11 +13,11 @@ namespace bcv {
 
 namespace {
 
-constexpr qint32 kRoleAdministrator = 4;
-constexpr qint32 kRoleManagerOrAdministrator = 6;
-constexpr qint32 kRoleOutsourcer = 8;
-constexpr qint32 kRoleBilling = 16;
-constexpr qint32 kRoleWorkTime = 32;
+constexpr qint32 kRoleAdministrator = urAdministrator;
+constexpr qint32 kRoleManagerOrAdministrator = urManager | urAdministrator;
+constexpr qint32 kRoleOutsourcer = urOutsourcer;
+constexpr qint32 kRoleBilling = urBilling;
+constexpr qint32 kRoleWorkTime = urWorkTime;
 
 /// The caller's arguments of one rule; each rule pair at the end of this file fills those it takes.
 struct TRuleArgs {
