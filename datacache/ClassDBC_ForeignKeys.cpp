@@ -66,6 +66,8 @@ TDBC_ForeignKeys::~TDBC_ForeignKeys()
             FLoadThread->AbortThread();
     }
     WaitForLoad();
+    // The load thread sets the event while it holds the lock: the lock must be free before it is destroyed.
+    std::lock_guard guard(FForeignKeysLock);
 }
 
 void TDBC_ForeignKeys::Reload()

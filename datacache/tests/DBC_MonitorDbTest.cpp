@@ -187,10 +187,14 @@ TEST_F(ChangeLog, ARowThatCannotBeReadOnEveryTryIsSkippedWithALogLineAndPollingG
                         "DBCMT_ENTITY_ID) VALUES (UTC_TIMESTAMP(), 1, %1, 5)")
              .arg(int(etCalendarAccount)));
     FA->WakeUpPolling();
-    const auto skipped = [&] { return log.Messages().join(QLatin1Char('\n')).contains(QLatin1String("Skipping")); };
+    const auto failures = [&] { return log.Messages().filter(QLatin1String("Reading the change log failed")).size(); };
+    // The last try logs the skip before its cycle's failure.
+    const auto skipped = [&] {
+        return log.Messages().join(QLatin1Char('\n')).contains(QLatin1String("Skipping"))
+            && failures() >= TDBC_Monitor::kMaxPollTries;
+    };
     ASSERT_TRUE(RunEventLoopUntil(skipped, 20000));
-    EXPECT_EQ(
-        log.Messages().filter(QLatin1String("Reading the change log failed")).size(), TDBC_Monitor::kMaxPollTries);
+    EXPECT_EQ(failures(), TDBC_Monitor::kMaxPollTries);
     Exec(QStringLiteral("RENAME TABLE CAL_ACCOUNTS_AWAY TO CAL_ACCOUNTS"));
     Exec(QStringLiteral("INSERT INTO TT_NOTES (NOTE_ID, NOTE_TEXT) VALUES (9, 'next')"));
     ASSERT_TRUE(PollUntil(*FA, [&] { return onA.Count() == 3; }));

@@ -98,8 +98,15 @@ void CreateTrackedTables(TDbConnection &AConnection, const QStringList &ANames, 
     }
 }
 
+std::vector<TDBC_Factory *> &LiveTestWorkstations()
+{
+    static std::vector<TDBC_Factory *> workstations;
+    return workstations;
+}
+
 void DataCacheDatabase::TearDown()
 {
+    LiveTestWorkstations().clear();
     for (std::unique_ptr<TDBC_Factory> &workstation : FWorkstations) {
         try {
             workstation->Disconnect();
@@ -115,6 +122,7 @@ void DataCacheDatabase::TearDown()
 TDBC_Factory &DataCacheDatabase::NewWorkstation()
 {
     FWorkstations.push_back(std::make_unique<TDBC_Factory>(&FSettings, 205));
+    LiveTestWorkstations().push_back(FWorkstations.back().get());
     return *FWorkstations.back();
 }
 

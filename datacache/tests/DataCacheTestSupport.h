@@ -107,12 +107,27 @@ struct TTestRegistrations {
     ~TTestRegistrations() { TDBC_Factory::ClearRegistrations(); }
 };
 
+/// The workstations of the running test (main thread only): listeners that go before the workstations
+/// unsubscribe from them.
+std::vector<TDBC_Factory *> &LiveTestWorkstations();
+
 /// Records every call as a line of text: "start Note" / "finish Note" for update batches, "insert Note 5
 /// text" for changes (the text column of the row when it has one), "load-start", "item 5 text",
 /// "load-finish" for loads. Any thread may read the lines; calls arrive on the delivering thread.
+/// Freed on the main thread, it unsubscribes from the test's workstations, so that a change queued for it
+/// is not delivered to a listener of a test body that has ended (the fixture's tear-down serves the queue).
 class TRecordingListener
 {
 public:
+    TRecordingListener() = default;
+    TRecordingListener(const TRecordingListener &) = delete;
+    TRecordingListener &operator=(const TRecordingListener &) = delete;
+    ~TRecordingListener()
+    {
+        for (TDBC_Factory *workstation : LiveTestWorkstations())
+            workstation->Unsubscribe(this);
+    }
+
     TDBC_MonitorListener Listener() { return TDBC_MonitorListener(this, &TRecordingListener::OnTransaction); }
 
     void OnTransaction(const TDBC_MonitorTransaction &AMt)

@@ -43,11 +43,13 @@ protected:
         FFrameWork = std::make_unique<TSQL_FrameWork>();
         FFrameWork->FrameWorkSettings.DatabaseConnectionSettings = FSettings;
         FFrameWork->SetCurrentConnectionName(QStringLiteral("Office"));
+        LiveTestWorkstations().push_back(FFrameWork.get());
         FFrameWork->Connect();
     }
 
     void TearDown() override
     {
+        std::erase(LiveTestWorkstations(), FFrameWork.get());
         if (FFrameWork) {
             try {
                 FFrameWork->Disconnect();
