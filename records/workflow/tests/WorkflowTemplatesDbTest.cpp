@@ -5,6 +5,7 @@
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "foundation/threads/ThreadID.h"
+#include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowWriteOperation.h"
 #include "testsupport/PrintQt.h"
 
@@ -23,8 +24,7 @@ class WorkflowTemplatesDatabase : public DataCacheDatabase
 protected:
     void SetUp() override
     {
-        TDBC_Factory::RegisterClass<TDBC_ProjectTemplates>();
-        TDBC_Factory::RegisterClass<TDBC_TaskTemplates>();
+        RegisterWorkflowRecords();
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -100,7 +100,7 @@ TEST_F(WorkflowTemplates, ProjectTemplateCacheAnswersNamesOptionsAndPickLists)
     TDBC_ProjectTemplates &projects = Projects(FB);
     EXPECT_EQ(projects.GetProjectTemplateName(0), "a new project template");
     EXPECT_EQ(projects.GetProjectTemplateName(99), "an unknown project template");
-    EXPECT_EQ(projects.GetProjectTemplateName(3), "annual REVIEW") << "deleted templates keep their name";
+    EXPECT_EQ(projects.GetProjectTemplateName(3), "annual REVIEW ") << "deleted templates keep their name, as stored";
     EXPECT_TRUE(projects.GetAutoCreateFirstTask(0));
     EXPECT_FALSE(projects.GetAutoCreateFirstTask(99));
     EXPECT_FALSE(projects.GetAutoCreateFirstTask(2));
@@ -195,6 +195,9 @@ TEST_F(WorkflowTemplates, TaskTemplateCacheAnswersTheWorkflowOrder)
     tasks.Populate(list, true, 0);
     EXPECT_EQ(list.size(), 3);
     EXPECT_EQ(TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateName(FB, 20), "Payroll >> 01 >> Pay");
+    EXPECT_EQ(FB->GetDescription(etTaskTemplate, 9, true, false), "task template #9: \"Review\"");
+    EXPECT_EQ(FB->GetDescription(etTaskTemplate, 99, false, false), "Unknown task template #99");
+    EXPECT_EQ(FB->GetDescription(etProjectTemplate, 2, false, false), "Project template #2: \"Payroll\"");
 }
 
 TEST_F(WorkflowTemplates, RenumberingIsGapFreeAndReachesTheOtherWorkstation)
