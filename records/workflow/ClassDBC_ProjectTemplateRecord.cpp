@@ -43,12 +43,14 @@ void TDBC_ProjectTemplateRecord::SetAllValuesToDefault()
     SetAutoCreateFirstTask(true);
     const TDBC_ProjectTemplates &t = Templates();
     for (int index : {t.IDX_PROJECT_TEMPLATE_RECURRENCY_TYPE, t.IDX_PROJECT_TEMPLATE_RECURRENCY_FORCESTART_MONTH,
-             t.IDX_PROJECT_TEMPLATE_RECURRENCY_FORCESTART_DAYOFMONTH, t.IDX_PROJECT_TEMPLATE_RECURRENCY_FORCESTART_DAYOFWEEK,
-             t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_TYPE, t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_MONTH,
+             t.IDX_PROJECT_TEMPLATE_RECURRENCY_FORCESTART_DAYOFMONTH,
+             t.IDX_PROJECT_TEMPLATE_RECURRENCY_FORCESTART_DAYOFWEEK, t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_TYPE,
+             t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_MONTH,
              t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_DAYOFMONTH,
              t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_TRANSFER_DIRECTION,
              t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER,
-             t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_MONTHS, t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_WEEKS,
+             t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_MONTHS,
+             t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_WEEKS,
              t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_DAYS, t.IDX_PROJECT_TEMPLATE_PERIOD_TYPE,
              t.IDX_PROJECT_TEMPLATE_PERIOD_INCREMENT})
         SetIntegerByIndex(index, 0);
@@ -99,7 +101,8 @@ TWF_ProjectOwner TDBC_ProjectTemplateRecord::GetDefaultProjectOwner() const
 
 void TDBC_ProjectTemplateRecord::SetDefaultProjectOwner(const TWF_ProjectOwner &AValue)
 {
-    SetIntegerOrZeroByIndex(Templates().IDX_PROJECT_TEMPLATE_OWNER_TYPE, TWF_ProjectOwnerTypeHelper::ToInt(AValue.OwnerType));
+    SetIntegerOrZeroByIndex(
+        Templates().IDX_PROJECT_TEMPLATE_OWNER_TYPE, TWF_ProjectOwnerTypeHelper::ToInt(AValue.OwnerType));
     SetDefaultProjectOwnerID(AValue.UserID);
 }
 
@@ -171,8 +174,8 @@ TWF_ProjectDeadline TDBC_ProjectTemplateRecord::GetAutoDeadline() const
     TWF_ProjectDeadline deadline;
     deadline.Init(recurrencyType);
     deadline.SetDeadlineType(GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_TYPE), recurrencyType);
-    deadline.MoveToBusinessDate
-        = IntToWeekendTransferDirection(GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_TRANSFER_DIRECTION));
+    deadline.MoveToBusinessDate = IntToWeekendTransferDirection(
+        GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_TRANSFER_DIRECTION));
     TWF_ProjectForceDate &date = deadline.ForceDate;
     date.MonthOfYear = TPeriodMonthHelper::FromInt(
         date.UsesMonth() ? GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_MONTH) : 0);
@@ -182,9 +185,10 @@ TWF_ProjectDeadline TDBC_ProjectTemplateRecord::GetAutoDeadline() const
             ? GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER)
             : 0);
     if (deadline.FDeadlineType == pdtCustomPeriodEnd)
-        deadline.CustomDeadlinePeriod = {GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_MONTHS),
-            GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_WEEKS),
-            GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_DAYS)};
+        deadline.CustomDeadlinePeriod
+            = {GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_MONTHS),
+                GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_WEEKS),
+                GetIntegerOrZeroByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_DAYS)};
     return deadline;
 }
 
@@ -195,15 +199,19 @@ void TDBC_ProjectTemplateRecord::SetAutoDeadline(const TWF_ProjectDeadline &AAut
     SetIntegerByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_TYPE, ProjectDeadlineTypeToInt(AAutoDeadline.FDeadlineType));
     SetIntegerByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_TRANSFER_DIRECTION,
         WeekendTransferDirectionToInt(AAutoDeadline.MoveToBusinessDate));
-    SetIntegerByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_MONTH, date.UsesMonth() ? int(date.MonthOfYear) : 0);
+    SetIntegerByIndex(
+        t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_MONTH, date.UsesMonth() ? int(date.MonthOfYear) : 0);
     SetIntegerByIndex(
         t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_DAYOFMONTH, date.UsesDayOfMonth() ? date.DayOfMonth.ToInt() : 0);
     SetIntegerByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER,
         date.UsesMonthOfQuarter() ? TPeriodMonthOfQuarterHelper::ToInt(date.MonthOfQuarter) : 0);
     if (AAutoDeadline.FDeadlineType == pdtCustomPeriodEnd) {
-        SetIntegerByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_MONTHS, AAutoDeadline.CustomDeadlinePeriod.Months);
-        SetIntegerByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_WEEKS, AAutoDeadline.CustomDeadlinePeriod.Weeks);
-        SetIntegerByIndex(t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_DAYS, AAutoDeadline.CustomDeadlinePeriod.Days);
+        SetIntegerByIndex(
+            t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_MONTHS, AAutoDeadline.CustomDeadlinePeriod.Months);
+        SetIntegerByIndex(
+            t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_WEEKS, AAutoDeadline.CustomDeadlinePeriod.Weeks);
+        SetIntegerByIndex(
+            t.IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_DAYS, AAutoDeadline.CustomDeadlinePeriod.Days);
     }
 }
 
@@ -224,7 +232,8 @@ void TDBC_ProjectTemplateRecord::SetProjectPeriod(const TWF_ProjectPeriod &AProj
 
 TWF_RecurrencyCopyRules TDBC_ProjectTemplateRecord::GetRecurrencyCopyRules() const
 {
-    return IntToRecurrencyCopyRules(GetIntegerOrZeroByIndex(Templates().IDX_PROJECT_TEMPLATE_RECURRENCY_INSTRUCTIONS_RULES));
+    return IntToRecurrencyCopyRules(
+        GetIntegerOrZeroByIndex(Templates().IDX_PROJECT_TEMPLATE_RECURRENCY_INSTRUCTIONS_RULES));
 }
 
 void TDBC_ProjectTemplateRecord::SetRecurrencyCopyRules(TWF_RecurrencyCopyRules AValue)
@@ -253,8 +262,14 @@ void TDBC_ProjectTemplateRecord::SetInvoiceItemCost(Currency AValue)
 }
 
 #define BCV_TEMPLATE_BOOL(NAME, INDEX)                                                                                 \
-    bool TDBC_ProjectTemplateRecord::Get##NAME() const { return GetBoolOrFalseByIndex(Templates().INDEX); }           \
-    void TDBC_ProjectTemplateRecord::Set##NAME(bool AValue) { SetValueByIndex(Templates().INDEX, AValue); }
+    bool TDBC_ProjectTemplateRecord::Get##NAME() const                                                                 \
+    {                                                                                                                  \
+        return GetBoolOrFalseByIndex(Templates().INDEX);                                                               \
+    }                                                                                                                  \
+    void TDBC_ProjectTemplateRecord::Set##NAME(bool AValue)                                                            \
+    {                                                                                                                  \
+        SetValueByIndex(Templates().INDEX, AValue);                                                                    \
+    }
 
 BCV_TEMPLATE_BOOL(ReviewInvoice, IDX_PROJECT_TEMPLATE_IS_REVIEW_INVOICE)
 BCV_TEMPLATE_BOOL(RequireCustomer, IDX_PROJECT_TEMPLATE_IS_REQUIRE_CUSTOMER)
@@ -312,7 +327,8 @@ void TDBC_ProjectTemplateRecord::SetIsEmailOnComplete(bool AValue)
 
 QString TDBC_ProjectTemplateRecord::GetEmailOnCompleteSubject() const
 {
-    return HasEmailOnComplete() ? GetStringByIndex(Templates().IDX_PROJECT_TEMPLATE_EMAIL_SUBJECT_ON_COMPLETE) : QString();
+    return HasEmailOnComplete() ? GetStringByIndex(Templates().IDX_PROJECT_TEMPLATE_EMAIL_SUBJECT_ON_COMPLETE)
+                                : QString();
 }
 
 void TDBC_ProjectTemplateRecord::SetEmailOnCompleteSubject(const QString &AValue)
@@ -370,7 +386,8 @@ QString TDBC_ProjectTemplateRecord::GetProjectTemplateDescription(
     if (IDBC_CacheRecord<TDBC_ProjectTemplateRecord> projectTemplate
         = ADBC_Factory->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(AProjectTemplateID))
         return projectTemplate->GetProjectTemplateDescription(APartOfSentence, AShowDeleted);
-    return (APartOfSentence ? QStringLiteral("unknown project template #") : QStringLiteral("Unknown project template #"))
+    return (APartOfSentence ? QStringLiteral("unknown project template #")
+                            : QStringLiteral("Unknown project template #"))
         + QString::number(AProjectTemplateID);
 }
 
@@ -440,7 +457,8 @@ QString TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateNam
         return TDBC_TaskTemplateRecord::GetTaskTemplateDescription(ADBC_Factory, ATaskTemplateID, false, false);
     if (names.ProjectTemplateID == 0)
         return BuildProjectTemplateTaskTemplateName(kCustomTask, names.TaskTemplateName);
-    return BuildProjectTemplateTaskOrderTaskTemplateName(names.ProjectTemplateName, names.TaskTemplateName, names.Order);
+    return BuildProjectTemplateTaskOrderTaskTemplateName(
+        names.ProjectTemplateName, names.TaskTemplateName, names.Order);
 }
 
 std::unique_ptr<TDBC_UserActionRecord> TDBC_ProjectTemplateRecord::PrepareUserAction(

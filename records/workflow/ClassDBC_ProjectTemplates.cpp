@@ -1,30 +1,26 @@
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 
 #include "datacache/DBC_Factory.h"
+#include "records/workflow/WorkflowColumns.h"
 #include "records/workflow/WorkflowNames.h"
 
 namespace bcv {
 
 namespace {
 
-using TIndex = int TDBC_ProjectTemplates::*;
-
-struct TColumn {
-    const char *Name;
-    TFieldType Type;
-    Variant Initial;
-    TIndex Index;
-    int FromVersion;
-};
+using TColumn = TWF_CachedColumn<TDBC_ProjectTemplates>;
 
 const Variant kNull = Variant::Null();
 
 // The declared columns after the identity and the deleted flag, in their fixed order.
 const TColumn kColumns[] = {
     {"TICKET_TYPE_NAME", ftWideString, kNull, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_NAME, 0},
-    {"TICKET_TYPE_DEFAULT_MANAGER", ftLargeint, kNull, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_DEFAULT_MANAGER_ID, 0},
-    {"TICKET_TYPE_REQUIRE_CUSTOMER", ftBoolean, true, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_IS_REQUIRE_CUSTOMER, 0},
-    {"TICKET_TYPE_CREATE_FIRST_TASK", ftBoolean, true, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_IS_CREATE_FIRST_TASK, 0},
+    {"TICKET_TYPE_DEFAULT_MANAGER", ftLargeint, kNull, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_DEFAULT_MANAGER_ID,
+        0},
+    {"TICKET_TYPE_REQUIRE_CUSTOMER", ftBoolean, true, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_IS_REQUIRE_CUSTOMER,
+        0},
+    {"TICKET_TYPE_CREATE_FIRST_TASK", ftBoolean, true,
+        &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_IS_CREATE_FIRST_TASK, 0},
     {"TICKET_TYPE_CREATE_TICKET_ON_CLOSE", ftLargeint, kNull,
         &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_CREATE_PROJECT_TEMPLATE_ID_ON_CLOSE, 0},
     {"TICKET_TYPE_INSTRUCTIONS", ftWideString, kNull, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_INSTRUCTIONS, 0},
@@ -34,7 +30,8 @@ const TColumn kColumns[] = {
     {"TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT", ftLargeint, kNull,
         &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_DEFAULT_INVOICE_ITEM_ACCOUNT, 0},
     {"TICKET_TYPE_INSTRUCTIONS_RTF", ftBlob, kNull, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_INSTRUCTIONS_RTF, 0},
-    {"TICKET_TYPE_EMAIL_ON_CREATE", ftBoolean, false, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_IS_EMAIL_ON_CREATE, 0},
+    {"TICKET_TYPE_EMAIL_ON_CREATE", ftBoolean, false, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_IS_EMAIL_ON_CREATE,
+        0},
     {"TICKET_TYPE_EMAIL_ON_CREATE_BODY", ftWideString, kNull,
         &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_EMAIL_BODY_ON_CREATE, 0},
     {"TICKET_TYPE_EMAIL_ON_CREATE_BODY_RTF", ftBlob, kNull,
@@ -81,7 +78,8 @@ const TColumn kColumns[] = {
         &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_AUTODEADLINE_CUSTOMPERIOD_DAYS, 0},
     {"TICKET_TYPE_PERIOD_TYPE", ftInteger, 0, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_PERIOD_TYPE, 0},
     {"TICKET_TYPE_PERIOD_INCREMENT", ftInteger, 0, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_PERIOD_INCREMENT, 0},
-    {"TICKET_TYPE_IS_EMAIL_ON_COMPLETE", ftBoolean, false, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_IS_EMAIL_ON_COMPLETE,
+    {"TICKET_TYPE_IS_EMAIL_ON_COMPLETE", ftBoolean, false,
+        &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_IS_EMAIL_ON_COMPLETE,
         TDBC_ProjectTemplates::kEmailOnCompleteTablesVersion},
     {"TICKET_TYPE_EMAIL_ON_COMPLETE_SUBJECT", ftWideString, kNull,
         &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_EMAIL_SUBJECT_ON_COMPLETE,
@@ -95,9 +93,11 @@ const TColumn kColumns[] = {
     {"TICKET_TYPE_DBCMT_ID", ftLargeint, kNull, &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_DBCMT_ID,
         TDBC_ProjectTemplates::kPollingTablesVersion},
     {"TICKET_TYPE_CREATED_TIMESTAMP_UTC", ftDateTime, kNull,
-        &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_CREATED_TIMESTAMP_UTC, TDBC_ProjectTemplates::kPollingTablesVersion},
+        &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_CREATED_TIMESTAMP_UTC,
+        TDBC_ProjectTemplates::kPollingTablesVersion},
     {"TICKET_TYPE_UPDATED_TIMESTAMP_UTC", ftDateTime, kNull,
-        &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_UPDATED_TIMESTAMP_UTC, TDBC_ProjectTemplates::kPollingTablesVersion},
+        &TDBC_ProjectTemplates::IDX_PROJECT_TEMPLATE_UPDATED_TIMESTAMP_UTC,
+        TDBC_ProjectTemplates::kPollingTablesVersion},
 };
 
 const QString kTableName = QStringLiteral("TT_TICKET_TYPES");
@@ -116,8 +116,7 @@ void TDBC_ProjectTemplates::Clear()
 {
     TDBC_CacheBase::Clear();
     IDX_PROJECT_TEMPLATE_ID = IDX_PROJECT_TEMPLATE_IS_DELETED = -1;
-    for (const TColumn &column : kColumns)
-        this->*column.Index = -1;
+    ClearColumnIndexes(*this, kColumns);
 }
 
 void TDBC_ProjectTemplates::Load()
@@ -132,12 +131,10 @@ std::unique_ptr<TDBC_Record> TDBC_ProjectTemplates::CreateDatabaseRecord()
     auto record = std::make_unique<TDBC_ProjectTemplateRecord>(this, kTableName, kIdentityName, 0,
         IDX_PROJECT_TEMPLATE_ID, kDeletedName, false, IDX_PROJECT_TEMPLATE_IS_DELETED, 46);
     const int version = TablesVersionDB();
-    for (const TColumn &column : kColumns)
-        if (version >= column.FromVersion)
-            record->AddField(QLatin1String(column.Name), column.Type, column.Initial, this->*column.Index);
+    DeclareColumns(*record, *this, kColumns, version);
     if (version >= kPollingTablesVersion) {
-        record->SetTimestampFields(IDX_PROJECT_TEMPLATE_CREATED_TIMESTAMP_UTC, IDX_PROJECT_TEMPLATE_UPDATED_TIMESTAMP_UTC,
-            TServerTimeManager::dtvServerUTC);
+        record->SetTimestampFields(IDX_PROJECT_TEMPLATE_CREATED_TIMESTAMP_UTC,
+            IDX_PROJECT_TEMPLATE_UPDATED_TIMESTAMP_UTC, TServerTimeManager::dtvServerUTC);
         record->SetDbcmtGuidField(IDX_PROJECT_TEMPLATE_DBCMT_ID);
     }
     return record;
@@ -236,8 +233,8 @@ bool TDBC_ProjectTemplates::GetIsEmailOnComplete(qint64 AProjectTemplateID) cons
     return GetOption(AProjectTemplateID, false, &TDBC_ProjectTemplateRecord::GetIsEmailOnComplete);
 }
 
-bool TDBC_ProjectTemplates::GetCustomerEmailOnCreateEmailTemplate(
-    qint64 AProjectTemplateID, TExtRichText &ABody, QString &ASubject) const
+bool TDBC_ProjectTemplates::GetCustomerEmailTemplate(
+    qint64 AProjectTemplateID, bool AOnComplete, TExtRichText &ABody, QString &ASubject) const
 {
     ABody.MakeBlank();
     ASubject.clear();
@@ -246,24 +243,22 @@ bool TDBC_ProjectTemplates::GetCustomerEmailOnCreateEmailTemplate(
     IDBC_CacheRecord<TDBC_ProjectTemplateRecord> projectTemplate = GetRecordIntf(AProjectTemplateID);
     if (!projectTemplate)
         return false;
-    ABody = projectTemplate->GetEmailOnCreateBody();
-    ASubject = projectTemplate->GetEmailOnCreateSubject();
-    return true;
+    ABody = AOnComplete ? projectTemplate->GetEmailOnCompleteBody() : projectTemplate->GetEmailOnCreateBody();
+    ASubject = AOnComplete ? projectTemplate->GetEmailOnCompleteSubject() : projectTemplate->GetEmailOnCreateSubject();
+    // The creation form answers True whether or not its option is on; the completion form answers its option.
+    return !AOnComplete || projectTemplate->GetIsEmailOnComplete();
+}
+
+bool TDBC_ProjectTemplates::GetCustomerEmailOnCreateEmailTemplate(
+    qint64 AProjectTemplateID, TExtRichText &ABody, QString &ASubject) const
+{
+    return GetCustomerEmailTemplate(AProjectTemplateID, false, ABody, ASubject);
 }
 
 bool TDBC_ProjectTemplates::GetCustomerEmailOnCompleteEmailTemplate(
     qint64 AProjectTemplateID, TExtRichText &ABody, QString &ASubject) const
 {
-    ABody.MakeBlank();
-    ASubject.clear();
-    if (AProjectTemplateID == 0)
-        return false;
-    IDBC_CacheRecord<TDBC_ProjectTemplateRecord> projectTemplate = GetRecordIntf(AProjectTemplateID);
-    if (!projectTemplate)
-        return false;
-    ABody = projectTemplate->GetEmailOnCompleteBody();
-    ASubject = projectTemplate->GetEmailOnCompleteSubject();
-    return projectTemplate->GetIsEmailOnComplete();
+    return GetCustomerEmailTemplate(AProjectTemplateID, true, ABody, ASubject);
 }
 
 qint64 TDBC_ProjectTemplates::GetCreateProjectOnCompletion(qint64 AProjectTemplateID, qint64 ACustomerID) const
@@ -284,7 +279,8 @@ qint64 TDBC_ProjectTemplates::GetCreateProjectOnCompletion(qint64 AProjectTempla
     return IsCustomerInTagSet(customers, ACustomerID) ? followUp : 0;
 }
 
-bool TDBC_ProjectTemplates::GetIsAssignedToOnProjectClose(qint64 AProjectTemplateID, QString &AAssignedProjectTemplateName)
+bool TDBC_ProjectTemplates::GetIsAssignedToOnProjectClose(
+    qint64 AProjectTemplateID, QString &AAssignedProjectTemplateName)
 {
     if (AProjectTemplateID == 0)
         return false;

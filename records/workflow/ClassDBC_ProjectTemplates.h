@@ -79,8 +79,8 @@ public:
     /// Whether another template bears the name (ASCII letters without regard to case, trimmed): an enabled
     /// one (both flags False), else a disabled one (AIsDisabled), else a deleted one that is not disabled
     /// (AIsDeleted). The flags mean something only when the result is True.
-    bool CheckForDuplicateProjectTemplateName(const QString &AProjectTemplateName, qint64 AIgnoreProjectTemplateID,
-        bool &AIsDisabled, bool &AIsDeleted);
+    bool CheckForDuplicateProjectTemplateName(
+        const QString &AProjectTemplateName, qint64 AIgnoreProjectTemplateID, bool &AIsDisabled, bool &AIsDeleted);
 
     /// The schema versions from which the completion e-mail and the change-id columns exist.
     static constexpr int kEmailOnCompleteTablesVersion = 187;
@@ -134,6 +134,8 @@ public:
     int IDX_PROJECT_TEMPLATE_UPDATED_TIMESTAMP_UTC = -1;
 
 private:
+    bool GetCustomerEmailTemplate(
+        qint64 AProjectTemplateID, bool AOnComplete, TExtRichText &ABody, QString &ASubject) const;
     /// The option read by AGetter from a cached template; ADefault for id 0, False when not cached.
     bool GetOption(qint64 AProjectTemplateID, bool ADefault, bool (TDBC_ProjectTemplateRecord::*AGetter)() const) const;
 };

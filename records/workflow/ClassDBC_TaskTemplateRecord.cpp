@@ -47,11 +47,23 @@ qint64 TDBC_TaskTemplateRecord::GetTaskTemplateID() const
 }
 
 #define BCV_TASK_TEMPLATE_ID(NAME, INDEX)                                                                              \
-    qint64 TDBC_TaskTemplateRecord::Get##NAME() const { return GetIdOrZeroByIndex(Templates().INDEX); }             \
-    void TDBC_TaskTemplateRecord::Set##NAME(qint64 AValue) { SetIdOrZeroByIndex(Templates().INDEX, AValue); }
+    qint64 TDBC_TaskTemplateRecord::Get##NAME() const                                                                  \
+    {                                                                                                                  \
+        return GetIdOrZeroByIndex(Templates().INDEX);                                                                  \
+    }                                                                                                                  \
+    void TDBC_TaskTemplateRecord::Set##NAME(qint64 AValue)                                                             \
+    {                                                                                                                  \
+        SetIdOrZeroByIndex(Templates().INDEX, AValue);                                                                 \
+    }
 #define BCV_TASK_TEMPLATE_BOOL(NAME, INDEX)                                                                            \
-    bool TDBC_TaskTemplateRecord::Get##NAME() const { return GetBoolOrFalseByIndex(Templates().INDEX); }            \
-    void TDBC_TaskTemplateRecord::Set##NAME(bool AValue) { SetValueByIndex(Templates().INDEX, AValue); }
+    bool TDBC_TaskTemplateRecord::Get##NAME() const                                                                    \
+    {                                                                                                                  \
+        return GetBoolOrFalseByIndex(Templates().INDEX);                                                               \
+    }                                                                                                                  \
+    void TDBC_TaskTemplateRecord::Set##NAME(bool AValue)                                                               \
+    {                                                                                                                  \
+        SetValueByIndex(Templates().INDEX, AValue);                                                                    \
+    }
 
 BCV_TASK_TEMPLATE_ID(ProjectTemplateID, IDX_TASK_TEMPLATE_PROJECT_TEMPLATE_ID)
 BCV_TASK_TEMPLATE_ID(DefaultTaskOwnerID, IDX_TASK_TEMPLATE_DEFAULT_MANAGER_ID)
@@ -169,8 +181,8 @@ QString TDBC_TaskTemplateRecord::GetTaskTemplateDescription(bool APartOfSentence
     const qint64 id = GetTaskTemplateID();
     if (id == 0)
         return APartOfSentence ? QStringLiteral("new task template") : QStringLiteral("New task template");
-    QString text
-        = (APartOfSentence ? QStringLiteral("task template #") : QStringLiteral("Task template #")) + QString::number(id);
+    QString text = (APartOfSentence ? QStringLiteral("task template #") : QStringLiteral("Task template #"))
+        + QString::number(id);
     const QString name = Trim(GetTaskTemplateName());
     if (!name.isEmpty())
         text += QStringLiteral(": \"") + name + QLatin1Char('"');

@@ -2,6 +2,7 @@
 
 #include "datacache/DBC_Factory.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/WorkflowColumns.h"
 #include "records/workflow/WorkflowNames.h"
 
 #include <algorithm>
@@ -11,15 +12,7 @@ namespace bcv {
 
 namespace {
 
-using TIndex = int TDBC_TaskTemplates::*;
-
-struct TColumn {
-    const char *Name;
-    TFieldType Type;
-    Variant Initial;
-    TIndex Index;
-    int FromVersion;
-};
+using TColumn = TWF_CachedColumn<TDBC_TaskTemplates>;
 
 const Variant kNull = Variant::Null();
 
@@ -33,7 +26,8 @@ const TColumn kColumns[] = {
     {"TASK_TYPE_INSTRUCTIONS", ftWideString, kNull, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_INSTRUCTIONS, 0},
     {"TASK_TYPE_UPGRADE_TICKET_ON_CLOSE", ftBoolean, true,
         &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_IS_UPGRADE_PROJECT_ON_CLOSE, 0},
-    {"TASK_TYPE_ATTACH_FILE_ON_CLOSE", ftBoolean, false, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_IS_ATTACH_FILE_ON_CLOSE, 0},
+    {"TASK_TYPE_ATTACH_FILE_ON_CLOSE", ftBoolean, false, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_IS_ATTACH_FILE_ON_CLOSE,
+        0},
     {"TASK_TYPE_CREATE_TICKET_ON_CLOSE", ftLargeint, qint64(0),
         &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_CREATE_PROJECT_TEMPLATE_ID_ON_CLOSE, 0},
     {"TASK_TYPE_ON_FAILURE", ftLargeint, kNull, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_TASK_TEMPLATE_ID_ON_FAILURE, 0},
@@ -43,7 +37,8 @@ const TColumn kColumns[] = {
     {"TASK_TYPE_INSTRUCTIONS_RTF", ftBlob, kNull, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_INSTRUCTIONS_RTF, 0},
     {"TASK_TYPE_DISABLED", ftBoolean, false, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_IS_DISABLED, 0},
     {"TASK_TYPE_OWNER_TYPE", ftInteger, 0, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_OWNER_TYPE, 0},
-    {"TASK_TYPE_ATTACH_NOTE_ON_CLOSE", ftBoolean, false, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_IS_ATTACH_NOTE_ON_CLOSE, 0},
+    {"TASK_TYPE_ATTACH_NOTE_ON_CLOSE", ftBoolean, false, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_IS_ATTACH_NOTE_ON_CLOSE,
+        0},
     {"TASK_TYPE_CREATE_WORKTIME_ON_CLOSE", ftBoolean, false,
         &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_IS_CREATE_WORKTIME_ON_CLOSE, 0},
     {"TASK_TYPE_CREATE_TICKET_ON_FAILURE", ftLargeint, qint64(0),
@@ -55,10 +50,12 @@ const TColumn kColumns[] = {
     {"TASK_TYPE_IS_EMAIL_ON_COMPLETE", ftBoolean, false, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_IS_EMAIL_ON_COMPLETE,
         TDBC_TaskTemplates::kEmailOnCompleteTablesVersion},
     {"TASK_TYPE_EMAIL_ON_COMPLETE_SUBJECT", ftWideString, kNull,
-        &TDBC_TaskTemplates::IDX_TASK_TYPE_EMAIL_ON_COMPLETE_SUBJECT, TDBC_TaskTemplates::kEmailOnCompleteTablesVersion},
+        &TDBC_TaskTemplates::IDX_TASK_TYPE_EMAIL_ON_COMPLETE_SUBJECT,
+        TDBC_TaskTemplates::kEmailOnCompleteTablesVersion},
     {"TASK_TYPE_EMAIL_ON_COMPLETE_BODY", ftWideString, kNull, &TDBC_TaskTemplates::IDX_TASK_TYPE_EMAIL_ON_COMPLETE_BODY,
         TDBC_TaskTemplates::kEmailOnCompleteTablesVersion},
-    {"TASK_TYPE_EMAIL_ON_COMPLETE_BODY_RTF", ftBlob, kNull, &TDBC_TaskTemplates::IDX_TASK_TYPE_EMAIL_ON_COMPLETE_BODY_RTF,
+    {"TASK_TYPE_EMAIL_ON_COMPLETE_BODY_RTF", ftBlob, kNull,
+        &TDBC_TaskTemplates::IDX_TASK_TYPE_EMAIL_ON_COMPLETE_BODY_RTF,
         TDBC_TaskTemplates::kEmailOnCompleteTablesVersion},
     {"TASK_TYPE_DBCMT_ID", ftLargeint, kNull, &TDBC_TaskTemplates::IDX_TASK_TEMPLATE_DBCMT_ID,
         TDBC_TaskTemplates::kPollingTablesVersion},
@@ -89,8 +86,7 @@ void TDBC_TaskTemplates::Clear()
 {
     TDBC_CacheBase::Clear();
     IDX_TASK_TEMPLATE_ID = IDX_TASK_TEMPLATE_IS_DELETED = -1;
-    for (const TColumn &column : kColumns)
-        this->*column.Index = -1;
+    ClearColumnIndexes(*this, kColumns);
 }
 
 void TDBC_TaskTemplates::Load()
@@ -105,9 +101,7 @@ std::unique_ptr<TDBC_Record> TDBC_TaskTemplates::CreateDatabaseRecord()
     auto record = std::make_unique<TDBC_TaskTemplateRecord>(this, kTableName, kIdentityName, 0, IDX_TASK_TEMPLATE_ID,
         kDeletedName, false, IDX_TASK_TEMPLATE_IS_DELETED, 30);
     const int version = TablesVersionDB();
-    for (const TColumn &column : kColumns)
-        if (version >= column.FromVersion)
-            record->AddField(QLatin1String(column.Name), column.Type, column.Initial, this->*column.Index);
+    DeclareColumns(*record, *this, kColumns, version);
     if (version >= kPollingTablesVersion) {
         record->SetTimestampFields(IDX_TASK_TEMPLATE_CREATED_TIMESTAMP_UTC, IDX_TASK_TEMPLATE_UPDATED_TIMESTAMP_UTC,
             TServerTimeManager::dtvServerUTC);
@@ -151,7 +145,8 @@ QString TDBC_TaskTemplates::GetTaskTemplateName(qint64 ATaskTemplateID) const
 
 bool TDBC_TaskTemplates::GetIsDeleted(qint64 ATaskTemplateID) const
 {
-    return Read(ATaskTemplateID, false, [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetDeletedValue(); });
+    return Read(
+        ATaskTemplateID, false, [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetDeletedValue(); });
 }
 
 qint32 TDBC_TaskTemplates::GetTaskTemplateOrder(qint64 ATaskTemplateID) const
@@ -180,8 +175,8 @@ TExtRichText TDBC_TaskTemplates::GetDefaultTaskInstructions(qint64 ATaskTemplate
 
 bool TDBC_TaskTemplates::GetRequireManagerToClose(qint64 ATaskTemplateID) const
 {
-    return Read(
-        ATaskTemplateID, false, [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetRequireManagerToClose(); });
+    return Read(ATaskTemplateID, false,
+        [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetRequireManagerToClose(); });
 }
 
 qint64 TDBC_TaskTemplates::GetTaskTemplateOnFailure(qint64 ATaskTemplateID) const
@@ -194,8 +189,8 @@ qint64 TDBC_TaskTemplates::GetTaskTemplateOnFailure(qint64 ATaskTemplateID) cons
 
 bool TDBC_TaskTemplates::GetUpgradeProjectOnClose(qint64 ATaskTemplateID) const
 {
-    return Read(
-        ATaskTemplateID, false, [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetUpgradeProjectOnClose(); });
+    return Read(ATaskTemplateID, false,
+        [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetUpgradeProjectOnClose(); });
 }
 
 bool TDBC_TaskTemplates::GetAttachNoteOnClose(qint64 ATaskTemplateID) const
@@ -212,8 +207,8 @@ bool TDBC_TaskTemplates::GetAttachFileOnClose(qint64 ATaskTemplateID) const
 
 bool TDBC_TaskTemplates::GetCreateWorkTimeOnClose(qint64 ATaskTemplateID) const
 {
-    return Read(
-        ATaskTemplateID, false, [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetCreateWorkTimeOnClose(); });
+    return Read(ATaskTemplateID, false,
+        [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetCreateWorkTimeOnClose(); });
 }
 
 bool TDBC_TaskTemplates::GetIsEmailOnComplete(qint64 ATaskTemplateID) const
@@ -264,7 +259,8 @@ qint64 TDBC_TaskTemplates::GetCreateProjectOnFailure(qint64 ATaskTemplateID) con
 
 bool TDBC_TaskTemplates::GetReviewInvoice(qint64 ATaskTemplateID) const
 {
-    return Read(ATaskTemplateID, false, [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetReviewInvoice(); });
+    return Read(
+        ATaskTemplateID, false, [](const TDBC_TaskTemplateRecord &ARecord) { return ARecord.GetReviewInvoice(); });
 }
 
 int TDBC_TaskTemplates::GetTaskTemplateCountByDefaultTaskOwner(qint64 AUserID)
@@ -376,30 +372,29 @@ void TDBC_TaskTemplates::ForEachLive(
     });
 }
 
-qint64 TDBC_TaskTemplates::GetFirstTaskTemplateID(qint64 AProjectTemplateID)
+qint64 TDBC_TaskTemplates::EndTaskTemplateID(qint64 AProjectTemplateID, int ASign)
 {
+    // The first candidate, then only one strictly lower (first) or higher (last) replaces it.
     qint64 found = 0;
-    qint32 foundOrder = std::numeric_limits<qint32>::max();
+    qint32 foundOrder = 0;
     ForEachLive(AProjectTemplateID, [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
-        if (found == 0 || ARecord.GetTaskTemplateOrder() < foundOrder) {
+        const qint32 order = ARecord.GetTaskTemplateOrder();
+        if (found == 0 || (ASign < 0 ? order < foundOrder : order > foundOrder)) {
             found = ARecord.GetTaskTemplateID();
-            foundOrder = ARecord.GetTaskTemplateOrder();
+            foundOrder = order;
         }
     });
     return found;
 }
 
+qint64 TDBC_TaskTemplates::GetFirstTaskTemplateID(qint64 AProjectTemplateID)
+{
+    return EndTaskTemplateID(AProjectTemplateID, -1);
+}
+
 qint64 TDBC_TaskTemplates::GetLastTaskTemplateID(qint64 AProjectTemplateID)
 {
-    qint64 found = 0;
-    qint32 foundOrder = -1;
-    ForEachLive(AProjectTemplateID, [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
-        if (found == 0 || ARecord.GetTaskTemplateOrder() > foundOrder) {
-            found = ARecord.GetTaskTemplateID();
-            foundOrder = ARecord.GetTaskTemplateOrder();
-        }
-    });
-    return found;
+    return EndTaskTemplateID(AProjectTemplateID, 1);
 }
 
 qint32 TDBC_TaskTemplates::GetFirstTaskOrder(qint64 AProjectTemplateID)
@@ -412,74 +407,50 @@ qint32 TDBC_TaskTemplates::GetLastTaskOrder(qint64 AProjectTemplateID)
     return GetTaskTemplateOrder(GetLastTaskTemplateID(AProjectTemplateID));
 }
 
-qint32 TDBC_TaskTemplates::GetPreviousTaskOrder(qint64 ATaskTemplateID)
+qint64 TDBC_TaskTemplates::NeighbourTaskTemplateID(qint64 ATaskTemplateID, int ASign, qint32 &AOrder)
 {
-    const qint64 projectTemplate = GetProjectTemplateID(ATaskTemplateID);
-    const qint32 own = GetTaskTemplateOrder(ATaskTemplateID);
+    AOrder = 0;
     if (ATaskTemplateID == 0 || !GetRecordIntf(ATaskTemplateID))
         return 0;
-    qint32 found = own;
+    const qint32 own = GetTaskTemplateOrder(ATaskTemplateID);
+    AOrder = own;
+    qint64 found = 0;
     qint64 gap = std::numeric_limits<qint32>::max();
-    ForEachLive(projectTemplate, [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
-        const qint32 order = ARecord.GetTaskTemplateOrder();
-        if (order < own && qint64(own) - order < gap) {
-            gap = qint64(own) - order;
-            found = order;
+    ForEachLive(GetProjectTemplateID(ATaskTemplateID), [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
+        const qint64 distance = (qint64(ARecord.GetTaskTemplateOrder()) - own) * ASign;
+        if (distance > 0 && (found == 0 || distance < gap)) {
+            gap = distance;
+            found = ARecord.GetTaskTemplateID();
+            AOrder = ARecord.GetTaskTemplateOrder();
         }
     });
     return found;
+}
+
+qint32 TDBC_TaskTemplates::GetPreviousTaskOrder(qint64 ATaskTemplateID)
+{
+    qint32 order = 0;
+    NeighbourTaskTemplateID(ATaskTemplateID, -1, order);
+    return order;
 }
 
 qint32 TDBC_TaskTemplates::GetNextTaskOrder(qint64 ATaskTemplateID)
 {
-    const qint64 projectTemplate = GetProjectTemplateID(ATaskTemplateID);
-    const qint32 own = GetTaskTemplateOrder(ATaskTemplateID);
-    if (ATaskTemplateID == 0 || !GetRecordIntf(ATaskTemplateID))
-        return 0;
-    qint32 found = own;
-    qint64 gap = std::numeric_limits<qint32>::max();
-    ForEachLive(projectTemplate, [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
-        const qint32 order = ARecord.GetTaskTemplateOrder();
-        if (order > own && qint64(order) - own < gap) {
-            gap = qint64(order) - own;
-            found = order;
-        }
-    });
-    return found;
+    qint32 order = 0;
+    NeighbourTaskTemplateID(ATaskTemplateID, 1, order);
+    return order;
 }
 
 qint64 TDBC_TaskTemplates::GetUpgradedTaskTemplateID(qint64 ATaskTemplateID)
 {
-    if (ATaskTemplateID == 0 || !GetRecordIntf(ATaskTemplateID))
-        return 0;
-    const qint32 own = GetTaskTemplateOrder(ATaskTemplateID);
-    qint64 found = 0;
-    qint32 foundOrder = 0;
-    ForEachLive(GetProjectTemplateID(ATaskTemplateID), [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
-        const qint32 order = ARecord.GetTaskTemplateOrder();
-        if (order > own && (found == 0 || order < foundOrder)) {
-            found = ARecord.GetTaskTemplateID();
-            foundOrder = order;
-        }
-    });
-    return found;
+    qint32 order = 0;
+    return NeighbourTaskTemplateID(ATaskTemplateID, 1, order);
 }
 
 qint64 TDBC_TaskTemplates::GetDowngradedTaskTemplateID(qint64 ATaskTemplateID)
 {
-    if (ATaskTemplateID == 0 || !GetRecordIntf(ATaskTemplateID))
-        return 0;
-    const qint32 own = GetTaskTemplateOrder(ATaskTemplateID);
-    qint64 found = 0;
-    qint32 foundOrder = 0;
-    ForEachLive(GetProjectTemplateID(ATaskTemplateID), [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
-        const qint32 order = ARecord.GetTaskTemplateOrder();
-        if (order < own && (found == 0 || order > foundOrder)) {
-            found = ARecord.GetTaskTemplateID();
-            foundOrder = order;
-        }
-    });
-    return found;
+    qint32 order = 0;
+    return NeighbourTaskTemplateID(ATaskTemplateID, -1, order);
 }
 
 double TDBC_TaskTemplates::GetProgress(qint64 AProjectTemplateID, qint64 ATaskTemplateID, bool ANew, bool AClosed)
@@ -514,30 +485,27 @@ qint32 TDBC_TaskTemplates::GetHighestTaskTemplateOrder(qint64 AProjectTemplateID
     return highest + 1;
 }
 
-std::unique_ptr<TStdUniqueIdList> TDBC_TaskTemplates::GetTaskTemplatesOrderedAfter(qint64 ATaskTemplateID)
+std::unique_ptr<TStdUniqueIdList> TDBC_TaskTemplates::TaskTemplatesOrdered(qint64 ATaskTemplateID, int ASign)
 {
     if (ATaskTemplateID == 0 || !GetRecordIntf(ATaskTemplateID))
         return nullptr;
     const qint32 own = GetTaskTemplateOrder(ATaskTemplateID);
     auto ids = std::make_unique<TStdUniqueIdList>(16, true);
     ForEachLive(GetProjectTemplateID(ATaskTemplateID), [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
-        if (ARecord.GetTaskTemplateOrder() >= own)
+        if ((qint64(ARecord.GetTaskTemplateOrder()) - own) * ASign >= 0)
             ids->TryAdd(ARecord.GetTaskTemplateID());
     });
     return ids;
 }
 
+std::unique_ptr<TStdUniqueIdList> TDBC_TaskTemplates::GetTaskTemplatesOrderedAfter(qint64 ATaskTemplateID)
+{
+    return TaskTemplatesOrdered(ATaskTemplateID, 1);
+}
+
 std::unique_ptr<TStdUniqueIdList> TDBC_TaskTemplates::GetTaskTemplatesOrderedBefore(qint64 ATaskTemplateID)
 {
-    if (ATaskTemplateID == 0 || !GetRecordIntf(ATaskTemplateID))
-        return nullptr;
-    const qint32 own = GetTaskTemplateOrder(ATaskTemplateID);
-    auto ids = std::make_unique<TStdUniqueIdList>(16, true);
-    ForEachLive(GetProjectTemplateID(ATaskTemplateID), [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
-        if (ARecord.GetTaskTemplateOrder() <= own)
-            ids->TryAdd(ARecord.GetTaskTemplateID());
-    });
-    return ids;
+    return TaskTemplatesOrdered(ATaskTemplateID, -1);
 }
 
 std::vector<TDBC_TaskTemplates::TPair> TDBC_TaskTemplates::LivePairs(qint64 AProjectTemplateID)
@@ -546,9 +514,8 @@ std::vector<TDBC_TaskTemplates::TPair> TDBC_TaskTemplates::LivePairs(qint64 APro
     ForEachLive(AProjectTemplateID, [&](TDBC_TaskTemplateRecord &ARecord, bool &) {
         pairs.push_back({ARecord.GetTaskTemplateID(), ARecord.GetTaskTemplateOrder()});
     });
-    std::sort(pairs.begin(), pairs.end(), [](const TPair &A, const TPair &B) {
-        return A.Order != B.Order ? A.Order < B.Order : A.ID < B.ID;
-    });
+    std::sort(pairs.begin(), pairs.end(),
+        [](const TPair &A, const TPair &B) { return A.Order != B.Order ? A.Order < B.Order : A.ID < B.ID; });
     return pairs;
 }
 

@@ -171,6 +171,13 @@ private:
     std::vector<TPair> LivePairs(qint64 AProjectTemplateID);
     /// Calls the handler with each live template of the project template, read-only, until it stops.
     void ForEachLive(qint64 AProjectTemplateID, const std::function<void(TDBC_TaskTemplateRecord &, bool &)> &AHandler);
+    /// The first (ASign -1) or last (1) live template of the project template.
+    qint64 EndTaskTemplateID(qint64 AProjectTemplateID, int ASign);
+    /// The live template of the same project template with the nearest order below (ASign -1) or above
+    /// (1), 0 when none; AOrder its order, the template's own when none, 0 for id 0 or not cached.
+    qint64 NeighbourTaskTemplateID(qint64 ATaskTemplateID, int ASign, qint32 &AOrder);
+    /// The live templates ordered at or before (-1) or after (1) the template; null for 0 or not cached.
+    std::unique_ptr<TStdUniqueIdList> TaskTemplatesOrdered(qint64 ATaskTemplateID, int ASign);
     /// Writes order i + 1 to the i-th template where it differs; stops at a template no longer cached.
     void Renumber(const std::vector<qint64> &AIDs, void *ABroadcaster);
     /// The scan of the combined-name references: the first template not deleted whose id column equals

@@ -59,19 +59,19 @@ struct TDeadlineLimit {
 
 // The largest weight a recurrency type allows, indexed by code (0..12).
 constexpr std::array<TDeadlineLimit, 13> kDeadlineLimits {{
-    {pwtDay, 0, false},   // non-recurrent
-    {pwtWeek, 2, false},  // weekly
+    {pwtDay, 0, false}, // non-recurrent
+    {pwtWeek, 2, false}, // weekly
     {pwtMonth, 1, false}, // bi-weekly
-    {pwtMonth, 1, true},  // semi-monthly, 15th and last
-    {pwtMonth, 2, true},  // monthly
-    {pwtMonth, 3, true},  // quarterly
-    {pwtDay, 0, false},   // yearly
+    {pwtMonth, 1, true}, // semi-monthly, 15th and last
+    {pwtMonth, 2, true}, // monthly
+    {pwtMonth, 3, true}, // quarterly
+    {pwtDay, 0, false}, // yearly
     {pwtMonth, 6, false}, // semi-yearly
     {pwtMonth, 1, false}, // every 3rd week
     {pwtMonth, 1, false}, // every 4th week
-    {pwtDay, 0, false},   // custom schedule
-    {pwtDay, 0, false},   // every 2 years
-    {pwtMonth, 1, true},  // semi-monthly, 1st and 15th
+    {pwtDay, 0, false}, // custom schedule
+    {pwtDay, 0, false}, // every 2 years
+    {pwtMonth, 1, true}, // semi-monthly, 1st and 15th
 }};
 
 const TDeadlineTypeInfo &Info(qint64 AValue)

@@ -7,7 +7,7 @@ namespace bcv {
 
 enum TWF_ProjectPeriodType : quint8 {
     pptCustomValue = 0, ///< entered by hand
-    pptRelative = 1,    ///< counted from the project's start date
+    pptRelative = 1, ///< counted from the project's start date
 };
 
 /// Accept 0 and 1; anything else raises bcv::Exception "Invalid project period type value: " and the

@@ -91,8 +91,8 @@ bool IsCustomScheduleStart(TDateTime ADate)
 
 [[noreturn]] void RaiseInvalidForceDateType(const char *AWhere, int AKind)
 {
-    RaiseInvalidEnumerationValue(
-        QStringLiteral("Invalid project force date type in TProjectForceDate.") + QLatin1String(AWhere) + QStringLiteral(": "),
+    RaiseInvalidEnumerationValue(QStringLiteral("Invalid project force date type in TProjectForceDate.")
+            + QLatin1String(AWhere) + QStringLiteral(": "),
         AKind);
 }
 
@@ -581,7 +581,8 @@ QString TWF_ProjectRecurrency::GetUpcomingDatesText(
     }
     QStringList entries;
     for (qsizetype i = 0; i < dates.size(); ++i) {
-        const QString entry = hasDeadline ? dates[i] + QStringLiteral(" [") + deadlines[i] + QLatin1Char(']') : dates[i];
+        const QString entry
+            = hasDeadline ? dates[i] + QStringLiteral(" [") + deadlines[i] + QLatin1Char(']') : dates[i];
         if (!entry.isEmpty())
             entries << entry;
     }
@@ -623,14 +624,16 @@ TDateTime GetNextStartDate(
     case prtSemiMonthly15thAndLast: {
         const int offset = AForceStartDate.OffsetDays();
         const TDateTime nominal = IncDay(start, -offset);
-        const TDateTime next = IsLastDayOfMonth(nominal) ? Midnight(DayOf(nominal).addDays(15)) : LastDayOfMonth(nominal);
+        const TDateTime next
+            = IsLastDayOfMonth(nominal) ? Midnight(DayOf(nominal).addDays(15)) : LastDayOfMonth(nominal);
         return IncDay(next, offset);
     }
     case prtSemiMonthly1stAnd15th: {
         const int offset = AForceStartDate.OffsetDays();
         const TDateTime nominal = IncDay(start, -offset);
         const QDate day = DayOf(nominal);
-        const TDateTime next = day.day() < 15 ? DayInMonth(nominal, 15) : Midnight(QDate(day.year(), day.month(), 1).addMonths(1));
+        const TDateTime next
+            = day.day() < 15 ? DayInMonth(nominal, 15) : Midnight(QDate(day.year(), day.month(), 1).addMonths(1));
         return IncDay(next, offset);
     }
     case prtCustomSchedule: {

@@ -7,7 +7,7 @@ namespace bcv {
 namespace {
 constexpr TEnumerationTexts<2> kCopyRulesTexts {0, {"previous project", "project template"}};
 const QString kInvalidCopyRules = QStringLiteral("Invalid project recurrency instruction rules type value: ");
-}
+} // namespace
 
 qint32 RecurrencyCopyRulesToInt(TWF_RecurrencyCopyRules AValue)
 {

@@ -27,8 +27,9 @@ void SortPickList(TStringObjectList &AItems)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(AItems.begin(), AItems.end(),
-        [&collator](const auto &AItem1, const auto &AItem2) { return collator.compare(AItem1.first, AItem2.first) < 0; });
+    std::stable_sort(AItems.begin(), AItems.end(), [&collator](const auto &AItem1, const auto &AItem2) {
+        return collator.compare(AItem1.first, AItem2.first) < 0;
+    });
 }
 
 } // namespace bcv

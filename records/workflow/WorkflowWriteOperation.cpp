@@ -61,8 +61,7 @@ void TWF_WriteFailureLogs::Report(const void *ABroadcaster, const QString &AWhat
         std::rethrow_exception(AError);
     } catch (const EAbort &) {
         return;
-    } catch (...) {
-    }
+    } catch (...) { }
     ReportThreadError(AWhat, AError);
     RunReportingErrors(AWhat, [&] {
         THandler handler;

@@ -29,8 +29,8 @@ class TDBC_Record;
 struct TWF_WriteFrame {
     ISQL_FrameWorkSessionMutexPtr SessionMutex; ///< null for operations that post no audit record
     void *Broadcaster = nullptr;
-    TStdPooledThread *Thread = nullptr;          ///< the worker the operation runs on, or none
-    std::shared_ptr<IAtomicMutex> AtomicMutex;    ///< the workflow lock the caller holds, or none
+    TStdPooledThread *Thread = nullptr; ///< the worker the operation runs on, or none
+    std::shared_ptr<IAtomicMutex> AtomicMutex; ///< the workflow lock the caller holds, or none
 
     /// The same frame running on the worker.
     TWF_WriteFrame OnThread(TStdPooledThread *AThread) const

@@ -211,7 +211,8 @@ TEST(ScheduleCalculations, CustomDatesAndPeriodsOfDeadlines)
     EXPECT_EQ(Ymd(period.CalcDate(D("2024-01-31"))), QStringLiteral("2024-03-14")); // month end kept, then 14 days
     EXPECT_EQ(Ymd((TWF_CustomDeadlinePeriod {0, 0, 3}).CalcDate(D("2024-03-01"))), QStringLiteral("2024-03-04"));
     EXPECT_EQ(period.AsString(), QStringLiteral("1 month 2 weeks after project start date"));
-    EXPECT_EQ((TWF_CustomDeadlinePeriod {0, -1, 3}).AsString(), QStringLiteral("-1 week 3 days after project start date"));
+    EXPECT_EQ(
+        (TWF_CustomDeadlinePeriod {0, -1, 3}).AsString(), QStringLiteral("-1 week 3 days after project start date"));
     EXPECT_EQ(TWF_CustomDeadlinePeriod().AsString(), QStringLiteral("project start date"));
     TWF_ProjectDeadline deadline;
     deadline.Init(prtMonthly);
@@ -253,8 +254,8 @@ TEST(ScheduleCalculations, ForcedDatesAreSearchedInTheirDirection)
         {custom, prtCustomSchedule, kSearchForward, false, false, "2024-04-02", "2024-06-01"},
     };
     for (const TCase &c : cases)
-        EXPECT_EQ(Ymd(c.Date.GetNextDate(c.Type, c.Direction, c.QuarterRelative, c.Include, D(c.From))),
-            Ymd(D(c.Expected)))
+        EXPECT_EQ(
+            Ymd(c.Date.GetNextDate(c.Type, c.Direction, c.QuarterRelative, c.Include, D(c.From))), Ymd(D(c.Expected)))
             << "kind " << int(c.Date.ForceDateType) << " from " << c.From;
     EXPECT_TRUE(marchOnly.IsDefined());
     EXPECT_TRUE(marchOnly.IsDateMatching(prtYearly, D("2024-03-31")));
@@ -343,7 +344,8 @@ TEST(ScheduleCalculations, UpcomingDatesAndScheduleTexts)
         QStringLiteral("2024-02-29, 2024-03-31, 2024-04-30, 2024-05-31, 2024-06-30, ..."));
     EXPECT_EQ(Recurrency(prtStopped).GetUpcomingDatesText(periodEnd, start, 5), QStringLiteral("stopped"));
     EXPECT_EQ(Recurrency(prtStopped).GetUpcomingDatesText(periodEnd, Variant::Null(), 5), QStringLiteral("N/A"));
-    EXPECT_EQ(Recurrency(prtNonRecurrent).GetUpcomingDatesText(periodEnd, start, 5), QStringLiteral("occurs only once"));
+    EXPECT_EQ(
+        Recurrency(prtNonRecurrent).GetUpcomingDatesText(periodEnd, start, 5), QStringLiteral("occurs only once"));
     EXPECT_EQ(Recurrency(prtInvalid).GetUpcomingDatesText(periodEnd, start, 5),
         QStringLiteral("invalid recurrency schedule"));
 
@@ -443,19 +445,22 @@ TEST(ScheduleEnumerations, CodesTextsAndConversions)
     EXPECT_EQ(TWF_ProjectRecurrencyTypeHelper::AsDatedString(4, true, D("2024-01-05")),
         QStringLiteral("dated as of 2024-01-05 Monthly"));
     EXPECT_EQ(TWF_ProjectRecurrencyTypeHelper::AsDatedString(4, true, 0), QStringLiteral("Monthly"));
-    EXPECT_EQ(TWF_ProjectRecurrencyTypeHelper::AsDatedString(0, true, D("2024-01-05")), QStringLiteral("Non-recurrent"));
+    EXPECT_EQ(
+        TWF_ProjectRecurrencyTypeHelper::AsDatedString(0, true, D("2024-01-05")), QStringLiteral("Non-recurrent"));
     const int periodDays[] = {0, 0, 7, 14, 14, 30, 91, 365, 182, 21, 28, 365, 730, 14};
     for (int code = -1; code <= 12; ++code)
         EXPECT_EQ(TWF_ProjectRecurrencyTypeHelper::GetPeriodDays(TWF_ProjectRecurrencyType(code)), periodDays[code + 1])
             << code;
     EXPECT_EQ(PeriodWeightToDays(pwtMonth, -3), -91);
     EXPECT_EQ(PeriodWeightToDays(pwtMonth, 9), 273);
-    EXPECT_EQ(Message([] { PeriodWeightToDays(TWF_PeriodWeightType(4), 1); }), QStringLiteral("Invalid period type value: 4"));
+    EXPECT_EQ(Message([] { PeriodWeightToDays(TWF_PeriodWeightType(4), 1); }),
+        QStringLiteral("Invalid period type value: 4"));
 
     TStringObjectList days;
     FillDayOfMonthStrings(days, prtSemiMonthly15thAndLast);
-    EXPECT_EQ(days, (TStringObjectList {{QStringLiteral("15th day of the month"), 15},
-                        {QStringLiteral("Last day of the month"), 31}}));
+    EXPECT_EQ(days,
+        (TStringObjectList {
+            {QStringLiteral("15th day of the month"), 15}, {QStringLiteral("Last day of the month"), 31}}));
     FillDayOfMonthStrings(days, prtSemiMonthly1stAnd15th);
     EXPECT_EQ(days.size(), 3);
     FillDayOfMonthStrings(days, prtMonthly);

@@ -2,9 +2,9 @@
 // order with its renumbering, and the frame of the workflow writes.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/threads/ThreadErrorHook.h"
+#include "foundation/threads/ThreadID.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
-#include "foundation/threads/ThreadID.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowWriteOperation.h"
 #include "testsupport/PrintQt.h"
@@ -42,15 +42,16 @@ protected:
     void InsertTemplates()
     {
         const bool completionMail = TablesVersion() >= 187;
-        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_DEFAULT_MANAGER, "
-                            "TICKET_TYPE_CREATE_TICKET_ON_CLOSE, TICKET_TYPE_CREATE_TICKET_ON_CLOSE_CUSTOMER_LIST, "
-                            "TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED, TICKET_TYPE_RECURRENCY_TYPE, "
-                            "TICKET_TYPE_EMAIL_ON_CREATE_SUBJECT, TICKET_TYPE_REQUIRE_CUSTOMER, "
-                            "TICKET_TYPE_CREATE_FIRST_TASK) VALUES "
-                            "(1, 'Annual review', 7, 4, '<5><9>', 0, 0, 0, 'Welcome', 1, 1), "
-                            "(2, 'Payroll', 7, NULL, NULL, 1, 0, 0, NULL, 1, 0), "
-                            "(3, 'annual REVIEW ', NULL, NULL, NULL, 0, 1, 0, NULL, 1, 1), "
-                            "(4, 'Bookkeeping', 8, NULL, NULL, 0, 0, 4, NULL, 1, 1)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_DEFAULT_MANAGER, "
+            "TICKET_TYPE_CREATE_TICKET_ON_CLOSE, TICKET_TYPE_CREATE_TICKET_ON_CLOSE_CUSTOMER_LIST, "
+            "TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED, TICKET_TYPE_RECURRENCY_TYPE, "
+            "TICKET_TYPE_EMAIL_ON_CREATE_SUBJECT, TICKET_TYPE_REQUIRE_CUSTOMER, "
+            "TICKET_TYPE_CREATE_FIRST_TASK) VALUES "
+            "(1, 'Annual review', 7, 4, '<5><9>', 0, 0, 0, 'Welcome', 1, 1), "
+            "(2, 'Payroll', 7, NULL, NULL, 1, 0, 0, NULL, 1, 0), "
+            "(3, 'annual REVIEW ', NULL, NULL, NULL, 0, 1, 0, NULL, 1, 1), "
+            "(4, 'Bookkeeping', 8, NULL, NULL, 0, 0, 4, NULL, 1, 1)"));
         if (completionMail)
             Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_IS_EMAIL_ON_COMPLETE=1, "
                                 "TICKET_TYPE_EMAIL_ON_COMPLETE_SUBJECT='Done' WHERE TICKET_TYPE_ID=1"));
@@ -120,7 +121,8 @@ TEST_F(WorkflowTemplates, ProjectTemplateCacheAnswersNamesOptionsAndPickLists)
     EXPECT_TRUE(projects.GetIsAssignedToOnProjectClose(4, name));
     EXPECT_EQ(name, "Annual review");
     EXPECT_FALSE(projects.GetIsAssignedToOnProjectClose(1, name));
-    EXPECT_EQ(projects.GetProjectTemplateCountByDefaultProjectOwner(7), 2) << "the disabled one counts, not the deleted";
+    EXPECT_EQ(projects.GetProjectTemplateCountByDefaultProjectOwner(7), 2)
+        << "the disabled one counts, not the deleted";
 
     bool disabled = true, deleted = true;
     EXPECT_TRUE(projects.CheckForDuplicateProjectTemplateName(QStringLiteral("ANNUAL review "), -1, disabled, deleted));
@@ -135,8 +137,9 @@ TEST_F(WorkflowTemplates, ProjectTemplateCacheAnswersNamesOptionsAndPickLists)
     projects.Populate(list, false, false, 0);
     EXPECT_EQ(list, TStringObjectList({{QStringLiteral("Project template #1: \"Annual review\""), 1}}));
     projects.Populate(list, true, true, 1);
-    EXPECT_EQ(list, TStringObjectList({{QStringLiteral("Project template #2: \"Payroll\""), 2},
-                        {QStringLiteral("Project template #4: \"Bookkeeping\""), 4}}));
+    EXPECT_EQ(list,
+        TStringObjectList({{QStringLiteral("Project template #2: \"Payroll\""), 2},
+            {QStringLiteral("Project template #4: \"Bookkeeping\""), 4}}));
 
     IDBC_CacheRecord<TDBC_ProjectTemplateRecord> bookkeeping = projects.GetRecordIntf(4);
     ASSERT_TRUE(bookkeeping);
@@ -188,13 +191,15 @@ TEST_F(WorkflowTemplates, TaskTemplateCacheAnswersTheWorkflowOrder)
 
     TStringObjectList list;
     tasks.Populate(list, 1, false, 9);
-    EXPECT_EQ(list, TStringObjectList({{QStringLiteral("Annual review >> 03 >> Collect documents"), 7},
-                        {QStringLiteral("Annual review >> 05 >> Prepare"), 4}}));
+    EXPECT_EQ(list,
+        TStringObjectList({{QStringLiteral("Annual review >> 03 >> Collect documents"), 7},
+            {QStringLiteral("Annual review >> 05 >> Prepare"), 4}}));
     tasks.Populate(list, 2, true, 0);
     EXPECT_TRUE(list.isEmpty()) << "the project template is disabled";
     tasks.Populate(list, true, 0);
     EXPECT_EQ(list.size(), 3);
-    EXPECT_EQ(TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateName(FB, 20), "Payroll >> 01 >> Pay");
+    EXPECT_EQ(
+        TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateName(FB, 20), "Payroll >> 01 >> Pay");
     EXPECT_EQ(FB->GetDescription(etTaskTemplate, 9, true, false), "task template #9: \"Review\"");
     EXPECT_EQ(FB->GetDescription(etTaskTemplate, 99, false, false), "Unknown task template #99");
     EXPECT_EQ(FB->GetDescription(etProjectTemplate, 2, false, false), "Project template #2: \"Payroll\"");
