@@ -247,6 +247,111 @@ TEST_F(WorkflowTemplates, RenumberingIsGapFreeAndReachesTheOtherWorkstation)
     ASSERT_TRUE(PollUntil(FB, [&] { return Projects(FB).GetProjectTemplateName(1) == QLatin1String("Annual audit"); }));
 }
 
+TEST_F(WorkflowTemplates, TemplateRowsStoreTheirScheduleAndTextsByTheirRules)
+{
+    std::unique_ptr<TDBC_ProjectTemplateRecord> record(
+        static_cast<TDBC_ProjectTemplateRecord *>(Projects(FA).CreateDatabaseRecord().release()));
+    record->SetAllValuesToDefault();
+    record->SetProjectTemplateName(QStringLiteral("  Payroll run \t"));
+    TWF_ProjectRecurrency recurrency;
+    recurrency.Init();
+    recurrency.SetRecurrencyType(prtSemiMonthly15thAndLast);
+    recurrency.ForceDate.DaysOffset = -3;
+    record->SetRecurrency(recurrency);
+    TWF_ProjectDeadline deadline;
+    deadline.Init(prtSemiMonthly15thAndLast);
+    deadline.SetDeadlineType(pdtCustomPeriodEnd, prtSemiMonthly15thAndLast);
+    deadline.CustomDeadlinePeriod = {1, 2, 0};
+    deadline.MoveToBusinessDate = tddBackward;
+    record->SetAutoDeadline(deadline);
+    record->NotifyDBC_Insert(this, false);
+    const qint64 id = record->GetProjectTemplateID();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TICKET_TYPE_NAME, TICKET_TYPE_RECURRENCY_TYPE, "
+                                         "TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFWEEK, TICKET_TYPE_AUTODEADLINE_TYPE, "
+                                         "TICKET_TYPE_AUTODEADLINE_CUSTOMPERIOD_MONTHS, "
+                                         "TICKET_TYPE_AUTODEADLINE_CUSTOMPERIOD_WEEKS, "
+                                         "TICKET_TYPE_AUTODEADLINE_TRANSFER_DIRECTION, "
+                                         "TICKET_TYPE_RECURRENCY_INSTRUCTIONS_RULES, TICKET_TYPE_CREATE_FIRST_TASK, "
+                                         "TICKET_TYPE_UPDATED_TIMESTAMP_UTC IS NOT NULL) FROM TT_TICKET_TYPES "
+                                         "WHERE TICKET_TYPE_ID=%1")
+                              .arg(id)),
+        QStringList({"Payroll run|3|-3|28|1|2|2|1|1|1"}));
+
+    ASSERT_TRUE(PollUntil(FB, [&] { return Projects(FB).GetProjectTemplateName(id) == QLatin1String("Payroll run"); }));
+    {
+        IDBC_CacheRecord<TDBC_ProjectTemplateRecord> onB = Projects(FB).GetRecordIntf(id);
+        ASSERT_TRUE(onB);
+        const TWF_ProjectRecurrency read = onB->GetRecurrency();
+        EXPECT_EQ(read.ForceDate.DaysOffset, -3);
+        EXPECT_EQ(read.ForceDate.DayOfWeek, pdwNone);
+        EXPECT_TRUE(onB->GetAutoDeadline().IsEqual(deadline));
+        EXPECT_EQ(onB->GetProjectPeriod().AsString(), "custom value");
+        EXPECT_EQ(onB->GetProjectTemplateDescription(true, false),
+            QStringLiteral("project template #%1: \"Payroll run\"").arg(id));
+    }
+
+    // Another deadline type leaves the custom period columns as they were; the getter ignores them.
+    {
+        IDBC_CacheRecord<TDBC_ProjectTemplateRecord> cached = Projects(FA).GetRecordIntf(id);
+        cached->ResetModified();
+        deadline.SetDeadlineType(5, prtSemiMonthly15thAndLast);
+        cached->SetAutoDeadline(deadline);
+        TWF_ProjectRecurrency weekly;
+        weekly.Init();
+        weekly.SetRecurrencyType(prtWeekly);
+        weekly.ForceDate.DayOfWeek = pdwFriday;
+        cached->SetRecurrency(weekly);
+        cached->SetProjectTemplateName(QStringLiteral("   "));
+        cached->NotifyDBC_Update(this, false);
+        EXPECT_EQ(cached->GetAutoDeadline().CustomDeadlinePeriod, TWF_CustomDeadlinePeriod());
+        EXPECT_EQ(cached->GetRecurrency().ForceDate.DaysOffset, 0);
+        EXPECT_EQ(cached->GetProjectTemplateDescription(false, false), QStringLiteral("Project template #%1").arg(id));
+    }
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', COALESCE(TICKET_TYPE_NAME, 'null'), "
+                                         "TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFWEEK, TICKET_TYPE_AUTODEADLINE_TYPE, "
+                                         "TICKET_TYPE_AUTODEADLINE_CUSTOMPERIOD_MONTHS, "
+                                         "TICKET_TYPE_AUTODEADLINE_CUSTOMPERIOD_WEEKS) FROM TT_TICKET_TYPES "
+                                         "WHERE TICKET_TYPE_ID=%1")
+                              .arg(id)),
+        QStringList({"null|5|5|1|2"}));
+
+    // Stored values the getters refuse, and the invoice cost's type check.
+    Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_RECURRENCY_TYPE=13 WHERE TICKET_TYPE_ID=4"));
+    ASSERT_TRUE(PollUntil(FA, [&] {
+        IDBC_CacheRecord<TDBC_ProjectTemplateRecord> changed = Projects(FA).GetRecordIntf(4);
+        return changed && changed->GetIntegerOrZeroByIndex(Projects(FA).IDX_PROJECT_TEMPLATE_RECURRENCY_TYPE) == 13;
+    }));
+    IDBC_CacheRecord<TDBC_ProjectTemplateRecord> broken = Projects(FA).GetRecordIntf(4);
+    EXPECT_THROW(broken->GetIsRecurrent(), Exception);
+    broken->SetValueByIndex(Projects(FA).IDX_PROJECT_TEMPLATE_DEFAULT_INVOICE_ITEM_COST, qint32(0));
+    EXPECT_EQ(broken->GetInvoiceItemCost(), Currency());
+    broken->SetValueByIndex(Projects(FA).IDX_PROJECT_TEMPLATE_DEFAULT_INVOICE_ITEM_COST, qint32(5));
+    EXPECT_THROW(broken->GetInvoiceItemCost(), Exception);
+}
+
+TEST_F(WorkflowTemplates, TaskTemplateRowsStoreTrimmedNamesAndNewRowsTheirDefaults)
+{
+    std::unique_ptr<TDBC_TaskTemplateRecord> record(
+        static_cast<TDBC_TaskTemplateRecord *>(Tasks(FA).CreateDatabaseRecord().release()));
+    record->SetAllValuesToDefault();
+    record->SetProjectTemplateID(1);
+    record->SetTaskTemplateName(QStringLiteral("    "));
+    record->SetTaskTemplateOrder(Tasks(FA).GetHighestTaskTemplateOrder(1));
+    record->NotifyDBC_Insert(this, false);
+    const qint64 id = record->GetTaskTemplateID();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', COALESCE(TASK_TYPE_NAME, 'null'), TASK_TYPE_ORDER, "
+                                         "TASK_TYPE_UPGRADE_TICKET_ON_CLOSE, TASK_TYPE_OWNER_TYPE, "
+                                         "COALESCE(TASK_TYPE_ON_FAILURE, 'null')) FROM TT_TASK_TYPES "
+                                         "WHERE TASK_TYPE_ID=%1")
+                              .arg(id)),
+        QStringList({"null|6|1|0|null"}));
+    EXPECT_EQ(Tasks(FA).GetLastTaskTemplateID(1), id) << "the insert enters the local cache at once";
+    EXPECT_EQ(TDBC_TaskTemplateRecord::GetTaskTemplateDescription(FA, id, false, false),
+        QStringLiteral("Task template #%1").arg(id));
+    ASSERT_TRUE(PollUntil(FB, [&] { return Tasks(FB).GetLastTaskTemplateID(1) == id; }));
+}
+
 /// The same tables as at schema 186: no completion e-mail, change-id or time-stamp columns, no polling.
 class WorkflowTemplatesOld : public WorkflowTemplatesDatabase
 {
