@@ -7,6 +7,8 @@
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowWriteOperation.h"
+#include "security/DBC_UserActionRecord.h"
+#include "security/tests/UserActionTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <QElapsedTimer>
@@ -25,15 +27,29 @@ protected:
     void SetUp() override
     {
         RegisterWorkflowRecords();
+        TDBC_Factory::RegisterClass<TDBC_UserActions>();
+        TDBC_Factory::RegisterClass<TDBC_TestUsers>();
+        TestUsers::Set({{7, {QStringLiteral("Jane"), QString()}}});
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CreateTrackedTables({QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES")}, TablesVersion());
+        CreateTrackedTables(
+            {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_ACTIONS")},
+            TablesVersion());
         InsertTemplates();
         FA = &NewWorkstation();
         FB = &NewWorkstation();
         FA->Connect();
         FB->Connect();
+        FFrameWork = std::make_unique<TestFrameWork>(*FA);
+        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
+        FSession->SetCurrentUser(7);
+    }
+    void TearDown() override
+    {
+        FSession.reset();
+        FFrameWork.reset();
+        DataCacheDatabase::TearDown();
     }
 
     /// Project templates 1 "Annual review" (owner user 7, client list <5><9>, follow-up 4), 2 disabled,
@@ -92,6 +108,8 @@ protected:
 
     TDBC_Factory *FA = nullptr;
     TDBC_Factory *FB = nullptr;
+    std::unique_ptr<TestFrameWork> FFrameWork;
+    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 using WorkflowTemplates = WorkflowTemplatesDatabase;
@@ -328,6 +346,21 @@ TEST_F(WorkflowTemplates, TemplateRowsStoreTheirScheduleAndTextsByTheirRules)
     EXPECT_EQ(broken->GetInvoiceItemCost(), Currency());
     broken->SetValueByIndex(Projects(FA).IDX_PROJECT_TEMPLATE_DEFAULT_INVOICE_ITEM_COST, qint32(5));
     EXPECT_THROW(broken->GetInvoiceItemCost(), Exception);
+}
+
+TEST_F(WorkflowTemplates, TheAuditRecordOfATemplateOperationDescribesTheTemplate)
+{
+    {
+        IDBC_CacheRecord<TDBC_ProjectTemplateRecord> annual = Projects(FA).GetRecordIntf(1);
+        std::unique_ptr<TDBC_UserActionRecord> action
+            = annual->PrepareUserAction(uatDisable, FSession->GetSessionMutex());
+        TDBC_UserActionRecord::Post(std::move(action), this, nullptr);
+    }
+    FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, "
+                                         "ACTION_INFO) FROM TT_ACTIONS")),
+        QStringList({QStringLiteral("105|%1|1|User #7: \"Jane\" disabled project template #1: \"Annual review\"")
+                         .arg(int(taeProjectTemplate))}));
 }
 
 TEST_F(WorkflowTemplates, TaskTemplateRowsStoreTrimmedNamesAndNewRowsTheirDefaults)
