@@ -107,7 +107,9 @@ TEST_F(RecordTable, LoadByIdsSendsOneStatementPerBatchOfFiftyWithASmallRemainder
         for (const QString &statement : QueryColumn(
                  QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE "
                                 "command_type IN ('Query', 'Execute') AND argument LIKE 'SELECT%%NOTE_ID%% IN (%%'"
-                                " ORDER BY event_time")))
+                                // The log is server-wide: keep the statements of this test's own database.
+                                " AND thread_id IN (SELECT ID FROM information_schema.PROCESSLIST"
+                                " WHERE DB = DATABASE()) ORDER BY event_time")))
             batches << int(statement.section(QLatin1String(" IN ("), 1)
                                .section(QLatin1Char(')'), 0, 0)
                                .count(QLatin1Char(',')))
