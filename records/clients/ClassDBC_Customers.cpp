@@ -356,7 +356,7 @@ bool TDBC_Customers::GetReferralInfo(qint64 ACustomerID, qint64 &AReferralBy, Cu
 int TDBC_Customers::GetCustomerServicesProvidedCount(const TStdUniqueIdList &AServicesProvidedIdList)
 {
     int count = 0;
-    AServicesProvidedIdList.Iterate([&](const qint64 &AID) {
+    AServicesProvidedIdList.ForEachKey([&](const qint64 &AID) {
         const QString tag = Tag(AID);
         Iterate(true, [&](TDBC_CustomerRecord *ARecord, bool &) {
             if (ARecord->GetCustomerServicesProvided().contains(tag))

@@ -173,7 +173,7 @@ void TDBC_ServicesProvidedRecordTable::DeleteServicesProvided(TDBC_Factory *ADBC
         *ADBC_Factory->GetDBC<TDBC_ServicesProvided>(), AThread, QStringLiteral("Deleting services provided"),
         [ADBC_Factory, ids, ARemoveFromClientRecords, ASessionMutex, ABroadcaster](TStdPooledThread *AWorker) {
             // One id at a time, each through a copy: a failure stops here and is reported, never swallowed.
-            ids->Iterate([&](const qint64 &AID) {
+            ids->ForEachKey([&](const qint64 &AID) {
                 TDBC_ServicesProvidedRecord::DeleteServicesProvided(
                     ADBC_Factory, AID, ARemoveFromClientRecords, ASessionMutex, ABroadcaster, AWorker);
             });
