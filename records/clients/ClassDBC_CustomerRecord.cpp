@@ -224,8 +224,11 @@ void TDBC_CustomerRecord::UndeleteCustomer(
     SetValueAt(Customers().IDX_CUSTOMER_ACTIVE, Variant(ASetActive));
     SetDeletedValue(false);
     NotifyDBC_Update(ABroadcaster, false);
-    PostAction(uatUndelete, QString(), ASessionMutex, ABroadcaster, AThread);
-    PostAction(ASetActive ? uatClientActivate : uatClientInactivate, QString(), ASessionMutex, ABroadcaster, AThread);
+    std::vector<std::unique_ptr<TDBC_UserActionRecord>> actions;
+    actions.push_back(PrepareCustomerUserAction(uatUndelete, *this, ASessionMutex));
+    actions.push_back(
+        PrepareCustomerUserAction(ASetActive ? uatClientActivate : uatClientInactivate, *this, ASessionMutex));
+    PostUserActionsInOrder(std::move(actions), ABroadcaster, AThread);
 }
 
 void TDBC_CustomerRecord::ActivateCustomer(

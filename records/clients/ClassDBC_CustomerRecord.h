@@ -8,6 +8,7 @@
 #include "foundation/core/Currency.h"
 #include "records/clients/ClassEmailRecipients.h"
 #include "records/clients/RecordWrites.h"
+#include "records/clients/RichTextMacros.h"
 #include "security/UserActionType.h"
 #include "sql/session/SessionServices.h"
 
@@ -130,6 +131,20 @@ public:
         const QString &AFieldSalutation);
     /// The name without one corporate ending (", INC.", " LLC" …), the rest in its own letter case.
     static QString RemoveCorporateNameSuffix(const QString &s);
+
+    // ---- Text macros of e-mail and document templates
+
+    /// The client macros with their descriptions, for template editors (no WEB_PASSWORD).
+    static void AddEmptyCustomerMacros(IRichTextMacroManager &ARichTextMacroManager);
+    /// The client macros from given values (no WEB_PASSWORD).
+    static void AddCustomerMacros(IRichTextMacroManager &ARichTextMacroManager, const QString &AClientName,
+        const QString &AFirstName, const QString &ALastName, const QString &AEmail, const QString &ASalutation,
+        const QString &ACompanyName, const QString &AAddressLines, const QString &AAddressCity,
+        const QString &AAddressState, const QString &AAddressZIP, const QString &AAddressCountry,
+        const QString &ACustomerCode, const QString &ACustomerId);
+    /// The client macros from the row: the taxpayer's and the spouse's, then the client's own, the stored
+    /// portal password included (the message sends it to the client).
+    void AddCustomerMacros(IRichTextMacroManager &ARichTextMacroManager) const;
 
     // ---- Writes (see the class comment)
 

@@ -1,5 +1,7 @@
 #include "records/clients/ClientUserActions.h"
 
+#include "foundation/threads/StdThreadPool.h"
+#include "foundation/threads/ThreadErrorHook.h"
 #include "records/clients/ClassDBC_CustomerRecord.h"
 #include "security/DBC_UserActionRecord.h"
 
@@ -16,6 +18,26 @@ std::unique_ptr<TDBC_UserActionRecord> PrepareCustomerUserAction(TUserActionType
         .ForOfficeID(ACustomerRecord.GetCustomerOfficeID())
         .ForObject(description);
     return action;
+}
+
+void PostUserActionsInOrder(
+    std::vector<std::unique_ptr<TDBC_UserActionRecord>> AActions, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    if (AActions.empty())
+        return;
+    if (AThread) {
+        for (std::unique_ptr<TDBC_UserActionRecord> &action : AActions)
+            TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
+        return;
+    }
+    TDBC_Base *audit = AActions.front()->ParentDBC();
+    auto held = std::make_shared<std::vector<std::unique_ptr<TDBC_UserActionRecord>>>(std::move(AActions));
+    audit->ThreadPool()->Fork([held, ABroadcaster](TStdPooledThread *AWorker) {
+        RunReportingErrors(QStringLiteral("Writing audit records"), [&] {
+            for (std::unique_ptr<TDBC_UserActionRecord> &action : *held)
+                TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AWorker);
+        });
+    });
 }
 
 } // namespace bcv

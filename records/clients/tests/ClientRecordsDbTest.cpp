@@ -111,6 +111,27 @@ TEST_F(ClientRecords, AFailedForkedDeleteLeavesNoAuditRowAndReachesTheWindowThat
     EXPECT_EQ(StatusOn(FA, id), csActive);
 }
 
+TEST_F(ClientRecords, AnUndeleteWithoutWorkerPostsItsTwoAuditRowsInOrder)
+{
+    const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}});
+    TDBC_CustomerRecord::DeleteCustomer(FA, id, Session(), this, nullptr);
+    WaitForWrites();
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<TSQL_Record> copy = Customers(FA).GetRecordIntf(id)->GetCopy();
+        static_cast<TDBC_CustomerRecord &>(*copy).UndeleteCustomer(i % 2 == 0, Session(), this, nullptr);
+        WaitForWrites();
+        static_cast<TDBC_CustomerRecord &>(*copy).DeleteCustomer(Session(), this, nullptr);
+        WaitForWrites();
+    }
+    QStringList codes;
+    for (const QString &action : Actions())
+        codes << action.section(QLatin1Char('|'), 0, 0);
+    // Each undelete's pair is written in order, 106 first.
+    const QString joined = codes.join(QLatin1Char(','));
+    EXPECT_EQ(joined.count(QStringLiteral("106,336")), 2) << joined.toStdString();
+    EXPECT_EQ(joined.count(QStringLiteral("106,337")), 1) << joined.toStdString();
+}
+
 TEST_F(ClientRecords, LookUpsCountsAndPortalMatch)
 {
     const auto text = [](const char *AValue) { return Variant(QString::fromUtf8(AValue)); };
@@ -342,6 +363,32 @@ TEST_F(ClientRecords, FolderWalksEndAtACycleStoredInTheDatabaseAndCountsDoNotHid
     Exec(QStringLiteral("DROP TABLE TT_DOCS"));
     EXPECT_FALSE(MessageOf([&] { folders.CountDocuments(a, false); }).isEmpty())
         << "a failing count raises instead of answering a partial total";
+}
+
+TEST_F(ClientRecords, MacrosOfAClientRow)
+{
+    const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
+        {"CUSTOMER_TP_FIRST_NAME", Variant(QStringLiteral("John"))}, {"CUSTOMER_CODE", Variant(QStringLiteral("C-1"))},
+        {"CUSTOMER_SP_LAST_NAME", Variant(QStringLiteral("Doe"))},
+        {"WEB_PASSWORD", Variant(QStringLiteral("stored"))}});
+    struct TMacros : IRichTextMacroManager {
+        void AddMacro(const QString &AName, const QString &AValue, TCustomerMacroModifier AModifier) override
+        {
+            Lines << QStringLiteral("%1=%2/%3").arg(AName, AValue).arg(int(AModifier));
+        }
+        QStringList Lines;
+    } macros;
+    Customers(FA).GetRecordIntf(id)->AddCustomerMacros(macros);
+    EXPECT_EQ(macros.Lines.mid(0, 5),
+        QStringList({"FIRST_NAME=John/1", "CLIENT_FIRST_NAME=John/1", "LAST_NAME=Client/1", "CLIENT_LAST_NAME=Client/1",
+            "CLIENT_NAME=John/1"}));
+    EXPECT_EQ(macros.Lines.mid(7, 5),
+        QStringList({"FIRST_NAME=Client/2", "CLIENT_FIRST_NAME=Client/2", "LAST_NAME=Doe/2", "CLIENT_LAST_NAME=Doe/2",
+            "CLIENT_NAME=Doe/2"}));
+    EXPECT_EQ(macros.Lines.mid(14),
+        QStringList({"COMPANY_NAME=Acme/0", "CLIENT_COMPANY_NAME=Acme/0", "CLIENT_ADDRESS=/0",
+            "CLIENT_FULL_NAME=Acme: John (Partner: Doe)/0", "WEB_PASSWORD=stored/0", "CLIENT_CODE=C-1/0",
+            QStringLiteral("CLIENT_ID=%1/0").arg(id)}));
 }
 
 /// The client table of older schema versions: the office column under its old name, no referral

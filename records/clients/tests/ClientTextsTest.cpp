@@ -231,3 +231,34 @@ TEST_F(ClientColumns, SchemaVersionsDecideTheDeclaredColumns)
 }
 
 } // namespace
+
+namespace {
+
+/// Keeps every macro as "NAME=value/modifier".
+class TRecordingMacros : public IRichTextMacroManager
+{
+public:
+    void AddMacro(const QString &AName, const QString &AValue, TCustomerMacroModifier AModifier) override
+    {
+        Lines << AName + QLatin1Char('=') + AValue + QLatin1Char('/') + QString::number(AModifier);
+    }
+    QStringList Lines;
+};
+
+TEST(ClientMacros, TemplateEditorsAndGivenValues)
+{
+    TRecordingMacros empty;
+    TDBC_CustomerRecord::AddEmptyCustomerMacros(empty);
+    ASSERT_EQ(empty.Lines.size(), 13);
+    EXPECT_EQ(empty.Lines.front(), "FIRST_NAME=Client or user recipient first name/0");
+    EXPECT_EQ(empty.Lines.back(), "CLIENT_ADDRESS=Client address/0");
+
+    TRecordingMacros given;
+    TDBC_CustomerRecord::AddCustomerMacros(given, "Acme: John Smith", "John", "Smith", "j@x", "Dear John", "Acme",
+        "1 Main St", "Springfield", "IL", "62701", "USA", "C-1", "12");
+    EXPECT_EQ(given.Lines.size(), 13);
+    EXPECT_TRUE(given.Lines.contains("CLIENT_FULL_NAME=Acme: John Smith/0"));
+    EXPECT_FALSE(given.Lines.join(QLatin1Char(',')).contains(QLatin1String("WEB_PASSWORD")));
+}
+
+} // namespace
