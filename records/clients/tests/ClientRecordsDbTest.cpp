@@ -365,6 +365,48 @@ TEST_F(ClientRecords, FolderWalksEndAtACycleStoredInTheDatabaseAndCountsDoNotHid
         << "a failing count raises instead of answering a partial total";
 }
 
+TEST_F(ClientRecords, OfficeWritesPortalPasswordsAndCodes)
+{
+    const qint64 synced = NewClient({{"CUSTOMER_SERVICED_BY_OFFICE_ID", Variant(qint64(4))},
+        {"CUSTOMER_QUICKBOOKS_SYNC_DIRECTION", Variant(qint32(1))},
+        {"CUSTOMER_QUICKBOOKS_LIST_ID", Variant(QStringLiteral("QB-1"))},
+        {"CUSTOMER_SERVICES_PROVIDED", Variant(QStringLiteral("<3>"))}});
+    const qint64 plain = NewClient({{"CUSTOMER_SERVICED_BY_OFFICE_ID", Variant(qint64(4))}});
+    TDBC_Customers &customers = Customers(FA);
+    const ISQL_FrameWorkSessionMutexPtr session = Session();
+    customers.DeleteQuickBooksSyncInfoForOffice(4, session, this, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', CUSTOMER_ID, COALESCE(CUSTOMER_QUICKBOOKS_LIST_ID, "
+                                         "'null'), CUSTOMER_QUICKBOOKS_SYNC_DIRECTION) FROM TT_CUSTOMERS ORDER BY 1")),
+        QStringList({QStringLiteral("%1|null|0").arg(synced), QStringLiteral("%1|null|0").arg(plain)}));
+    EXPECT_EQ(Actions().size(), 1) << "a client without QuickBooks data is not written";
+
+    std::unique_ptr<TSQL_Record> copy = customers.GetRecordIntf(synced)->GetCopy();
+    auto &client = static_cast<TDBC_CustomerRecord &>(*copy);
+    client.DeleteServicesProvided(33, session, this, nullptr); // not held: nothing
+    client.DeleteServicesProvided(3, session, this, nullptr);
+    client.ChangeCustomerCode(QStringLiteral(" C-9 "), session, this, nullptr);
+    client.ChangeClientPortalPassword(QStringLiteral("   "), session, this, nullptr);
+    const QString generated = client.CreateNewClientPortalPassword(session, this, nullptr);
+    EXPECT_EQ(generated.size(), 12);
+    customers.DeleteServicedByOffice(4, session, this, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', COALESCE(CUSTOMER_SERVICES_PROVIDED, 'null'), "
+                                         "CUSTOMER_CODE, WEB_PASSWORD = '%1', COALESCE(CUSTOMER_SERVICED_BY_OFFICE_ID, "
+                                         "'null')) FROM TT_CUSTOMERS WHERE CUSTOMER_ID=%2")
+                              .arg(generated)
+                              .arg(synced)),
+        QStringList({"null|C-9|1|null"}));
+    EXPECT_EQ(customers.GetCustomerCountByOffice(4), 0) << "the cache follows the office writes";
+    const QString all = Actions().join(QLatin1Char('\n'));
+    EXPECT_EQ(Actions().size(), 1 + 4 + 2) << all.toStdString();
+    EXPECT_FALSE(all.contains(generated)) << "the password is never written into an audit row";
+    for (const char *text : {"by clearing the QuickBooks sync", "by deleting unknown service provided #3",
+             "by setting a new customer code", "changed client portal password for ",
+             "generated a new client portal password for ", "by clearing the serviced by office"})
+        EXPECT_TRUE(all.contains(QLatin1String(text))) << text << "\n" << all.toStdString();
+}
+
 TEST_F(ClientRecords, MacrosOfAClientRow)
 {
     const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
