@@ -168,6 +168,21 @@ TEST_F(ClientRecords, LookUpsCountsAndPortalMatch)
     services.Add(11);
     EXPECT_EQ(customers.GetCustomerServicesProvidedCount(services), 3);
 
+    Exec(QStringLiteral("INSERT INTO TT_DOCS (DOC_ID, CUSTOMER_ID) VALUES (50, %1)").arg(primary));
+    qint64 docClient = -1;
+    TEmailRecipients recipients = rcpTaxpayer;
+    QString recipientText;
+    customers.GetCustomerEmailRecipientsForDocument(50, docClient, recipients, recipientText);
+    EXPECT_EQ(docClient, primary);
+    EXPECT_EQ(recipients, rcpBoth);
+    EXPECT_EQ(recipientText, "Primary <Pat@Example.com>, pat@example.com");
+    EXPECT_TRUE(customers.CanEmailToCustomer(primary, rcpSpouse));
+    EXPECT_FALSE(customers.CanEmailToCustomer(partner, rcpSpouse)) << "the partner has only a taxpayer address";
+    EXPECT_FALSE(customers.CanEmailToCustomer(9999));
+    customers.GetCustomerEmailRecipientsForDocument(51, docClient, recipients, recipientText);
+    EXPECT_EQ(docClient, 0);
+    EXPECT_EQ(recipients, rcpNone);
+
     struct Case {
         const char *Login, *Code;
         qint64 Match;
