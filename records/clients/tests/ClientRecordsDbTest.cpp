@@ -27,14 +27,14 @@ TEST_F(ClientRecords, ClientWritesAreAuditedAfterTheWriteAndFollowedOnTheOtherWo
         {"CUSTOMER_TP_LAST_NAME", Variant(QStringLiteral("Smith"))},
         {"CUSTOMER_SERVICED_BY_OFFICE_ID", Variant(qint64(3))}});
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(PollUntil(FB, [&] { return Customers(FB).GetConsolidatedName(id) == QLatin1String("John Smith"); }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return Customers(FB).GetConsolidatedName(id) == QLatin1String("John Smith"); }));
 
     const ISQL_FrameWorkSessionMutexPtr session = Session();
     TDBC_CustomerRecord::InactivateCustomer(FA, id, session, this, nullptr); // forked
     WaitForWrites();
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', CUSTOMER_ACTIVE, CUSTOMER_DELETED) FROM TT_CUSTOMERS")),
         QStringList({"0|0"}));
-    ASSERT_TRUE(PollUntil(FB, [&] { return StatusOn(FB, id) == csInactive; }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return StatusOn(FB, id) == csInactive; }));
 
     TDBC_CustomerRecord::ActivateCustomer(FA, id, session, this, nullptr);
     WaitForWrites();
@@ -43,14 +43,14 @@ TEST_F(ClientRecords, ClientWritesAreAuditedAfterTheWriteAndFollowedOnTheOtherWo
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', CUSTOMER_ACTIVE, CUSTOMER_DELETED) FROM TT_CUSTOMERS")),
         QStringList({"0|1"}))
         << "deleted and inactive in one statement";
-    ASSERT_TRUE(PollUntil(FB, [&] {
+    ASSERT_TRUE(PollUntil(*FB, [&] {
         IDBC_CacheRecord<TDBC_CustomerRecord> onB = Customers(FB).GetRecordIntf(id);
         return onB && onB->GetDeletedValue() && !onB->GetCustomerActive();
     }));
 
     TDBC_CustomerRecord::UndeleteCustomer(FA, id, false, session, this, nullptr);
     WaitForWrites();
-    ASSERT_TRUE(PollUntil(FB, [&] { return StatusOn(FB, id) == csInactive; }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return StatusOn(FB, id) == csInactive; }));
 
     // Reassigned twice on one worker: from nobody to user 7, then all of user 7's clients back to nobody.
     TDBC_Customers &customers = Customers(FA);
@@ -61,10 +61,10 @@ TEST_F(ClientRecords, ClientWritesAreAuditedAfterTheWriteAndFollowedOnTheOtherWo
         client.ReassignClientRepresentative(7, session, this, AWorker); // the same user: nothing
     });
     WaitForWrites();
-    ASSERT_TRUE(PollUntil(FB, [&] { return Customers(FB).GetCustomerRepresentativeID(id) == 7; }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return Customers(FB).GetCustomerRepresentativeID(id) == 7; }));
     TDBC_CustomerRecordTable::ChangeClientRepresentativeByUser(FA, 7, 0, session, this, nullptr);
     WaitForWrites();
-    ASSERT_TRUE(PollUntil(FB, [&] { return Customers(FB).GetCustomerRepresentativeID(id) == 0; }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return Customers(FB).GetCustomerRepresentativeID(id) == 0; }));
 
     const QString c = QStringLiteral("2|%1|").arg(id);
     const QString described = QStringLiteral("client #%1: \"John Smith\"").arg(id);
@@ -240,7 +240,7 @@ TEST_F(ClientRecords, ServicesResolveTagSetsAndLeaveClientsWhenDeleted)
     const qint64 payroll
         = TDBC_ServicesProvidedRecord::CreateNewServicesProvided(FA, QStringLiteral("payroll"), session, this, nullptr);
     TDBC_ServicesProvided &services = Services(FA);
-    ASSERT_TRUE(PollUntil(FB, [&] { return bool(Services(FB).GetRecordIntf(payroll)); })) << "the insert reaches B";
+    ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Services(FB).GetRecordIntf(payroll)); })) << "the insert reaches B";
     EXPECT_EQ(services.GetServicesProvidedTagSet({"payroll", "Bookkeeping", "PAYROLL", "none"}),
         QStringLiteral("<%1><%2>").arg(payroll).arg(books));
     const QString tags = QStringLiteral("<%1><99><%2>").arg(payroll).arg(books);
@@ -267,7 +267,7 @@ TEST_F(ClientRecords, ServicesResolveTagSetsAndLeaveClientsWhenDeleted)
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', CUSTOMER_ID, COALESCE(CUSTOMER_SERVICES_PROVIDED, "
                                          "'null')) FROM TT_CUSTOMERS ORDER BY CUSTOMER_ID")),
         QStringList({QStringLiteral("%1|<%2>").arg(client).arg(books), QStringLiteral("%1|null").arg(other)}));
-    ASSERT_TRUE(PollUntil(FB, [&] {
+    ASSERT_TRUE(PollUntil(*FB, [&] {
         IDBC_CacheRecord<TDBC_ServicesProvidedRecord> onB = Services(FB).GetRecordIntf(payroll);
         return onB && onB->GetDeletedValue();
     }));
@@ -325,11 +325,11 @@ TEST_F(ClientRecords, FolderTreeIsMovedHiddenDeletedAndUndeletedWithItsDocuments
 
     TDBC_DocumentFolderRecord::ChangeParentDocumentFolder(FA, year, other, session, this, nullptr);
     EXPECT_EQ(folders.GetFolderPath(quarter, QStringLiteral("\\"), -1), "Other\\2019\\Q1") << "the cache follows";
-    ASSERT_TRUE(PollUntil(FB, [&] { return Folders(FB).GetParentFolderID(year) == other; }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return Folders(FB).GetParentFolderID(year) == other; }));
 
     TDBC_DocumentFolderRecord::MakeDocumentFolderTreeHidden(FA, other, true, session, this, nullptr);
     ASSERT_TRUE(
-        PollUntil(FB, [&] { return Folders(FB).BranchIsHidden(quarter, false) && Folders(FB).GetHidden(quarter); }));
+        PollUntil(*FB, [&] { return Folders(FB).BranchIsHidden(quarter, false) && Folders(FB).GetHidden(quarter); }));
 
     TDBC_DocumentFolderRecord::MakeDocumentFolderTreeDeleted(FA, other, true, session, this, nullptr);
     EXPECT_EQ(
@@ -337,14 +337,14 @@ TEST_F(ClientRecords, FolderTreeIsMovedHiddenDeletedAndUndeletedWithItsDocuments
                                    "TT_CATEGORIES ORDER BY CATEGORY_ID")),
         QStringList({"Taxes|0|0", "2019|1|1", "Q1|1|1", "Other|1|1"}));
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT SUM(DOC_DELETED) FROM TT_DOCS")), QStringList({"4"}));
-    ASSERT_TRUE(PollUntil(FB, [&] { return Folders(FB).BranchIsDeleted(quarter, false); }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return Folders(FB).BranchIsDeleted(quarter, false); }));
     EXPECT_EQ(folders.CountDocuments(other, true), 0);
 
     TDBC_DocumentFolderRecord::MakeDocumentFolderTreeDeleted(FA, other, false, session, this, nullptr);
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT SUM(CATEGORY_DELETED) FROM TT_CATEGORIES")), QStringList({"0"}))
         << "the folders come back with their documents";
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT SUM(DOC_DELETED) FROM TT_DOCS")), QStringList({"0"}));
-    ASSERT_TRUE(PollUntil(FB, [&] { return !Folders(FB).BranchIsDeleted(quarter, true); }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return !Folders(FB).BranchIsDeleted(quarter, true); }));
 
     TDBC_DocumentFolderRecord::ChangeParentDocumentFolder(FA, year, 0, session, this, nullptr);
     WaitForWrites();
@@ -368,7 +368,7 @@ TEST_F(ClientRecords, FolderWalksEndAtACycleStoredInTheDatabaseAndCountsDoNotHid
     const qint64 a = NewFolder(QStringLiteral("A"), 0);
     const qint64 b = NewFolder(QStringLiteral("B"), a);
     Exec(QStringLiteral("UPDATE TT_CATEGORIES SET CATEGORY_PARENT=%1 WHERE CATEGORY_ID=%2").arg(b).arg(a));
-    ASSERT_TRUE(PollUntil(FA, [&] { return Folders(FA).GetParentFolderID(a) == b; }));
+    ASSERT_TRUE(PollUntil(*FA, [&] { return Folders(FA).GetParentFolderID(a) == b; }));
     TDBC_DocumentFolders &folders = Folders(FA);
     EXPECT_EQ(folders.GetFolderPath(a, QStringLiteral("\\"), -1), "B\\A");
     EXPECT_FALSE(folders.IsFolderChildUnderParent(a, 12345));

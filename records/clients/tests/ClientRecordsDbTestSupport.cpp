@@ -11,6 +11,7 @@ void ClientRecordsDatabase::SetUp()
     TDBC_Factory::RegisterClass<TDBC_TestFolderDocuments>();
     RegisterClientRecords();
     TestUsers::Set({{7, {QStringLiteral("Jane"), QString(), 0, true, false}}});
+    // The tables come before the workstations connect, so that their caches load them.
     DataCacheDatabase::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -67,18 +68,6 @@ QStringList ClientRecordsDatabase::Actions() const
 {
     return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, "
                                       "ACTION_INFO) FROM TT_ACTIONS ORDER BY ACTION_ID"));
-}
-
-bool ClientRecordsDatabase::PollUntil(TDBC_Factory *AWorkstation, const std::function<bool()> &APredicate)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        AWorkstation->WakeUpPolling();
-        if (RunEventLoopUntil(APredicate, 200))
-            return true;
-    } while (timer.elapsed() < 15000);
-    return false;
 }
 
 } // namespace bcv::test

@@ -1,5 +1,6 @@
 // The fixture of the client-record tests: a database with the client, service, folder, document and audit
-// tables, two connected workstations with the client-record controllers, and a session acting as user 7.
+// tables, two connected workstations (FA, FB) with the client-record controllers, and a session acting as
+// user 7.
 #pragma once
 
 #include "records/clients/ClassDBC_Customers.h"
@@ -7,8 +8,6 @@
 #include "records/clients/ClassDBC_ServicesProvided.h"
 #include "records/clients/FolderDocuments.h"
 #include "security/tests/UserActionTestSupport.h"
-
-#include <QElapsedTimer>
 
 namespace bcv::test {
 
@@ -46,7 +45,7 @@ private:
     int FDeletedIndex = -1;
 };
 
-class ClientRecordsDatabase : public DataCacheDatabase
+class ClientRecordsDatabase : public TwoWorkstations
 {
 protected:
     void SetUp() override;
@@ -69,12 +68,8 @@ protected:
     void WaitForWrites();
     /// "ACTION_TYPE|ACTION_ENTITY_TYPE|ACTION_ENTITY_ID|ACTION_INFO" of every audit row in id order.
     QStringList Actions() const;
-    /// Wakes the workstation's polling and serves the main thread until the predicate holds.
-    static bool PollUntil(TDBC_Factory *AWorkstation, const std::function<bool()> &APredicate);
     ISQL_FrameWorkSessionMutexPtr Session() const { return FSession->GetSessionMutex(); }
 
-    TDBC_Factory *FA = nullptr;
-    TDBC_Factory *FB = nullptr;
     std::unique_ptr<TestFrameWork> FFrameWork;
     std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
