@@ -1,0 +1,213 @@
+#include "platform/widgets/InputEditors.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace bcv {
+
+// ---- TCheckBox ------------------------------------------------------------------------------------
+
+TCheckBox::TCheckBox(const QString &ACaption, QWidget *AParent) : QCheckBox(ACaption, AParent)
+{
+    connect(this, &QCheckBox::toggled, this, [this](bool) {
+        if (!ChangeEventsLocked() && FOnChange)
+            FOnChange();
+    });
+}
+
+void TCheckBox::nextCheckState()
+{
+    if (!FReadOnly)
+        QCheckBox::nextCheckState();
+}
+
+// ---- TComboBoxEdit --------------------------------------------------------------------------------
+
+TComboBoxEdit::TComboBoxEdit(QWidget *AParent) : QComboBox(AParent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int) { Changed(); });
+}
+
+void TComboBoxEdit::Changed()
+{
+    if (!ChangeEventsLocked() && FOnChange)
+        FOnChange();
+}
+
+void TComboBoxEdit::SetReadOnly(bool AReadOnly)
+{
+    FReadOnly = AReadOnly;
+    if (lineEdit())
+        lineEdit()->setReadOnly(AReadOnly);
+}
+
+qint64 TComboBoxEdit::ItemID(int AIndex) const
+{
+    return AIndex < 0 ? 0 : itemData(AIndex).toLongLong();
+}
+
+void TComboBoxEdit::AddItemWithID(const QString &AText, qint64 AID)
+{
+    addItem(AText, QVariant::fromValue<qint64>(AID));
+}
+
+void TComboBoxEdit::InsertItemWithID(int AIndex, const QString &AText, qint64 AID)
+{
+    insertItem(AIndex, AText, QVariant::fromValue<qint64>(AID));
+}
+
+int TComboBoxEdit::IndexOfID(qint64 AID) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (itemData(i).isValid() && itemData(i).toLongLong() == AID)
+            return i;
+    return -1;
+}
+
+void TComboBoxEdit::showPopup()
+{
+    if (!FReadOnly)
+        QComboBox::showPopup();
+}
+
+void TComboBoxEdit::keyPressEvent(QKeyEvent *AEvent)
+{
+    if (FOnKeyDown && FOnKeyDown(AEvent->key(), AEvent->modifiers())) {
+        AEvent->accept();
+        return;
+    }
+    if (FReadOnly) {
+        // Keys that would change the selection are refused; Tab and the like pass.
+        if (AEvent->key() != Qt::Key_Tab && AEvent->key() != Qt::Key_Backtab)
+            return;
+    }
+    QComboBox::keyPressEvent(AEvent);
+}
+
+void TComboBoxEdit::wheelEvent(QWheelEvent *AEvent)
+{
+    if (!FReadOnly)
+        QComboBox::wheelEvent(AEvent);
+}
+
+// ---- TTextEdit ------------------------------------------------------------------------------------
+
+TTextEdit::TTextEdit(QWidget *AParent) : QLineEdit(AParent)
+{
+    FErrorIcon = addAction(style()->standardIcon(QStyle::SP_MessageBoxCritical), QLineEdit::TrailingPosition);
+    FErrorIcon->setVisible(false);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &) {
+        FValidated = false;
+        if (!ChangeEventsLocked() && FOnChange)
+            FOnChange();
+    });
+}
+
+void TTextEdit::SetEditValue(const QString &AValue)
+{
+    FEditValue = AValue;
+    FValidated = true;
+    FValidationError.clear();
+    FErrorIcon->setVisible(false);
+    setText(AValue);
+    setModified(false);
+    if (!ChangeEventsLocked() && FOnEditValueChanged)
+        FOnEditValueChanged();
+}
+
+bool TTextEdit::PostEditValue()
+{
+    FValidationError.clear();
+    if (FOnValidate)
+        FOnValidate(text(), FValidationError);
+    FErrorIcon->setVisible(!FValidationError.isEmpty());
+    FErrorIcon->setToolTip(FValidationError);
+    if (!FValidationError.isEmpty())
+        return false;
+    FValidated = true;
+    if (FEditValue == text())
+        return true;
+    FEditValue = text();
+    if (!ChangeEventsLocked() && FOnEditValueChanged)
+        FOnEditValueChanged();
+    return true;
+}
+
+void TTextEdit::focusInEvent(QFocusEvent *AEvent)
+{
+    QLineEdit::focusInEvent(AEvent);
+    if (FOnFocusChanged)
+        FOnFocusChanged();
+}
+
+void TTextEdit::focusOutEvent(QFocusEvent *AEvent)
+{
+    QLineEdit::focusOutEvent(AEvent);
+    if (FOnFocusChanged)
+        FOnFocusChanged();
+}
+
+void TTextEdit::keyPressEvent(QKeyEvent *AEvent)
+{
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
+        PostEditValue();
+        AEvent->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(AEvent);
+}
+
+// ---- TRichTextEdit --------------------------------------------------------------------------------
+
+TRichTextEdit::TRichTextEdit(QWidget *AParent) : QTextEdit(AParent)
+{
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (ChangeEventsLocked())
+            return;
+        FUnposted = true;
+        if (FOnTextChange)
+            FOnTextChange();
+    });
+}
+
+bool TRichTextEdit::IsEmpty() const
+{
+    const QTextDocument *doc = document();
+    return doc->isEmpty() || (doc->blockCount() == 1 && doc->firstBlock().text().isEmpty());
+}
+
+bool TRichTextEdit::IsModified() const
+{
+    return document()->isModified();
+}
+
+void TRichTextEdit::ClearModified()
+{
+    document()->setModified(false);
+}
+
+void TRichTextEdit::MoveCaretToTheBeginning()
+{
+    moveCursor(QTextCursor::Start);
+}
+
+bool TRichTextEdit::PostEditValue()
+{
+    if (!FUnposted)
+        return true;
+    FUnposted = false;
+    if (!ChangeEventsLocked() && FOnEditValueChanged)
+        FOnEditValueChanged();
+    return true;
+}
+
+void TRichTextEdit::focusOutEvent(QFocusEvent *AEvent)
+{
+    QTextEdit::focusOutEvent(AEvent);
+    PostEditValue();
+}
+
+} // namespace bcv
