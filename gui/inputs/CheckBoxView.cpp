@@ -3,6 +3,8 @@
 #include "platform/widgets/ComponentState.h"
 #include "platform/widgets/InputEditors.h"
 
+#include <QLayout>
+
 namespace bcv {
 
 TCheckBoxView::TCheckBoxView(QWidget *AForm, TInputControlManager *AInputControlManager, TCheckBox *ACheckBox)
@@ -126,6 +128,43 @@ void TCheckBoxView::CheckBoxChange()
 QWidget *TCheckBoxView::FocusWidget() const
 {
     return FCheckBox;
+}
+
+// ---- TToggleSwitchView ----------------------------------------------------------------------------
+
+TToggleSwitchView::TToggleSwitchView(
+    QWidget *AForm, TInputControlManager *AInputControlManager, TToggleSwitch *AToggleSwitch, QWidget *ALayoutControl)
+    : TCheckBoxView(AForm, AInputControlManager, AToggleSwitch), FLayoutControl(ALayoutControl)
+{
+    if (!AToggleSwitch->HasStateIndicator())
+        AToggleSwitch->SetStateIndicator(TToggleSwitch::sikText, QStringLiteral("No"), QStringLiteral("Yes"));
+}
+
+TToggleSwitchView *TToggleSwitchView::Link(QWidget *AForm, TInputControlManager *AInputControlManager,
+    TToggleSwitch *AToggleSwitch, QWidget *ALayoutControl, TGetter ALinkedObjectGetter, TSetter ALinkedObjectSetter)
+{
+    auto view = std::make_unique<TToggleSwitchView>(AForm, AInputControlManager, AToggleSwitch, ALayoutControl);
+    view->SetLinkedObject(std::move(ALinkedObjectGetter), std::move(ALinkedObjectSetter));
+    return AInputControlManager->Add(std::move(view));
+}
+
+QString TToggleSwitchView::GetCaption()
+{
+    return FCheckBox ? ToggleSwitch()->Caption() : QString();
+}
+
+void TToggleSwitchView::SetCaption(const QString &AValue)
+{
+    if (!FCheckBox || ToggleSwitch()->Caption() == AValue)
+        return;
+    if (FLayoutControl)
+        FLayoutControl->setUpdatesEnabled(false);
+    ToggleSwitch()->SetCaption(AValue);
+    if (FLayoutControl) {
+        FLayoutControl->setUpdatesEnabled(true);
+        if (FLayoutControl->layout())
+            FLayoutControl->layout()->activate();
+    }
 }
 
 } // namespace bcv

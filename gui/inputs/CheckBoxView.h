@@ -39,11 +39,33 @@ public:
 protected:
     QWidget *FocusWidget() const override;
 
+    QPointer<TCheckBox> FCheckBox;
+
 private:
     void InternalSetChecked(bool AValue, bool ATriggerEvents);
     void CheckBoxChange();
+};
 
-    QPointer<TCheckBox> FCheckBox;
+/// A check box view over a toggle switch inside a layout container: a switch whose state indicator
+/// the form left unset shows "Yes" and "No". Its caption is read at once and can be changed.
+class TToggleSwitchView : public TCheckBoxView
+{
+public:
+    /// ALayoutControl (may be null) is re-laid out after a caption change.
+    TToggleSwitchView(QWidget *AForm, TInputControlManager *AInputControlManager, TToggleSwitch *AToggleSwitch,
+        QWidget *ALayoutControl);
+
+    static TToggleSwitchView *Link(QWidget *AForm, TInputControlManager *AInputControlManager,
+        TToggleSwitch *AToggleSwitch, QWidget *ALayoutControl, TGetter ALinkedObjectGetter,
+        TSetter ALinkedObjectSetter);
+
+    TToggleSwitch *ToggleSwitch() const { return static_cast<TToggleSwitch *>(CheckBox()); }
+    QString GetCaption();
+    /// Does nothing for the current caption.
+    void SetCaption(const QString &AValue);
+
+private:
+    QPointer<QWidget> FLayoutControl;
 };
 
 } // namespace bcv

@@ -24,6 +24,39 @@ void TCheckBox::nextCheckState()
         QCheckBox::nextCheckState();
 }
 
+// ---- TToggleSwitch -------------------------------------------------------------------------------
+
+TToggleSwitch::TToggleSwitch(const QString &ACaption, QWidget *AParent)
+    : TCheckBox(ACaption, AParent), FCaption(ACaption)
+{
+    connect(this, &QCheckBox::toggled, this, [this](bool) { UpdateText(); });
+}
+
+void TToggleSwitch::SetStateIndicator(TStateIndicatorKind AKind, const QString &AOffText, const QString &AOnText)
+{
+    FStateIndicatorKind = AKind;
+    FHasStateIndicator = true;
+    FOffText = AOffText;
+    FOnText = AOnText;
+    UpdateText();
+}
+
+void TToggleSwitch::SetCaption(const QString &ACaption)
+{
+    FCaption = ACaption;
+    UpdateText();
+}
+
+void TToggleSwitch::UpdateText()
+{
+    if (FStateIndicatorKind != sikText) {
+        setText(FCaption);
+        return;
+    }
+    const QString state = isChecked() ? FOnText : FOffText;
+    setText(FCaption.isEmpty() ? state : FCaption + QStringLiteral("  ") + state);
+}
+
 // ---- TComboBoxEdit --------------------------------------------------------------------------------
 
 TComboBoxEdit::TComboBoxEdit(QWidget *AParent) : QComboBox(AParent)

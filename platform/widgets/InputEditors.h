@@ -70,6 +70,34 @@ private:
     bool FReadOnly = false;
 };
 
+/// A yes/no switch. With a text state indicator it shows its caption followed by the on or off
+/// text ("Yes" and "No" unless set otherwise).
+class TToggleSwitch : public TCheckBox
+{
+    Q_OBJECT
+
+public:
+    enum TStateIndicatorKind { sikNone, sikText };
+
+    explicit TToggleSwitch(const QString &ACaption = QString(), QWidget *AParent = nullptr);
+
+    TStateIndicatorKind StateIndicatorKind() const { return FStateIndicatorKind; }
+    /// Whether the indicator was configured (by the form or SetStateIndicator).
+    bool HasStateIndicator() const { return FHasStateIndicator; }
+    void SetStateIndicator(TStateIndicatorKind AKind, const QString &AOffText, const QString &AOnText);
+    const QString &Caption() const { return FCaption; }
+    void SetCaption(const QString &ACaption);
+
+private:
+    void UpdateText();
+
+    QString FCaption;
+    TStateIndicatorKind FStateIndicatorKind = sikNone;
+    bool FHasStateIndicator = false;
+    QString FOffText;
+    QString FOnText;
+};
+
 /// A drop-down list whose items carry 64-bit IDs (item data, Qt::UserRole). The key handler sees
 /// every key press first and swallows it by answering true.
 class TComboBoxEdit : public QComboBox, public TChangeEventLock

@@ -351,3 +351,19 @@ TEST_F(InputControls, PeriodCombosOfferTheirPeriodsInOrder)
     EXPECT_EQ(month->GetItemCount(), 12);
     EXPECT_EQ(month->ComboBox()->itemText(0), QStringLiteral("01 - Jan"));
 }
+
+TEST_F(InputControls, AToggleSwitchShowsYesAndNoUnlessConfigured)
+{
+    auto *plain = new TToggleSwitch(QStringLiteral("Billable"), &Form);
+    TToggleSwitchView *view = TToggleSwitchView::Link(&Form, &Manager, plain, &Form, nullptr, nullptr);
+    auto *configured = new TToggleSwitch(QString(), &Form);
+    configured->SetStateIndicator(TToggleSwitch::sikText, QStringLiteral("Off"), QStringLiteral("On"));
+    TToggleSwitchView::Link(&Form, &Manager, configured, nullptr, nullptr, nullptr)->SetChecked(true, false);
+    Manager.BuildControls();
+    EXPECT_EQ(plain->text(), QStringLiteral("Billable  No"));
+    EXPECT_EQ(configured->text(), QStringLiteral("On"));
+    view->SetChecked(true, false);
+    view->SetCaption(QStringLiteral("Billed"));
+    EXPECT_EQ(view->GetCaption(), QStringLiteral("Billed"));
+    EXPECT_EQ(plain->text(), QStringLiteral("Billed  Yes"));
+}
