@@ -1,8 +1,11 @@
 #include "platform/widgets/InputEditors.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QKeyEvent>
+#include <QStandardItemModel>
 #include <QStyle>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -124,6 +127,97 @@ void TComboBoxEdit::wheelEvent(QWheelEvent *AEvent)
 {
     if (!FReadOnly)
         QComboBox::wheelEvent(AEvent);
+}
+
+// ---- TCheckComboBox -------------------------------------------------------------------------------
+
+TCheckComboBox::TCheckComboBox(QWidget *AParent) : QComboBox(AParent)
+{
+    setModel(new QStandardItemModel(this));
+    connect(view(), &QAbstractItemView::pressed, this, [this](const QModelIndex &AIndex) {
+        if (FReadOnly)
+            return;
+        // A click toggles the item and keeps the list open for the next one.
+        SetItemChecked(AIndex.row(), !IsItemChecked(AIndex.row()));
+        FKeepOpen = true;
+    });
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &, const QModelIndex &, const QList<int> &ARoles) {
+            if (!ARoles.isEmpty() && !ARoles.contains(Qt::CheckStateRole))
+                return;
+            setToolTip(DisplayText());
+            update();
+            if (!ChangeEventsLocked() && FOnChange)
+                FOnChange();
+        });
+}
+
+void TCheckComboBox::AddCheckItem(const QString &AText, qint64 ATag)
+{
+    auto *item = new QStandardItem(AText);
+    item->setData(QVariant::fromValue<qint64>(ATag), Qt::UserRole);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setData(Qt::Unchecked, Qt::CheckStateRole);
+    static_cast<QStandardItemModel *>(model())->appendRow(item);
+}
+
+qint64 TCheckComboBox::ItemTag(int AIndex) const
+{
+    return itemData(AIndex, Qt::UserRole).toLongLong();
+}
+
+bool TCheckComboBox::IsItemChecked(int AIndex) const
+{
+    return itemData(AIndex, Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void TCheckComboBox::SetItemChecked(int AIndex, bool AChecked)
+{
+    if (IsItemChecked(AIndex) != AChecked)
+        setItemData(AIndex, AChecked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+void TCheckComboBox::SortItems()
+{
+    TChangeEventGuard<TCheckComboBox> lock(this);
+    auto *items = static_cast<QStandardItemModel *>(model());
+    items->setSortRole(Qt::DisplayRole);
+    items->sort(0);
+}
+
+QString TCheckComboBox::DisplayText() const
+{
+    QStringList texts;
+    for (int i = 0; i < count(); ++i)
+        if (IsItemChecked(i))
+            texts << itemText(i);
+    return texts.isEmpty() ? FEmptySelectionText : texts.join(FDelimiter);
+}
+
+void TCheckComboBox::showPopup()
+{
+    if (!FReadOnly)
+        QComboBox::showPopup();
+}
+
+void TCheckComboBox::hidePopup()
+{
+    if (FKeepOpen) {
+        FKeepOpen = false;
+        return;
+    }
+    QComboBox::hidePopup();
+}
+
+void TCheckComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = DisplayText();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 // ---- TTextEdit ------------------------------------------------------------------------------------

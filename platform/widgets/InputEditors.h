@@ -136,6 +136,45 @@ private:
     bool FReadOnly = false;
 };
 
+/// A drop-down of check items, each carrying a 64-bit tag (Qt::UserRole). The edit box shows the
+/// checked items' texts joined by the delimiter, or the empty text when none is checked. OnChange
+/// runs when the user checks or unchecks an item.
+class TCheckComboBox : public QComboBox, public TChangeEventLock
+{
+    Q_OBJECT
+
+public:
+    using TChangeHandler = std::function<void()>;
+
+    explicit TCheckComboBox(QWidget *AParent = nullptr);
+
+    const TChangeHandler &OnChange() const { return FOnChange; }
+    void SetOnChange(TChangeHandler AHandler) { FOnChange = std::move(AHandler); }
+    bool IsReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AReadOnly) { FReadOnly = AReadOnly; }
+    void SetDelimiter(const QString &ADelimiter) { FDelimiter = ADelimiter; }
+    void SetEmptySelectionText(const QString &AText) { FEmptySelectionText = AText; }
+    void AddCheckItem(const QString &AText, qint64 ATag);
+    qint64 ItemTag(int AIndex) const;
+    bool IsItemChecked(int AIndex) const;
+    void SetItemChecked(int AIndex, bool AChecked);
+    /// Sorts the items by their text, ignoring case.
+    void SortItems();
+    QString DisplayText() const;
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    void paintEvent(QPaintEvent *AEvent) override;
+
+private:
+    TChangeHandler FOnChange;
+    bool FReadOnly = false;
+    bool FKeepOpen = false;
+    QString FDelimiter = QStringLiteral(", ");
+    QString FEmptySelectionText = QStringLiteral(" ");
+};
+
 /// A single-line edit whose typed text becomes its value when posted: on Enter, when the focus
 /// leaves, or through PostEditValue. OnChange runs on every keystroke, OnEditValueChanged when a
 /// changed value is posted. The validator (when set) checks a posted text; a failure shows the error

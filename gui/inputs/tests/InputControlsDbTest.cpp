@@ -8,6 +8,7 @@
 #include "gui/inputs/ComboBoxView.h"
 #include "gui/inputs/ExtLookupComboBoxView.h"
 #include "gui/inputs/RichViewFrameView.h"
+#include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
 #include "testsupport/PrintQt.h"
 
@@ -234,4 +235,24 @@ TEST_F(InputControlsDb, AnEditFormBuildsOnWorkersReplaysRequestsAndFollowsAnothe
 
     manager->AbortAndWaitForControls();
     manager.reset();
+}
+
+TEST_F(InputControlsDb, TextSuggestionsComeFromAQueryInItsOrder)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO TT_NOTES (NOTE_ID, NOTE_TEXT, NOTE_DELETED) VALUES (4, ' pear ', 0), (5, NULL, 0)"));
+    TSQL_Core core(&FSettings, 205);
+    core.Connect();
+    TInputControlData data(ctEditControl);
+    data.SetToBeIgnoredName(QStringLiteral("gone"));
+    LoadTextComboItemsFromSql(
+        &data, core, QStringLiteral("SELECT NOTE_TEXT FROM TT_NOTES ORDER BY NOTE_ID"), QStringLiteral("NOTE_TEXT"));
+    QStringList texts;
+    for (int i = 0; i < data.ItemList().Count(); ++i)
+        texts << data.ItemList().Text(i);
+    EXPECT_EQ(texts, (QStringList {QStringLiteral("pear"), QStringLiteral("apple"), QStringLiteral("pear")}))
+        << "trimmed, Null and the ignored name left out";
+    EXPECT_THROW(LoadTextComboItemsFromSql(
+                     &data, core, QStringLiteral("SELECT NO_SUCH FROM TT_NOTES"), QStringLiteral("NO_SUCH")),
+        Exception);
 }

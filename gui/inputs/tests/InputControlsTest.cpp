@@ -4,6 +4,7 @@
 #include "gui/inputs/ClassVDC_Period.h"
 #include "gui/inputs/ComboBoxView.h"
 #include "gui/inputs/RichViewFrameView.h"
+#include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
 
 #include "foundation/core/Exception.h"
@@ -366,4 +367,59 @@ TEST_F(InputControls, AToggleSwitchShowsYesAndNoUnlessConfigured)
     view->SetCaption(QStringLiteral("Billed"));
     EXPECT_EQ(view->GetCaption(), QStringLiteral("Billed"));
     EXPECT_EQ(plain->text(), QStringLiteral("Billed  Yes"));
+}
+
+TEST_F(InputControls, ACheckComboAddsCheckedIdsToItsTagSet)
+{
+    auto *box = new TCheckComboBox(&Form);
+    TCheckComboBoxView *view = TCheckComboBoxView::Create(&Form, &Manager, box,
+        std::make_unique<TFixedData>(QList<QPair<QString, qint64>> {{QStringLiteral("c"), 3}, {QStringLiteral("e"), 5},
+                                         {QStringLiteral("g"), 7}},
+            ctListControl));
+    QString written = QStringLiteral("unset");
+    view->Link(nullptr, [&](const QString &AValue) { written = AValue; });
+    view->SetValue(QStringLiteral("<7><3>"), false);
+    view->WriteToLinkedObject();
+    EXPECT_EQ(written, QString()) << "empty while building";
+    view->Build();
+
+    const struct {
+        const char *TagSet;
+        const char *Value;
+    } steps[] = {
+        {"", "<3><7>"}, {"<5>", "<3><5><7>"}, {"<9>", "<3><5><7>"},
+        {"<77>", "<77><3><5><7>"}, // item order: the items are sorted by text
+    };
+    EXPECT_EQ(view->GetValue(), QStringLiteral("<3><7>"));
+    EXPECT_EQ(view->GetText(), QStringLiteral("c, g"));
+    for (const auto &step : steps) {
+        view->SetValue(QString::fromLatin1(step.TagSet), false);
+        EXPECT_EQ(view->GetValue(), QString::fromLatin1(step.Value)) << step.TagSet;
+    }
+    EXPECT_TRUE(view->GetCheckedByID(77)) << "the data added the missing item";
+    EXPECT_THROW(view->SetValue(QStringLiteral("<3>x"), false), Exception);
+    EXPECT_TRUE(Changes.isEmpty());
+
+    box->SetItemChecked(0, false);
+    RunQueue();
+    EXPECT_EQ(written, QStringLiteral("<3><5><7>")) << "a user change writes the value";
+    EXPECT_EQ(Modified, 1);
+}
+
+TEST_F(InputControls, ATextComboTrimsAndReplaysItsText)
+{
+    auto *combo = new TComboBoxEdit(&Form);
+    TTextComboBoxView *view = TTextComboBoxView::Create(&Form, &Manager, combo,
+        std::make_unique<TFixedData>(
+            QList<QPair<QString, qint64>> {{QStringLiteral("Mr."), 0}, {QStringLiteral("Ms."), 0}}, ctEditControl));
+    QString value = QStringLiteral("  Dr.  ");
+    view->Link([&] { return value; }, [&](const QString &AValue) { value = AValue; });
+    Manager.ReadFromLinkedObjects(false);
+    view->Build();
+    EXPECT_EQ(view->GetItemCount(), 2) << "no prompt for an edit target";
+    EXPECT_EQ(view->GetText(), QStringLiteral("Dr.")) << "a text that is no suggestion, trimmed";
+    view->SetText(QStringLiteral("ms."), false);
+    EXPECT_EQ(view->GetText(), QStringLiteral("Ms."));
+    QTest::keyClick(combo, Qt::Key_Delete);
+    EXPECT_EQ(value, QString()) << "Delete clears the text and writes it";
 }
