@@ -129,6 +129,53 @@ void TComboBoxEdit::wheelEvent(QWheelEvent *AEvent)
         QComboBox::wheelEvent(AEvent);
 }
 
+// ---- TListBox -------------------------------------------------------------------------------------
+
+TListBox::TListBox(QWidget *AParent) : QListWidget(AParent)
+{
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *) {
+        if (FOnClick)
+            FOnClick();
+    });
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) {
+        if (FOnDoubleClick)
+            FOnDoubleClick();
+    });
+}
+
+void TListBox::SetReadOnly(bool AReadOnly)
+{
+    FReadOnly = AReadOnly;
+    setSelectionMode(AReadOnly ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+}
+
+void TListBox::AddItemWithID(const QString &AText, qint64 AID)
+{
+    auto *item = new QListWidgetItem(AText, this);
+    item->setData(Qt::UserRole, QVariant::fromValue<qint64>(AID));
+}
+
+qint64 TListBox::ItemID(int AIndex) const
+{
+    const QListWidgetItem *found = item(AIndex);
+    return found ? found->data(Qt::UserRole).toLongLong() : 0;
+}
+
+int TListBox::IndexOfID(qint64 AID) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (ItemID(i) == AID)
+            return i;
+    return -1;
+}
+
+void TListBox::keyPressEvent(QKeyEvent *AEvent)
+{
+    if (FOnKeyDown)
+        FOnKeyDown(AEvent->key(), AEvent->modifiers());
+    QListWidget::keyPressEvent(AEvent);
+}
+
 // ---- TCheckComboBox -------------------------------------------------------------------------------
 
 TCheckComboBox::TCheckComboBox(QWidget *AParent) : QComboBox(AParent)

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTextEdit>
 #include <functional>
 
@@ -132,6 +133,40 @@ private:
     void Changed();
 
     TChangeHandler FOnChange;
+    TKeyHandler FOnKeyDown;
+    bool FReadOnly = false;
+};
+
+/// A list whose items carry 64-bit IDs (Qt::UserRole). OnClick runs when the user selects an item,
+/// OnDoubleClick on a double click; OnKeyDown sees every key press, which then passes on.
+class TListBox : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    using THandler = std::function<void()>;
+    using TKeyHandler = std::function<void(int AKey, Qt::KeyboardModifiers AModifiers)>;
+
+    explicit TListBox(QWidget *AParent = nullptr);
+
+    const THandler &OnClick() const { return FOnClick; }
+    void SetOnClick(THandler AHandler) { FOnClick = std::move(AHandler); }
+    const THandler &OnDoubleClick() const { return FOnDoubleClick; }
+    void SetOnDoubleClick(THandler AHandler) { FOnDoubleClick = std::move(AHandler); }
+    const TKeyHandler &OnKeyDown() const { return FOnKeyDown; }
+    void SetOnKeyDown(TKeyHandler AHandler) { FOnKeyDown = std::move(AHandler); }
+    bool IsReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AReadOnly);
+    void AddItemWithID(const QString &AText, qint64 AID);
+    qint64 ItemID(int AIndex) const;
+    int IndexOfID(qint64 AID) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+private:
+    THandler FOnClick;
+    THandler FOnDoubleClick;
     TKeyHandler FOnKeyDown;
     bool FReadOnly = false;
 };

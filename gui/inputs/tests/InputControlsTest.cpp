@@ -3,6 +3,7 @@
 #include "gui/inputs/CheckBoxView.h"
 #include "gui/inputs/ClassVDC_Period.h"
 #include "gui/inputs/ComboBoxView.h"
+#include "gui/inputs/ListBoxView.h"
 #include "gui/inputs/RichViewFrameView.h"
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
@@ -422,4 +423,26 @@ TEST_F(InputControls, ATextComboTrimsAndReplaysItsText)
     EXPECT_EQ(view->GetText(), QStringLiteral("Ms."));
     QTest::keyClick(combo, Qt::Key_Delete);
     EXPECT_EQ(value, QString()) << "Delete clears the text and writes it";
+}
+
+TEST_F(InputControls, AListBoxRunsItsCommandsAndReadsZeroWithoutSelection)
+{
+    auto *list = new TListBox(&Form);
+    TListBoxView *view = TListBoxView::Create(&Form, &Manager, list,
+        std::make_unique<TFixedData>(
+            QList<QPair<QString, qint64>> {{QStringLiteral("one"), 1}, {QStringLiteral("two"), 2}}, ctListControl));
+    QStringList calls;
+    view->SetOnEditItem([&] { return calls << QStringLiteral("edit"), true; });
+    view->SetOnCreateItem([&] { return calls << QStringLiteral("create"), true; });
+    view->SetOnDeleteItem([&] { return calls << QStringLiteral("delete"), true; });
+    view->SetID(2, false);
+    view->Build();
+    EXPECT_EQ(view->GetText(), QStringLiteral("two"));
+    view->SetID(-1, false);
+    EXPECT_EQ(view->GetID(), 0) << "no selection reads 0";
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::keyClick(list, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_Insert);
+    EXPECT_EQ(calls, (QStringList {QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("create")}));
 }
