@@ -25,4 +25,12 @@ public:
     void StoreFilterValue(qint64 AValue) override { FFilterBarButtonTag = AValue; }
 };
 
+/// The value of a filter view kept in step with a list (none: nothing): ANotify notifies a change
+/// (fceAuto), otherwise silently (fceNo).
+inline void SyncFilterViewValue(TBarMenuFilterView_ID *AFilter, qint64 AValue, bool ANotify)
+{
+    if (AFilter)
+        AFilter->SetFilterValue(AValue, ANotify ? TBarMenuFilterView::fceAuto : TBarMenuFilterView::fceNo);
+}
+
 } // namespace bcv

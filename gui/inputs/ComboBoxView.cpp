@@ -7,13 +7,17 @@
 
 namespace bcv {
 
-namespace {
+void SetComboBoxStyleForTarget(TComboBoxEdit *AComboBox, TControlTarget ATarget)
+{
+    if (ATarget == ctFilterControl || ATarget == ctSelectControl)
+        AComboBox->setEditable(false);
+    else if (ATarget == ctEditControl)
+        AComboBox->setEditable(true);
+    if (AComboBox->isEditable())
+        AComboBox->setInsertPolicy(QComboBox::NoInsert);
+}
 
-const char *const LoadingText = "Loading, please wait...";
-
-/// The prompt entry of a list: the all-items text of a filter (or of plain control data), the select
-/// text of a select control, none for the other targets.
-QString PromptText(TControlData *AData)
+QString ComboBoxPromptText(TControlData *AData)
 {
     auto *inputData = dynamic_cast<TInputControlData *>(AData);
     if (!inputData)
@@ -27,7 +31,29 @@ QString PromptText(TControlData *AData)
     }
 }
 
-} // namespace
+void ShowComboBoxLoading(TComboBoxEdit *AComboBox)
+{
+    TChangeEventGuard<TComboBoxEdit> lock(AComboBox);
+    AComboBox->clear();
+    AComboBox->addItem(QStringLiteral("Loading, please wait..."));
+    AComboBox->setCurrentIndex(0);
+    AComboBox->setEnabled(false);
+}
+
+bool HandleComboBoxKey(int AKey, const std::function<void()> &AUnselect)
+{
+    switch (AKey) {
+    case Qt::Key_Delete:
+        AUnselect();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
 
 TComboBoxView::TComboBoxView(QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox,
     std::unique_ptr<TInputControlData> AInputControlData)
@@ -38,17 +64,14 @@ TComboBoxView::TComboBoxView(QWidget *AForm, TInputControlManager *AInputControl
     SetControlData(std::move(AInputControlData));
     FToBeEnabled = CanLoadData() && AComboBox->isEnabled();
     AComboBox->setEnabled(false);
-    if (target == ctFilterControl || target == ctSelectControl)
-        AComboBox->setEditable(false);
-    else if (target == ctEditControl)
-        AComboBox->setEditable(true);
+    SetComboBoxStyleForTarget(AComboBox, target);
     FIsEditList = AComboBox->isEditable();
-    if (FIsEditList)
-        AComboBox->setInsertPolicy(QComboBox::NoInsert);
     if (!AComboBox->OnChange())
         AComboBox->SetOnChange([this] { ComboBoxChange(); });
     if (!AComboBox->OnKeyDown())
-        AComboBox->SetOnKeyDown([this](int AKey, Qt::KeyboardModifiers) { return ComboBoxKeyDown(AKey); });
+        AComboBox->SetOnKeyDown([this](int AKey, Qt::KeyboardModifiers) {
+            return HandleComboBoxKey(AKey, [this] { UnselectComboBox(true); });
+        });
 }
 
 TComboBoxView *TComboBoxView::Create(QWidget *AForm, TInputControlManager *AInputControlManager,
@@ -91,8 +114,7 @@ qint64 TComboBoxView::SelectedID() const
 
 void TComboBoxView::SyncFilter(qint64 AValue, bool ANotify)
 {
-    if (f_EntityID)
-        f_EntityID->SetFilterValue(AValue, ANotify ? TBarMenuFilterView::fceAuto : TBarMenuFilterView::fceNo);
+    SyncFilterViewValue(f_EntityID, AValue, ANotify);
 }
 
 bool TComboBoxView::SelectID(qint64 AID)
@@ -325,13 +347,8 @@ void TComboBoxView::InsertItem(const QString &AItemText, qint64 AItemID)
 
 void TComboBoxView::BeforeBuild()
 {
-    if (!FComboBox)
-        return;
-    TChangeEventGuard<TComboBoxEdit> lock(FComboBox);
-    FComboBox->clear();
-    FComboBox->addItem(QString::fromLatin1(LoadingText));
-    FComboBox->setCurrentIndex(0);
-    FComboBox->setEnabled(false);
+    if (FComboBox)
+        ShowComboBoxLoading(FComboBox);
 }
 
 void TComboBoxView::PostDataToControl()
@@ -345,7 +362,7 @@ void TComboBoxView::PostDataToControl()
         TChangeEventGuard<TComboBoxEdit> changeLock(FComboBox);
         FComboBox->clear();
         FComboBox->clearEditText();
-        const QString prompt = PromptText(data);
+        const QString prompt = ComboBoxPromptText(data);
         if (!prompt.isEmpty()) {
             FComboBox->addItem(prompt);
             FComboBox->setCurrentIndex(0);
@@ -407,21 +424,6 @@ void TComboBoxView::ComboBoxChange()
     FireChangeEvent(true);
     SyncFilter(ToBeSelectedID(), true);
     FireModifiedEvent(true);
-}
-
-bool TComboBoxView::ComboBoxKeyDown(int AKey)
-{
-    switch (AKey) {
-    case Qt::Key_Delete:
-        UnselectComboBox(true);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QWidget *TComboBoxView::FocusWidget() const

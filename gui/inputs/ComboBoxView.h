@@ -84,13 +84,23 @@ private:
     void SyncFilter(qint64 AValue, bool ANotify);
     qint64 SelectedID() const;
     void ComboBoxChange();
-    bool ComboBoxKeyDown(int AKey);
 
     QPointer<TComboBoxEdit> FComboBox;
     TBarMenuFilterView_ID *f_EntityID = nullptr;
     bool FAllowUnselectedID = true;
     bool FIsEditList = false;
 };
+
+/// The list style of a target: a fixed list for filter and select targets, an editable one (that
+/// never inserts typed text) for edit targets; a plain list keeps its style.
+void SetComboBoxStyleForTarget(TComboBoxEdit *AComboBox, TControlTarget ATarget);
+/// The prompt entry of a list: the all-items text of a filter (or of plain control data), the select
+/// text of a select control, none for the other targets.
+QString ComboBoxPromptText(TControlData *AData);
+/// The loading state: the single entry "Loading, please wait...", selected, and the list disabled.
+void ShowComboBoxLoading(TComboBoxEdit *AComboBox);
+/// Delete (answering true after AUnselect), Enter and Escape are swallowed; other keys pass.
+bool HandleComboBoxKey(int AKey, const std::function<void()> &AUnselect);
 
 /// Routines for forms that read managed lists directly. Main thread.
 struct TInputControlManagerHelper {

@@ -257,8 +257,7 @@ bool TExtLookupComboBoxView::IsAttached() const
 
 void TExtLookupComboBoxView::SyncFilter(qint64 AValue, bool ANotify)
 {
-    if (f_EntityID)
-        f_EntityID->SetFilterValue(AValue, ANotify ? TBarMenuFilterView::fceAuto : TBarMenuFilterView::fceNo);
+    SyncFilterViewValue(f_EntityID, AValue, ANotify);
 }
 
 bool TExtLookupComboBoxView::LocateKey(qint64 AID)

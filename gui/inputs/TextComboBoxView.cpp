@@ -3,17 +3,12 @@
 #include "foundation/containers/StdRecordDictionary.h"
 #include "foundation/containers/StdTagSetRoutines.h"
 #include "foundation/text/TextRoutines.h"
+#include "gui/inputs/ComboBoxView.h"
 #include "platform/widgets/ComponentState.h"
 #include "sql/driver/SQL_Core.h"
 #include "sql/driver/SQL_Driver.h"
 
 namespace bcv {
-
-namespace {
-
-const char *const LoadingText = "Loading, please wait...";
-
-} // namespace
 
 // ---- TTextComboBoxView ----------------------------------------------------------------------------
 
@@ -26,21 +21,12 @@ TTextComboBoxView::TTextComboBoxView(QWidget *AForm, TInputControlManager *AInpu
     SetControlData(std::move(AInputControlData));
     FToBeEnabled = CanLoadData() && AComboBox->isEnabled();
     AComboBox->setEnabled(false);
-    if (target == ctFilterControl || target == ctSelectControl)
-        AComboBox->setEditable(false);
-    else if (target == ctEditControl)
-        AComboBox->setEditable(true);
-    if (AComboBox->isEditable())
-        AComboBox->setInsertPolicy(QComboBox::NoInsert);
+    SetComboBoxStyleForTarget(AComboBox, target);
     if (!AComboBox->OnChange())
         AComboBox->SetOnChange([this] { ComboBoxChange(); });
     if (!AComboBox->OnKeyDown())
         AComboBox->SetOnKeyDown([this](int AKey, Qt::KeyboardModifiers) {
-            if (AKey == Qt::Key_Delete) {
-                UnselectComboBox(true);
-                return true;
-            }
-            return AKey == Qt::Key_Return || AKey == Qt::Key_Enter || AKey == Qt::Key_Escape;
+            return HandleComboBoxKey(AKey, [this] { UnselectComboBox(true); });
         });
     if (AComboBox->lineEdit())
         QObject::connect(AComboBox->lineEdit(), &QLineEdit::textEdited, AComboBox, [this](const QString &) {
@@ -139,13 +125,8 @@ void TTextComboBoxView::FireChangeEvent(bool AFromEventHandler)
 
 void TTextComboBoxView::BeforeBuild()
 {
-    if (!FComboBox)
-        return;
-    TChangeEventGuard<TComboBoxEdit> lock(FComboBox);
-    FComboBox->clear();
-    FComboBox->addItem(QString::fromLatin1(LoadingText));
-    FComboBox->setCurrentIndex(0);
-    FComboBox->setEnabled(false);
+    if (FComboBox)
+        ShowComboBoxLoading(FComboBox);
 }
 
 void TTextComboBoxView::PostDataToControl()
@@ -158,11 +139,7 @@ void TTextComboBoxView::PostDataToControl()
         FComboBox->clear();
         FComboBox->clearEditText();
         TControlData *data = ControlData();
-        auto *inputData = dynamic_cast<TInputControlData *>(data);
-        const QString prompt = !inputData ? (data ? data->AllItemsText() : QString())
-            : inputData->ControlTarget() == ctFilterControl || inputData->ControlTarget() == ctSelectControl
-            ? inputData->SelectText()
-            : QString();
+        const QString prompt = ComboBoxPromptText(data);
         if (!prompt.isEmpty())
             FComboBox->addItem(prompt);
         FComboBox->setCurrentIndex(-1);
