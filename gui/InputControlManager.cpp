@@ -82,23 +82,32 @@ void TInputControlView::Build()
     TControlView::Build();
 }
 
-void TInputControlView::SetFocus()
+bool TInputControlView::SetFocus()
 {
+    if (!FForm || !FocusWidget())
+        return false;
+    if (AddDelayedPostToControl([this] { FToBeFocused = true; }))
+        return true;
+    WaitForControl();
     FToBeFocused = true;
-    if (!IsBuilding())
-        ApplyPendingFocus();
+    return ApplyPendingFocus();
 }
 
-void TInputControlView::ApplyPendingFocus()
+bool TInputControlView::ApplyPendingFocus()
 {
+    if (!FToBeFocused)
+        return false;
+    FToBeFocused = false;
     QWidget *control = FocusWidget();
-    if (!FToBeFocused || !control || !FForm)
-        return;
+    if (!control || !FForm)
+        return false;
     QWidget *focused = QApplication::focusWidget();
     if (focused && FForm->isAncestorOf(focused))
-        return;
-    FToBeFocused = false;
+        return false;
+    if (!control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
+        return false;
     control->setFocus();
+    return true;
 }
 
 bool TInputControlView::GetEnabled()

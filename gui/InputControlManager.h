@@ -77,10 +77,12 @@ public:
     /// Closes the delayed posts and posts the data (which runs what was queued).
     void Build() override;
 
-    /// Focuses the control once the build has enabled it.
-    void SetFocus();
-    /// Focuses the control when a focus request is pending and the window has no focused control.
-    virtual void ApplyPendingFocus();
+    /// Focuses the control, or (answering true) once its build has enabled it. False without a form
+    /// or a focusable control.
+    bool SetFocus();
+    /// Clears a pending focus request and, when the window has no focused control and the control is
+    /// enabled, focuses it; answers whether it did.
+    virtual bool ApplyPendingFocus();
     virtual void ReadFromLinkedObject(bool ATriggerEvents) { }
     virtual void WriteToLinkedObject() { }
     virtual void SetEnabled(bool AEnabled) = 0;

@@ -446,3 +446,24 @@ TEST_F(InputControls, AListBoxRunsItsCommandsAndReadsZeroWithoutSelection)
     QTest::keyClick(list, Qt::Key_Insert);
     EXPECT_EQ(calls, (QStringList {QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("create")}));
 }
+
+TEST_F(InputControls, AFocusRequestOfTheBuildIsAppliedWhenTheWindowHasNoFocusedControl)
+{
+    TComboBoxView *first = Combo({{QStringLiteral("a"), 1}});
+    TComboBoxView *second = Combo({{QStringLiteral("b"), 2}});
+    Form.show();
+    Form.activateWindow();
+    QApplication::setActiveWindow(&Form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    auto *orphanBox = new TCheckBox(QString());
+    TCheckBoxView *orphan = TCheckBoxView::Link(nullptr, &Manager, orphanBox, nullptr, nullptr);
+    EXPECT_FALSE(orphan->SetFocus()) << "no form";
+    EXPECT_TRUE(first->SetFocus()) << "queued during the build";
+    EXPECT_TRUE(second->SetFocus());
+    first->Build();
+    EXPECT_EQ(QApplication::focusWidget(), first->ComboBox());
+    second->Build();
+    EXPECT_EQ(QApplication::focusWidget(), first->ComboBox()) << "the form already had a focused control";
+    EXPECT_FALSE(second->ToBeFocused());
+    delete orphanBox;
+}
