@@ -377,6 +377,16 @@ void TExtLookupComboBoxView::SetEnabled(bool AEnabled)
     });
 }
 
+void TExtLookupComboBoxView::EvalComboBoxEnabled(const std::function<bool()> &AEnabled, bool ATriggerEvents)
+{
+    QueueOrPerform(ATriggerEvents, [this, AEnabled] {
+        const bool enabled = AEnabled();
+        if (FComboBox)
+            FComboBox->setEnabled(enabled);
+        FToBeEnabled = enabled;
+    });
+}
+
 void TExtLookupComboBoxView::SetReadOnly(bool AReadOnly)
 {
     QueueOrPerform([this, AReadOnly] {

@@ -98,6 +98,8 @@ public:
     void RemoveCustomText(bool ATriggerEvents);
     void SetItemIndex(int AItemIndex, bool ATriggerEvents);
     void SetEnabled(bool AEnabled) override;
+    /// Calls AEnabled once and uses its answer as SetEnabled does.
+    void EvalComboBoxEnabled(const std::function<bool()> &AEnabled, bool ATriggerEvents);
     void SetReadOnly(bool AReadOnly) override;
 
     /// -1 takes the chosen row; 0 before the rows are attached.

@@ -192,6 +192,14 @@ TEST_F(InputControlsDb, AnEditFormBuildsOnWorkersReplaysRequestsAndFollowsAnothe
     EXPECT_TRUE(combo->isEnabled());
     EXPECT_TRUE(lookup->isEnabled());
     EXPECT_EQ(modified, 0) << "loading a record does not modify it";
+    EXPECT_EQ(lookupView->GetComboBoxFieldValue(QStringLiteral("NOTE_TEXT")).ToString(), QStringLiteral("apple"));
+    lookupView->SetCustomText(QStringLiteral("  typed  "), false);
+    EXPECT_EQ(lookupView->GetText(), QStringLiteral("typed")) << "shown trimmed in the prompt row";
+    EXPECT_EQ(lookupView->GetID(), 0);
+    EXPECT_TRUE(lookupView->GetComboBoxFieldValue(QStringLiteral("NOTE_TEXT")).IsNull());
+    lookupView->RemoveCustomText(false);
+    EXPECT_EQ(lookupView->GetItemCount(), 2) << "the prompt row went with it";
+    lookupView->SetID(2, false);
 
     // The last build's end updates the form, which enables Save.
     ASSERT_TRUE(RunEventLoopUntil([&] { return save.Action()->isEnabled(); }, 15000));
@@ -211,7 +219,7 @@ TEST_F(InputControlsDb, AnEditFormBuildsOnWorkersReplaysRequestsAndFollowsAnothe
     const qint64 id = WriteLocally(*notesB, *note, ttInsert, this);
     FA->WakeUpPolling();
     ASSERT_TRUE(RunEventLoopUntil(
-        [&] { return Texts(*combo).contains(QStringLiteral("banana")) && lookupView->GetItemCount() == 4; }, 15000));
+        [&] { return Texts(*combo).contains(QStringLiteral("banana")) && lookupView->GetItemCount() == 3; }, 15000));
     EXPECT_EQ(comboView->GetText(), QStringLiteral("pear")) << "the choice is kept";
     comboView->SetID(id, true);
     lookupView->SetID(id, false);
@@ -220,7 +228,7 @@ TEST_F(InputControlsDb, AnEditFormBuildsOnWorkersReplaysRequestsAndFollowsAnothe
     // Deleting the lookup's note on the other workstation clears the choice and reports 0.
     WriteLocally(*notesB, *note, ttDelete, this);
     FA->WakeUpPolling();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return lookupView->GetItemCount() == 3; }, 15000));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return lookupView->GetItemCount() == 2; }, 15000));
     EXPECT_EQ(lookupView->GetID(), 0);
     EXPECT_EQ(lookupChanges.last(), 0);
 
