@@ -3,6 +3,7 @@
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
 
 #include "foundation/files/StreamIo.h"
+#include "gui/BarMenuFilterViewClassFactory.h"
 #include "sql/driver/SQL_Parameters.h"
 #include "sql/driver/tests/DriverTestSupport.h"
 #include "testsupport/PrintQt.h"
@@ -222,4 +223,23 @@ TEST_F(FilterViews, StoredValuesAndDamagedStreams)
     EXPECT_EQ(ordinal->GetFilterValue(), -1);
     ordinal->Restore();
     EXPECT_EQ(ordinal->GetFilterValue(), 2);
+}
+
+TEST_F(FilterViews, AddedByTypeWithADefaultAndAValue)
+{
+    TBarMenuFilterViewClassFactory::RegisterBarMenuFilterViewClass(
+        TBarMenuFilterViewType(1), TBarMenuFilterView_ID::ViewClass());
+    int notices = 0;
+    Manager.SetOnFilterChangeReload(TBarMenuFilterView::TBarFilterChangedEvent([&] { ++notices; }));
+    TBarMenuFilterView_Ordinal *view = AddOrdinalFilterViewWithDefault(
+        &Manager, TBarMenuFilterViewType(1), QStringLiteral("Client"), 7, nullptr, 5, 9, QString());
+    TBarMenuFilterViewClassFactory::Clear();
+    ASSERT_NE(dynamic_cast<TBarMenuFilterView_ID *>(view), nullptr);
+    EXPECT_EQ(view->MenuCaption(), QStringLiteral("Client"));
+    EXPECT_EQ(view->FilterValueDefault(), 5);
+    EXPECT_EQ(view->GetFilterValue(), 9);
+    EXPECT_FALSE(view->IsDefault());
+    EXPECT_EQ(notices, 0) << "set without notice";
+    view->ResetToDefaults();
+    EXPECT_TRUE(view->IsDefault());
 }
