@@ -214,7 +214,7 @@ void TControlData::ApplyTransaction(const TDBC_MonitorTransaction &ATransaction)
         if (record)
             DeleteRecordItem(record);
         else
-            DeleteListItem(ATransaction.EntityID);
+            DeleteMissingRecordItem(ATransaction.EntityID);
         FControlView->TryPostDataToControl();
         return;
     case ttLoadStart:

@@ -123,6 +123,8 @@ public:
     virtual void LoadRecordItem(const TSQL_Fields *ARecord);
     virtual void InsertRecordItem(const TSQL_Fields *ARecord);
     virtual void DeleteRecordItem(const TSQL_Fields *ARecord);
+    /// A deletion that arrives without its record; removes the item of the ID.
+    virtual void DeleteMissingRecordItem(qint64 AID) { DeleteListItem(AID); }
     /// Replaces the item's text, adding the item when missing.
     virtual void UpdateRecordItem(const TSQL_Fields *ARecord);
     /// Run when a load stream begins and ends.

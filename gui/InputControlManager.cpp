@@ -1,10 +1,52 @@
 #include "gui/InputControlManager.h"
 
+#include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
+#include "gui/VdcActionView.h"
 
 #include <QApplication>
+#include <algorithm>
 
 namespace bcv {
+
+// ---- TInputControlData ----------------------------------------------------------------------------
+
+TInputControlData::TInputControlData(TControlTarget AControlTarget, const QString &ASelectText)
+{
+    SetControlTarget(AControlTarget);
+    FSelectText = ASelectText;
+}
+
+void TInputControlData::SetControlTarget(TControlTarget AValue)
+{
+    switch (AValue) {
+    case ctFilterControl:
+    case ctListControl:
+        FAddExtraListItems = false;
+        break;
+    case ctSelectControl:
+    case ctEditControl:
+        FAddExtraListItems = true;
+        break;
+    default:
+        throw Exception(QStringLiteral("Invalid control target in TInputControlData.SetControlTarget"));
+    }
+    FControlTarget = AValue;
+}
+
+QString TInputControlData::SelectText() const
+{
+    if (!FSelectText.isEmpty())
+        return FSelectText;
+    switch (FControlTarget) {
+    case ctFilterControl:
+        return AllItemsText();
+    case ctSelectControl:
+        return GetSelectPromptText();
+    default:
+        return QString();
+    }
+}
 
 // ---- TInputControlView ----------------------------------------------------------------------------
 
@@ -40,36 +82,111 @@ void TInputControlView::Build()
     TControlView::Build();
 }
 
-void TInputControlView::SetFocus()
+bool TInputControlView::SetFocus()
 {
+    if (!FForm || !FocusWidget())
+        return false;
+    if (AddDelayedPostToControl([this] { FToBeFocused = true; }))
+        return true;
+    WaitForControl();
     FToBeFocused = true;
-    if (!IsBuilding())
-        ApplyPendingFocus();
+    return ApplyPendingFocus();
 }
 
-void TInputControlView::ApplyPendingFocus()
+bool TInputControlView::ApplyPendingFocus()
 {
+    if (!FToBeFocused)
+        return false;
+    FToBeFocused = false;
     QWidget *control = FocusWidget();
-    if (!FToBeFocused || !control || !FForm)
-        return;
+    if (!control || !FForm)
+        return false;
     QWidget *focused = QApplication::focusWidget();
     if (focused && FForm->isAncestorOf(focused))
-        return;
-    FToBeFocused = false;
+        return false;
+    if (!control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
+        return false;
     control->setFocus();
+    return true;
 }
 
-void TInputControlView::FireModifiedEvent(bool AFromEventHandler)
+bool TInputControlView::GetEnabled()
+{
+    WaitForControl();
+    return FToBeEnabled;
+}
+
+bool TInputControlView::GetReadOnly()
+{
+    WaitForControl();
+    return FToBeReadOnly;
+}
+
+QString TInputControlView::ToBeIgnoredName() const
+{
+    return ControlData() ? ControlData()->ToBeIgnoredName() : QString();
+}
+
+void TInputControlView::SetToBeIgnoredName(const QString &AName)
+{
+    if (ControlData())
+        ControlData()->SetToBeIgnoredName(AName);
+}
+
+bool TInputControlView::IsInputPending()
+{
+    return (FUserInputPending && FWaitForUserInput) || (IsBuilding() && FToBeEnabled && !FToBeReadOnly);
+}
+
+void TInputControlView::DisableOnPendingInput(const QList<TVdcActionView *> &AActions)
+{
+    if (AActions.isEmpty())
+        return;
+    for (TVdcActionView *action : AActions) {
+        if (!action)
+            continue;
+        action->AddOnEnable(TVdcActionView::TEnabler([this, alive = std::weak_ptr<bool>(FAlive)] {
+            const std::shared_ptr<bool> isAlive = alive.lock();
+            return !isAlive || IsNotInputPending();
+        }));
+        InputControlManager()->AddControlAction(action);
+    }
+    FWaitForUserInput = true;
+}
+
+void TInputControlView::FireModifiedEvent(bool AFireUAC)
 {
     TInputControlManager *manager = InputControlManager();
-    if (!manager->IsOwnerReady())
+    if (!FEnableModifyEvent || !manager->IsOwnerReady())
         return;
-    if (!manager->FireModifiedEvent()) {
-        if (AFromEventHandler)
-            manager->FireUpdateAllControlsIdle();
-        else
-            manager->FireUpdateAllControls();
-    }
+    if (!manager->FireModifiedEvent() && AFireUAC)
+        manager->FireUpdateAllControls();
+}
+
+void TInputControlView::QueueOrPerform(const TReferenceToProcedure &AProc)
+{
+    if (AddDelayedPostToControl(AProc))
+        return;
+    WaitForControl();
+    AProc();
+}
+
+void TInputControlView::QueueOrPerform(bool ATriggerEvents, const TReferenceToProcedure &AProc)
+{
+    if (!ATriggerEvents && AddDelayedPostToControl(AProc))
+        return;
+    WaitForControl();
+    AProc();
+}
+
+void TInputControlView::RunDeferred(TReferenceToProcedure AProc)
+{
+    InputControlManager()->Synchronizer()->Sync(
+        TReferenceToProcedure([alive = std::weak_ptr<bool>(FAlive), proc = std::move(AProc)] {
+            const std::shared_ptr<bool> isAlive = alive.lock();
+            if (isAlive && *isAlive)
+                proc();
+        }));
 }
 
 // ---- TCheckedInputControlView ---------------------------------------------------------------------
@@ -92,19 +209,43 @@ void TCheckedInputControlView::FireEnableOnCheck(bool AChecked)
 
 void TCheckedInputControlView::FireChangeEvent(bool AFromEventHandler)
 {
-    TInputControlManager *manager = InputControlManager();
-    if (!FOnChange || !manager->IsOwnerReady())
-        return;
-    if (!AFromEventHandler) {
-        FOnChange(FToBeChecked);
-        return;
-    }
-    // The handler may open dialogs or rebuild the window: it runs after the control's own event.
-    manager->Synchronizer()->Sync(TReferenceToProcedure([this, alive = std::weak_ptr<bool>(FAlive)] {
-        const std::shared_ptr<bool> isAlive = alive.lock();
-        if (isAlive && *isAlive && FOnChange)
-            FOnChange(FToBeChecked);
-    }));
+    FireChangeEventWith(AFromEventHandler, [this] { return FToBeChecked; });
+}
+
+// ---- TListInputControlView ------------------------------------------------------------------------
+
+void TListInputControlView::EnableObjectsOnSelect(bool ASelected)
+{
+    for (TInputControlView *view : FObjectsToEnableOnSelect)
+        view->SetEnabled(ASelected && FToBeEnabled);
+}
+
+void TListInputControlView::FireChangeEvent(bool AFromEventHandler)
+{
+    FireChangeEventWith(AFromEventHandler, [this] { return ToBeSelectedID(); });
+}
+
+void TListInputControlView::SetToBeSelectedID(qint64 AID)
+{
+    if (ControlData())
+        ControlData()->SetToBeSelectedID(AID);
+}
+
+void TListInputControlView::SetUnselectedID(qint64 AID)
+{
+    if (ControlData())
+        ControlData()->SetUnselectedID(AID);
+}
+
+qint64 TListInputControlView::ToBeIgnoredID() const
+{
+    return ControlData() && ControlData()->HasToBeIgnoredID() ? ControlData()->ToBeIgnoredID() : 0;
+}
+
+void TListInputControlView::SetToBeIgnoredID(qint64 AID)
+{
+    if (ControlData())
+        ControlData()->SetToBeIgnoredID(AID);
 }
 
 // ---- TInputControlGroup ---------------------------------------------------------------------------
@@ -125,7 +266,57 @@ TInputControlManager::~TInputControlManager()
 
 bool TInputControlManager::FireModifiedEvent()
 {
-    return FOnOwnerModified && FOnOwnerModified(true);
+    const int outer = FModifiedEventLockCount++;
+    bool result = false;
+    try {
+        if (outer == 0 && FOnOwnerModified)
+            result = FOnOwnerModified(true);
+    } catch (...) {
+        --FModifiedEventLockCount;
+        throw;
+    }
+    if (--FModifiedEventLockCount == 0)
+        RefreshActions();
+    return result;
+}
+
+void TInputControlManager::SetSaveActions(const QList<TVdcActionView *> &ASaveActions, TSaveEnabler ASaveEnabler)
+{
+    FSaveEnabler = std::move(ASaveEnabler);
+    for (TVdcActionView *action : ASaveActions) {
+        if (!action)
+            continue;
+        action->AddOnEnable(TVdcActionView::TEnabler([this] { return IsReadyToSave(); }));
+        AddControlAction(action);
+    }
+}
+
+void TInputControlManager::AddControlAction(TVdcActionView *AAction)
+{
+    if (AAction && std::find(FControlActions.begin(), FControlActions.end(), AAction) == FControlActions.end())
+        FControlActions.push_back(AAction);
+}
+
+void TInputControlManager::RefreshActions()
+{
+    if (FModifiedEventLockCount != 0)
+        return;
+    const bool ready = IsOwnerReady();
+    for (TVdcActionView *action : FControlActions)
+        action->UpdateControl(ready, true);
+}
+
+bool TInputControlManager::IsInputPending()
+{
+    for (int i = 0; i < ViewCount(); ++i)
+        if (auto *view = dynamic_cast<TInputControlView *>(View(i)); view && view->IsInputPending())
+            return true;
+    return false;
+}
+
+bool TInputControlManager::IsReadyToSave()
+{
+    return !IsLoadingControls() && !IsInputPending() && IsOwnerReady() && (!FSaveEnabler || FSaveEnabler());
 }
 
 TInputControlGroup *TInputControlManager::AddGroup(std::unique_ptr<TInputControlGroup> AGroup)

@@ -56,14 +56,6 @@ TIntegerSpinEditView *TIntegerSpinEditView::Link(TGetter ALinkedObjectGetter, TS
     return this;
 }
 
-void TIntegerSpinEditView::PostOrRun(const TReferenceToProcedure &AProc)
-{
-    if (AddDelayedPostToControl(AProc))
-        return;
-    WaitForControl();
-    AProc();
-}
-
 void TIntegerSpinEditView::SetValue(int AValue, bool ATriggerEvents)
 {
     const auto apply = [this, AValue, ATriggerEvents] {
@@ -72,10 +64,7 @@ void TIntegerSpinEditView::SetValue(int AValue, bool ATriggerEvents)
         TChangeLock lock(ATriggerEvents ? nullptr : FSpinEdit.data());
         FSpinEdit->setValue(AValue);
     };
-    if (!ATriggerEvents && AddDelayedPostToControl(apply))
-        return;
-    WaitForControl();
-    apply();
+    QueueOrPerform(ATriggerEvents, apply);
 }
 
 int TIntegerSpinEditView::GetValue()
@@ -92,7 +81,7 @@ bool TIntegerSpinEditView::GetEnabled()
 
 void TIntegerSpinEditView::SetEnabled(bool AEnabled)
 {
-    PostOrRun([this, AEnabled] {
+    QueueOrPerform([this, AEnabled] {
         if (FSpinEdit)
             FSpinEdit->setEnabled(AEnabled);
         FToBeEnabled = AEnabled;
@@ -101,7 +90,7 @@ void TIntegerSpinEditView::SetEnabled(bool AEnabled)
 
 void TIntegerSpinEditView::SetReadOnly(bool AReadOnly)
 {
-    PostOrRun([this, AReadOnly] {
+    QueueOrPerform([this, AReadOnly] {
         if (FSpinEdit)
             FSpinEdit->setReadOnly(AReadOnly);
         FToBeReadOnly = AReadOnly;
@@ -110,18 +99,8 @@ void TIntegerSpinEditView::SetReadOnly(bool AReadOnly)
 
 void TIntegerSpinEditView::FireChangeEvent(bool AFromEventHandler)
 {
-    if (!FOnChange || !InputControlManager()->IsOwnerReady())
-        return;
-    if (!AFromEventHandler) {
-        FOnChange(GetValue());
-        return;
-    }
     // Read when it runs: the handler sees the value after the whole edit, not the keystroke's.
-    InputControlManager()->Synchronizer()->Sync(TReferenceToProcedure([this, alive = std::weak_ptr<bool>(FAlive)] {
-        const std::shared_ptr<bool> isAlive = alive.lock();
-        if (isAlive && *isAlive && FOnChange && FSpinEdit)
-            FOnChange(FSpinEdit->value());
-    }));
+    FireChangeEventWith(AFromEventHandler, [this] { return FSpinEdit ? FSpinEdit->value() : 0; });
 }
 
 void TIntegerSpinEditView::PostDataToControl()

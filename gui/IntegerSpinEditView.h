@@ -44,8 +44,6 @@ protected:
 
 private:
     void EditorChanged();
-    /// Runs the procedure now, or queues it while the editor is being built.
-    void PostOrRun(const TReferenceToProcedure &AProc);
 
     QPointer<TSpinEdit> FSpinEdit;
 };

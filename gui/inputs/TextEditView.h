@@ -1,0 +1,66 @@
+// The input view of a single-line text edit bound to a text of the edited object, with an optional
+// rule that the text must not be empty.
+#pragma once
+
+#include "gui/InputControlManager.h"
+#include "platform/widgets/InputEditors.h"
+
+#include <QPointer>
+
+namespace bcv {
+
+/// Owned by its manager; main thread; never built on a thread. Typed text counts as pending input
+/// until the edit posts it (Enter, leaving the field, or before the linked object is written). A
+/// required edit (AllowEmptyValue false) that is empty is pending and fails validation with "Please
+/// enter a non-empty text value". Exceptions of the getter, setter and handlers pass to the caller.
+class TTextEditView : public TInputControlViewOf<QString>
+{
+public:
+    TTextEditView(QWidget *AForm, TInputControlManager *AInputControlManager, TTextEdit *ATextEdit);
+
+    /// Creates the view with the rule, getter and setter and adds it to the manager, which owns it.
+    static TTextEditView *Link(QWidget *AForm, TInputControlManager *AInputControlManager, TTextEdit *ATextEdit,
+        bool AAllowEmptyValue, TGetter ALinkedObjectGetter, TSetter ALinkedObjectSetter);
+
+    TTextEdit *TextEdit() const { return FTextEdit; }
+    /// Puts the text into the edit value unchanged (untrimmed); queued while building unless
+    /// ATriggerEvents, else done at once.
+    void SetText(const QString &AText, bool ATriggerEvents);
+    /// Trimmed: the edit value when the view waits for user input, else the shown text.
+    QString GetText();
+    QString GetTextEditValue();
+    void SetEnabled(bool AEnabled) override;
+    void SetReadOnly(bool AReadOnly) override;
+    /// Whether the form may overwrite the text with a computed value: not after the user typed.
+    bool CanAutoRecalcValue() const { return FCanAutoRecalcValue && !FModifiedByUser; }
+    void SetCanAutoRecalcValue(bool AValue);
+    /// Posts typed text the edit has not posted yet.
+    void PostPendingEdit();
+    /// As FireChangeEventWith, passing the trimmed edit value.
+    void FireChangeEvent(bool AFromEventHandler);
+
+    bool CanLoadData() override { return true; }
+    void PostDataToControl() override;
+    void ReadFromLinkedObject(bool ATriggerEvents) override;
+    /// Writes the empty text while building; otherwise posts pending typing first.
+    void WriteToLinkedObject() override;
+    bool IsInputPending() override;
+
+protected:
+    QWidget *FocusWidget() const override;
+
+private:
+    QString CurrentText() const;
+    void TextEditChange();
+    void TextEditValueChanged();
+    void TextEditValidate(const QString &ADisplayValue, QString &AError);
+
+    QPointer<TTextEdit> FTextEdit;
+    bool FValueChanged = false;
+    bool FAllowEmptyValue = true;
+    bool FCanAutoRecalcValue = true;
+    bool FModifiedByUser = false;
+    bool FIgnoreEditValueChangedEvent = false;
+};
+
+} // namespace bcv
