@@ -86,7 +86,9 @@ public:
     /// Whether changes of the session folder are being watched.
     bool IsTracking() const;
 
-    /// $XDG_RUNTIME_DIR when it is an existing folder, else the user's cache folder (created).
+    /// $XDG_RUNTIME_DIR when it is a folder of the user's own that neither group nor others may write
+    /// to, else the user's cache folder (created) when that is such a folder, else a new private folder
+    /// under the system temporary folder (logged). Raises EOSError when that cannot be made.
     static QString GetUserTempFolder();
 
 private:
