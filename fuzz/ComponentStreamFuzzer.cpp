@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     output.open(QIODevice::WriteOnly);
     try {
         ComponentStreamToText(input.Stream(), output, QStringLiteral("Form1"), QStringLiteral("TForm1"));
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) { }
     return 0;
 }

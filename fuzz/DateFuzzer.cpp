@@ -31,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         }
         QDateTimeToDateTime(DateTimeToQDateTime(value));
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) { }
     return 0;
 }

@@ -17,15 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (data[0] % 2 == 0) {
             const TRegNode tree = ParseRegTree(TRegRoot::HKEY_CURRENT_USER, bytes, name);
             const QByteArray stored = SerializeRegTree(TRegRoot::HKEY_CURRENT_USER, tree);
-            const QByteArray again
-                = SerializeRegTree(TRegRoot::HKEY_CURRENT_USER, ParseRegTree(TRegRoot::HKEY_CURRENT_USER, stored, name));
+            const QByteArray again = SerializeRegTree(
+                TRegRoot::HKEY_CURRENT_USER, ParseRegTree(TRegRoot::HKEY_CURRENT_USER, stored, name));
             fuzz::Require(stored == again, "a stored tree reads back the same");
         } else {
             TRegNode tree;
             for (const TRegFileChange &change : ParseRegFile(bytes, name))
                 ApplyRegFileChange(tree, change);
         }
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) { }
     return 0;
 }

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 1: {
-            TSQL_Table table(nullptr, nullptr, QStringLiteral("T"), QStringLiteral("ID"), QStringLiteral("DELETED"),
-                QString(), 0);
+            TSQL_Table table(
+                nullptr, nullptr, QStringLiteral("T"), QStringLiteral("ID"), QStringLiteral("DELETED"), QString(), 0);
             table.LoadFromStream(input.Stream());
             break;
         }
@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         }
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) { }
     return 0;
 }

@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             out.open(QIODevice::WriteOnly);
             UnzipSizedStream(input.Stream(), out);
         }
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) { }
     return 0;
 }

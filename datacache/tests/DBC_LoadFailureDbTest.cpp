@@ -29,11 +29,12 @@ protected:
             std::lock_guard guard(FLock);
             FErrors << AMessage;
         });
-        FPreviousFailures = TDBC_Subscribers::SetLoadFailureHandler([this](const void *AObject, const QString &AMessage) {
-            std::lock_guard guard(FLock);
-            FFailures << AMessage;
-            FFailedObjects.push_back(AObject);
-        });
+        FPreviousFailures
+            = TDBC_Subscribers::SetLoadFailureHandler([this](const void *AObject, const QString &AMessage) {
+                  std::lock_guard guard(FLock);
+                  FFailures << AMessage;
+                  FFailedObjects.push_back(AObject);
+              });
     }
     void TearDown() override
     {
@@ -72,8 +73,8 @@ TEST_F(LoadFailure, AConnectionKilledMidLoadEndsTheLoadAsAFailure)
     for (int id = 10; id < 1210; ++id)
         ids->TryAdd(id);
     bool handled = false;
-    FNotes->SendToListener(listener.Listener(), std::move(ids), true, QStringList(), QString(), [&] { handled = true; },
-        false);
+    FNotes->SendToListener(
+        listener.Listener(), std::move(ids), true, QStringList(), QString(), [&] { handled = true; }, false);
     const QString waiting = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND STATE "
                                            "LIKE '%metadata lock%'")
                                 .arg(DatabaseName());

@@ -1,7 +1,7 @@
 #include "foundation/crypto/SettingsCipher.h"
 
-#include "foundation/core/Exception.h"
 #include "foundation/core/AnsiText.h"
+#include "foundation/core/Exception.h"
 #include "foundation/crypto/LibCryptoRoutines.h"
 
 #include <QStringList>

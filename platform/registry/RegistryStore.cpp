@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <QLoggingCategory>
+#include <cerrno>
 
 #include <chrono>
 #include <cstring>
@@ -95,11 +95,11 @@ QString ResolveFolder(const QString &wanted)
             e.ErrorCode());
     }
     if (replaced) {
-        qCWarning(lcRegistry).noquote()
-            << QStringLiteral("The settings folder \"%1\" belongs to another user or others may write to it; "
-                              "settings are kept in the new private folder \"%2\" instead. Make the folder yours "
-                              "with mode 0700 to use it again.")
-                   .arg(wanted, folder);
+        qCWarning(lcRegistry).noquote() << QStringLiteral(
+            "The settings folder \"%1\" belongs to another user or others may write to it; "
+            "settings are kept in the new private folder \"%2\" instead. Make the folder yours "
+            "with mode 0700 to use it again.")
+                                               .arg(wanted, folder);
         settings.Replacements[wanted] = folder;
     }
     return folder;
@@ -178,7 +178,6 @@ TRegNode LoadFile(TRegRoot root, const QString &fileName)
     return exists ? ParseRegTree(root, data, fileName) : TRegNode();
 }
 
-
 // The prefix of the temporary files of `fileName`; the rest of the name is random.
 QByteArray TempPrefix(const QString &fileName)
 {
@@ -219,8 +218,8 @@ void RemoveStaleTempFiles(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QDir folder = info.absoluteDir();
-    const QStringList stale = folder.entryList(
-        {info.fileName() + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList stale
+        = folder.entryList({info.fileName() + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : stale)
         ::unlink(QFile::encodeName(folder.filePath(name)).constData());
 }
@@ -280,8 +279,7 @@ void ReplaceRegFilesAtomically(const std::vector<std::pair<QString, QByteArray>>
                     const QByteArray restore = WriteTempFile(files[j].first, previous[j].second);
                     if (::rename(restore.constData(), name.constData()) != 0)
                         ::unlink(restore.constData());
-                } catch (const ERegistryException &) {
-                }
+                } catch (const ERegistryException &) { }
             }
             ThrowWriteError(fileName, error);
         }

@@ -16,8 +16,8 @@ constexpr quint32 kFirstWaitMsecs = 100;
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The INSERT and the identity the server gave it, on AQuery's connection as it stands.
-qint64 InsertAndReadIdentity(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql,
-    const TSQL_ParamArray &AParams)
+qint64 InsertAndReadIdentity(
+    TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql, const TSQL_ParamArray &AParams)
 {
     if (ACore.GetSqlDriverType() == sdtSqlServer) {
         // One batch: SCOPE_IDENTITY() then answers this INSERT, never an identity made by a trigger
@@ -110,8 +110,7 @@ qint64 ExecIdentityInsert(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &A
                 RollbackQuietly(*connection);
                 throw;
             }
-            if (committing && identity != 0
-                && RowExists(ACore, AQuery, ATableName, AIdentityName, identity, e))
+            if (committing && identity != 0 && RowExists(ACore, AQuery, ATableName, AIdentityName, identity, e))
                 return identity;
             if (committing && identity == 0)
                 throw;

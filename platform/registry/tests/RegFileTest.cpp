@@ -213,9 +213,10 @@ TEST_F(RegFileTest, AnImportChangesAllItsRootsOrNone)
     };
     const QByteArray userBefore = UserFileBytes();
     const QByteArray classesBefore = bytesOf(classesFile);
-    WriteRegFile(Utf16(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
-                                      "[HKEY_CLASSES_ROOT\\bcx]\r\n@=\"new\"\r\n"
-                                      "[HKEY_CURRENT_USER\\Software\\Brindlecove\\Office]\r\n\"UserLogin\"=\"new\"\r\n")));
+    WriteRegFile(
+        Utf16(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CLASSES_ROOT\\bcx]\r\n@=\"new\"\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Brindlecove\\Office]\r\n\"UserLogin\"=\"new\"\r\n")));
 
     const auto expectUnchanged = [&](const char *what) {
         EXPECT_EQ(UserFileBytes(), userBefore) << what;

@@ -27,8 +27,8 @@ protected:
     /// Temporary files of the user root's file left in the folder.
     QStringList TempFiles() const
     {
-        return QDir(Folder()).entryList({QStringLiteral("registry-HKEY_CURRENT_USER.json.tmp*")},
-            QDir::Files | QDir::System | QDir::Hidden);
+        return QDir(Folder()).entryList(
+            {QStringLiteral("registry-HKEY_CURRENT_USER.json.tmp*")}, QDir::Files | QDir::System | QDir::Hidden);
     }
     QByteArray UserFileBytes() const
     {

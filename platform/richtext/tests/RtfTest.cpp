@@ -188,7 +188,8 @@ TEST(RtfTest, ControlCharactersReadAsTheyReloadAfterASave)
 
 TEST(ExtRichTextTest, StoredTextWithStrayBracesInsertsSafely)
 {
-    for (const QByteArray rtf : {QByteArray("{\\rtf1\\' {}}"), QByteArray("{\\rtf1}}"), QByteArray("{\\rtf1 A\\'00B}")}) {
+    for (const QByteArray rtf :
+        {QByteArray("{\\rtf1\\' {}}"), QByteArray("{\\rtf1}}"), QByteArray("{\\rtf1 A\\'00B}")}) {
         TExtRichText text;
         text.SetRtf(rtf);
         QTextDocument doc;

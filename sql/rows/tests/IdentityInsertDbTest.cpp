@@ -1,8 +1,8 @@
 // Inserts with a server-given identity while connections are killed: every insert reported done is
 // stored once, every one reported failed is absent, and saving again after a failure duplicates
 // nothing.
-#include "sql/driver/tests/DriverTestSupport.h"
 #include "platform/dataaccess/DbError.h"
+#include "sql/driver/tests/DriverTestSupport.h"
 #include "sql/rows/ClassSQL_Record.h"
 
 #include <QThread>
@@ -38,8 +38,8 @@ protected:
     static std::unique_ptr<TSQL_Record> NewRow(TSQL_Core &ACore, const QString &ATag)
     {
         static int idIdx = -1, delIdx = -1;
-        auto row = std::make_unique<TSQL_Record>(
-            &ACore, QStringLiteral("T_ROWS"), QStringLiteral("ID"), 0, idIdx, QStringLiteral("DELETED"), false, delIdx, 3);
+        auto row = std::make_unique<TSQL_Record>(&ACore, QStringLiteral("T_ROWS"), QStringLiteral("ID"), 0, idIdx,
+            QStringLiteral("DELETED"), false, delIdx, 3);
         row->AddField(QStringLiteral("TAG"), ftWideString, Variant(ATag));
         return row;
     }
@@ -91,8 +91,9 @@ TEST_F(IdentityInsertDatabase, EveryInsertUnderKilledConnectionsIsStoredOnceOrNo
     int kills = 0;
     std::unique_ptr<TDbConnection> killer = OtherConnection();
     TDbQuery list(killer.get());
-    list.SetSql(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND ID <> CONNECTION_ID()")
-                    .arg(DatabaseName()));
+    list.SetSql(
+        QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND ID <> CONNECTION_ID()")
+            .arg(DatabaseName()));
     try {
         while (running > 0) {
             QThread::msleep(5 + random() % 35);
