@@ -38,6 +38,13 @@ qint64 InsertAndReadIdentity(
     return value.IsEmptyOrNull() ? 0 : value.ToInt64();
 }
 
+// A deadlock or lock-wait time-out: MySQL 1205 and 1213, SQL Server 1205 (deadlock victim) and 1222.
+bool IsLockConflict(TSQL_Core &ACore, const EDbError &AError)
+{
+    const int other = ACore.GetSqlDriverType() == sdtSqlServer ? 1222 : 1213;
+    return AError.NativeError() == 1205 || AError.NativeError() == other;
+}
+
 void RollbackQuietly(TDbConnection &AConnection)
 {
     try {
@@ -53,11 +60,7 @@ void RollbackQuietly(TDbConnection &AConnection)
 bool RowExists(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &ATableName, const QString &AIdentityName,
     qint64 AIdentity, const EDbError &ALost)
 {
-    const bool sqlServer = ACore.GetSqlDriverType() == sdtSqlServer;
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + BracketedSqlName(ATableName)
-        + (sqlServer ? QStringLiteral(" WITH (READCOMMITTEDLOCK, ROWLOCK)") : QString()) + QStringLiteral(" WHERE ")
-        + BracketedSqlName(AIdentityName) + QStringLiteral(" = ") + QString::number(AIdentity)
-        + (sqlServer ? QString() : QStringLiteral(" LOCK IN SHARE MODE"));
+    const QString sql = IdentityLookUpSql(ACore.GetSqlDriverType(), ATableName, AIdentityName, AIdentity);
     TDbConnection *connection = AQuery.Connection();
     quint32 waitMsecs = kFirstWaitMsecs;
     QString lastMessage = ALost.Message();
@@ -69,7 +72,7 @@ bool RowExists(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &ATableName, 
             return ACore.sqlGetValue(AQuery, sql).ToInt64() > 0;
         } catch (const EDbError &e) {
             // A lock-wait time-out: the lost session still holds the row; ask again.
-            if (!e.IsConnectionError() && !e.IsConnectFailure() && e.NativeError() != 1205)
+            if (!e.IsConnectionError() && !e.IsConnectFailure() && !IsLockConflict(ACore, e))
                 throw;
             lastMessage = e.Message();
             lastDetails = {e.NativeError(), e.SqlState(), true, e.IsConnectFailure()};
@@ -85,6 +88,16 @@ bool RowExists(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &ATableName, 
 }
 
 } // namespace
+
+QString IdentityLookUpSql(
+    TSqlDriverType ADriver, const QString &ATableName, const QString &AIdentityName, qint64 AIdentity)
+{
+    const bool sqlServer = ADriver == sdtSqlServer;
+    return QStringLiteral("SELECT COUNT(*) FROM ") + BracketedSqlName(ATableName)
+        + (sqlServer ? QStringLiteral(" WITH (READCOMMITTEDLOCK, ROWLOCK)") : QString()) + QStringLiteral(" WHERE ")
+        + BracketedSqlName(AIdentityName) + QStringLiteral(" = ") + QString::number(AIdentity)
+        + (sqlServer ? QString() : QStringLiteral(" LOCK IN SHARE MODE"));
+}
 
 qint64 ExecIdentityInsert(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql,
     const TSQL_ParamArray &AParams, const QString &ATableName, const QString &AIdentityName)
@@ -106,9 +119,14 @@ qint64 ExecIdentityInsert(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &A
             return identity;
         } catch (const EDbError &e) {
             if (!e.IsConnectionError() && !e.IsConnectFailure()) {
-                // The server refused a statement (or the commit) and undid the transaction.
+                // The server refused a statement (or the commit): nothing of the transaction stays. A
+                // deadlock or lock-wait time-out is worth another attempt, as the statement runner's.
                 RollbackQuietly(*connection);
-                throw;
+                if (!IsLockConflict(ACore, e) || attempt >= kInsertAttempts)
+                    throw;
+                SleepServing(waitMsecs);
+                waitMsecs *= 2;
+                continue;
             }
             if (committing && identity != 0 && RowExists(ACore, AQuery, ATableName, AIdentityName, identity, e))
                 return identity;

@@ -11,7 +11,8 @@ namespace bcv {
 /// the row (0 when it gave none). Outside a transaction of the caller, the insert runs in one of its
 /// own, so that it is stored with its identity read or not at all:
 /// - a failure before the commit was sent leaves no row (a lost connection's work is undone by the
-///   server), and a lost connection is tried again, up to three times in all;
+///   server, a refused statement's by a rollback); a lost connection, a deadlock and a lock-wait
+///   time-out are tried again, up to three times in all;
 /// - a connection lost during the commit is made again and the row looked up by its identity with a
 ///   locking read, which waits until the lost session's commit or rollback is over: found, the insert
 ///   is done; not found, it is tried again as above;
@@ -21,5 +22,11 @@ namespace bcv {
 /// are the program's own (checked). Any thread; AQuery is the caller's and used throughout.
 qint64 ExecIdentityInsert(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql,
     const TSQL_ParamArray &AParams, const QString &ATableName, const QString &AIdentityName);
+
+/// The look-up that settles a lost commit: counts the row of that identity with a locking read, so that
+/// it waits for the final state of a row another session still holds (MySQL "LOCK IN SHARE MODE", SQL
+/// Server "READCOMMITTEDLOCK"). Raises for names that are no plain identifiers. Pure; any thread.
+QString IdentityLookUpSql(
+    TSqlDriverType ADriver, const QString &ATableName, const QString &AIdentityName, qint64 AIdentity);
 
 } // namespace bcv
