@@ -14,6 +14,21 @@ namespace {
 
 std::mutex GOwnerResolverLock;
 TDBC_Subscribers::TOwnerResolver GOwnerResolver; // guarded by GOwnerResolverLock
+TDBC_Subscribers::TLoadFailureHandler GLoadFailureHandler; // guarded by GOwnerResolverLock
+
+/// Tells the installed handler (or the log) of a failed load; never throws.
+void ReportLoadFailure(const void *AListenerObject, const QString &AMessage)
+{
+    TDBC_Subscribers::TLoadFailureHandler handler;
+    {
+        std::lock_guard guard(GOwnerResolverLock);
+        handler = GLoadFailureHandler;
+    }
+    if (handler)
+        RunListenerCall([&] { handler(AListenerObject, AMessage); });
+    else
+        qCWarning(lcDataCache).noquote() << QStringLiteral("Loading failed: %1").arg(AMessage);
+}
 
 /// Reads the row whose identity the record holds; false when there is none. Other failures are logged
 /// and answer false too: the load ends as if the row were gone.
@@ -64,6 +79,13 @@ void TDBC_Subscribers::SetOwnerResolver(TOwnerResolver AResolver)
 {
     std::lock_guard guard(GOwnerResolverLock);
     GOwnerResolver = std::move(AResolver);
+}
+
+TDBC_Subscribers::TLoadFailureHandler TDBC_Subscribers::SetLoadFailureHandler(TLoadFailureHandler AHandler)
+{
+    std::lock_guard guard(GOwnerResolverLock);
+    std::swap(GLoadFailureHandler, AHandler);
+    return AHandler;
 }
 
 bool TDBC_Subscribers::IsOwnedBy(const void *AObject, const void *AOwner)
@@ -308,16 +330,24 @@ void TDBC_SubscriberThread::SendLoadStartEvent(bool ASynchronize)
         send();
 }
 
-void TDBC_SubscriberThread::SendLoadFinishEvent(bool ASynchronize)
+void TDBC_SubscriberThread::SendLoadFinishEvent(bool ASynchronize, const std::exception_ptr &AFailure)
 {
     if (FLoadFinishSent || ((FSkipStartFinishLoading || !FMethod) && !FOnFinishHandler))
         return;
     FLoadFinishSent = true;
-    const TReferenceToProcedure send = [this] {
-        if (!FSkipStartFinishLoading && FMethod)
+    bool aborted = false;
+    const QString failure = AFailure ? ExceptionMessage(AFailure, &aborted) : QString();
+    const TReferenceToProcedure send = [this, failure, aborted] {
+        const bool failed = !failure.isEmpty() && !aborted;
+        if (!FSkipStartFinishLoading && FMethod) {
+            FTransaction.LoadError = failed ? failure : QString();
             SendEvent(ttLoadFinish, nullptr, false, 0);
+            FTransaction.LoadError.clear();
+        }
         if (FOnFinishHandler)
             RunListenerCall(FOnFinishHandler);
+        if (failed)
+            ReportLoadFailure(FMethod ? FMethod.Object() : nullptr, failure);
     };
     if (ASynchronize)
         Synchronize(send, true);
@@ -363,7 +393,7 @@ void TDBC_SqlLoaderThread::Execute()
             } catch (...) {
                 failure = std::current_exception();
             }
-            SendLoadFinishEvent(false);
+            SendLoadFinishEvent(false, failure);
         });
         query->Close();
         if (!ran)
@@ -371,8 +401,8 @@ void TDBC_SqlLoaderThread::Execute()
     } catch (...) {
         failure = std::current_exception();
     }
-    // A failed load still ends for its listener; the failure goes to the error hook.
-    SendLoadFinishEvent(true);
+    // A failed load still ends for its listener, which learns of the failure; so does the error hook.
+    SendLoadFinishEvent(true, failure);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -403,7 +433,7 @@ void TDBC_ItemLoaderThread::Execute()
                 } catch (...) {
                     failure = std::current_exception();
                 }
-                SendLoadFinishEvent(false);
+                SendLoadFinishEvent(false, failure);
             });
             if (!ran)
                 SendLoadFinishEvent(true);
@@ -411,7 +441,7 @@ void TDBC_ItemLoaderThread::Execute()
     } catch (...) {
         failure = std::current_exception();
     }
-    SendLoadFinishEvent(true);
+    SendLoadFinishEvent(true, failure);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -442,16 +472,22 @@ void TDBC_ItemsLoaderThread::Execute()
 {
     if (IsAborted())
         return;
-    TSQL_QueryPtr query = FSubscribers->DBC_Factory()->CreateQuery();
-    std::unique_ptr<TDBC_Record> record = ParentDBC()->CreateDatabaseRecord();
-    if (!FSelectableFields.isEmpty())
-        record->SetOtherFieldsNonSelectable(FSelectableFields);
-    // A row's version is only known when the whole row is read.
-    const bool withDbcmtId = FSelectableFields.isEmpty();
-    if (FEntityIDs)
-        LoadIds(*query, *record, withDbcmtId);
-    else
-        LoadForeignKeys(*query, *record, withDbcmtId);
+    try {
+        TSQL_QueryPtr query = FSubscribers->DBC_Factory()->CreateQuery();
+        std::unique_ptr<TDBC_Record> record = ParentDBC()->CreateDatabaseRecord();
+        if (!FSelectableFields.isEmpty())
+            record->SetOtherFieldsNonSelectable(FSelectableFields);
+        // A row's version is only known when the whole row is read.
+        const bool withDbcmtId = FSelectableFields.isEmpty();
+        if (FEntityIDs)
+            LoadIds(*query, *record, withDbcmtId);
+        else
+            LoadForeignKeys(*query, *record, withDbcmtId);
+    } catch (...) {
+        // The finish event in BeforeDestruction tells the listener; the error hook hears of it too.
+        FLoadFailure = std::current_exception();
+        throw;
+    }
 }
 
 void TDBC_ItemsLoaderThread::LoadIds(TSQL_Query &AQuery, TDBC_Record &ARecord, bool AWithDbcmtId)
@@ -525,7 +561,7 @@ void TDBC_ItemsLoaderThread::LoadForeignKeys(TSQL_Query &AQuery, TDBC_Record &AR
 void TDBC_ItemsLoaderThread::BeforeDestruction()
 {
     // The finish event follows the last delivery, also after a failure or an abort.
-    RunReportingErrors(QStringLiteral("Items loader"), [this] { SendLoadFinishEvent(true); });
+    RunReportingErrors(QStringLiteral("Items loader"), [this] { SendLoadFinishEvent(true, FLoadFailure); });
     TDBC_SubscriberThread::BeforeDestruction();
 }
 

@@ -9,6 +9,7 @@
 #include "sql/driver/SQL_Parameters.h"
 
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,8 +73,16 @@ public:
     TDBC_Base *ParentDBC() const { return FParentDBC; }
     TDBC_Factory *DBC_Factory() const { return FDBC_Factory; }
 
+    /// Told of every load that failed, on the listener's thread after its ttLoadFinish (which carries
+    /// the message in LoadError) and finish handler: the listener's object and the failure's message.
+    /// The application shell shows it as an alert for the window the object belongs to. Must not throw.
+    using TLoadFailureHandler = std::function<void(const void *AListenerObject, const QString &AMessage)>;
+
     /// Installs the process-wide owner resolver (the GUI layer's); an empty one knows no owners.
     static void SetOwnerResolver(TOwnerResolver AResolver);
+    /// Installs the process-wide handler of failed loads; without one they are logged (bcv.datacache)
+    /// besides going to the thread-error hook. Returns the previous handler.
+    static TLoadFailureHandler SetLoadFailureHandler(TLoadFailureHandler AHandler);
     /// Whether AObject is AOwner or owned by it through the resolver.
     static bool IsOwnedBy(const void *AObject, const void *AOwner);
 
@@ -119,8 +128,9 @@ public:
     void SendLoadStartEvent(bool ASynchronize);
     /// Once per worker, when framing is wanted or a finish handler exists: ttLoadFinish (unless skipped),
     /// then the finish handler, directly or through the synchroniser as a call that must run. Exceptions
-    /// of the listener and the handler are swallowed.
-    void SendLoadFinishEvent(bool ASynchronize);
+    /// of the listener and the handler are swallowed. With AFailure (not an abort) the load failed:
+    /// ttLoadFinish carries its message in LoadError and the load-failure handler is told.
+    void SendLoadFinishEvent(bool ASynchronize, const std::exception_ptr &AFailure = nullptr);
 
 protected:
     /// Sends one event to the listener on the calling thread (the listener's): notes the row's version
@@ -204,6 +214,7 @@ protected:
     virtual void PrepareLoadedRecord(TSQL_Record *ARecord) { }
 
     std::unique_ptr<TStdUniqueIdList> FEntityIDs;
+    std::exception_ptr FLoadFailure; // what ended Execute, for the finish event
     QList<TIndexedVariant> FForeignKeys;
     QStringList FSelectableFields;
     QString FOrderCondition;

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             bcv::FormatPlural(text, count);
             break;
         default:
-            bcv::ResolvePluralBlocks(text, {count, count + 1, 2, 0, 1}, mode % 5);
+            bcv::ResolvePluralBlocks(text, {count, count < INT64_MAX ? count + 1 : count, 2, 0, 1}, mode % 5);
             break;
         }
     } catch (const bcv::Exception &) { }

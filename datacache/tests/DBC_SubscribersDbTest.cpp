@@ -172,6 +172,8 @@ TEST_F(Loads, AFailingLoadStillEndsForItsListenerAndIsReported)
     SetThreadErrorHandler(previous);
     ASSERT_TRUE(finished);
     EXPECT_EQ(listener.Lines(), (QStringList {QStringLiteral("load-start"), QStringLiteral("load-finish")}));
+    EXPECT_TRUE(listener.Transactions().back().LoadError.contains(QLatin1String("NO_SUCH_COLUMN")))
+        << "the finish says the load failed";
     EXPECT_TRUE(handled);
     std::lock_guard guard(lock);
     EXPECT_TRUE(errors.join(QLatin1Char('\n')).contains(QLatin1String("NO_SUCH_COLUMN")))

@@ -13,6 +13,8 @@ using TDateTime = double;
 /// The day 0 of TDateTime.
 inline constexpr qint64 DateTimeEpochJulianDay = 2415019; // QDate(1899, 12, 30).toJulianDay()
 
+/// Values beyond any calendar date (or not finite) give an invalid QDate/QDateTime, and an invalid
+/// QDate/QDateTime gives 0, so that no conversion overflows.
 /// Converts a local-clock TDateTime into a QDateTime of the given time kind (local by default);
 /// milliseconds are rounded to the nearest. Negative values count days backwards with a positive
 /// time of day, as stored values do.

@@ -1,7 +1,7 @@
 #include "foundation/crypto/SettingsCipher.h"
 
-#include "foundation/core/Exception.h"
 #include "foundation/core/AnsiText.h"
+#include "foundation/core/Exception.h"
 #include "foundation/crypto/LibCryptoRoutines.h"
 
 #include <QStringList>
@@ -129,7 +129,9 @@ QByteArray ZCompress(const QByteArray &bytes, int level)
     return out;
 }
 
-bool ZDecompress(const QByteArray &bytes, QByteArray &out)
+// Inflates a zlib stream; false when it is damaged or unpacks to more than maxSize bytes, which is
+// found out before more than one chunk beyond the limit is held.
+bool ZDecompress(const QByteArray &bytes, QByteArray &out, qsizetype maxSize)
 {
     z_stream stream {};
     if (inflateInit(&stream) != Z_OK)
@@ -146,8 +148,14 @@ bool ZDecompress(const QByteArray &bytes, QByteArray &out)
         if (status != Z_OK && status != Z_STREAM_END)
             break;
         out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        if (out.size() > maxSize) {
+            status = Z_DATA_ERROR;
+            break;
+        }
     } while (status != Z_STREAM_END && (stream.avail_in > 0 || stream.avail_out == 0));
     inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        out.clear();
     return status == Z_STREAM_END;
 }
 
@@ -300,7 +308,7 @@ QString EncodeInvitationText(const QString &text)
 bool DecodeInvitationText(const QString &body, QString &text)
 {
     QByteArray utf16;
-    if (!ZDecompress(DecodeSixBitText(body), utf16) || utf16.size() % 2 != 0)
+    if (!ZDecompress(DecodeSixBitText(body), utf16, MaxInvitationTextBytes) || utf16.size() % 2 != 0)
         return false;
     QString result(utf16.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < result.size(); ++i) {

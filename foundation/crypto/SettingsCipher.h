@@ -44,8 +44,11 @@ QByteArray BlowfishDecodeText(const QByteArray &keyText, const QByteArray &bytes
 /// The body of an invitation: the UTF-16LE text compressed with zlib and written six bits per
 /// character, on one line.
 QString EncodeInvitationText(const QString &text);
+/// The largest unpacked invitation text in bytes (UTF-16LE); real ones hold a few hundred.
+inline constexpr qsizetype MaxInvitationTextBytes = 64 * 1024;
 /// Reads a body (characters outside its alphabet, line breaks included, are ignored). False when it
-/// does not decode or the text holds anything but "0"-"9", "A"-"F", "-" and "|".
+/// does not decode, unpacks to more than MaxInvitationTextBytes (a body can come from any web page, so
+/// it is never inflated beyond that) or the text holds anything but "0"-"9", "A"-"F", "-" and "|".
 bool DecodeInvitationText(const QString &body, QString &text);
 /// Breaks a body into lines of about 30 characters joined by CR LF, none of them shorter than ten
 /// unless the body is.

@@ -2,6 +2,7 @@
 
 #include "foundation/core/OSError.h"
 #include "foundation/files/InotifyWatch.h"
+#include "foundation/files/PrivateFolder.h"
 #include "foundation/files/ShellRoutines.h"
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/text/Format.h"
@@ -86,7 +87,7 @@ private:
 };
 
 /// Creates the folder with mode 0700, or checks that an existing one is the user's own and private.
-void EnsurePrivateFolder(const QString &AFolder)
+void EnsureOwnFolder(const QString &AFolder)
 {
     const QByteArray name = Native(AFolder);
     if (::mkdir(name.constData(), 0700) == 0)
@@ -120,12 +121,25 @@ TTempFileManager::~TTempFileManager()
 
 QString TTempFileManager::GetUserTempFolder()
 {
+    // Documents from the database go here: a folder others may write to (or a link to one) could
+    // have files or links planted in it, so only the user's own private folders qualify.
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime))
         return QDir::cleanPath(runtime);
+    if (!runtime.isEmpty())
+        qCWarning(lcTempFiles).noquote() << "XDG_RUNTIME_DIR" << runtime
+                                         << "is not a folder of this user that only this user may write to;"
+                                            " temporary files go to the cache folder.";
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     QDir().mkpath(cache);
-    return QDir::cleanPath(cache);
+    if (IsPrivateFolder(cache))
+        return QDir::cleanPath(cache);
+    const QString made = MakePrivateFolder(QDir::tempPath() + QStringLiteral("/Brindlecove-"));
+    qCWarning(lcTempFiles).noquote() << "The cache folder" << cache
+                                     << "is not a folder of this user that only this user may write to;"
+                                        " temporary files go to the new private folder"
+                                     << made;
+    return made;
 }
 
 void TTempFileManager::Init()
@@ -133,8 +147,8 @@ void TTempFileManager::Init()
     std::lock_guard guard(FLock);
     if (FInitialized)
         return;
-    FInitialized = true;
     FTempSystem = GetUserTempFolder() + u'/';
+    FInitialized = true;
     FTempRoot = FTempSystem + QStringLiteral("Brindlecove/");
     try {
         FTempFolder = GetTempSubFolderLocked() + u'/';
@@ -214,7 +228,7 @@ QString TTempFileManager::GetTempSubFolder()
 QString TTempFileManager::GetTempSubFolderLocked()
 {
     if (FTempRoot != FTempSystem)
-        EnsurePrivateFolder(FTempRoot.chopped(1));
+        EnsureOwnFolder(FTempRoot.chopped(1));
     TRootLock rootLock(FTempRoot);
     if (!rootLock.Locked())
         throw Exception(QStringLiteral("Could not lock temp directory: ") + FTempRoot);

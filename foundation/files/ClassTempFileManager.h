@@ -3,9 +3,9 @@
 // upload.
 //
 // Layout: a per-user root "Brindlecove/" (mode 0700) in $XDG_RUNTIME_DIR, else in the user's cache
-// folder; below it one folder per session ("0001", "0002", …) holding files "tmp00001.pdf", …. Each
-// session holds a lock on its folders (".lock", flock) for as long as it lives, and the clean-up at
-// Done removes only folders whose lock it can take, never those of a running instance.
+// folder (either only when the user's own and writable by nobody else); below it one folder per session ("0001",
+// "0002", …) holding files "tmp00001.pdf", …. Each session holds a lock on its folders (".lock", flock) for as long as
+// it lives, and the clean-up at Done removes only folders whose lock it can take, never those of a running instance.
 //
 // Threads: names, folders and tracking may be asked for from any thread. Create, Done and destroy the
 // manager on the main thread (its pool's synchroniser thread); the upload question and the update
@@ -86,7 +86,9 @@ public:
     /// Whether changes of the session folder are being watched.
     bool IsTracking() const;
 
-    /// $XDG_RUNTIME_DIR when it is an existing folder, else the user's cache folder (created).
+    /// $XDG_RUNTIME_DIR when it is a folder of the user's own that neither group nor others may write
+    /// to, else the user's cache folder (created) when that is such a folder, else a new private folder
+    /// under the system temporary folder (logged). Raises EOSError when that cannot be made.
     static QString GetUserTempFolder();
 
 private:

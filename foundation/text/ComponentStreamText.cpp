@@ -144,8 +144,29 @@ private:
         Indent();
     }
 
+    // Objects, lists and collections nest; real designs stay a few dozen levels deep, and a bound
+    // keeps a hostile stream from exhausting the stack.
+    static constexpr int MaxNesting = 200;
+    class TNesting
+    {
+    public:
+        explicit TNesting(int &depth) : FDepth(depth)
+        {
+            if (++FDepth > MaxNesting) {
+                --FDepth;
+                throw EReadError(QStringLiteral("Component stream nested too deeply"));
+            }
+        }
+        ~TNesting() { --FDepth; }
+        Q_DISABLE_COPY_MOVE(TNesting)
+
+    private:
+        int &FDepth;
+    };
+
     void ConvertObject(int level)
     {
+        const TNesting nesting(FDepth);
         quint8 flags = 0;
         qint64 position = 0;
         if ((PeekByte() & 0xF0) == 0xF0) {
@@ -193,6 +214,7 @@ private:
 
     void ConvertValue(const QString &objectName, const QString &propertyName)
     {
+        const TNesting nesting(FDepth);
         const quint8 type = PeekByte();
         switch (type) {
         case vaList: {
@@ -378,6 +400,7 @@ private:
     bool FNonAscii = false;
     int FLevel = 0;
     int FSelectedLevel = 0;
+    int FDepth = 0;
 };
 
 } // namespace

@@ -122,6 +122,8 @@ qsizetype ReadDigitsUntilAnyCounted(
 
 namespace {
 
+constexpr qint64 MaxZoneOffsetSeconds = 14 * 3600;
+
 int ToDatePart(qint64 value)
 {
     // Out-of-range parts make an impossible date, reported as such by EncodeDate.
@@ -226,6 +228,10 @@ qsizetype ReadIso8601DateTime(qsizetype start, const QString &text, QChar termin
                             {text}));
                 }
             }
+            // Real zones lie within 14 hours of UTC; larger offsets would move the date out of range.
+            if (offsetHours > 14 || offsetMinutes > 59 || offsetSeconds > 59
+                || offsetHours * 3600 + offsetMinutes * 60 + offsetSeconds > MaxZoneOffsetSeconds)
+                Fail(Format(QStringLiteral("Zone offset out of range in ISO 8601 date/time string: \"%s\""), {text}));
             break;
         }
         if (found == QLatin1Char('Z')) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <map>
+#include <set>
 
 namespace bcv {
 
@@ -309,15 +310,16 @@ void TRegistry::ImportRegFile(const QString &fileName)
             QStringLiteral("Cannot open the registry file \"%1\": %2.").arg(fileName, file.errorString()),
             QFile::exists(fileName) ? EACCES : ENOENT);
     const std::vector<TRegFileChange> changes = ParseRegFile(file.readAll(), fileName);
-    std::map<TRegRoot, std::vector<const TRegFileChange *>> byRoot;
+    std::set<TRegRoot> roots;
     for (const TRegFileChange &change : changes)
-        byRoot[change.Root].push_back(&change);
-    for (const auto &[root, rootChanges] : byRoot)
-        TRegistryStore::Update(root, [&](TRegNode &stored) {
-            for (const TRegFileChange *change : rootChanges)
-                ApplyRegFileChange(stored, *change);
-            return true;
-        });
+        roots.insert(change.Root);
+    // All roots in one update: a root whose store cannot be read or written leaves the others unchanged.
+    TRegistryStore::UpdateRoots(roots, [&changes](TRegRoot root, TRegNode &stored) {
+        for (const TRegFileChange &change : changes)
+            if (change.Root == root)
+                ApplyRegFileChange(stored, change);
+        return true;
+    });
 }
 
 void TRegistry::SetStorageFolder(const QString &folder)

@@ -1,15 +1,19 @@
 #include "platform/registry/RegistryStore.h"
 
 #include "foundation/core/OSError.h"
+#include "foundation/files/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <QLoggingCategory>
 #include <cerrno>
+
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,11 +22,15 @@
 
 namespace bcv {
 
+Q_LOGGING_CATEGORY(lcRegistry, "bcv.registry", QtInfoMsg)
+
 namespace {
 
 struct TStoreSettings {
     std::mutex Lock;
     QString Folder;
+    // Folders found not private to the user, and the private folder used in their place.
+    std::map<QString, QString> Replacements;
     int LockTimeoutMs = 10000;
     std::function<void()> BeforeReplace;
 };
@@ -67,19 +75,34 @@ private:
     int FFd;
 };
 
-void EnsureFolder(const QString &folder)
+// The folder to use for `wanted`: itself when it is the user's own and private (created 0700 when
+// missing), else a new private folder beside it, the same one for the rest of the process. Called
+// with Settings().Lock held.
+QString ResolveFolder(const QString &wanted)
 {
-    if (QFileInfo(folder).isDir())
-        return;
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    // The folder holds settings with enciphered secrets: only its owner may list it.
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-        const int error = errno;
+    TStoreSettings &settings = Settings();
+    const auto known = settings.Replacements.find(wanted);
+    if (known != settings.Replacements.end())
+        return known->second;
+    bool replaced = false;
+    QString folder;
+    try {
+        folder = EnsurePrivateFolder(wanted, &replaced);
+    } catch (const EOSError &e) {
         throw ERegistryException(QStringLiteral("Cannot create the settings folder \"%1\": %2. Check the rights on "
                                                 "its parent folder.")
-                                     .arg(folder, SysErrorMessage(error)),
-            error);
+                                     .arg(wanted, SysErrorMessage(e.ErrorCode())),
+            e.ErrorCode());
     }
+    if (replaced) {
+        qCWarning(lcRegistry).noquote() << QStringLiteral(
+            "The settings folder \"%1\" belongs to another user or others may write to it; "
+            "settings are kept in the new private folder \"%2\" instead. Make the folder yours "
+            "with mode 0700 to use it again.")
+                                               .arg(wanted, folder);
+        settings.Replacements[wanted] = folder;
+    }
+    return folder;
 }
 
 /// Holds the exclusive advisory lock of a root while it lives. flock is per open file description, so
@@ -89,7 +112,7 @@ class TStoreLock
 public:
     TStoreLock(const QString &lockName, int timeoutMs)
     {
-        FFd.Assign(::open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        FFd.Assign(::open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (FFd.Get() < 0) {
             const int error = errno;
             throw ERegistryException(QStringLiteral("Cannot open the registry lock file \"%1\": %2. Check the rights "
@@ -155,16 +178,125 @@ TRegNode LoadFile(TRegRoot root, const QString &fileName)
     return exists ? ParseRegTree(root, data, fileName) : TRegNode();
 }
 
+// The prefix of the temporary files of `fileName`; the rest of the name is random.
+QByteArray TempPrefix(const QString &fileName)
+{
+    return QFile::encodeName(fileName) + ".tmp-";
+}
+
+// Writes `data` to a new temporary file beside `fileName` (created exclusively under a random name,
+// so no planted file or link is ever opened), mode 0600, synced. Returns its path.
+QByteArray WriteTempFile(const QString &fileName, const QByteArray &data)
+{
+    QByteArray tempPath = TempPrefix(fileName) + "XXXXXX";
+    TFd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
+    if (fd.Get() < 0)
+        ThrowWriteError(fileName, errno);
+    const auto fail = [&](int error) {
+        fd.Close();
+        ::unlink(tempPath.constData());
+        ThrowWriteError(fileName, error);
+    };
+    if (::fchmod(fd.Get(), 0600) != 0)
+        fail(errno);
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd.Get(), data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno != EINTR)
+            fail(errno);
+        done += n > 0 ? n : 0;
+    }
+    if (::fsync(fd.Get()) != 0)
+        fail(errno);
+    if (const int error = fd.Close())
+        fail(error);
+    return tempPath;
+}
+
+// Removes temporary files a crashed writer of `fileName` left; the caller holds the file's lock, so
+// no live writer owns one.
+void RemoveStaleTempFiles(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QDir folder = info.absoluteDir();
+    const QStringList stale
+        = folder.entryList({info.fileName() + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : stale)
+        ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+}
+
+void SyncFolderOf(const QString &fileName)
+{
+    const TFd folder(
+        ::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0)
+        ::fsync(folder.Get());
+}
+
 } // namespace
+
+// Replaces every file with its data, all or none: every new file is written and synced first; should
+// a rename then fail, the files already replaced get their old content back.
+void ReplaceRegFilesAtomically(const std::vector<std::pair<QString, QByteArray>> &files)
+{
+    std::vector<QByteArray> temps;
+    try {
+        for (const auto &[fileName, data] : files)
+            temps.push_back(WriteTempFile(fileName, data));
+    } catch (...) {
+        for (const QByteArray &temp : temps)
+            ::unlink(temp.constData());
+        throw;
+    }
+    std::function<void()> hook;
+    {
+        std::lock_guard guard(Settings().Lock);
+        hook = Settings().BeforeReplace;
+    }
+    if (hook)
+        hook();
+    // The old contents, kept until every rename has succeeded.
+    std::vector<std::pair<bool, QByteArray>> previous;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString &fileName = files[i].first;
+        bool existed = false;
+        QByteArray old;
+        try {
+            old = ReadWholeFile(fileName, &existed);
+        } catch (const ERegistryException &) {
+            existed = false;
+        }
+        if (::rename(temps[i].constData(), QFile::encodeName(fileName).constData()) != 0) {
+            const int error = errno;
+            for (size_t j = i; j < temps.size(); ++j)
+                ::unlink(temps[j].constData());
+            for (size_t j = 0; j < previous.size(); ++j) {
+                const QByteArray name = QFile::encodeName(files[j].first);
+                if (!previous[j].first) {
+                    ::unlink(name.constData());
+                    continue;
+                }
+                try {
+                    const QByteArray restore = WriteTempFile(files[j].first, previous[j].second);
+                    if (::rename(restore.constData(), name.constData()) != 0)
+                        ::unlink(restore.constData());
+                } catch (const ERegistryException &) { }
+            }
+            ThrowWriteError(fileName, error);
+        }
+        previous.emplace_back(existed, std::move(old));
+    }
+    // The renames themselves are durable only once the folders are synced.
+    for (const auto &file : files)
+        SyncFolderOf(file.first);
+}
 
 QString TRegistryStore::Folder()
 {
-    {
-        std::lock_guard guard(Settings().Lock);
-        if (!Settings().Folder.isEmpty())
-            return Settings().Folder;
-    }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Brindlecove");
+    std::lock_guard guard(Settings().Lock);
+    const QString wanted = !Settings().Folder.isEmpty()
+        ? Settings().Folder
+        : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Brindlecove");
+    return ResolveFolder(wanted);
 }
 
 void TRegistryStore::SetFolder(const QString &folder)
@@ -185,19 +317,34 @@ TRegNode TRegistryStore::Load(TRegRoot root)
 
 TRegNode TRegistryStore::Update(TRegRoot root, const std::function<bool(TRegNode &)> &change)
 {
-    const QString fileName = FileName(root);
+    return UpdateRoots({root}, [&](TRegRoot, TRegNode &tree) { return change(tree); }).at(root);
+}
+
+std::map<TRegRoot, TRegNode> TRegistryStore::UpdateRoots(
+    const std::set<TRegRoot> &roots, const std::function<bool(TRegRoot, TRegNode &)> &change)
+{
     int timeoutMs;
     {
         std::lock_guard guard(Settings().Lock);
         timeoutMs = Settings().LockTimeoutMs;
     }
-    EnsureFolder(QFileInfo(fileName).absolutePath());
-    const TStoreLock lock(fileName + QStringLiteral(".lock"), timeoutMs);
-    // Re-read under the lock: whatever another program stored since our last read stays.
-    TRegNode tree = LoadFile(root, fileName);
-    if (change(tree))
-        WriteRegFileAtomically(fileName, SerializeRegTree(root, tree), fileName + QStringLiteral(".tmp"));
-    return tree;
+    // Locks are taken in the order of the roots, so two writers of several roots cannot deadlock.
+    std::vector<std::unique_ptr<TStoreLock>> locks;
+    std::map<TRegRoot, TRegNode> trees;
+    for (const TRegRoot root : roots) {
+        const QString fileName = FileName(root);
+        locks.push_back(std::make_unique<TStoreLock>(fileName + QStringLiteral(".lock"), timeoutMs));
+        // Re-read under the lock: whatever another program stored since our last read stays.
+        trees[root] = LoadFile(root, fileName);
+    }
+    std::vector<std::pair<QString, QByteArray>> writes;
+    for (auto &[root, tree] : trees)
+        if (change(root, tree))
+            writes.emplace_back(FileName(root), SerializeRegTree(root, tree));
+    for (const auto &write : writes)
+        RemoveStaleTempFiles(write.first);
+    ReplaceRegFilesAtomically(writes);
+    return trees;
 }
 
 void TRegistryStore::SetLockTimeout(int milliseconds)
@@ -212,51 +359,9 @@ void TRegistryStore::SetBeforeReplaceHook(std::function<void()> hook)
     Settings().BeforeReplace = std::move(hook);
 }
 
-void WriteRegFileAtomically(const QString &fileName, const QByteArray &data, const QString &tempName)
+void WriteRegFileAtomically(const QString &fileName, const QByteArray &data)
 {
-    QByteArray tempPath;
-    TFd fd;
-    if (!tempName.isEmpty()) {
-        tempPath = QFile::encodeName(tempName);
-        fd.Assign(::open(tempPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    } else {
-        tempPath = QFile::encodeName(fileName) + ".XXXXXX";
-        fd.Assign(::mkostemp(tempPath.data(), O_CLOEXEC));
-    }
-    if (fd.Get() < 0)
-        ThrowWriteError(fileName, errno);
-    const auto fail = [&](int error) {
-        fd.Close();
-        ::unlink(tempPath.constData());
-        ThrowWriteError(fileName, error);
-    };
-    // A left-over temporary file of a crashed writer may carry other rights.
-    if (::fchmod(fd.Get(), 0600) != 0)
-        fail(errno);
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t n = ::write(fd.Get(), data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno != EINTR)
-            fail(errno);
-        done += n > 0 ? n : 0;
-    }
-    if (::fsync(fd.Get()) != 0)
-        fail(errno);
-    if (const int error = fd.Close())
-        fail(error);
-    std::function<void()> hook;
-    {
-        std::lock_guard guard(Settings().Lock);
-        hook = Settings().BeforeReplace;
-    }
-    if (hook)
-        hook();
-    if (::rename(tempPath.constData(), QFile::encodeName(fileName).constData()) != 0)
-        fail(errno);
-    // The rename itself is durable only once the folder is synced.
-    const TFd folder(
-        ::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0)
-        ::fsync(folder.Get());
+    ReplaceRegFilesAtomically({{fileName, data}});
 }
 
 } // namespace bcv

@@ -4,6 +4,10 @@
 #include "platform/registry/RegistryTree.h"
 
 #include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace bcv {
 
@@ -13,7 +17,9 @@ namespace bcv {
 class TRegistryStore
 {
 public:
-    /// The folder of the root files (see TRegistry::StorageFolder).
+    /// The folder of the root files (see TRegistry::StorageFolder), created with mode 0700 when
+    /// missing. A folder that is not the user's own or that others may write to is never used: a new
+    /// private folder beside it takes its place for the rest of the process, and a warning names both.
     static QString Folder();
     static void SetFolder(const QString &folder);
     /// The file of a root ("registry-HKEY_CURRENT_USER.json" in Folder()).
@@ -25,6 +31,11 @@ public:
     /// the result; returns the tree as stored afterwards. `change` runs under the lock: it may only edit
     /// the tree or throw (then nothing is stored).
     static TRegNode Update(TRegRoot root, const std::function<bool(TRegNode &)> &change);
+    /// As Update for several roots at once, all or none: every root is locked (in root order) and read,
+    /// `change` runs for each, and only when none throws are the changed ones stored together (should
+    /// storing one fail, those already stored get their old content back). Returns the trees.
+    static std::map<TRegRoot, TRegNode> UpdateRoots(
+        const std::set<TRegRoot> &roots, const std::function<bool(TRegRoot, TRegNode &)> &change);
 
     /// How long a writer waits for the lock before it gives up (default 10 s).
     static void SetLockTimeout(int milliseconds);
@@ -33,10 +44,12 @@ public:
     static void SetBeforeReplaceHook(std::function<void()> hook);
 };
 
-/// Replaces `fileName` with `data` atomically: a temporary file of mode 0600 in the same folder, synced,
-/// then renamed over the target, then the folder synced. `tempName` is used as the temporary file when
-/// given (the caller must hold a lock that makes it private), else a unique name is made. On failure the
-/// temporary file is removed and the target is unchanged. Throws ERegistryException.
-void WriteRegFileAtomically(const QString &fileName, const QByteArray &data, const QString &tempName = {});
+/// Replaces `fileName` with `data` atomically: a new temporary file of mode 0600 beside it, created
+/// exclusively under a random name ("<file>.tmp-XXXXXX"), synced, renamed over the target, then the
+/// folder synced. On failure the temporary file is removed and the target is unchanged. Throws
+/// ERegistryException.
+void WriteRegFileAtomically(const QString &fileName, const QByteArray &data);
+/// As WriteRegFileAtomically for several files, all or none.
+void ReplaceRegFilesAtomically(const std::vector<std::pair<QString, QByteArray>> &files);
 
 } // namespace bcv

@@ -84,7 +84,9 @@ public:
                 FinishGroup();
                 FStack.removeLast();
                 FPendingDestination = false;
-                if (FStack.isEmpty())
+                // The document's own group has closed: what follows is not read, as CheckStructure
+                // does not look at it either, and the base state stays for the end of the run.
+                if (FStack.size() == 1)
                     break;
             } else if (c == '\\') {
                 ReadControl();
@@ -141,8 +143,13 @@ private:
         if (c == '*') {
             State().Destination = TDestination::Skip;
         } else if (c == '\'') {
-            const QByteArray hex = FData.mid(FPos, 2);
-            FPos += 2;
+            // Up to two hex digits: a brace or backslash after the escape keeps its meaning, as
+            // CheckStructure counted it.
+            qsizetype end = FPos;
+            while (end < FData.size() && end < FPos + 2 && std::isxdigit(uchar(FData.at(end))))
+                ++end;
+            const QByteArray hex = FData.mid(FPos, end - FPos);
+            FPos = end;
             if (FSkipChars > 0) {
                 --FSkipChars;
                 return;
@@ -300,10 +307,17 @@ private:
     {
         TGroupState &s = State();
         switch (s.Destination) {
-        case TDestination::Text:
+        case TDestination::Text: {
+            // Control characters other than tab and line end have no RTF form of their own and
+            // would not survive a save, so the text keeps none.
+            QString text = AText;
+            text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n'; });
+            if (text.isEmpty())
+                break;
             EnterContent();
-            FCursor.insertText(AText, s.CharFormat);
+            FCursor.insertText(text, s.CharFormat);
             break;
+        }
         case TDestination::FontTable:
             FFontName += AText;
             if (FFontName.contains(QLatin1Char(';'))) {

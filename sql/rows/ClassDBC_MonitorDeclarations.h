@@ -117,6 +117,9 @@ struct TDBC_MonitorTransaction {
     TDBC_TransactionType TransactionType = ttUnknown;
     TDBC_EntityType EntityType = etUnknown;
     bool IsPolled = false; ///< learned by polling the change log
+    /// On the ttLoadFinish of a load that failed (the connection lost, a statement refused): what went
+    /// wrong; the rows delivered before are not the whole result. Empty for a load that ended well.
+    QString LoadError;
 
     /// Sets the six given fields, TransactionType to ttUnknown and DatabaseRecord to nullptr.
     void Init(TDBC_EntityType AEntityType, qint64 AEntityID, void *ABroadcaster, void *AFiringDBC, qint64 ADbcmtID,

@@ -1,4 +1,5 @@
 #include "sql/rows/ClassSQL_Record.h"
+#include "sql/rows/IdentityInsert.h"
 
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StreamIo.h"
@@ -299,30 +300,10 @@ qint64 TSQL_Record::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
     const QString sql = InsertSQL(FTableName, fields);
     const TSQL_ParamArray params = ParametersOf(fields);
     qint64 identity = 0;
-    if (ASelectIdentity && driver == sdtSqlServer) {
-        // One batch: SCOPE_IDENTITY() then answers this INSERT, never an identity made by a trigger
-        // (every tracked table's trigger inserts into the change log) or another session.
-        const Variant value = core.sqlGetValue(AQuery,
-            QStringLiteral("SET NOCOUNT ON;") + kCrLf + sql + QLatin1Char(';') + kCrLf
-                + QLatin1String("SELECT CAST(SCOPE_IDENTITY() AS BIGINT)"),
-            params);
-        identity = value.IsNull() ? 0 : value.ToInt64();
-    } else {
+    if (ASelectIdentity)
+        identity = ExecIdentityInsert(core, AQuery, sql, params, FTableName, FIdentityName);
+    else
         ExecStatement(AQuery, sql, params);
-        if (ASelectIdentity) {
-            // LAST_INSERT_ID() is per session (a trigger's inserts do not change it for the caller), so
-            // it is read once on the same connection: a retry on a new connection would read 0.
-            core.OpenQuery(AQuery, QStringLiteral("SELECT LAST_INSERT_ID();"));
-            try {
-                const Variant value = AQuery.Eof() ? Variant::Null() : AQuery.Field(0).Value();
-                identity = value.IsNull() ? 0 : value.ToInt64();
-            } catch (...) {
-                AQuery.Close();
-                throw;
-            }
-            AQuery.Close();
-        }
-    }
     SetIdentityValue(identity);
     AfterWrite();
     return identity;

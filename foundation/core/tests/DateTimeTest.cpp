@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace bcv {
 namespace {
 
@@ -23,6 +25,19 @@ TEST(DateTime, ConvertsBothWaysAroundDayZero)
     }
     EXPECT_EQ(DateTimeToQDate(45000.9), QDate(2023, 3, 15));
     EXPECT_DOUBLE_EQ(QDateToDateTime(QDate(2023, 3, 15)), 45000.0);
+}
+
+TEST(DateTime, OutOfRangeValuesConvertWithoutOverflow)
+{
+    for (const TDateTime value : {1e300, -1e300, 9.3e18, -9.3e18, std::numeric_limits<double>::infinity(),
+             std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(DateTimeToQDate(value).isValid()) << value;
+        EXPECT_FALSE(DateTimeToQDateTime(value).isValid()) << value;
+    }
+    EXPECT_EQ(QDateToDateTime(QDate()), 0.0);
+    EXPECT_EQ(QDateTimeToDateTime(QDateTime()), 0.0);
+    // Dates far beyond the stored range still convert without wrapping.
+    EXPECT_DOUBLE_EQ(QDateToDateTime(QDate(200000, 1, 1)), double(QDate(200000, 1, 1).toJulianDay() - 2415019));
 }
 
 } // namespace

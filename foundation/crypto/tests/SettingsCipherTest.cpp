@@ -143,6 +143,21 @@ TEST_F(SettingsCipher, InvitationBodiesSurviveLineBreaksAndStrayCharacters)
     EXPECT_EQ(untouched, QStringLiteral("kept"));
 }
 
+TEST_F(SettingsCipher, InvitationBodiesInflateOnlyUpToTheLimit)
+{
+    // A valid text right at the limit still reads; one character more, and a bomb of zeros, do not.
+    const QString atLimit(MaxInvitationTextBytes / 2, QLatin1Char('A'));
+    QString decoded;
+    EXPECT_TRUE(DecodeInvitationText(EncodeInvitationText(atLimit), decoded));
+    EXPECT_EQ(decoded.size(), atLimit.size());
+    QString untouched = QStringLiteral("kept");
+    EXPECT_FALSE(DecodeInvitationText(EncodeInvitationText(atLimit + QLatin1Char('A')), untouched));
+    const QString bomb = EncodeInvitationText(QString(32 * 1024 * 1024, QLatin1Char('0'))); // 64 MiB unpacked
+    EXPECT_LT(bomb.size(), 200 * 1024);
+    EXPECT_FALSE(DecodeInvitationText(bomb, untouched));
+    EXPECT_EQ(untouched, QStringLiteral("kept"));
+}
+
 TEST_F(SettingsCipher, BreakIntoEvenLinesAvoidsAShortLastLine)
 {
     const struct {

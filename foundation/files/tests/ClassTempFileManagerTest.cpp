@@ -197,6 +197,46 @@ TEST_F(TempFileManagerTest, RootThatCannotBeMadeLeavesTheManagerInTheUserTempFol
     EXPECT_TRUE(QFileInfo::exists(FScratch.Path()));
 }
 
+// A runtime folder others may write to, itself or behind a link, is passed over for the cache folder;
+// a cache folder others may write to for a new private folder. Nothing lands in the shared folders.
+TEST_F(TempFileManagerTest, FoldersOthersMayWriteToAreNeverUsed)
+{
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QString shared = FScratch.MakeFolder(QStringLiteral("shared"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    // A folder planted where the root would go, in case the shared folder were used.
+    const QString planted = FScratch.MakeFolder(QStringLiteral("shared/Brindlecove"));
+    const QString link = FScratch.Path(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(shared, link));
+    const QString cache = FScratch.MakeFolder(QStringLiteral("cache"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    qputenv("TMPDIR", QFile::encodeName(FScratch.MakeFolder(QStringLiteral("tmp"))));
+
+    for (const QString &runtime : {shared, link, QStringLiteral("/tmp")}) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        EXPECT_EQ(TTempFileManager::GetUserTempFolder(), cache) << runtime.toStdString();
+        auto manager = MakeManager();
+        const QString name = manager->GetTempFileName(QStringLiteral(".pdf"));
+        EXPECT_TRUE(name.startsWith(cache + QStringLiteral("/Brindlecove/"))) << name.toStdString();
+        manager->Done();
+    }
+
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(shared));
+    const QString made = TTempFileManager::GetUserTempFolder();
+    EXPECT_TRUE(made.startsWith(FScratch.Path(QStringLiteral("tmp/Brindlecove-")))) << made.toStdString();
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(QDir(planted).isEmpty());
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {QStringLiteral("Brindlecove")});
+    qputenv("XDG_CACHE_HOME", savedCache);
+    qputenv("TMPDIR", savedTmp);
+}
+
 TEST_F(TempFileManagerTest, ChangeWithinTheFirstSecondAfterOpeningIsIgnored)
 {
     auto manager = MakeManager();

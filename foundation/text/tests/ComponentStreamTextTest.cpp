@@ -167,6 +167,36 @@ TEST(ComponentStreamText, ReportsDamagedStreams)
     EXPECT_THROW(TextOf(QByteArray("XXXX"), "Form1", "TForm1"), EReadError);
 }
 
+TEST(ComponentStreamText, DeepNestingIsAnErrorNotAStackOverflow)
+{
+    // Lists in lists, objects in objects and collections in collections, each far too deep.
+    TStreamBuilder lists;
+    lists.Object("TForm1", "Form1").Prop("Items");
+    TStreamBuilder objects;
+    TStreamBuilder collections;
+    collections.Object("TForm1", "Form1").Prop("Items");
+    for (int i = 0; i < 100000; ++i) {
+        lists.Byte(1);
+        objects.Object("TPanel", "P").End();
+        collections.Byte(14).Byte(1).Prop("Items");
+    }
+    for (const QByteArray &stream : {lists.Bytes(), objects.Bytes(), collections.Bytes()}) {
+        try {
+            TextOf(stream, "Form1", "TForm1");
+            ADD_FAILURE();
+        } catch (const EReadError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Component stream nested too deeply"));
+        }
+    }
+    // Nesting well within the bound still reads.
+    TStreamBuilder nested;
+    for (int i = 0; i < 50; ++i)
+        nested.Object("TPanel", "P").End();
+    for (int i = 0; i < 51; ++i)
+        nested.End();
+    EXPECT_TRUE(TextOf(nested.Bytes(), "P", "TPanel").startsWith(QStringLiteral("object P: TPanel")));
+}
+
 TEST(ComponentStreamText, WindowWithoutDesignGivesEmptyText)
 {
     QObject window;

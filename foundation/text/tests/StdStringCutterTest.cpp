@@ -79,6 +79,7 @@ TEST(StdStringCutter, Iso8601Readings)
         {"2020-06-01", EncodeDate(2020, 6, 1), false},
         {"2020-06-01T08:00:00.123456", EncodeDate(2020, 6, 1) + EncodeTime(8, 0, 0, 123), false},
         {"2020-06-01T08:00:00.25+01", EncodeDate(2020, 6, 1) + EncodeTime(7, 0, 0, 250), true},
+        {"2020-06-01T12:00+14:00", EncodeDate(2020, 5, 31) + EncodeTime(22, 0, 0, 0), true}, // widest zone
         {"0000-00-00", 0, false},
     };
     for (const auto &c : cases) {
@@ -111,6 +112,12 @@ TEST(StdStringCutter, Iso8601Errors)
         {"2020-06-01T12:30Zx",
             "Invalid character \"x\" encountered at position 18 in ISO 8601 date/time string: \"2020-06-01T12:30Zx\""},
         {"2020-06-01T25:30", "Invalid argument to time encode"},
+        {"2020-06-01T00:00+99999999",
+            "Zone offset out of range in ISO 8601 date/time string: \"2020-06-01T00:00+99999999\""},
+        {"2020-06-01T00:00-14:01", "Zone offset out of range in ISO 8601 date/time string: \"2020-06-01T00:00-14:01\""},
+        {"2020-06-01T00:00+9223372036854775807",
+            "Zone offset out of range in ISO 8601 date/time string: \"2020-06-01T00:00+9223372036854775807\""},
+        {"2020-06-01T00:00+01:60", "Zone offset out of range in ISO 8601 date/time string: \"2020-06-01T00:00+01:60\""},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(MessageOf([&] {

@@ -197,4 +197,64 @@ TEST_F(RegFileTest, ADefectiveFileIsRefusedWithItsLineAndChangesNothing)
     EXPECT_THROW(TRegistry::ImportRegFile(FDir.path() + QStringLiteral("/missing.reg")), ERegistryException);
 }
 
+// Two roots in one file: a damaged store of either, or a failed replacement, leaves both unchanged.
+TEST_F(RegFileTest, AnImportChangesAllItsRootsOrNone)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(Office, true));
+    reg.WriteString(QStringLiteral("UserLogin"), QStringLiteral("old"));
+    TRegistry classes(TRegRoot::HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(classes.OpenKey(QStringLiteral("bcx"), true));
+    classes.WriteString(QString(), QStringLiteral("old"));
+    const QString classesFile = TRegistryStore::FileName(TRegRoot::HKEY_CLASSES_ROOT);
+    const auto bytesOf = [](const QString &name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray userBefore = UserFileBytes();
+    const QByteArray classesBefore = bytesOf(classesFile);
+    WriteRegFile(
+        Utf16(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CLASSES_ROOT\\bcx]\r\n@=\"new\"\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Brindlecove\\Office]\r\n\"UserLogin\"=\"new\"\r\n")));
+
+    const auto expectUnchanged = [&](const char *what) {
+        EXPECT_EQ(UserFileBytes(), userBefore) << what;
+        EXPECT_EQ(bytesOf(classesFile), classesBefore) << what;
+    };
+    for (const QString &damaged : {classesFile, UserFile()}) {
+        const QByteArray good = bytesOf(damaged);
+        {
+            QFile file(damaged);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("[1, 2]");
+        }
+        EXPECT_THROW(TRegistry::ImportRegFile(RegFile()), ERegistryException);
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(good);
+        file.close();
+        expectUnchanged(damaged == UserFile() ? "damaged user root" : "damaged classes root");
+    }
+
+    // The second file cannot be replaced (a folder took its name): the first gets its old content back.
+    const QString blocker = UserFile();
+    TRegistryStore::SetBeforeReplaceHook([&] {
+        ASSERT_TRUE(QFile::rename(blocker, blocker + QStringLiteral(".saved")));
+        ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/inside")));
+    });
+    EXPECT_THROW(TRegistry::ImportRegFile(RegFile()), ERegistryException);
+    TRegistryStore::SetBeforeReplaceHook({});
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    ASSERT_TRUE(QFile::rename(blocker + QStringLiteral(".saved"), blocker));
+    expectUnchanged("failed replacement");
+    EXPECT_TRUE(TempFiles().isEmpty());
+
+    TRegistry::ImportRegFile(RegFile());
+    ASSERT_TRUE(classes.OpenKeyReadOnly(QStringLiteral("bcx")));
+    EXPECT_EQ(classes.ReadString(QString()), QStringLiteral("new"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly(Office));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("UserLogin")), QStringLiteral("new"));
+}
+
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(RegistryProcessTest, ACrashBetweenTheNewFileAndItsRenameLeavesTheOldFileW
     ASSERT_TRUE(writer->waitForFinished(30000));
     ASSERT_EQ(writer->exitCode(), 3); // it died in the window between writing and renaming
     EXPECT_EQ(UserFileBytes(), before);
-    EXPECT_TRUE(QFile::exists(UserFile() + QStringLiteral(".tmp")));
+    EXPECT_EQ(TempFiles().size(), 1);
 
     // The next writer is neither blocked by the dead one's lock nor confused by its left-over file.
     ASSERT_TRUE(reg.OpenKey(Product, false));
@@ -74,7 +74,7 @@ TEST_F(RegistryProcessTest, ACrashBetweenTheNewFileAndItsRenameLeavesTheOldFileW
     ASSERT_TRUE(check.OpenKeyReadOnly(Product));
     EXPECT_EQ(check.ReadString(QStringLiteral("State")), QStringLiteral("old"));
     EXPECT_EQ(check.ReadString(QStringLiteral("After")), QStringLiteral("crash"));
-    EXPECT_FALSE(QFile::exists(UserFile() + QStringLiteral(".tmp")));
+    EXPECT_TRUE(TempFiles().isEmpty());
 }
 
 TEST_F(RegistryProcessTest, AWriterGivesUpWithAClearErrorWhenTheLockStaysTaken)

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace bcv;
 using namespace bcv::test;
@@ -235,6 +237,72 @@ TEST_F(RegistryTest, ADamagedOrNewerFileIsReportedAndNeverOverwritten)
         }
         EXPECT_EQ(UserFileBytes(), QByteArray(c.Content));
     }
+}
+
+// A link planted under any name the store writes or locks is never followed.
+TEST_F(RegistryTest, PlantedLinksInTheFolderAreNeverFollowed)
+{
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    const QString victim = FDir.path() + QStringLiteral("/victim");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("untouched");
+    }
+    for (const char *suffix : {".tmp", ".tmp-AAAAAA"})
+        ASSERT_TRUE(QFile::link(victim, UserFile() + QLatin1String(suffix)));
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Office, true));
+        reg.WriteString(QStringLiteral("UserLogin"), QStringLiteral("me"));
+    }
+    TRegistry check;
+    ASSERT_TRUE(check.OpenKeyReadOnly(Office));
+    EXPECT_EQ(check.ReadString(QStringLiteral("UserLogin")), QStringLiteral("me"));
+    EXPECT_TRUE(QFileInfo(UserFile()).isFile() && !QFileInfo(UserFile()).isSymLink());
+
+    // The lock file too: a link there is refused, not followed.
+    ASSERT_TRUE(QFile::remove(UserFile() + QStringLiteral(".lock")));
+    ASSERT_TRUE(QFile::link(victim, UserFile() + QStringLiteral(".lock")));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(Office, false));
+    try {
+        reg.WriteString(QStringLiteral("UserLogin"), QStringLiteral("other"));
+        ADD_FAILURE();
+    } catch (const ERegistryException &e) {
+        EXPECT_THAT(e.Message().toStdString(), HasSubstr("Cannot open the registry lock file"));
+    }
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("untouched"));
+    EXPECT_EQ(QFileInfo(victim).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+}
+
+// A settings folder others may write to (itself, or through a link) is replaced by a private one.
+TEST_F(RegistryTest, ASettingsFolderOthersMayWriteToIsReplacedByAPrivateOne)
+{
+    const QString shared = FDir.path() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    const QString linked = FDir.path() + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(shared, linked));
+    for (const QString &folder : {shared, linked}) {
+        TRegistry::SetStorageFolder(folder);
+        const QString used = TRegistry::StorageFolder();
+        EXPECT_NE(used, folder);
+        EXPECT_TRUE(used.startsWith(folder + u'-')) << used.toStdString();
+        struct stat st {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(used).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(TRegistry::StorageFolder(), used) << "the same replacement for the rest of the process";
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Office, true));
+        reg.WriteString(QStringLiteral("UserLogin"), QStringLiteral("me"));
+        EXPECT_TRUE(QFileInfo::exists(used + QStringLiteral("/registry-HKEY_CURRENT_USER.json")));
+    }
+    EXPECT_TRUE(QDir(shared).isEmpty());
 }
 
 } // namespace

@@ -148,6 +148,61 @@ TEST(RtfTest, RejectsDataThatIsNotWholeRtfWithoutTouchingTheDocument)
     }
 }
 
+TEST(RtfTest, StrayBracesAndEscapesStayInsideTheDocument)
+{
+    // An escape that would swallow a brace, a brace too many, and text after the document's group.
+    const struct {
+        QByteArray Data;
+        const char *Text;
+    } cases[] = {
+        {"{\\rtf1\\' {}}", " "}, // no hex digits: the blank is text
+        {"{\\rtf1}}", ""},
+        {"{\\rtf1 a}}}{b}", "a"},
+        {"{\\rtf1 x\\'4}", "x"}, // one hex digit, then the closing brace
+        {"{\\rtf1 \\'41\\'4{}b}", "Ab"}, // the control character 4 is dropped
+        {"{\\rtf1\\'}", ""},
+    };
+    for (const auto &tc : cases) {
+        QTextDocument doc;
+        LoadRtf(doc, tc.Data);
+        EXPECT_EQ(doc.toPlainText(), QString::fromLatin1(tc.Text)) << tc.Data.constData();
+    }
+}
+
+TEST(RtfTest, ControlCharactersReadAsTheyReloadAfterASave)
+{
+    QByteArray rtf = "{\\rtf1 a";
+    for (int c = 0; c < 0x20; ++c)
+        rtf += "\\'" + QByteArray::number(c, 16).rightJustified(2, '0') + "\\u" + QByteArray::number(c) + "?";
+    rtf += "\\u127?\\u-4?z}";
+    QTextDocument first;
+    LoadRtf(first, rtf);
+    const QString text = first.toPlainText();
+    EXPECT_TRUE(text.startsWith(u'a') && text.endsWith(u'z'));
+    for (const QChar c : text)
+        EXPECT_TRUE(c.unicode() >= 0x20 || c == u'\t' || c == u'\n') << int(c.unicode());
+    QTextDocument reloaded;
+    LoadRtf(reloaded, SaveRtf(first));
+    EXPECT_EQ(reloaded.toPlainText(), text);
+}
+
+TEST(ExtRichTextTest, StoredTextWithStrayBracesInsertsSafely)
+{
+    for (const QByteArray rtf :
+        {QByteArray("{\\rtf1\\' {}}"), QByteArray("{\\rtf1}}"), QByteArray("{\\rtf1 A\\'00B}")}) {
+        TExtRichText text;
+        text.SetRtf(rtf);
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        cursor.insertText("before ");
+        text.InsertInto(cursor);
+        cursor.insertText(" after");
+        EXPECT_TRUE(doc.toPlainText().startsWith("before ")) << rtf.constData();
+        EXPECT_TRUE(doc.toPlainText().endsWith(" after")) << rtf.constData();
+        EXPECT_FALSE(doc.toPlainText().contains(QChar(0)));
+    }
+}
+
 TEST(ExtRichTextTest, PacksAndUnpacksRtfAndKnowsWhenItIsBlank)
 {
     TExtRichText text;
