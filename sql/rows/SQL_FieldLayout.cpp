@@ -87,6 +87,8 @@ TSQL_FieldLayoutPtr TSQL_FieldLayout::WithField(const TSQL_FieldLayoutPtr &ALayo
             decls = ALayout->FDecls;
             decls.push_back(ADecl);
             result = Intern(std::move(decls), HashOf(ADecl, ALayout->FHash));
+            if (!result->FPrevious && result != ALayout)
+                result->FPrevious = ALayout;
             next.emplace_back(ADecl, result);
         }
     }

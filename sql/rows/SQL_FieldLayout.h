@@ -58,6 +58,9 @@ private:
     std::vector<TSQL_FieldDecl> FDecls;
     QHash<QString, int> FIndex;
     size_t FHash = 0;
+    // The layout this one was made from by WithField: held, so that rows declared field by field find
+    // the same chain of layouts again instead of making it anew for every row.
+    mutable TSQL_FieldLayoutPtr FPrevious; // guarded by the registry's lock
     // The layouts made from this one by adding a field: declaration to layout, weakly held. Guarded by
     // the registry's lock.
     mutable std::vector<std::pair<TSQL_FieldDecl, std::weak_ptr<const TSQL_FieldLayout>>> FNext;
