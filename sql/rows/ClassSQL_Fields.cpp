@@ -169,6 +169,21 @@ bool TSQL_Fields::IsNullAt(int AIndex) const
     return FObjects ? (*FObjects)[size_t(AIndex)].Value.IsNull() : FValues[size_t(AIndex)].IsNull();
 }
 
+QString TSQL_Fields::StringAt(int AIndex) const
+{
+    if (!FObjects)
+        if (const QString *text = FValues[size_t(AIndex)].Text())
+            return *text;
+    return StringOf(ValueAt(AIndex));
+}
+
+qint64 TSQL_Fields::IdOrZeroAt(int AIndex) const
+{
+    if (!FObjects && FValues[size_t(AIndex)].HoldsInteger())
+        return FValues[size_t(AIndex)].Integer();
+    return IdOrZero(ValueAt(AIndex));
+}
+
 bool TSQL_Fields::ModifiedAt(int AIndex) const
 {
     return FObjects ? (*FObjects)[size_t(AIndex)].Modified : FValues[size_t(AIndex)].Modified();
@@ -586,12 +601,12 @@ void TSQL_Fields::SetValueByIndex(int AIndex, const Variant &AValue)
 
 qint64 TSQL_Fields::GetIdOrZeroByName(const QString &AName) const
 {
-    return IdOrZero(ValueAt(FieldByName(AName, kGetValueByName)));
+    return IdOrZeroAt(FieldByName(AName, kGetValueByName));
 }
 
 qint64 TSQL_Fields::GetIdOrZeroByIndex(int AIndex) const
 {
-    return IdOrZero(ValueAt(CheckedIndex(AIndex)));
+    return IdOrZeroAt(CheckedIndex(AIndex));
 }
 
 qint32 TSQL_Fields::GetIntegerOrZeroByName(const QString &AName) const
@@ -676,12 +691,12 @@ QString TSQL_Fields::GetYesNoByIndex(int AIndex) const
 
 QString TSQL_Fields::GetStringByName(const QString &AName) const
 {
-    return StringOf(ValueAt(FieldByName(AName, kGetValueByName)));
+    return StringAt(FieldByName(AName, kGetValueByName));
 }
 
 QString TSQL_Fields::GetStringByIndex(int AIndex) const
 {
-    return StringOf(ValueAt(CheckedIndex(AIndex)));
+    return StringAt(CheckedIndex(AIndex));
 }
 
 TGUID TSQL_Fields::GetGuidOrZeroByName(const QString &AName) const
@@ -875,9 +890,7 @@ qint64 TSQL_Fields::GetIdentityValue() const
         index = FieldByName(FIdentityName, kGetValueByName);
     else
         return 0;
-    if (!FObjects && FValues[size_t(index)].HoldsInteger())
-        return FValues[size_t(index)].Integer();
-    return IdOrZero(ValueAt(index));
+    return IdOrZeroAt(index);
 }
 
 void TSQL_Fields::SetIdentityValue(qint64 AValue)

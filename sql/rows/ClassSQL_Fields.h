@@ -303,6 +303,10 @@ protected:
     /// Stores the value and marks the field modified.
     void StoreAt(int AIndex, const Variant &AValue);
     bool IsNullAt(int AIndex) const;
+    /// The value as GetStringByIndex reads it.
+    QString StringAt(int AIndex) const;
+    /// The value as GetIdOrZeroByIndex reads it.
+    qint64 IdOrZeroAt(int AIndex) const;
     bool ModifiedAt(int AIndex) const;
     void SetModifiedAt(int AIndex, bool AModified);
     const QString &NameAt(int AIndex) const { return FLayout->Decl(AIndex).Name; }

@@ -54,6 +54,8 @@ public:
     /// The integer of an integer type (not Boolean or currency).
     bool HoldsInteger() const { return FKind == kInteger && FType != varBoolean && FType != varCurrency; }
     qint64 Integer() const { return FInt; }
+    /// The text of a UTF-16 text value, else nullptr.
+    const QString *Text() const { return FKind == kText ? FText : nullptr; }
 
     bool Modified() const { return FModified; }
     void SetModified(bool AModified) { FModified = AModified; }
