@@ -89,9 +89,9 @@ public:
     std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override
     {
         const TSchemaTable &table = CustomersTable();
-        auto record = std::make_unique<TDBC_CacheRecord>(this, QStringLiteral("TT_CUSTOMERS"),
-            QStringLiteral("CUSTOMER_ID"), 0, IDX_ID, QStringLiteral("CUSTOMER_DELETED"), false, IDX_DELETED,
-            int(table.Columns.size()));
+        auto record
+            = std::make_unique<TDBC_CacheRecord>(this, QStringLiteral("TT_CUSTOMERS"), QStringLiteral("CUSTOMER_ID"), 0,
+                IDX_ID, QStringLiteral("CUSTOMER_DELETED"), false, IDX_DELETED, int(table.Columns.size()));
         for (const TSchemaColumn &column : table.Columns) {
             const QString name = QString::fromLatin1(column.Name);
             if (column.Since <= kSchemaVersion && !record->HasField(name))
@@ -123,8 +123,9 @@ bench::TDataCacheBenchDatabase &Database()
         for (const TSchemaColumn &column : CustomersTable().Columns)
             if (column.Since <= kSchemaVersion && IsTextType(column.Type)) {
                 columns << column.NameIn(TSchemaDialect::MySQL);
-                values << (column.Length > 0 ? QStringLiteral("LEFT(CONCAT('Text of a customer ', n), %1)").arg(column.Length)
-                                             : QStringLiteral("CONCAT('Text of a customer ', n)"));
+                values << (column.Length > 0
+                        ? QStringLiteral("LEFT(CONCAT('Text of a customer ', n), %1)").arg(column.Length)
+                        : QStringLiteral("CONCAT('Text of a customer ', n)"));
             }
         AConnection.ExecSql(QStringLiteral("INSERT INTO TT_CUSTOMERS (%1) WITH RECURSIVE seq(n) AS (SELECT 1 UNION "
                                            "ALL SELECT n + 1 FROM seq WHERE n < %2) SELECT %3 FROM seq")

@@ -209,9 +209,10 @@ void TSQL_Table::Load(TSQL_Query &AQuery)
     QString columns;
     if (const std::unique_ptr<TSQL_Record> prototype = CreateRecord(); prototype->TableName() == FTableName)
         columns = prototype->GetSelectFields(true);
-    const QString sql = JoinWithSeparator(QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("*") : columns)
-            + QLatin1String(" FROM ") + BracketedSqlName(FTableName),
-        condition, QStringLiteral("\r\nWHERE "));
+    const QString sql
+        = JoinWithSeparator(QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("*") : columns)
+                + QLatin1String(" FROM ") + BracketedSqlName(FTableName),
+            condition, QStringLiteral("\r\nWHERE "));
     if (!FSQL_Core)
         throw Exception(QStringLiteral("Cannot load table %1: it has no database connection").arg(FTableName));
     TSQL_TableLock lock(*this);

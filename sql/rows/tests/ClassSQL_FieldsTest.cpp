@@ -356,8 +356,8 @@ namespace {
 
 std::unique_ptr<TSQL_Record> ShapedRow()
 {
-    auto row = std::make_unique<TSQL_Record>(nullptr, QStringLiteral("T"), QStringLiteral("ID"), 7,
-        QStringLiteral("DEL"), false, 4);
+    auto row = std::make_unique<TSQL_Record>(
+        nullptr, QStringLiteral("T"), QStringLiteral("ID"), 7, QStringLiteral("DEL"), false, 4);
     row->AddField(A, ftWideString, Variant::Null());
     row->AddField(B, ftLargeint, Variant::Null());
     return row;
@@ -378,7 +378,8 @@ TEST(SqlFields, RowsOfOneShapeKeepTheirOwnFlagsAndColumnNames)
     EXPECT_EQ(ShapedRow()->GetSelectFields(false), all);
     first->SetValueByName(B, Variant(qint64(1)));
     second->SetValueByName(B, Variant(qint64(1)));
-    EXPECT_EQ(first->CreateUpdateSQL(), QStringLiteral("UPDATE [T] SET\r\n[DEL]=:DEL, \r\n[A]=:A, \r\n[B_COLUMN]=:B\r\nWHERE [ID]=7"));
+    EXPECT_EQ(first->CreateUpdateSQL(),
+        QStringLiteral("UPDATE [T] SET\r\n[DEL]=:DEL, \r\n[A]=:A, \r\n[B_COLUMN]=:B\r\nWHERE [ID]=7"));
     EXPECT_EQ(second->CreateUpdateSQL(), QStringLiteral("UPDATE [T] SET\r\n[DEL]=:DEL, \r\n[A]=:A\r\nWHERE [ID]=7"));
 }
 
