@@ -129,8 +129,8 @@ qint64 TDBC_Record::ExecReadingChangeId(TSQL_Query &AQuery, bool AIsInsert, cons
         const qint64 result = AStatement();
         const qint64 id = AIsInsert ? result : GetIdentityValue();
         if (result != 0 && id != 0) {
-            const TSQL_Field &field = *GetField(FDbcmtIdIndex);
-            const QString column = field.ColumnName.isEmpty() ? field.Name : field.ColumnName;
+            const int field = CheckedIndex(FDbcmtIdIndex);
+            const QString column = ColumnAt(field).isEmpty() ? NameAt(field) : ColumnAt(field);
             // The triggers set the column on every write, so it names the change-log row of this one.
             const Variant value = Core().sqlGetValue(AQuery,
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")

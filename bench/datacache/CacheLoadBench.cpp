@@ -1,10 +1,12 @@
-// A cached controller of 100,000 rows on a real server: the time from Load to the first reader being
-// served, and the heap the cached rows take per row (glibc's count of allocated bytes before and after).
+// Cached controllers on a real server: 100,000 rows of five columns and 10,000 rows of the 94 columns of
+// the customers table. The time from Load to the first reader being served, and the heap the cached
+// rows take per row (glibc's count of allocated bytes before and after).
 #include "bench/datacache/DataCacheBenchDatabase.h"
 #include "datacache/ClassDBC_CacheBase.h"
 #include "datacache/DBC_Factory.h"
 #include "sql/schema/DbSchemaConnection.h"
 #include "sql/schema/SchemaCreation.h"
+#include "sql/schema/SchemaDescription.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -16,6 +18,44 @@ namespace {
 using namespace bcv;
 
 constexpr int kRows = 100000;
+constexpr int kCustomerRows = 10000;
+
+const TSchemaTable &CustomersTable()
+{
+    return *FindSchemaTable(QStringLiteral("TT_CUSTOMERS"));
+}
+
+TFieldType FieldTypeOf(TSchemaType AType)
+{
+    switch (AType) {
+    case TSchemaType::Integer:
+        return ftInteger;
+    case TSchemaType::Boolean:
+    case TSchemaType::Bit:
+    case TSchemaType::ByteFlag:
+        return ftBoolean;
+    case TSchemaType::DateTime:
+        return ftDateTime;
+    case TSchemaType::Blob:
+        return ftBlob;
+    case TSchemaType::Largeint:
+        return ftLargeint;
+    case TSchemaType::Guid:
+        return ftGuid;
+    case TSchemaType::AnsiText:
+        return ftString;
+    case TSchemaType::Float:
+        return ftFloat;
+    default:
+        return ftWideString;
+    }
+}
+
+bool IsTextType(TSchemaType AType)
+{
+    return AType == TSchemaType::WideString || AType == TSchemaType::Text || AType == TSchemaType::NText
+        || AType == TSchemaType::NVarChar || AType == TSchemaType::AnsiText;
+}
 
 /// The notes as a cached controller: the columns a typical small cached table has.
 class TBenchCachedNotes : public TDBC_CacheBase
@@ -38,14 +78,37 @@ public:
     int IDX_NOTE_ID = -1, IDX_NOTE_DELETED = -1, IDX_NOTE_TEXT = -1, IDX_OWNER_ID = -1, IDX_NOTE_DBCMT_ID = -1;
 };
 
-/// A database of its own with kRows notes.
+/// The customers as a cached controller declaring every column of the table.
+class TBenchCachedCustomers : public TDBC_CacheBase
+{
+public:
+    explicit TBenchCachedCustomers(TDBC_Factory *ADBC_Factory)
+        : TDBC_CacheBase(ADBC_Factory, etCustomer, QStringLiteral("TT_CUSTOMERS"), QStringLiteral("CUSTOMER_ID"),
+            QStringLiteral("CUSTOMER_DELETED"))
+    { }
+    std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override
+    {
+        const TSchemaTable &table = CustomersTable();
+        auto record
+            = std::make_unique<TDBC_CacheRecord>(this, QStringLiteral("TT_CUSTOMERS"), QStringLiteral("CUSTOMER_ID"), 0,
+                IDX_ID, QStringLiteral("CUSTOMER_DELETED"), false, IDX_DELETED, int(table.Columns.size()));
+        for (const TSchemaColumn &column : table.Columns) {
+            const QString name = QString::fromLatin1(column.Name);
+            if (column.Since <= kSchemaVersion && !record->HasField(name))
+                record->AddField(name, FieldTypeOf(column.Type), Variant::Null());
+        }
+        record->SetDbcmtGuidField(record->GetIndexByName(QStringLiteral("CUSTOMER_DBCMT_ID")));
+        return record;
+    }
+    int IDX_ID = -1, IDX_DELETED = -1;
+};
+
+/// A database of its own with kRows notes and kCustomerRows customers (every text column filled).
 bench::TDataCacheBenchDatabase &Database()
 {
-    static const bool registered = (TDBC_Factory::RegisterClass<TBenchCachedNotes>(), true);
-    Q_UNUSED(registered);
     static bench::TDataCacheBenchDatabase database("datacache_cache_bench", [](TDbConnection &AConnection) {
         TDbSchemaConnection schema(AConnection);
-        for (const char *name : {"DBCMT", "TT_NOTES"})
+        for (const char *name : {"DBCMT", "TT_NOTES", "TT_CUSTOMERS"})
             schema.Execute(
                 CreateTableStatement(TSchemaDialect::MySQL, *FindSchemaTable(QLatin1String(name)), kSchemaVersion));
         // Texts of a typical length, owners and change ids as a tracked table has them.
@@ -55,40 +118,67 @@ bench::TDataCacheBenchDatabase &Database()
                                            "WHERE n < %1) SELECT CONCAT('Call the client about the return ', n), "
                                            "n MOD 40, n FROM seq")
                                 .arg(kRows));
+        QStringList columns;
+        QStringList values;
+        for (const TSchemaColumn &column : CustomersTable().Columns)
+            if (column.Since <= kSchemaVersion && IsTextType(column.Type)) {
+                columns << column.NameIn(TSchemaDialect::MySQL);
+                values << (column.Length > 0
+                        ? QStringLiteral("LEFT(CONCAT('Text of a customer ', n), %1)").arg(column.Length)
+                        : QStringLiteral("CONCAT('Text of a customer ', n)"));
+            }
+        AConnection.ExecSql(QStringLiteral("INSERT INTO TT_CUSTOMERS (%1) WITH RECURSIVE seq(n) AS (SELECT 1 UNION "
+                                           "ALL SELECT n + 1 FROM seq WHERE n < %2) SELECT %3 FROM seq")
+                                .arg(columns.join(QLatin1String(", ")))
+                                .arg(kCustomerRows)
+                                .arg(values.join(QLatin1String(", "))));
     });
     return database;
 }
 
 /// Load of the whole table up to the first answered reader; bytes of heap per cached row.
-void CachedControllerLoad(benchmark::State &state)
+template<class TCache> void CachedLoad(benchmark::State &state, int ARows)
 {
     bench::TDataCacheBenchDatabase &db = Database();
     if (!db.IsReady(state))
         return;
+    static const bool registered = (TDBC_Factory::RegisterClass<TCache>(), true);
+    Q_UNUSED(registered);
     TDBC_Factory factory(&db.Settings, 205);
     factory.Connect();
-    auto *notes = factory.GetDBC<TBenchCachedNotes>();
-    notes->GetRecordCount();
+    auto *cache = factory.GetDBC<TCache>();
+    cache->GetRecordCount();
     double bytesPerRow = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        notes->Clear();
+        cache->Clear();
         const size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
-        notes->Load();
-        const int count = notes->GetRecordCount();
+        cache->Load();
+        const int count = cache->GetRecordCount();
         state.PauseTiming();
-        if (count != kRows) {
+        if (count != ARows) {
             state.SkipWithError("the cache did not load every row");
             break;
         }
         bytesPerRow = double(mallinfo2().uordblks - before) / count;
         state.ResumeTiming();
     }
-    state.counters["rows"] = kRows;
+    state.counters["rows"] = ARows;
     state.counters["bytes_per_row"] = bytesPerRow;
     factory.Disconnect();
 }
+
+void CachedControllerLoad(benchmark::State &state)
+{
+    CachedLoad<TBenchCachedNotes>(state, kRows);
+}
 BENCHMARK(CachedControllerLoad)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void CachedCustomersLoad(benchmark::State &state)
+{
+    CachedLoad<TBenchCachedCustomers>(state, kCustomerRows);
+}
+BENCHMARK(CachedCustomersLoad)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

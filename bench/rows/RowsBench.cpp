@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -227,6 +228,42 @@ void TableLock(benchmark::State &AState)
     }
 }
 
+/// What the table lock is measured against: an uncontended std::mutex.
+void StdMutex(benchmark::State &AState)
+{
+    std::mutex lock;
+    for (auto _ : AState) {
+        lock.lock();
+        lock.unlock();
+        benchmark::ClobberMemory();
+    }
+}
+
+/// What a look-up by identity is measured against: the same keys in a bare id dictionary, no lock.
+void BareDictionaryLookup(benchmark::State &AState)
+{
+    const TLoaded *loaded = LoadedTable(AState);
+    if (!loaded)
+        return;
+    TStdUniqueIdKeyValDictionary<TSQL_Record *> dictionary(RowCount, false);
+    for (int i = 0; i < loaded->Table->GetCount(); ++i) {
+        TSQL_Record *record = loaded->Table->GetItem(i);
+        dictionary.Add(record->GetIdentityValue(), record);
+    }
+    QRandomGenerator random(1);
+    std::vector<qint64> keys(4096);
+    for (qint64 &key : keys)
+        key = qint64(random.bounded(1, RowCount + 1)) * 1000003;
+    size_t i = 0;
+    qint64 found = 0;
+    for (auto _ : AState) {
+        TSQL_Record *record = nullptr;
+        found += dictionary.TryGetValueByKey(keys[i++ & 4095], record);
+    }
+    if (found != qint64(AState.iterations()))
+        AState.SkipWithError("a key was not found");
+}
+
 /// The rows of one parent (100 of them): through the non-unique index, and by scanning every row.
 void FindByForeignKey(benchmark::State &AState)
 {
@@ -265,6 +302,8 @@ void ReadValues(benchmark::State &AState)
 BENCHMARK(LoadTable)->Arg(0)->Arg(1)->ArgName("with_parent_index")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(FindByKey);
 BENCHMARK(TableLock);
+BENCHMARK(StdMutex);
+BENCHMARK(BareDictionaryLookup);
 BENCHMARK(FindByForeignKey)->Arg(1)->Arg(0)->ArgName("through_index")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadValues)->Arg(1)->Arg(0)->ArgName("by_name");
 

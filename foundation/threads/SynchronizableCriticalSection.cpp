@@ -13,61 +13,45 @@ TStdSynchronizableCriticalSection::TStdSynchronizableCriticalSection() = default
 void TStdSynchronizableCriticalSection::Acquire()
 {
     const quint32 me = GetCurrentThreadID();
-    int waitMsecs = FServeIntervalMsecs;
-    for (;;) {
-        {
-            std::unique_lock lock(FLock);
-            if (FNestedCount == 0) {
-                if (FSemaphore.try_acquire()) {
-                    FNestedCount = 1;
-                    FThreadID = me;
-                    return;
-                }
-                // A release is half done: the count is 0 but the semaphore not yet given back.
-                continue;
-            }
-            if (FThreadID == me) {
-                ++FNestedCount;
-                return;
-            }
-        }
-        if (FSemaphore.try_acquire_for(std::chrono::milliseconds(waitMsecs))) {
-            std::lock_guard guard(FLock);
-            ++FNestedCount;
-            FThreadID = me;
-            return;
-        }
-        // Keep serving without pause while there is work, else wait the full interval again.
-        waitMsecs = TStdWinSynchronizer::ProcessThreadQueues() ? 0 : FServeIntervalMsecs;
+    if (FThreadID.load(std::memory_order_relaxed) == me) {
+        // Only this thread writes the owner while it holds the lock, so the test above is exact.
+        FNestedCount.store(FNestedCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return;
     }
+    if (!FMutex.try_lock()) {
+        int waitMsecs = FServeIntervalMsecs;
+        while (!FMutex.try_lock_for(std::chrono::milliseconds(waitMsecs)))
+            // Keep serving without pause while there is work, else wait the full interval again.
+            waitMsecs = TStdWinSynchronizer::ProcessThreadQueues() ? 0 : FServeIntervalMsecs;
+    }
+    FThreadID.store(me, std::memory_order_relaxed);
+    FNestedCount.store(1, std::memory_order_relaxed);
 }
 
 void TStdSynchronizableCriticalSection::Release()
 {
-    std::lock_guard guard(FLock);
-    if (FNestedCount <= 0) {
-        FNestedCount = 0;
+    const quint32 owner = FThreadID.load(std::memory_order_relaxed);
+    if (owner == 0)
         return;
-    }
-    if (FThreadID != GetCurrentThreadID())
+    if (owner != GetCurrentThreadID())
         throw Exception(QStringLiteral(
             "Lock released by a thread that does not own it in TStdSynchronizableCriticalSection.Release"));
-    if (--FNestedCount == 0) {
-        FThreadID = 0;
-        FSemaphore.release();
+    const int nested = FNestedCount.load(std::memory_order_relaxed) - 1;
+    FNestedCount.store(nested, std::memory_order_relaxed);
+    if (nested == 0) {
+        FThreadID.store(0, std::memory_order_relaxed);
+        FMutex.unlock();
     }
 }
 
 quint32 TStdSynchronizableCriticalSection::GetOwnerThreadID() const
 {
-    std::lock_guard guard(FLock);
-    return FThreadID;
+    return FThreadID.load(std::memory_order_acquire);
 }
 
 int TStdSynchronizableCriticalSection::GetNestedCount() const
 {
-    std::lock_guard guard(FLock);
-    return FNestedCount;
+    return FNestedCount.load(std::memory_order_acquire);
 }
 
 } // namespace bcv

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <QtGlobal>
+#include <atomic>
 #include <mutex>
-#include <semaphore>
 
 namespace bcv {
 
 /// Any thread. The owner may acquire again; each Acquire needs one Release by the owner. A release by a
 /// thread that does not own the lock is refused with an Exception; a release of a free lock is ignored.
 /// Not copyable.
+///
+/// Taking a free lock or leaving one nobody waits for costs what an uncontended std::mutex costs (no
+/// system call); only a thread that has to wait sleeps in the kernel, woken by the release or after
+/// the serve interval.
 class TStdSynchronizableCriticalSection
 {
 public:
@@ -33,10 +37,9 @@ public:
     void SetServeIntervalMsecs(int AMsecs) { FServeIntervalMsecs = AMsecs; }
 
 private:
-    mutable std::mutex FLock; // guards the two fields below, held for a few instructions
-    int FNestedCount = 0;
-    quint32 FThreadID = 0;
-    std::binary_semaphore FSemaphore {1}; // the lock itself
+    std::timed_mutex FMutex; // the lock itself, held by the owner from its first Acquire to its last Release
+    std::atomic<quint32> FThreadID {0}; // the owner, written by the owner only
+    std::atomic<int> FNestedCount {0}; // written by the owner only
     int FServeIntervalMsecs = 5000;
 };
 

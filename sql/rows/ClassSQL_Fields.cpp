@@ -66,12 +66,12 @@ QString StringOf(const Variant &AValue)
     return AValue.IsNull() ? QString() : AValue.ToString();
 }
 
-TGUID GuidOf(const TSQL_Field &AField, const char *AOperation)
+TGUID GuidOf(TFieldType AType, const Variant &AValue, const char *AOperation)
 {
-    if (AField.DataType != ftGuid)
+    if (AType != ftGuid)
         throw Exception(QStringLiteral("Parameter type is not GUID in TSQL_Fields.") + QLatin1String(AOperation));
     TGUID guid;
-    VariantToGuid(AField.Value, guid);
+    VariantToGuid(AValue, guid);
     return guid;
 }
 
@@ -120,12 +120,6 @@ Variant GuidVariant(const TGUID &AValue)
     return value;
 }
 
-void Store(TSQL_Field &AField, const Variant &AValue)
-{
-    AField.Value = AValue;
-    AField.Modified = true;
-}
-
 [[noreturn]] void RaiseFieldNotFound(const QString &AName)
 {
     throw Exception(QStringLiteral("Field \"%1\" not found").arg(AName));
@@ -133,15 +127,191 @@ void Store(TSQL_Field &AField, const Variant &AValue)
 
 } // namespace
 
-TSQL_Fields::TSQL_Fields(int AInitialCapacity) : FFields(AInitialCapacity, false) { }
+TSQL_Fields::TSQL_Fields(int AInitialCapacity) : FLayout(TSQL_FieldLayout::Empty())
+{
+    FValues.reserve(size_t(std::max(AInitialCapacity, 0)));
+}
 
 TSQL_Fields::~TSQL_Fields() = default;
+
+// ---- Storage ------------------------------------------------------------------------------------
+
+int TSQL_Fields::CheckedIndex(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= GetFieldCount())
+        throw Exception(QStringLiteral("Index %1 is out of bounds (Count = %2) in %3")
+                            .arg(AIndex)
+                            .arg(GetFieldCount())
+                            .arg(QLatin1String("TStdUniqueKeyRefDictionary<TKey, TValue, PValue>.GetValueByIndex")));
+    return AIndex;
+}
+
+Variant TSQL_Fields::ValueAt(int AIndex) const
+{
+    return FObjects ? (*FObjects)[size_t(AIndex)].Value : FValues[size_t(AIndex)].Get();
+}
+
+void TSQL_Fields::StoreAt(int AIndex, const Variant &AValue)
+{
+    if (FObjects) {
+        TSQL_Field &field = (*FObjects)[size_t(AIndex)];
+        field.Value = AValue;
+        field.Modified = true;
+    } else {
+        TSQL_FieldValue &value = FValues[size_t(AIndex)];
+        value.Set(AValue);
+        value.SetModified(true);
+    }
+}
+
+bool TSQL_Fields::IsNullAt(int AIndex) const
+{
+    return FObjects ? (*FObjects)[size_t(AIndex)].Value.IsNull() : FValues[size_t(AIndex)].IsNull();
+}
+
+QString TSQL_Fields::StringAt(int AIndex) const
+{
+    if (!FObjects)
+        if (const QString *text = FValues[size_t(AIndex)].Text())
+            return *text;
+    return StringOf(ValueAt(AIndex));
+}
+
+qint64 TSQL_Fields::IdOrZeroAt(int AIndex) const
+{
+    if (!FObjects && FValues[size_t(AIndex)].HoldsInteger())
+        return FValues[size_t(AIndex)].Integer();
+    return IdOrZero(ValueAt(AIndex));
+}
+
+bool TSQL_Fields::ModifiedAt(int AIndex) const
+{
+    return FObjects ? (*FObjects)[size_t(AIndex)].Modified : FValues[size_t(AIndex)].Modified();
+}
+
+void TSQL_Fields::SetModifiedAt(int AIndex, bool AModified)
+{
+    if (FObjects)
+        (*FObjects)[size_t(AIndex)].Modified = AModified;
+    else
+        FValues[size_t(AIndex)].SetModified(AModified);
+}
+
+TFieldType TSQL_Fields::TypeAt(int AIndex) const
+{
+    return FObjects ? (*FObjects)[size_t(AIndex)].DataType : FLayout->Decl(AIndex).DataType;
+}
+
+const QString &TSQL_Fields::ColumnAt(int AIndex) const
+{
+    return FObjects ? (*FObjects)[size_t(AIndex)].ColumnName : FLayout->Decl(AIndex).ColumnName;
+}
+
+bool TSQL_Fields::SelectableAt(int AIndex) const
+{
+    return FObjects ? (*FObjects)[size_t(AIndex)].Selectable : FLayout->Decl(AIndex).Selectable;
+}
+
+bool TSQL_Fields::UpdateableAt(int AIndex) const
+{
+    return FObjects ? (*FObjects)[size_t(AIndex)].Updateable : FLayout->Decl(AIndex).Updateable;
+}
+
+TSQL_Parameter TSQL_Fields::ParameterAt(int AIndex) const
+{
+    if (FObjects)
+        return (*FObjects)[size_t(AIndex)];
+    const TSQL_FieldDecl &decl = FLayout->Decl(AIndex);
+    TSQL_Parameter parameter;
+    parameter.Name = decl.Name;
+    parameter.Value = FValues[size_t(AIndex)].Get();
+    parameter.DataType = decl.DataType;
+    parameter.ColumnName = decl.ColumnName;
+    return parameter;
+}
+
+void TSQL_Fields::ChangeDecls(const std::function<void(int AIndex, TSQL_FieldDecl &ADecl)> &AChange)
+{
+    if (FObjects) {
+        for (int i = 0; i < GetFieldCount(); ++i) {
+            TSQL_Field &field = (*FObjects)[size_t(i)];
+            TSQL_FieldDecl decl {field.Name, field.ColumnName, field.DataType, field.Selectable, field.Updateable};
+            AChange(i, decl);
+            field.ColumnName = decl.ColumnName;
+            field.DataType = decl.DataType;
+            field.Selectable = decl.Selectable;
+            field.Updateable = decl.Updateable;
+        }
+        return;
+    }
+    FLayout = TSQL_FieldLayout::Changed(FLayout, [&](std::vector<TSQL_FieldDecl> &ADecls) {
+        for (size_t i = 0; i < ADecls.size(); ++i)
+            AChange(int(i), ADecls[i]);
+    });
+}
+
+std::deque<TSQL_Field> &TSQL_Fields::FieldObjects()
+{
+    if (!FObjects) {
+        auto objects = std::make_unique<std::deque<TSQL_Field>>();
+        for (int i = 0; i < GetFieldCount(); ++i) {
+            const TSQL_FieldDecl &decl = FLayout->Decl(i);
+            TSQL_Field &field = objects->emplace_back();
+            field.Name = decl.Name;
+            field.Value = FValues[size_t(i)].Get();
+            field.DataType = decl.DataType;
+            field.ColumnName = decl.ColumnName;
+            field.Modified = FValues[size_t(i)].Modified();
+            field.Selectable = decl.Selectable;
+            field.Updateable = decl.Updateable;
+        }
+        FObjects = std::move(objects);
+        FValues = {};
+    }
+    return *FObjects;
+}
+
+PSQL_Field TSQL_Fields::GetField(const QString &AFieldName)
+{
+    const int index = FLayout->IndexOf(AFieldName);
+    return index < 0 ? nullptr : &FieldObjects()[size_t(index)];
+}
+
+const TSQL_Field *TSQL_Fields::GetField(const QString &AFieldName) const
+{
+    return const_cast<TSQL_Fields *>(this)->GetField(AFieldName);
+}
+
+PSQL_Field TSQL_Fields::GetField(int AIndex)
+{
+    return &FieldObjects()[size_t(CheckedIndex(AIndex))];
+}
+
+void TSQL_Fields::AppendField(const TSQL_FieldDecl &ADecl, TSQL_FieldValue AValue)
+{
+    TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::WithField(FLayout, ADecl);
+    if (FObjects) {
+        TSQL_Field &field = FObjects->emplace_back();
+        field.Name = ADecl.Name;
+        field.Value = AValue.Get();
+        field.DataType = ADecl.DataType;
+        field.ColumnName = ADecl.ColumnName;
+        field.Modified = AValue.Modified();
+        field.Selectable = ADecl.Selectable;
+        field.Updateable = ADecl.Updateable;
+    } else {
+        FValues.push_back(std::move(AValue));
+    }
+    FLayout = std::move(layout);
+}
 
 // ---- Bookkeeping --------------------------------------------------------------------------------
 
 void TSQL_Fields::ClearFields()
 {
-    FFields.Clear();
+    FLayout = TSQL_FieldLayout::Empty();
+    FValues.clear();
+    FObjects.reset();
     FIdentityName.clear();
     FIdentityIndex = -1;
     FDeletedName.clear();
@@ -152,10 +322,22 @@ void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
 {
     if (&ASQL_Fields == this)
         return;
-    FFields.Clear();
-    for (int i = 0; i < ASQL_Fields.GetFieldCount(); ++i) {
-        const TSQL_Field *field = ASQL_Fields.GetField(i);
-        FFields.Add(field->Name, *field);
+    FObjects.reset();
+    if (ASQL_Fields.FObjects) {
+        std::vector<TSQL_FieldDecl> decls;
+        std::vector<TSQL_FieldValue> values;
+        decls.reserve(ASQL_Fields.FObjects->size());
+        values.reserve(ASQL_Fields.FObjects->size());
+        for (const TSQL_Field &field : *ASQL_Fields.FObjects) {
+            decls.push_back({field.Name, field.ColumnName, field.DataType, field.Selectable, field.Updateable});
+            values.emplace_back(field.Value, field.Modified);
+        }
+        FLayout = TSQL_FieldLayout::Changed(
+            ASQL_Fields.FLayout, [&](std::vector<TSQL_FieldDecl> &ADecls) { ADecls = std::move(decls); });
+        FValues = std::move(values);
+    } else {
+        FLayout = ASQL_Fields.FLayout;
+        FValues = ASQL_Fields.FValues;
     }
     FIdentityName = ASQL_Fields.FIdentityName;
     FIdentityIndex = ASQL_Fields.FIdentityIndex;
@@ -165,15 +347,12 @@ void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
 
 int TSQL_Fields::GetIndexByName(const QString &AName) const
 {
-    const qsizetype index = FFields.GetIndexByKey(AName, false);
-    if (index < 0)
-        RaiseFieldNotFound(AName);
-    return int(index);
+    return FieldOrNotFound(AName);
 }
 
 TFieldType TSQL_Fields::GetFieldTypeByName(const QString &AName) const
 {
-    return FieldByName(AName, "GetFieldTypeByName").DataType;
+    return TypeAt(FieldByName(AName, "GetFieldTypeByName"));
 }
 
 QStringList TSQL_Fields::GetFieldNames(const QStringList &AExceptFieldNames) const
@@ -181,63 +360,54 @@ QStringList TSQL_Fields::GetFieldNames(const QStringList &AExceptFieldNames) con
     QStringList names;
     names.reserve(GetFieldCount());
     for (int i = 0; i < GetFieldCount(); ++i) {
-        const QString &name = GetField(i)->Name;
+        const QString &name = NameAt(i);
         if (!AExceptFieldNames.contains(name))
             names << name;
     }
     return names;
 }
 
-const TSQL_Field &TSQL_Fields::FieldByName(const QString &AName, const char *AOperation) const
+int TSQL_Fields::FieldByName(const QString &AName, const char *AOperation) const
 {
-    return const_cast<TSQL_Fields *>(this)->FieldByName(AName, AOperation);
+    const int index = FLayout->IndexOf(AName);
+    if (index < 0)
+        throw Exception(
+            QStringLiteral("Field name not found in TSQL_Fields.%1: \"%2\"").arg(QLatin1String(AOperation), AName));
+    return index;
 }
 
-TSQL_Field &TSQL_Fields::FieldByName(const QString &AName, const char *AOperation)
+int TSQL_Fields::FieldOrNotFound(const QString &AName) const
 {
-    if (PSQL_Field field = FFields.GetValueByKeyOrNIL(AName))
-        return *field;
-    throw Exception(
-        QStringLiteral("Field name not found in TSQL_Fields.%1: \"%2\"").arg(QLatin1String(AOperation), AName));
+    const int index = FLayout->IndexOf(AName);
+    if (index < 0)
+        RaiseFieldNotFound(AName);
+    return index;
 }
 
-TSQL_Field &TSQL_Fields::FieldOrNotFound(const QString &AName)
-{
-    if (PSQL_Field field = FFields.GetValueByKeyOrNIL(AName))
-        return *field;
-    RaiseFieldNotFound(AName);
-}
-
-const TSQL_Field *TSQL_Fields::IdentityField() const
+int TSQL_Fields::IdentityField() const
 {
     if (FIdentityIndex >= 0)
-        return GetField(FIdentityIndex);
-    return FIdentityName.isEmpty() ? nullptr : GetField(FIdentityName);
+        return CheckedIndex(FIdentityIndex);
+    return FIdentityName.isEmpty() ? -1 : FLayout->IndexOf(FIdentityName);
 }
 
-const TSQL_Field *TSQL_Fields::DeletedField() const
+int TSQL_Fields::DeletedField() const
 {
     if (FDeletedIndex >= 0)
-        return GetField(FDeletedIndex);
-    return FDeletedName.isEmpty() ? nullptr : GetField(FDeletedName);
+        return CheckedIndex(FDeletedIndex);
+    return FDeletedName.isEmpty() ? -1 : FLayout->IndexOf(FDeletedName);
 }
 
 // ---- Declaring fields ---------------------------------------------------------------------------
 
-PSQL_Field TSQL_Fields::DeclareField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue,
+int TSQL_Fields::DeclareField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue,
     bool ASelectable, bool AUpdateable, const char *AOperation)
 {
-    PSQL_Field field = FFields.TryAppend(AFieldName);
-    if (!field)
+    if (HasField(AFieldName))
         throw Exception(Format(QStringLiteral("Cannot add field \"%s\" in TSQL_Fields.%s: this field already exists"),
             {AFieldName, AOperation}));
-    field->Name = AFieldName;
-    field->DataType = ADataType;
-    field->Value = AFieldValue;
-    field->Modified = true;
-    field->Selectable = ASelectable;
-    field->Updateable = AUpdateable;
-    return field;
+    AppendField({AFieldName, QString(), ADataType, ASelectable, AUpdateable}, TSQL_FieldValue(AFieldValue, true));
+    return GetFieldCount() - 1;
 }
 
 void TSQL_Fields::CheckIndexVariable(int ANewIndex, int &AIndex, const QString &AFieldName, const char *AOperation)
@@ -251,8 +421,7 @@ void TSQL_Fields::CheckIndexVariable(int ANewIndex, int &AIndex, const QString &
 
 int TSQL_Fields::AddField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue)
 {
-    DeclareField(AFieldName, ADataType, AFieldValue, true, true, "AddField");
-    return GetFieldCount() - 1;
+    return DeclareField(AFieldName, ADataType, AFieldValue, true, true, "AddField");
 }
 
 void TSQL_Fields::AddField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue, int &AIndex)
@@ -262,8 +431,7 @@ void TSQL_Fields::AddField(const QString &AFieldName, TFieldType ADataType, cons
 
 int TSQL_Fields::AddNonUpdateableField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue)
 {
-    DeclareField(AFieldName, ADataType, AFieldValue, true, false, "AddNonUpdateableField");
-    return GetFieldCount() - 1;
+    return DeclareField(AFieldName, ADataType, AFieldValue, true, false, "AddNonUpdateableField");
 }
 
 void TSQL_Fields::AddNonUpdateableField(
@@ -275,8 +443,7 @@ void TSQL_Fields::AddNonUpdateableField(
 
 int TSQL_Fields::AddNonSelectableField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue)
 {
-    DeclareField(AFieldName, ADataType, AFieldValue, false, true, "AddNonSelectableField");
-    return GetFieldCount() - 1;
+    return DeclareField(AFieldName, ADataType, AFieldValue, false, true, "AddNonSelectableField");
 }
 
 void TSQL_Fields::AddNonSelectableField(
@@ -288,8 +455,7 @@ void TSQL_Fields::AddNonSelectableField(
 
 int TSQL_Fields::AddNonPersistentField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue)
 {
-    DeclareField(AFieldName, ADataType, AFieldValue, false, false, "AddNonPersistentField");
-    return GetFieldCount() - 1;
+    return DeclareField(AFieldName, ADataType, AFieldValue, false, false, "AddNonPersistentField");
 }
 
 void TSQL_Fields::AddNonPersistentField(
@@ -303,90 +469,109 @@ void TSQL_Fields::AddNonPersistentField(
 
 void TSQL_Fields::SetNonSelectable(const QStringList &ANonSelectableFields)
 {
+    QList<int> indexes;
     for (const QString &name : ANonSelectableFields)
-        FieldOrNotFound(name).Selectable = false;
+        indexes << FieldOrNotFound(name);
+    ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
+        if (indexes.contains(AIndex))
+            ADecl.Selectable = false;
+    });
 }
 
 void TSQL_Fields::SetNonSelectable(int ANonSelectableFieldIndex)
 {
     if (ANonSelectableFieldIndex >= 0 && ANonSelectableFieldIndex < GetFieldCount())
-        GetField(ANonSelectableFieldIndex)->Selectable = false;
+        ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
+            if (AIndex == ANonSelectableFieldIndex)
+                ADecl.Selectable = false;
+        });
 }
 
 void TSQL_Fields::SetNonSelectable(const QString &ANonSelectableFieldName)
 {
-    FieldOrNotFound(ANonSelectableFieldName).Selectable = false;
+    SetNonSelectable(FieldOrNotFound(ANonSelectableFieldName));
 }
 
 void TSQL_Fields::SetOtherFieldsNonSelectable(const QStringList &ASelectableFields)
 {
-    for (int i = 0; i < GetFieldCount(); ++i) {
-        PSQL_Field field = GetField(i);
-        if (i != FIdentityIndex && !ASelectableFields.contains(field->Name))
-            field->Selectable = false;
-    }
+    ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
+        if (AIndex != FIdentityIndex && !ASelectableFields.contains(ADecl.Name))
+            ADecl.Selectable = false;
+    });
 }
 
 void TSQL_Fields::SetOtherFieldsNonSelectable(int ASelectableFieldIndex)
 {
-    for (int i = 0; i < GetFieldCount(); ++i)
-        if (i != FIdentityIndex)
-            GetField(i)->Selectable = i == ASelectableFieldIndex;
+    ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
+        if (AIndex != FIdentityIndex)
+            ADecl.Selectable = AIndex == ASelectableFieldIndex;
+    });
 }
 
 void TSQL_Fields::SetOtherFieldsNonSelectable(const QString &ASelectableFieldName)
 {
-    SetOtherFieldsNonSelectable(int(FFields.GetIndexByKey(ASelectableFieldName, false)));
+    SetOtherFieldsNonSelectable(FLayout->IndexOf(ASelectableFieldName));
 }
 
 void TSQL_Fields::SetUpdateable(const QStringList &AUpdateableFields, bool AUpdateable)
 {
+    QList<int> indexes;
     for (const QString &name : AUpdateableFields)
-        FieldOrNotFound(name).Updateable = AUpdateable;
+        indexes << FieldOrNotFound(name);
+    ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
+        if (indexes.contains(AIndex))
+            ADecl.Updateable = AUpdateable;
+    });
 }
 
 void TSQL_Fields::SetPersistent(bool APersistent)
 {
-    for (int i = 0; i < GetFieldCount(); ++i) {
-        PSQL_Field field = GetField(i);
-        field->Selectable = APersistent;
-        field->Updateable = APersistent;
-    }
+    ChangeDecls([&](int, TSQL_FieldDecl &ADecl) {
+        ADecl.Selectable = APersistent;
+        ADecl.Updateable = APersistent;
+    });
 }
 
 void TSQL_Fields::SetPersistent(const QStringList &APersistentFields, bool APersistent)
 {
-    for (const QString &name : APersistentFields) {
-        TSQL_Field &field = FieldOrNotFound(name);
-        field.Selectable = APersistent;
-        field.Updateable = APersistent;
-    }
+    QList<int> indexes;
+    for (const QString &name : APersistentFields)
+        indexes << FieldOrNotFound(name);
+    ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
+        if (indexes.contains(AIndex)) {
+            ADecl.Selectable = APersistent;
+            ADecl.Updateable = APersistent;
+        }
+    });
 }
 
 void TSQL_Fields::SetColumnName(const QString &AFieldName, const QString &AColumnName)
 {
-    PSQL_Field field = FFields.GetValueByKeyOrNIL(AFieldName);
-    if (!field)
+    const int index = FLayout->IndexOf(AFieldName);
+    if (index < 0)
         throw Exception(QStringLiteral("Field not found: ") + AFieldName);
-    field->ColumnName = AColumnName;
+    ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
+        if (AIndex == index)
+            ADecl.ColumnName = AColumnName;
+    });
 }
 
 void TSQL_Fields::SetModified()
 {
     for (int i = 0; i < GetFieldCount(); ++i)
-        GetField(i)->Modified = true;
+        SetModifiedAt(i, true);
 }
 
 void TSQL_Fields::ResetModified()
 {
     for (int i = 0; i < GetFieldCount(); ++i)
-        GetField(i)->Modified = false;
+        SetModifiedAt(i, false);
 }
 
 bool TSQL_Fields::HasModified() const
 {
     for (int i = 0; i < GetFieldCount(); ++i)
-        if (GetField(i)->Modified)
+        if (ModifiedAt(i))
             return true;
     return false;
 }
@@ -394,49 +579,49 @@ bool TSQL_Fields::HasModified() const
 void TSQL_Fields::SetAllValuesToNull()
 {
     for (int i = 0; i < GetFieldCount(); ++i)
-        Store(*GetField(i), Variant::Null());
+        StoreAt(i, Variant::Null());
 }
 
 // ---- Values -------------------------------------------------------------------------------------
 
 Variant TSQL_Fields::GetValueByName(const QString &AName) const
 {
-    return FieldByName(AName, kGetValueByName).Value;
+    return ValueAt(FieldByName(AName, kGetValueByName));
 }
 
 void TSQL_Fields::SetValueByName(const QString &AName, const Variant &AValue)
 {
-    Store(FieldByName(AName, kSetValueByName), AValue);
+    StoreAt(FieldByName(AName, kSetValueByName), AValue);
 }
 
 void TSQL_Fields::SetValueByIndex(int AIndex, const Variant &AValue)
 {
-    Store(*GetField(AIndex), AValue);
+    StoreAt(CheckedIndex(AIndex), AValue);
 }
 
 qint64 TSQL_Fields::GetIdOrZeroByName(const QString &AName) const
 {
-    return IdOrZero(FieldByName(AName, kGetValueByName).Value);
+    return IdOrZeroAt(FieldByName(AName, kGetValueByName));
 }
 
 qint64 TSQL_Fields::GetIdOrZeroByIndex(int AIndex) const
 {
-    return IdOrZero(GetField(AIndex)->Value);
+    return IdOrZeroAt(CheckedIndex(AIndex));
 }
 
 qint32 TSQL_Fields::GetIntegerOrZeroByName(const QString &AName) const
 {
-    return IntegerOrZero(FieldByName(AName, kGetValueByName).Value);
+    return IntegerOrZero(ValueAt(FieldByName(AName, kGetValueByName)));
 }
 
 qint32 TSQL_Fields::GetIntegerOrZeroByIndex(int AIndex) const
 {
-    return IntegerOrZero(GetField(AIndex)->Value);
+    return IntegerOrZero(ValueAt(CheckedIndex(AIndex)));
 }
 
 qint32 TSQL_Fields::GetIntegerByIndex(int AIndex) const
 {
-    return GetField(AIndex)->Value.ToInt32();
+    return ValueAt(CheckedIndex(AIndex)).ToInt32();
 }
 
 qint32 TSQL_Fields::GetOrdinalOrZeroByName(const QString &AName) const
@@ -446,92 +631,94 @@ qint32 TSQL_Fields::GetOrdinalOrZeroByName(const QString &AName) const
 
 double TSQL_Fields::GetDoubleOrZeroByName(const QString &AName) const
 {
-    return DoubleOrZero(FieldByName(AName, kGetValueByName).Value);
+    return DoubleOrZero(ValueAt(FieldByName(AName, kGetValueByName)));
 }
 
 double TSQL_Fields::GetDoubleOrZeroByIndex(int AIndex) const
 {
-    return DoubleOrZero(GetField(AIndex)->Value);
+    return DoubleOrZero(ValueAt(CheckedIndex(AIndex)));
 }
 
 TDateTime TSQL_Fields::GetDateTimeOrZeroByName(const QString &AName) const
 {
-    return DateTimeOrZero(FieldByName(AName, kGetValueByName).Value);
+    return DateTimeOrZero(ValueAt(FieldByName(AName, kGetValueByName)));
 }
 
 TDateTime TSQL_Fields::GetDateTimeOrZeroByIndex(int AIndex) const
 {
-    return DateTimeOrZero(GetField(AIndex)->Value);
+    return DateTimeOrZero(ValueAt(CheckedIndex(AIndex)));
 }
 
 Currency TSQL_Fields::GetMoneyByName(const QString &AName) const
 {
-    return GetVarNullOrZeroCurrency(FieldByName(AName, kGetValueByName).Value);
+    return GetVarNullOrZeroCurrency(ValueAt(FieldByName(AName, kGetValueByName)));
 }
 
 Currency TSQL_Fields::GetMoneyByIndex(int AIndex) const
 {
-    return GetVarNullOrZeroCurrency(GetField(AIndex)->Value);
+    return GetVarNullOrZeroCurrency(ValueAt(CheckedIndex(AIndex)));
 }
 
 bool TSQL_Fields::GetBoolOrFalseByName(const QString &AName) const
 {
-    return BoolOr(FieldByName(AName, kGetValueByName).Value, false);
+    return BoolOr(ValueAt(FieldByName(AName, kGetValueByName)), false);
 }
 
 bool TSQL_Fields::GetBoolOrFalseByIndex(int AIndex) const
 {
-    return BoolOr(GetField(AIndex)->Value, false);
+    return BoolOr(ValueAt(CheckedIndex(AIndex)), false);
 }
 
 bool TSQL_Fields::GetBoolOrTrueByName(const QString &AName) const
 {
-    return BoolOr(FieldByName(AName, kGetValueByName).Value, true);
+    return BoolOr(ValueAt(FieldByName(AName, kGetValueByName)), true);
 }
 
 bool TSQL_Fields::GetBoolOrTrueByIndex(int AIndex) const
 {
-    return BoolOr(GetField(AIndex)->Value, true);
+    return BoolOr(ValueAt(CheckedIndex(AIndex)), true);
 }
 
 QString TSQL_Fields::GetYesNoByName(const QString &AName) const
 {
-    return YesNo(FieldByName(AName, kGetValueByName).Value);
+    return YesNo(ValueAt(FieldByName(AName, kGetValueByName)));
 }
 
 QString TSQL_Fields::GetYesNoByIndex(int AIndex) const
 {
-    return YesNo(GetField(AIndex)->Value);
+    return YesNo(ValueAt(CheckedIndex(AIndex)));
 }
 
 QString TSQL_Fields::GetStringByName(const QString &AName) const
 {
-    return StringOf(FieldByName(AName, kGetValueByName).Value);
+    return StringAt(FieldByName(AName, kGetValueByName));
 }
 
 QString TSQL_Fields::GetStringByIndex(int AIndex) const
 {
-    return StringOf(GetField(AIndex)->Value);
+    return StringAt(CheckedIndex(AIndex));
 }
 
 TGUID TSQL_Fields::GetGuidOrZeroByName(const QString &AName) const
 {
-    return GuidOf(FieldByName(AName, "GetGuidOrZeroByName"), "GetGuidOrZeroByName");
+    const int index = FieldByName(AName, "GetGuidOrZeroByName");
+    return GuidOf(TypeAt(index), ValueAt(index), "GetGuidOrZeroByName");
 }
 
 TGUID TSQL_Fields::GetGuidOrZeroByIndex(int AIndex) const
 {
-    return GuidOf(*GetField(AIndex), "GetGuidOrZeroByIndex");
+    const int index = CheckedIndex(AIndex);
+    return GuidOf(TypeAt(index), ValueAt(index), "GetGuidOrZeroByIndex");
 }
 
 QString TSQL_Fields::GetDateAsIso8601ByName(const QString &AName) const
 {
-    return DateAsIso8601(FieldByName(AName, kGetValueByName).Value);
+    return DateAsIso8601(ValueAt(FieldByName(AName, kGetValueByName)));
 }
 
 QString TSQL_Fields::GetDateAsIso8601ByIndex(int AIndex) const
 {
-    return DateAsIso8601(GetField(AIndex)->Value);
+    return DateAsIso8601(ValueAt(CheckedIndex(AIndex)));
 }
 
 QString TSQL_Fields::GetDateTimeAsIso8601ByName(const QString &AName) const
@@ -542,44 +729,44 @@ QString TSQL_Fields::GetDateTimeAsIso8601ByName(const QString &AName) const
 
 QString TSQL_Fields::GetDateStringByName(const QString &AName) const
 {
-    return DateString(FieldByName(AName, kGetValueByName).Value);
+    return DateString(ValueAt(FieldByName(AName, kGetValueByName)));
 }
 
 QString TSQL_Fields::GetDateStringByIndex(int AIndex) const
 {
-    return DateString(GetField(AIndex)->Value);
+    return DateString(ValueAt(CheckedIndex(AIndex)));
 }
 
 void TSQL_Fields::SetIdOrZeroByName(const QString &AName, qint64 AValue)
 {
-    Store(FieldByName(AName, kSetValueByName), NullOrId(AValue));
+    StoreAt(FieldByName(AName, kSetValueByName), NullOrId(AValue));
 }
 
 void TSQL_Fields::SetIdOrZeroByIndex(int AIndex, qint64 AValue)
 {
-    Store(*GetField(AIndex), NullOrId(AValue));
+    StoreAt(CheckedIndex(AIndex), NullOrId(AValue));
 }
 
 void TSQL_Fields::SetIntegerOrZeroByName(const QString &AName, qint32 AValue)
 {
-    Store(FieldByName(AName, kSetValueByName), NullOrInteger(AValue));
+    StoreAt(FieldByName(AName, kSetValueByName), NullOrInteger(AValue));
 }
 
 void TSQL_Fields::SetIntegerOrZeroByIndex(int AIndex, qint32 AValue)
 {
-    Store(*GetField(AIndex), NullOrInteger(AValue));
+    StoreAt(CheckedIndex(AIndex), NullOrInteger(AValue));
 }
 
 void TSQL_Fields::SetIntegerByIndex(int AIndex, qint32 AValue)
 {
-    Store(*GetField(AIndex), Variant(AValue));
+    StoreAt(CheckedIndex(AIndex), Variant(AValue));
 }
 
 void TSQL_Fields::SetOrdinalOrZeroByName(const QString &AName, qint32 AValue)
 {
     // The absolute value of the smallest integer does not fit; it is stored as the 64-bit magnitude.
     const qint64 magnitude = std::abs(qint64(AValue));
-    Store(FieldByName(AName, kSetValueByName),
+    StoreAt(FieldByName(AName, kSetValueByName),
         magnitude == 0                                        ? Variant::Null()
             : magnitude <= std::numeric_limits<qint32>::max() ? Variant(qint32(magnitude))
                                                               : Variant(magnitude));
@@ -587,120 +774,123 @@ void TSQL_Fields::SetOrdinalOrZeroByName(const QString &AName, qint32 AValue)
 
 void TSQL_Fields::SetDoubleOrZeroByName(const QString &AName, double AValue)
 {
-    Store(FieldByName(AName, kSetValueByName), NullOrDouble(AValue));
+    StoreAt(FieldByName(AName, kSetValueByName), NullOrDouble(AValue));
 }
 
 void TSQL_Fields::SetDoubleOrZeroByIndex(int AIndex, double AValue)
 {
-    Store(*GetField(AIndex), NullOrDouble(AValue));
+    StoreAt(CheckedIndex(AIndex), NullOrDouble(AValue));
 }
 
 void TSQL_Fields::SetDateTimeOrZeroByName(const QString &AName, TDateTime AValue)
 {
-    Store(FieldByName(AName, kSetValueByName), NullOrDateTime(AValue));
+    StoreAt(FieldByName(AName, kSetValueByName), NullOrDateTime(AValue));
 }
 
 void TSQL_Fields::SetDateTimeOrZeroByIndex(int AIndex, TDateTime AValue)
 {
-    Store(*GetField(AIndex), NullOrDateTime(AValue));
+    StoreAt(CheckedIndex(AIndex), NullOrDateTime(AValue));
 }
 
 void TSQL_Fields::SetMoneyByName(const QString &AName, Currency AValue)
 {
-    Store(FieldByName(AName, kSetValueByName), Variant(AValue));
+    StoreAt(FieldByName(AName, kSetValueByName), Variant(AValue));
 }
 
 void TSQL_Fields::SetMoneyByIndex(int AIndex, Currency AValue)
 {
-    Store(*GetField(AIndex), Variant(AValue));
+    StoreAt(CheckedIndex(AIndex), Variant(AValue));
 }
 
 void TSQL_Fields::SetStringByName(const QString &AName, const QString &AValue)
 {
-    Store(FieldByName(AName, kSetValueByName), NullOrText(AValue));
+    StoreAt(FieldByName(AName, kSetValueByName), NullOrText(AValue));
 }
 
 void TSQL_Fields::SetStringByIndex(int AIndex, const QString &AValue)
 {
-    Store(*GetField(AIndex), NullOrText(AValue));
+    StoreAt(CheckedIndex(AIndex), NullOrText(AValue));
 }
 
 void TSQL_Fields::SetGuidOrZeroByName(const QString &AName, const TGUID &AValue)
 {
-    Store(FieldByName(AName, "SetGuidByName"), GuidVariant(AValue));
+    StoreAt(FieldByName(AName, "SetGuidByName"), GuidVariant(AValue));
 }
 
 void TSQL_Fields::SetGuidOrZeroByIndex(int AIndex, const TGUID &AValue)
 {
-    Store(*GetField(AIndex), GuidVariant(AValue));
+    StoreAt(CheckedIndex(AIndex), GuidVariant(AValue));
 }
 
 // ---- Try readers --------------------------------------------------------------------------------
 
 Variant TSQL_Fields::TryValueByName(const QString &AName, const Variant &ADefault) const
 {
-    const TSQL_Field *field = GetField(AName);
-    return field && !field->Value.IsNull() ? field->Value : ADefault;
+    const int index = FLayout->IndexOf(AName);
+    return index >= 0 && !IsNullAt(index) ? ValueAt(index) : ADefault;
 }
 
 qint64 TSQL_Fields::TryIdByName(const QString &AName, qint64 ADefault) const
 {
-    const TSQL_Field *field = GetField(AName);
-    return field && !field->Value.IsNull() ? field->Value.ToInt64() : ADefault;
+    const int index = FLayout->IndexOf(AName);
+    return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToInt64() : ADefault;
 }
 
 bool TSQL_Fields::TryBoolByName(const QString &AName, bool ADefault) const
 {
-    const TSQL_Field *field = GetField(AName);
-    return field && !field->Value.IsNull() ? !VariantEqualsFalse(field->Value) : ADefault;
+    const int index = FLayout->IndexOf(AName);
+    return index >= 0 && !IsNullAt(index) ? !VariantEqualsFalse(ValueAt(index)) : ADefault;
 }
 
 qint32 TSQL_Fields::TryIntegerByName(const QString &AName, qint32 ADefault) const
 {
-    const TSQL_Field *field = GetField(AName);
-    return field && !field->Value.IsNull() ? field->Value.ToInt32() : ADefault;
+    const int index = FLayout->IndexOf(AName);
+    return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToInt32() : ADefault;
 }
 
 QString TSQL_Fields::TryStringByName(const QString &AName, const QString &ADefault) const
 {
-    const TSQL_Field *field = GetField(AName);
-    return field && !field->Value.IsNull() ? field->Value.ToString() : ADefault;
+    const int index = FLayout->IndexOf(AName);
+    return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToString() : ADefault;
 }
 
 TDateTime TSQL_Fields::TryDateTimeByName(const QString &AName, TDateTime ADefault) const
 {
-    const TSQL_Field *field = GetField(AName);
-    return field && !field->Value.IsNull() ? field->Value.ToDateTime() : ADefault;
+    const int index = FLayout->IndexOf(AName);
+    return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToDateTime() : ADefault;
 }
 
 Currency TSQL_Fields::TryMoneyByName(const QString &AName, Currency ADefault) const
 {
-    const TSQL_Field *field = GetField(AName);
-    return field && !field->Value.IsNull() ? field->Value.ToCurrency() : ADefault;
+    const int index = FLayout->IndexOf(AName);
+    return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToCurrency() : ADefault;
 }
 
 double TSQL_Fields::TryDoubleByName(const QString &AName, double ADefault) const
 {
-    const TSQL_Field *field = GetField(AName);
-    return field && !field->Value.IsNull() ? field->Value.ToDouble() : ADefault;
+    const int index = FLayout->IndexOf(AName);
+    return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToDouble() : ADefault;
 }
 
 bool TSQL_Fields::TryStringByNameOrEmpty(const QString &AName, QString &AValue) const
 {
-    const TSQL_Field *field = GetField(AName);
-    AValue = field ? StringOf(field->Value) : QString();
-    return field != nullptr;
+    const int index = FLayout->IndexOf(AName);
+    AValue = index >= 0 ? StringOf(ValueAt(index)) : QString();
+    return index >= 0;
 }
 
 // ---- Identity and deleted flag ------------------------------------------------------------------
 
 qint64 TSQL_Fields::GetIdentityValue() const
 {
+    int index = -1;
     if (FIdentityIndex >= 0)
-        return IdOrZero(GetField(FIdentityIndex)->Value);
-    if (!FIdentityName.isEmpty())
-        return IdOrZero(FieldByName(FIdentityName, kGetValueByName).Value);
-    return 0;
+        index = CheckedIndex(FIdentityIndex);
+    else if (!FIdentityName.isEmpty())
+        index = FieldByName(FIdentityName, kGetValueByName);
+    else
+        return 0;
+    return IdOrZeroAt(index);
 }
 
 void TSQL_Fields::SetIdentityValue(qint64 AValue)
@@ -716,9 +906,9 @@ void TSQL_Fields::SetIdentityValue(qint64 AValue)
 bool TSQL_Fields::GetDeletedValue() const
 {
     if (FDeletedIndex >= 0)
-        return BoolOr(GetField(FDeletedIndex)->Value, false);
+        return BoolOr(ValueAt(CheckedIndex(FDeletedIndex)), false);
     if (!FDeletedName.isEmpty())
-        return BoolOr(FieldByName(FDeletedName, kGetValueByName).Value, false);
+        return BoolOr(ValueAt(FieldByName(FDeletedName, kGetValueByName)), false);
     return false;
 }
 
@@ -748,10 +938,8 @@ QString TSQL_Fields::AsString() const
 {
     QStringList parts;
     parts.reserve(GetFieldCount());
-    for (int i = 0; i < GetFieldCount(); ++i) {
-        const TSQL_Field *field = GetField(i);
-        parts << field->Name + QLatin1Char('=') + field->GetValueText();
-    }
+    for (int i = 0; i < GetFieldCount(); ++i)
+        parts << NameAt(i) + QLatin1Char('=') + ParameterAt(i).GetValueText();
     return parts.join(QLatin1String(", "));
 }
 
@@ -760,10 +948,10 @@ QString TSQL_Fields::AsString(const QStringList &AFieldNames) const
     QStringList parts;
     parts.reserve(AFieldNames.size());
     for (const QString &name : AFieldNames) {
-        const TSQL_Field *field = GetField(name);
-        if (!field)
+        const int index = FLayout->IndexOf(name);
+        if (index < 0)
             throw Exception(QStringLiteral("Field not found: ") + name);
-        parts << field->Name + QLatin1Char('=') + field->GetValueText();
+        parts << NameAt(index) + QLatin1Char('=') + ParameterAt(index).GetValueText();
     }
     return parts.join(QLatin1String(", "));
 }
@@ -771,12 +959,11 @@ QString TSQL_Fields::AsString(const QStringList &AFieldNames) const
 void TSQL_Fields::SyncModifiedFieldsFrom(TSQL_Fields &ASQL_Fields)
 {
     for (int i = 0; i < GetFieldCount(); ++i) {
-        TSQL_Field &own = *GetField(i);
-        TSQL_Field &other = *ASQL_Fields.GetField(i);
-        if (other.Modified)
-            Store(own, other.Value);
+        ASQL_Fields.CheckedIndex(i);
+        if (ASQL_Fields.ModifiedAt(i))
+            StoreAt(i, ASQL_Fields.ValueAt(i));
         else
-            Store(other, own.Value);
+            ASQL_Fields.StoreAt(i, ValueAt(i));
     }
 }
 
@@ -784,14 +971,12 @@ void TSQL_Fields::JoinFields(const TSQL_Fields &ASQL_Fields)
 {
     try {
         for (int i = 0; i < ASQL_Fields.GetFieldCount(); ++i) {
-            const TSQL_Field &other = *ASQL_Fields.GetField(i);
-            if (PSQL_Field own = GetField(other.Name)) {
-                Store(*own, other.Value);
-            } else {
-                PSQL_Field added = DeclareField(other.Name, other.DataType, other.Value, true, true, "AddField");
-                added->Selectable = false;
-                added->Updateable = false;
-            }
+            const QString &name = ASQL_Fields.NameAt(i);
+            const int own = FLayout->IndexOf(name);
+            if (own >= 0)
+                StoreAt(own, ASQL_Fields.ValueAt(i));
+            else
+                DeclareField(name, ASQL_Fields.TypeAt(i), ASQL_Fields.ValueAt(i), false, false, "AddField");
         }
     } catch (const EAbort &) {
         throw;
@@ -802,14 +987,10 @@ void TSQL_Fields::JoinFields(const TSQL_Fields &ASQL_Fields)
 
 void TSQL_Fields::DuplicateField(const QString &ASourceFieldName, const QString &ADestFieldName)
 {
-    const TSQL_Field *source = GetField(ASourceFieldName);
-    if (!source)
+    const int source = FLayout->IndexOf(ASourceFieldName);
+    if (source < 0)
         RaiseFieldNotFound(ASourceFieldName);
-    const TFieldType type = source->DataType;
-    const Variant value = source->Value; // the declaration may grow the dictionary
-    PSQL_Field added = DeclareField(ADestFieldName, type, value, true, true, "AddField");
-    added->Selectable = false;
-    added->Updateable = false;
+    DeclareField(ADestFieldName, TypeAt(source), ValueAt(source), false, false, "AddField");
 }
 
 // ---- Streams ------------------------------------------------------------------------------------
@@ -820,7 +1001,7 @@ void TSQL_Fields::SaveToStream(QIODevice &AStream) const
     StreamWriteLE<qint32>(AStream, GetFieldCount());
     for (int i = 0; i < GetFieldCount(); ++i) {
         WriteRowModelStreamHeader(AStream, kSqlFieldStreamLabel, 1);
-        GetField(i)->TSQL_Parameter::SaveToStream(AStream);
+        ParameterAt(i).SaveToStream(AStream);
     }
 }
 
@@ -838,9 +1019,11 @@ void TSQL_Fields::LoadFromStream(QIODevice &AStream)
     const qint32 count = StreamReadLE<qint32>(AStream);
     for (qint32 i = 0; i < count; ++i) {
         ReadRowModelStreamHeader(AStream, kSqlFieldStreamLabel, {1}, "field");
-        TSQL_Field field;
-        field.TSQL_Parameter::LoadFromStream(AStream);
-        FFields.Add(field.Name, field);
+        TSQL_Parameter field;
+        field.LoadFromStream(AStream);
+        if (HasField(field.Name))
+            throw Exception(QStringLiteral("Key already exists in TStdUniqueKeyGenericDictionary<TKey, TValue>.Add"));
+        AppendField({field.Name, QString(), field.DataType, true, true}, TSQL_FieldValue(field.Value, true));
     }
 }
 

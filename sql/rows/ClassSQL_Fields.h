@@ -3,20 +3,24 @@
 // field-list stream.
 #pragma once
 
-#include "foundation/containers/StdRecordDictionary.h"
 #include "foundation/core/Variant.h"
 #include "foundation/text/CommonRoutines.h"
 #include "sql/driver/SQL_Parameters.h"
+#include "sql/rows/SQL_FieldLayout.h"
+#include "sql/rows/SQL_FieldValue.h"
 
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace bcv {
 
-/// One field: the parameter part (name, value, type, column name) and three flags. A value record
-/// owned by its TSQL_Fields.
+/// One field: the parameter part (name, value, type, column name) and three flags. Made by its
+/// TSQL_Fields when a caller asks for a field object (GetField); its name must not be changed.
 struct TSQL_Field : TSQL_Parameter {
     bool Modified = true; ///< set since the last ResetModified; INSERT and UPDATE write only these
     bool Selectable = true; ///< read by SELECT statements
@@ -38,6 +42,12 @@ using PSQL_Field = TSQL_Field *;
 /// No lock: one thread at a time; rows shared between threads are guarded by the table or cache that
 /// holds them. Failures raise bcv::Exception with the messages documented per method. Not copyable:
 /// use CopyFrom.
+///
+/// Storage: what rows declared alike have in common (names, types, flags, column names, the index by
+/// name) is one shared TSQL_FieldLayout; a row holds a 16-byte value per field with its modified mark.
+/// Field objects exist only once a caller asks for one through GetField: from then on this row keeps
+/// its fields as objects (pointers stay valid until the fields are cleared); copies made of it are
+/// compact again.
 class TSQL_Fields
 {
 public:
@@ -59,19 +69,21 @@ public:
     /// takes its identity and deleted names and indexes.
     void CopyFrom(const TSQL_Fields &ASQL_Fields);
 
-    int GetFieldCount() const { return int(FFields.Count()); }
-    bool HasField(const QString &AName) const { return FFields.HasKey(AName); }
+    int GetFieldCount() const { return FLayout->Count(); }
+    bool HasField(const QString &AName) const { return FLayout->IndexOf(AName) >= 0; }
     /// The field, or nullptr. The pointer stays valid until the fields are cleared.
-    PSQL_Field GetField(const QString &AFieldName) { return FFields.GetValueByKeyOrNIL(AFieldName); }
-    const TSQL_Field *GetField(const QString &AFieldName) const { return FFields.GetValueByKeyOrNIL(AFieldName); }
-    PSQL_Field GetField(int AIndex) { return FFields.GetValueByIndex(AIndex); }
+    PSQL_Field GetField(const QString &AFieldName);
+    const TSQL_Field *GetField(const QString &AFieldName) const;
+    PSQL_Field GetField(int AIndex);
     const TSQL_Field *GetField(int AIndex) const { return const_cast<TSQL_Fields *>(this)->GetField(AIndex); }
-    QString GetNameByIndex(int AIndex) const { return GetField(AIndex)->Name; }
+    QString GetNameByIndex(int AIndex) const { return FLayout->Decl(CheckedIndex(AIndex)).Name; }
+    /// The position of the name, -1 when absent.
+    int IndexOfName(const QString &AName) const { return FLayout->IndexOf(AName); }
     /// Raises "Field "NAME" not found".
     int GetIndexByName(const QString &AName) const;
     /// Raises "Field name not found in TSQL_Fields.GetFieldTypeByName: "NAME"".
     TFieldType GetFieldTypeByName(const QString &AName) const;
-    TFieldType GetFieldTypeByIndex(int AIndex) const { return GetField(AIndex)->DataType; }
+    TFieldType GetFieldTypeByIndex(int AIndex) const { return TypeAt(CheckedIndex(AIndex)); }
     /// The names in index order without those listed.
     QStringList GetFieldNames(const QStringList &AExceptFieldNames = {}) const;
 
@@ -136,7 +148,7 @@ public:
     // leaves DataType as it is.
 
     Variant GetValueByName(const QString &AName) const;
-    Variant GetValueByIndex(int AIndex) const { return GetField(AIndex)->Value; }
+    Variant GetValueByIndex(int AIndex) const { return ValueAt(CheckedIndex(AIndex)); }
     void SetValueByName(const QString &AName, const Variant &AValue);
     void SetValueByIndex(int AIndex, const Variant &AValue);
 
@@ -278,26 +290,55 @@ public:
         const Variant &ADefaultValue, const TSQL_Parameter::TValueConverter &AConverter = {});
 
 protected:
-    /// The field of that name; raises "Field name not found in TSQL_Fields.<AOperation>: "NAME"".
-    const TSQL_Field &FieldByName(const QString &AName, const char *AOperation) const;
-    TSQL_Field &FieldByName(const QString &AName, const char *AOperation);
-    /// The identity field as the SQL generation finds it: by index when known, else by name; nullptr
-    /// when the row has none.
-    const TSQL_Field *IdentityField() const;
-    const TSQL_Field *DeletedField() const;
+    /// The position of the field of that name; raises "Field name not found in
+    /// TSQL_Fields.<AOperation>: "NAME"".
+    int FieldByName(const QString &AName, const char *AOperation) const;
+    /// The identity field's position as the SQL generation finds it: by index when known, else by
+    /// name; -1 when the row has none.
+    int IdentityField() const;
+    int DeletedField() const;
 
-    TStdUniqueStringKeyRefDictionary<TSQL_Field> FFields;
+    // Per position (0 to GetFieldCount() - 1, unchecked): what the row holds, in either storage.
+    Variant ValueAt(int AIndex) const;
+    /// Stores the value and marks the field modified.
+    void StoreAt(int AIndex, const Variant &AValue);
+    bool IsNullAt(int AIndex) const;
+    /// The value as GetStringByIndex reads it.
+    QString StringAt(int AIndex) const;
+    /// The value as GetIdOrZeroByIndex reads it.
+    qint64 IdOrZeroAt(int AIndex) const;
+    bool ModifiedAt(int AIndex) const;
+    void SetModifiedAt(int AIndex, bool AModified);
+    const QString &NameAt(int AIndex) const { return FLayout->Decl(AIndex).Name; }
+    TFieldType TypeAt(int AIndex) const;
+    const QString &ColumnAt(int AIndex) const;
+    bool SelectableAt(int AIndex) const;
+    bool UpdateableAt(int AIndex) const;
+    /// The parameter (name, value, type, column name) of a field.
+    TSQL_Parameter ParameterAt(int AIndex) const;
+    /// Raises the index message for a position outside 0 to GetFieldCount() - 1.
+    int CheckedIndex(int AIndex) const;
+
     QString FIdentityName;
     int FIdentityIndex = -1;
     QString FDeletedName;
     int FDeletedIndex = -1;
 
 private:
-    PSQL_Field DeclareField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue,
-        bool ASelectable, bool AUpdateable, const char *AOperation);
+    int DeclareField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue, bool ASelectable,
+        bool AUpdateable, const char *AOperation);
+    void AppendField(const TSQL_FieldDecl &ADecl, TSQL_FieldValue AValue);
     static void CheckIndexVariable(int ANewIndex, int &AIndex, const QString &AFieldName, const char *AOperation);
     /// Field-not-found: "Field "NAME" not found".
-    TSQL_Field &FieldOrNotFound(const QString &AName);
+    int FieldOrNotFound(const QString &AName) const;
+    /// Changes the declarations of this row only.
+    void ChangeDecls(const std::function<void(int AIndex, TSQL_FieldDecl &ADecl)> &AChange);
+    /// Makes the field objects; from then on they hold this row.
+    std::deque<TSQL_Field> &FieldObjects();
+
+    TSQL_FieldLayoutPtr FLayout;
+    std::vector<TSQL_FieldValue> FValues; // compact storage, empty while field objects exist
+    std::unique_ptr<std::deque<TSQL_Field>> FObjects;
 };
 
 } // namespace bcv

@@ -115,12 +115,10 @@ void TSQL_Record::Clear()
 
 bool TSQL_Record::HasAllNullValues() const
 {
-    const TSQL_Field *identity = IdentityField();
-    for (int i = 0; i < GetFieldCount(); ++i) {
-        const TSQL_Field *field = GetField(i);
-        if (field != identity && !field->Value.IsNull())
+    const int identity = IdentityField();
+    for (int i = 0; i < GetFieldCount(); ++i)
+        if (i != identity && !IsNullAt(i))
             return false;
-    }
     return true;
 }
 
@@ -153,13 +151,11 @@ TSQL_Core &TSQL_Record::Core() const
 
 QList<const TSQL_Field *> TSQL_Record::WriteFields() const
 {
-    const TSQL_Field *identity = IdentityField();
+    const int identity = IdentityField();
     QList<const TSQL_Field *> fields;
-    for (int i = 0; i < GetFieldCount(); ++i) {
-        const TSQL_Field *field = GetField(i);
-        if (field != identity && field->Updateable && field->Modified)
-            fields << field;
-    }
+    for (int i = 0; i < GetFieldCount(); ++i)
+        if (i != identity && UpdateableAt(i) && ModifiedAt(i))
+            fields << GetField(i);
     return fields;
 }
 
@@ -186,9 +182,9 @@ QString TSQL_Record::CreateDeleteSQL() const
 {
     QString sql;
     sql.reserve(1024);
-    if (const TSQL_Field *deleted = DeletedField())
+    if (const int deleted = DeletedField(); deleted >= 0)
         sql += QLatin1String("UPDATE ") + BracketedSqlName(FTableName) + QLatin1String(" SET ")
-            + BracketedSqlName(deleted->Name) + QLatin1String("=:") + deleted->Name;
+            + BracketedSqlName(NameAt(deleted)) + QLatin1String("=:") + NameAt(deleted);
     else
         sql += QLatin1String("DELETE FROM ") + BracketedSqlName(FTableName);
     sql += QLatin1String(" WHERE ") + BracketedSqlName(FIdentityName) + QLatin1Char('=')
@@ -206,20 +202,20 @@ QString TSQL_Record::GetSelectFields(bool AIncludeIdentityField) const
 
 void TSQL_Record::GetSelectFields(QString &ASb, bool AIncludeIdentityField) const
 {
-    const TSQL_Field *identity = AIncludeIdentityField ? nullptr : IdentityField();
+    const int identity = AIncludeIdentityField ? -1 : IdentityField();
     const QString table = BracketedSqlName(FTableName) + QLatin1Char('.');
     bool first = true;
     for (int i = 0; i < GetFieldCount(); ++i) {
-        const TSQL_Field *field = GetField(i);
-        if (!field->Selectable || field == identity)
+        if (!SelectableAt(i) || i == identity)
             continue;
         if (!first)
             ASb += QLatin1String(", ");
         first = false;
-        if (field->ColumnName.isEmpty())
-            ASb += table + BracketedSqlName(field->Name);
+        const QString &column = ColumnAt(i);
+        if (column.isEmpty())
+            ASb += table + BracketedSqlName(NameAt(i));
         else
-            ASb += table + BracketedSqlName(field->ColumnName) + QLatin1String(" AS ") + BracketedSqlName(field->Name);
+            ASb += table + BracketedSqlName(column) + QLatin1String(" AS ") + BracketedSqlName(NameAt(i));
     }
 }
 
@@ -235,7 +231,7 @@ QString TSQL_Record::CreateSelectSQL(const QList<TIndexedVariant> &AForeignKeys,
         QList<int> order;
         QList<QStringList> groups;
         for (const TIndexedVariant &key : AForeignKeys) {
-            const QString name = BracketedSqlName(GetField(key.Index)->Name);
+            const QString name = BracketedSqlName(GetNameByIndex(key.Index));
             const qint64 value = key.Value.IsNull() ? 0 : key.Value.ToInt64();
             const QString condition = value != 0 ? QStringLiteral("((%1=%2))").arg(name).arg(value)
                                                  : QStringLiteral("((%1=0) OR (%1 IS NULL))").arg(name);
@@ -332,9 +328,9 @@ qint32 TSQL_Record::ExecDelete(TSQL_Query &AQuery)
     BeforeDelete();
     ResetModified();
     TSQL_ParamArray params;
-    if (const TSQL_Field *deleted = DeletedField()) {
+    if (const int deleted = DeletedField(); deleted >= 0) {
         SetDeletedValue(true);
-        params << static_cast<const TSQL_Parameter &>(*deleted);
+        params << ParameterAt(deleted);
     }
     const qint64 rows = ExecStatement(AQuery, CreateDeleteSQL(), params);
     AfterDelete();
@@ -458,10 +454,8 @@ void TSQL_Record::ReadFields(TSQL_Query &AQuery)
         const int count = AQuery.FieldCount();
         for (int i = 0; i < count; ++i) {
             const TDbField &column = AQuery.Field(i);
-            if (PSQL_Field field = GetField(column.Name())) {
-                field->Value = core.ConvertFieldValueFromQuery(field->DataType, column.Value());
-                field->Modified = true;
-            }
+            if (const int field = IndexOfName(column.Name()); field >= 0)
+                StoreAt(field, core.ConvertFieldValueFromQuery(TypeAt(field), column.Value()));
         }
     } catch (const EAbort &) {
         throw;
@@ -475,13 +469,9 @@ void TSQL_Record::ReadFields(const TSQL_Fields &ARecord)
 {
     BeforeReadFields();
     try {
-        for (int i = 0; i < ARecord.GetFieldCount(); ++i) {
-            const TSQL_Field *other = ARecord.GetField(i);
-            if (PSQL_Field field = GetField(other->Name)) {
-                field->Value = other->Value;
-                field->Modified = true;
-            }
-        }
+        for (int i = 0; i < ARecord.GetFieldCount(); ++i)
+            if (const int field = IndexOfName(ARecord.GetNameByIndex(i)); field >= 0)
+                StoreAt(field, ARecord.GetValueByIndex(i));
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {

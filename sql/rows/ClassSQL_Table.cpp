@@ -202,10 +202,17 @@ void TSQL_Table::Load(TSQL_Query &AQuery)
     const QString condition = !FForeignKeyName.isEmpty() && FForeignKeyValue != 0
         ? Format(QStringLiteral("([%s]=%d)"), {CheckedSqlName(FForeignKeyName), FForeignKeyValue})
         : QString();
-    const QString sql = JoinWithSeparator(
-        QStringLiteral("SELECT * FROM ") + BracketedSqlName(FTableName), condition, QStringLiteral("\r\nWHERE "));
     if (!FSQL_RecordCreator)
         CreateRecord(); // raises
+    // The columns the rows declare as selectable; every column when the rows name another table or
+    // select nothing.
+    QString columns;
+    if (const std::unique_ptr<TSQL_Record> prototype = CreateRecord(); prototype->TableName() == FTableName)
+        columns = prototype->GetSelectFields(true);
+    const QString sql
+        = JoinWithSeparator(QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("*") : columns)
+                + QLatin1String(" FROM ") + BracketedSqlName(FTableName),
+            condition, QStringLiteral("\r\nWHERE "));
     if (!FSQL_Core)
         throw Exception(QStringLiteral("Cannot load table %1: it has no database connection").arg(FTableName));
     TSQL_TableLock lock(*this);

@@ -349,3 +349,77 @@ TEST(SqlFields, ExternalDocumentFieldsAreFourNullFields)
 }
 
 } // namespace
+
+// Rows of one shape share their declarations: a change of flags or column names on one row must not
+// reach the others, and values of every type come back with their own type code.
+namespace {
+
+std::unique_ptr<TSQL_Record> ShapedRow()
+{
+    auto row = std::make_unique<TSQL_Record>(
+        nullptr, QStringLiteral("T"), QStringLiteral("ID"), 7, QStringLiteral("DEL"), false, 4);
+    row->AddField(A, ftWideString, Variant::Null());
+    row->AddField(B, ftLargeint, Variant::Null());
+    return row;
+}
+
+} // namespace
+
+TEST(SqlFields, RowsOfOneShapeKeepTheirOwnFlagsAndColumnNames)
+{
+    auto first = ShapedRow();
+    auto second = ShapedRow();
+    const QString all = first->GetSelectFields(false);
+    first->SetNonSelectable(A);
+    first->SetColumnName(B, QStringLiteral("B_COLUMN"));
+    second->SetUpdateable({B}, false);
+    EXPECT_EQ(second->GetSelectFields(false), all);
+    EXPECT_EQ(first->GetSelectFields(false), QStringLiteral("[T].[DEL], [T].[B_COLUMN] AS [B]"));
+    EXPECT_EQ(ShapedRow()->GetSelectFields(false), all);
+    first->SetValueByName(B, Variant(qint64(1)));
+    second->SetValueByName(B, Variant(qint64(1)));
+    EXPECT_EQ(first->CreateUpdateSQL(),
+        QStringLiteral("UPDATE [T] SET\r\n[DEL]=:DEL, \r\n[A]=:A, \r\n[B_COLUMN]=:B\r\nWHERE [ID]=7"));
+    EXPECT_EQ(second->CreateUpdateSQL(), QStringLiteral("UPDATE [T] SET\r\n[DEL]=:DEL, \r\n[A]=:A\r\nWHERE [ID]=7"));
+}
+
+TEST(SqlFields, EveryValueTypeComesBackWithItsTypeCode)
+{
+    const Variant values[] = {Variant::Null(), Variant(), Variant(true), Variant(false), Variant(qint32(-5)),
+        Variant(qint64(1) << 40), Variant::FromInteger(varSmallint, -300), Variant::FromInteger(varByte, 200),
+        Variant::FromInteger(varLongWord, 4000000000LL), Variant(2.5), Variant::FromSingle(1.25f),
+        Variant(Currency::FromRaw(-123456)), Variant::FromDateTime(45351.75), Variant(QStringLiteral("text")),
+        Variant::FromOleStr(QStringLiteral("ole")), Variant::FromAnsiString("ansi"), Variant(QByteArray("\0\1", 2)),
+        Variant(QString())};
+    TSQL_Fields fields(1);
+    fields.AddField(A, ftUnknown, Variant::Null());
+    for (const Variant &value : values) {
+        fields.SetValueByIndex(0, value);
+        const Variant read = fields.GetValueByIndex(0);
+        EXPECT_EQ(read.VarType(), value.VarType()) << Variant::TypeName(value.VarType()).toStdString();
+        EXPECT_EQ(read, value) << Variant::TypeName(value.VarType()).toStdString();
+    }
+}
+
+TEST(SqlFields, FieldObjectsHoldTheRowOnceAskedForAndCopiesKeepWhatWasWrittenThroughThem)
+{
+    auto row = ShapedRow();
+    row->ResetModified();
+    PSQL_Field a = row->GetField(A);
+    a->Value = Variant(QStringLiteral("via pointer"));
+    a->Modified = true;
+    a->Updateable = false;
+    row->SetIdOrZeroByName(B, 9);
+    EXPECT_EQ(a, row->GetField(A)) << "the pointer stays valid";
+    EXPECT_EQ(row->GetStringByName(A), QStringLiteral("via pointer"));
+    EXPECT_EQ(row->GetField(B)->Value, Variant(qint64(9)));
+    row->AddNonPersistentField(C, ftInteger, Variant(qint32(3)));
+    EXPECT_EQ(a->Value, Variant(QStringLiteral("via pointer"))) << "adding a field keeps the pointers";
+
+    std::unique_ptr<TSQL_Record> copy = row->GetCopy();
+    EXPECT_EQ(copy->AsString(), row->AsString());
+    EXPECT_TRUE(copy->GetField(A)->Modified);
+    EXPECT_FALSE(copy->GetField(A)->Updateable);
+    EXPECT_EQ(copy->CreateUpdateSQL(), row->CreateUpdateSQL());
+    EXPECT_EQ(copy->CreateUpdateSQL(), QStringLiteral("UPDATE [T] SET\r\n[B]=:B\r\nWHERE [ID]=7"));
+}

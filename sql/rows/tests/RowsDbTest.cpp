@@ -245,6 +245,28 @@ TEST_F(RowsDatabase, AFailedStatementRaisesTheServersMessageAndKeepsTheRow)
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM ALL_TYPES")), QStringList {"1"});
 }
 
+TEST_F(RowsDatabase, ATableLoadReadsTheColumnsItsRowsSelectUnderTheirFieldNames)
+{
+    Exec(QStringLiteral("INSERT INTO ALL_TYPES (S_STRING, S_INT, S_COLUMN) VALUES ('one', 5, 'mapped')"));
+    TSQL_Table table(
+        &FCore,
+        [this] {
+            auto row = std::make_unique<TAllTypesRow>(&FCore);
+            row->SetNonSelectable(QStringLiteral("S_INT"));
+            return std::unique_ptr<TSQL_Record>(row.release());
+        },
+        kTable, QStringLiteral("ID"), QStringLiteral("DELETED"), QString(), 0);
+    TSQL_QueryPtr query = FCore.CreateQuery();
+    table.Load(*query);
+    ASSERT_EQ(table.GetCount(), 1);
+    const TSQL_Record *row = table.GetItem(0);
+    EXPECT_EQ(row->GetStringByName(QStringLiteral("S_STRING")), QStringLiteral("one"));
+    EXPECT_EQ(row->GetStringByName(QStringLiteral("ALIAS")), QStringLiteral("mapped"))
+        << "a field on a column of another name";
+    EXPECT_TRUE(row->GetValueByName(QStringLiteral("S_INT")).IsNull())
+        << "a field that is not selected stays as declared";
+}
+
 TEST_F(RowsDatabase, ATableLoadsByForeignKeyAndByIdsInBatchesFindsRowsAndStoresItsStream)
 {
     Exec(QStringLiteral(

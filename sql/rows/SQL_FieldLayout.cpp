@@ -1,0 +1,112 @@
+#include "sql/rows/SQL_FieldLayout.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace bcv {
+
+namespace {
+
+size_t HashOf(const TSQL_FieldDecl &ADecl, size_t ASeed)
+{
+    ASeed = qHashMulti(ASeed, ADecl.Name, ADecl.ColumnName, int(ADecl.DataType));
+    return qHashMulti(ASeed, ADecl.Selectable, ADecl.Updateable);
+}
+
+// Every live layout by the hash of its declarations. Entries of freed layouts are swept when the map
+// has doubled since the last sweep; a layout's destructor takes no lock.
+struct TLayoutRegistry {
+    std::mutex Lock;
+    std::unordered_multimap<size_t, std::weak_ptr<const TSQL_FieldLayout>> Layouts;
+    size_t SweepAt = 256;
+};
+
+TLayoutRegistry &Registry()
+{
+    static TLayoutRegistry *registry = new TLayoutRegistry; // outlives every static row
+    return *registry;
+}
+
+} // namespace
+
+TSQL_FieldLayout::TSQL_FieldLayout(std::vector<TSQL_FieldDecl> ADecls) : FDecls(std::move(ADecls))
+{
+    FIndex.reserve(qsizetype(FDecls.size()));
+    for (size_t i = 0; i < FDecls.size(); ++i) {
+        FIndex.insert(FDecls[i].Name, int(i));
+        FHash = HashOf(FDecls[i], FHash);
+    }
+}
+
+TSQL_FieldLayout::~TSQL_FieldLayout() = default;
+
+const TSQL_FieldLayoutPtr &TSQL_FieldLayout::Empty()
+{
+    static const TSQL_FieldLayoutPtr *empty = new TSQL_FieldLayoutPtr(Intern({}, 0));
+    return *empty;
+}
+
+TSQL_FieldLayoutPtr TSQL_FieldLayout::Intern(std::vector<TSQL_FieldDecl> ADecls, size_t AHash)
+{
+    // Called with the registry locked.
+    TLayoutRegistry &registry = Registry();
+    auto [first, last] = registry.Layouts.equal_range(AHash);
+    for (auto it = first; it != last; ++it)
+        if (TSQL_FieldLayoutPtr layout = it->second.lock(); layout && layout->FDecls == ADecls)
+            return layout;
+    if (registry.Layouts.size() >= registry.SweepAt) {
+        std::erase_if(registry.Layouts, [](const auto &AEntry) { return AEntry.second.expired(); });
+        registry.SweepAt = std::max<size_t>(256, registry.Layouts.size() * 2);
+    }
+    auto layout = std::make_shared<const TSQL_FieldLayout>(std::move(ADecls));
+    registry.Layouts.emplace(AHash, layout);
+    return layout;
+}
+
+TSQL_FieldLayoutPtr TSQL_FieldLayout::WithField(const TSQL_FieldLayoutPtr &ALayout, const TSQL_FieldDecl &ADecl)
+{
+    TSQL_FieldLayoutPtr result;
+    {
+        std::lock_guard guard(Registry().Lock);
+        auto &next = ALayout->FNext;
+        for (auto it = next.begin(); it != next.end();) {
+            if (it->second.expired()) {
+                it = next.erase(it);
+                continue;
+            }
+            if (it->first == ADecl) {
+                result = it->second.lock();
+                if (result)
+                    break;
+            }
+            ++it;
+        }
+        if (!result) {
+            std::vector<TSQL_FieldDecl> decls;
+            decls.reserve(ALayout->FDecls.size() + 1);
+            decls = ALayout->FDecls;
+            decls.push_back(ADecl);
+            result = Intern(std::move(decls), HashOf(ADecl, ALayout->FHash));
+            if (!result->FPrevious && result != ALayout)
+                result->FPrevious = ALayout;
+            next.emplace_back(ADecl, result);
+        }
+    }
+    return result;
+}
+
+TSQL_FieldLayoutPtr TSQL_FieldLayout::Changed(
+    const TSQL_FieldLayoutPtr &ALayout, const std::function<void(std::vector<TSQL_FieldDecl> &)> &AChange)
+{
+    std::vector<TSQL_FieldDecl> decls = ALayout->FDecls;
+    AChange(decls);
+    if (decls == ALayout->FDecls)
+        return ALayout;
+    size_t hash = 0;
+    for (const TSQL_FieldDecl &decl : decls)
+        hash = HashOf(decl, hash);
+    std::lock_guard guard(Registry().Lock);
+    return Intern(std::move(decls), hash);
+}
+
+} // namespace bcv

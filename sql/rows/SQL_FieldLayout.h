@@ -1,0 +1,69 @@
+// What the rows of one record class have in common: the field names in declaration order, their types,
+// flags and column names, and the index from name to position. Held once and shared by every row of
+// that shape; a row keeps only its values.
+#pragma once
+
+#include "platform/dataaccess/FieldType.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace bcv {
+
+/// The declaration of one field.
+struct TSQL_FieldDecl {
+    QString Name;
+    QString ColumnName; ///< empty: the column has the field's name
+    TFieldType DataType = ftUnknown;
+    bool Selectable = true;
+    bool Updateable = true;
+
+    bool operator==(const TSQL_FieldDecl &) const = default;
+};
+
+class TSQL_FieldLayout;
+using TSQL_FieldLayoutPtr = std::shared_ptr<const TSQL_FieldLayout>;
+
+/// Immutable once made; any thread. Layouts are interned: rows declared alike (same names, types,
+/// flags and column names in the same order) share one layout, however they were built, so a row
+/// holds one pointer where it held a dictionary of field objects. A layout lives as long as a row
+/// uses it.
+class TSQL_FieldLayout
+{
+public:
+    /// The layout without fields.
+    static const TSQL_FieldLayoutPtr &Empty();
+
+    /// The layout with one more field. Declaring a name already present is the caller's check.
+    static TSQL_FieldLayoutPtr WithField(const TSQL_FieldLayoutPtr &ALayout, const TSQL_FieldDecl &ADecl);
+    /// The layout with the declarations changed by AChange (names must stay unique).
+    static TSQL_FieldLayoutPtr Changed(
+        const TSQL_FieldLayoutPtr &ALayout, const std::function<void(std::vector<TSQL_FieldDecl> &)> &AChange);
+
+    int Count() const { return int(FDecls.size()); }
+    const TSQL_FieldDecl &Decl(int AIndex) const { return FDecls[size_t(AIndex)]; }
+    const std::vector<TSQL_FieldDecl> &Decls() const { return FDecls; }
+    /// The position of the name (exact comparison), -1 when absent.
+    int IndexOf(const QString &AName) const { return FIndex.value(AName, -1); }
+
+    explicit TSQL_FieldLayout(std::vector<TSQL_FieldDecl> ADecls);
+    ~TSQL_FieldLayout();
+
+private:
+    static TSQL_FieldLayoutPtr Intern(std::vector<TSQL_FieldDecl> ADecls, size_t AHash);
+
+    std::vector<TSQL_FieldDecl> FDecls;
+    QHash<QString, int> FIndex;
+    size_t FHash = 0;
+    // The layout this one was made from by WithField: held, so that rows declared field by field find
+    // the same chain of layouts again instead of making it anew for every row.
+    mutable TSQL_FieldLayoutPtr FPrevious; // guarded by the registry's lock
+    // The layouts made from this one by adding a field: declaration to layout, weakly held. Guarded by
+    // the registry's lock.
+    mutable std::vector<std::pair<TSQL_FieldDecl, std::weak_ptr<const TSQL_FieldLayout>>> FNext;
+};
+
+} // namespace bcv
