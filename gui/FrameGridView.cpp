@@ -603,16 +603,8 @@ void TfraGridViewFrame::GetDataIDs(QList<qint64> &AIDs, const TCallbackGridViewF
         const qint64 id = RecordID(ARecordIndex);
         if (id == 0 || seen.contains(id))
             return;
-        if (AFilterFunc) {
-            bool accept = false;
-            // The filter answers through its stop flag's sibling: it sets AStop to end the walk and
-            // accepts by leaving the record in; see TCallbackGridViewFrameIterateFilter.
-            bool stop = false;
-            AFilterFunc(AController, ARecordIndex, stop);
-            accept = !stop;
-            if (!accept)
-                return;
-        }
+        if (AFilterFunc && !AFilterFunc(AController, ARecordIndex, AStop))
+            return;
         seen.insert(id);
         AIDs.append(id);
     });

@@ -7,6 +7,7 @@
 #include "foundation/core/Variant.h"
 #include "gui/VdcFraBase.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
+#include "platform/widgets/Grid.h"
 
 #include <QHash>
 #include <QModelIndex>
@@ -25,7 +26,6 @@ class TBarButton;
 class TBarManager;
 class TBarMenuReportManager;
 class TBarSubItem;
-class TGrid;
 class TGridColumnFilterInfoList;
 class TGridDataController;
 class TGridFilterCriteria;
@@ -54,7 +54,9 @@ public:
     using TCallbackGridViewFrameIterateData
         = std::function<void(TGridDataController *ADataController, int ARecordIndex, bool &AStop)>;
     using TCallbackGridViewFrameIterateView = std::function<void(const QModelIndex &ADataRow, bool &AStop)>;
-    using TCallbackGridViewFrameIterateFilter = TCallbackGridViewFrameIterateData;
+    /// Whether a record's ID is taken; may end the walk through AStop.
+    using TCallbackGridViewFrameIterateFilter
+        = std::function<bool(TGridDataController *ADataController, int ARecordIndex, bool &AStop)>;
     /// Offers the searchable columns to the frame's add-column callback.
     using TAddLikeFilterColumnsHandler = std::function<void(const std::function<void(TGridColumn *)> &AAddColumn)>;
     using TFrameEvent = std::function<void(TfraGridViewFrame *ASender)>;
