@@ -29,7 +29,6 @@ const QString SearchText = QStringLiteral("ora 12");
 /// The values both grids show: an ID, five texts, three numbers and a date.
 struct TRows {
     std::vector<std::array<Variant, ColumnCount>> Values;
-    std::vector<std::array<QVariant, ColumnCount>> QtValues;
 
     TRows()
     {
@@ -43,31 +42,23 @@ struct TRows {
             return (seed >> 8) & 0xFFFF;
         };
         Values.resize(RowCount);
-        QtValues.resize(RowCount);
         for (int r = 0; r < RowCount; ++r) {
             const QString word = QString::fromLatin1(words[next() % 16]);
             const QString texts[5] = {word + QStringLiteral(" ") + QString::number(r),
                 QString::fromLatin1(cities[next() % 12]), QString::fromLatin1(words[next() % 16]) + QStringLiteral(" Ltd"),
                 QStringLiteral("Note %1").arg(next()), QStringLiteral("%1 Main St").arg(next() % 900)};
             auto &v = Values[size_t(r)];
-            auto &q = QtValues[size_t(r)];
             v[0] = Variant(qint64(r + 1));
-            q[0] = qint64(r + 1);
             for (int c = 0; c < 5; ++c) {
                 v[size_t(c + 1)] = Variant(texts[c]);
-                q[size_t(c + 1)] = texts[c];
             }
             const qint64 count = next() % 1000;
             const double amount = next() / 7.0;
             const double rate = next() / 65536.0;
             v[6] = Variant(count);
-            q[6] = count;
             v[7] = Variant(amount);
-            q[7] = amount;
             v[8] = Variant(rate);
-            q[8] = rate;
             v[9] = Variant::FromDateTime(40000 + double(next() % 3000));
-            q[9] = 40000 + double(next() % 3000);
         }
     }
 };
@@ -128,14 +119,31 @@ public:
             return {};
         return FRows[size_t(AIndex.row())][size_t(AIndex.column())];
     }
+    /// Builds its rows from the same values as they arrive, each cell converted once.
     void Load()
     {
         beginResetModel();
         FRows.clear();
         endResetModel();
+        std::vector<std::array<QVariant, ColumnCount>> rows;
+        rows.reserve(RowCount);
+        for (const auto &row : Rows().Values) {
+            std::array<QVariant, ColumnCount> cells;
+            for (int c = 0; c < ColumnCount; ++c)
+                cells[size_t(c)] = ToQVariant(row[size_t(c)]);
+            rows.push_back(std::move(cells));
+        }
         beginInsertRows({}, 0, RowCount - 1);
-        FRows = Rows().QtValues;
+        FRows = std::move(rows);
         endInsertRows();
+    }
+    static QVariant ToQVariant(const Variant &AValue)
+    {
+        if (AValue.IsText())
+            return AValue.ToString();
+        if (AValue.IsInteger())
+            return AValue.ToInt64();
+        return AValue.ToDouble();
     }
 
 private:

@@ -7,7 +7,7 @@
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace bcv {
@@ -64,10 +64,49 @@ QWidget *CreateGridColumnEditor(const TGridColumn &AColumn, QWidget *AParent)
     return edit;
 }
 
+namespace {
+
+/// Digits of a non-negative number with a fixed count of decimals, optionally grouped by thousands;
+/// written by hand because every cell of a loading passes through here.
+QString FixedNumber(double AValue, int ADecimals, bool AGrouping)
+{
+    static const double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (ADecimals > 8 || AValue >= 9e15 / scales[std::min(ADecimals, 8)])
+        return QLocale::c().toString(AValue, 'f', ADecimals);
+    const quint64 scaled = quint64(std::llround(AValue * scales[ADecimals]));
+    const quint64 divisor = quint64(scales[ADecimals]);
+    quint64 whole = scaled / divisor;
+    quint64 fraction = scaled % divisor;
+    char buffer[64];
+    int pos = 63;
+    buffer[pos] = 0;
+    for (int i = 0; i < ADecimals; ++i) {
+        buffer[--pos] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (ADecimals > 0)
+        buffer[--pos] = '.';
+    int digits = 0;
+    do {
+        if (AGrouping && digits > 0 && digits % 3 == 0)
+            buffer[--pos] = ',';
+        buffer[--pos] = char('0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole > 0);
+    return QString::fromLatin1(buffer + pos, 63 - pos);
+}
+
+} // namespace
+
 QString FormatGridNumber(const QString &AFormat, double AValue)
 {
-    if (AFormat.isEmpty())
-        return QString::number(AValue, 'g', 15);
+    if (AFormat.isEmpty()) {
+        // The shortest text that reads back as the same number.
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), AValue);
+        return QString::fromLatin1(buffer, result.ptr - buffer);
+    }
     qsizetype first = -1, last = -1;
     for (qsizetype i = 0; i < AFormat.size(); ++i)
         if (AFormat[i] == u'0' || AFormat[i] == u'#' || AFormat[i] == u',' || AFormat[i] == u'.') {
@@ -77,17 +116,17 @@ QString FormatGridNumber(const QString &AFormat, double AValue)
         }
     if (first < 0)
         return AFormat;
-    const QString body = AFormat.mid(first, last - first + 1);
+    const QStringView body = QStringView(AFormat).mid(first, last - first + 1);
     const qsizetype dot = body.indexOf(u'.');
     const int decimals = dot < 0 ? 0 : int(body.size() - dot - 1);
     const bool grouping = body.contains(u',');
-    QLocale locale = QLocale::c();
-    if (!grouping)
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    else
-        locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    QString number = locale.toString(std::fabs(AValue), 'f', decimals);
-    const bool negative = AValue < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    QString number = FixedNumber(std::fabs(AValue), decimals, grouping);
+    bool nonZero = false;
+    for (QChar c : std::as_const(number))
+        nonZero = nonZero || (c >= u'1' && c <= u'9');
+    const bool negative = AValue < 0 && nonZero;
+    if (first == 0 && last == AFormat.size() - 1)
+        return negative ? QStringLiteral("-") + number : number;
     return (negative ? QStringLiteral("-") : QString()) + AFormat.left(first) + number + AFormat.mid(last + 1);
 }
 
@@ -113,10 +152,17 @@ QString GridDisplayText(const TGridColumn &AColumn, const Variant &AValue)
             return FormatGridNumber(AColumn.Properties.DisplayFormat, AValue.ToDouble());
         case TGridValueType::DateTime: {
             const TDateTime value = AValue.ToDateTime();
-            const QDateTime when = DateTimeToQDateTime(value);
-            if (value == std::floor(value))
-                return when.date().toString(QStringLiteral("M/d/yyyy"));
-            return when.toString(QStringLiteral("M/d/yyyy h:mm AP"));
+            const double day = std::floor(value);
+            const QDate date = QDate::fromJulianDay(qint64(day) + DateTimeEpochJulianDay);
+            QString text = QString::number(date.month()) + u'/' + QString::number(date.day()) + u'/'
+                + QString::number(date.year());
+            if (value == day)
+                return text;
+            const int minutes = int(std::llround((value - day) * 24 * 60)) % (24 * 60);
+            const int hour = minutes / 60;
+            text += u' ' + QString::number(hour % 12 == 0 ? 12 : hour % 12) + u':'
+                + QString::number(minutes % 60).rightJustified(2, u'0') + (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+            return text;
         }
         case TGridValueType::Integer:
         case TGridValueType::LargeInt:

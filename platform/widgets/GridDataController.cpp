@@ -14,10 +14,30 @@ TGridDataController::TGridDataController(TGridTableView *AView) : QObject(AView)
 
 TGridDataController::~TGridDataController() = default;
 
+void TGridDataController::EnsureStride()
+{
+    const int stride = FView->ItemCount();
+    if (stride <= FStride)
+        return;
+    std::vector<Variant> values(size_t(FRecordCount) * size_t(stride));
+    std::vector<QString> texts(size_t(FRecordCount) * size_t(stride));
+    for (int r = 0; r < FRecordCount; ++r)
+        for (int c = 0; c < FStride; ++c) {
+            values[size_t(r) * size_t(stride) + size_t(c)] = std::move(FValues[size_t(r) * size_t(FStride) + size_t(c)]);
+            texts[size_t(r) * size_t(stride) + size_t(c)] = std::move(FTexts[size_t(r) * size_t(FStride) + size_t(c)]);
+        }
+    FValues = std::move(values);
+    FTexts = std::move(texts);
+    FStride = stride;
+}
+
 int TGridDataController::AppendRecord()
 {
-    FRecords.emplace_back();
-    const int index = int(FRecords.size()) - 1;
+    EnsureStride();
+    ++FRecordCount;
+    FValues.resize(size_t(FRecordCount) * size_t(FStride));
+    FTexts.resize(size_t(FRecordCount) * size_t(FStride));
+    const int index = FRecordCount - 1;
     if (FChanges.FirstAppended < 0)
         FChanges.FirstAppended = index;
     Notify();
@@ -28,7 +48,10 @@ void TGridDataController::DeleteRecord(int ARecordIndex)
 {
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount())
         return;
-    FRecords.erase(FRecords.begin() + ARecordIndex);
+    const auto first = ptrdiff_t(ARecordIndex) * FStride;
+    FValues.erase(FValues.begin() + first, FValues.begin() + first + FStride);
+    FTexts.erase(FTexts.begin() + first, FTexts.begin() + first + FStride);
+    --FRecordCount;
     FChanges.Structure = true;
     Notify();
 }
@@ -37,33 +60,37 @@ void TGridDataController::SetRecordCount(int ACount)
 {
     if (ACount < 0)
         ACount = 0;
-    if (ACount < RecordCount()) {
-        FRecords.resize(size_t(ACount));
-        FChanges.Structure = true;
-    } else if (ACount > RecordCount()) {
-        if (FChanges.FirstAppended < 0)
-            FChanges.FirstAppended = RecordCount();
-        FRecords.resize(size_t(ACount));
-    } else {
+    if (ACount == RecordCount())
         return;
+    EnsureStride();
+    if (ACount < RecordCount())
+        FChanges.Structure = true;
+    else if (FChanges.FirstAppended < 0)
+        FChanges.FirstAppended = RecordCount();
+    FRecordCount = ACount;
+    if (ACount == 0) {
+        // Keep the blocks' capacity: a reload fills them again.
+        FValues.clear();
+        FTexts.clear();
+    } else {
+        FValues.resize(size_t(ACount) * size_t(FStride));
+        FTexts.resize(size_t(ACount) * size_t(FStride));
     }
     Notify();
 }
 
 const Variant &TGridDataController::GetValue(int ARecordIndex, int AItemIndex) const
 {
-    if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AItemIndex < 0)
+    if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AItemIndex < 0 || AItemIndex >= FStride)
         return EmptyValue;
-    const TRecord &record = FRecords[size_t(ARecordIndex)];
-    return size_t(AItemIndex) < record.Values.size() ? record.Values[size_t(AItemIndex)] : EmptyValue;
+    return FValues[size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex)];
 }
 
 const QString &TGridDataController::GetDisplayText(int ARecordIndex, int AItemIndex) const
 {
-    if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AItemIndex < 0)
+    if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AItemIndex < 0 || AItemIndex >= FStride)
         return EmptyText;
-    const TRecord &record = FRecords[size_t(ARecordIndex)];
-    return size_t(AItemIndex) < record.Texts.size() ? record.Texts[size_t(AItemIndex)] : EmptyText;
+    return FTexts[size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex)];
 }
 
 void TGridDataController::SetValue(int ARecordIndex, int AItemIndex, const Variant &AValue)
@@ -71,17 +98,14 @@ void TGridDataController::SetValue(int ARecordIndex, int AItemIndex, const Varia
     const TGridColumn *column = FView->ColumnByItemIndex(AItemIndex);
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || !column)
         return;
-    TRecord &record = FRecords[size_t(ARecordIndex)];
-    if (record.Values.size() <= size_t(AItemIndex)) {
-        const size_t size = size_t(FView->ItemCount());
-        record.Values.resize(size);
-        record.Texts.resize(size);
-    }
-    record.Values[size_t(AItemIndex)] = AValue;
-    record.Texts[size_t(AItemIndex)] = GridDisplayText(*column, AValue);
+    if (AItemIndex >= FStride)
+        EnsureStride();
+    const size_t cell = size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex);
+    FValues[cell] = AValue;
+    FTexts[cell] = GridDisplayText(*column, AValue);
     if (FChanges.FirstAppended < 0 || ARecordIndex < FChanges.FirstAppended) {
-        if (FRecordChanged.size() < FRecords.size())
-            FRecordChanged.resize(FRecords.size(), 0);
+        if (FRecordChanged.size() < size_t(FRecordCount))
+            FRecordChanged.resize(size_t(FRecordCount), 0);
         if (!FRecordChanged[size_t(ARecordIndex)]) {
             FRecordChanged[size_t(ARecordIndex)] = 1;
             FChanges.ChangedRecords.push_back(ARecordIndex);

@@ -37,7 +37,7 @@ public:
     explicit TGridDataController(TGridTableView *AView);
     ~TGridDataController() override;
 
-    int RecordCount() const { return int(FRecords.size()); }
+    int RecordCount() const { return FRecordCount; }
     /// A new empty record at the end; returns its index.
     int AppendRecord();
     /// Removes a record; the indexes behind it move down by one. Nothing for an index out of range.
@@ -76,14 +76,17 @@ signals:
     void Changed();
 
 private:
-    struct TRecord {
-        std::vector<Variant> Values;
-        std::vector<QString> Texts;
-    };
     void Notify();
+    /// Widens every record to the view's item count.
+    void EnsureStride();
 
     TGridTableView *FView;
-    std::vector<TRecord> FRecords;
+    // The cells of all records in one block each, record after record, FStride cells per record:
+    // appending a record allocates nothing most of the time.
+    std::vector<Variant> FValues;
+    std::vector<QString> FTexts;
+    int FStride = 0;
+    int FRecordCount = 0;
     TChanges FChanges;
     std::vector<char> FRecordChanged;
     int FLockCount = 0;
