@@ -201,6 +201,13 @@ void TGrid::SyncFromView()
     for (int logical = 0; logical < h->count(); ++logical)
         if (!FView->ColumnByItemIndex(logical))
             h->setSectionHidden(logical, true);
+    // The tree lines and the group rows' text go in the first visible column.
+    for (int i = 0; i < FView->ColumnCount(); ++i)
+        if (FView->Column(i)->Visible) {
+            if (treePosition() != FView->Column(i)->ItemIndex && FView->Column(i)->ItemIndex < h->count())
+                setTreePosition(FView->Column(i)->ItemIndex);
+            break;
+        }
     const QVector<TGridColumn *> sorted = FView->SortedColumns();
     if (!sorted.isEmpty()) {
         h->setSortIndicatorShown(true);
@@ -244,8 +251,6 @@ void TGrid::SyncGroups()
             if (data->IsExpanded(group))
                 setExpanded(group, true);
     }
-    for (const QModelIndex &group : groups)
-        setFirstColumnSpanned(group.row(), group.parent(), true);
     setUpdatesEnabled(true);
     FSyncing = false;
     SyncFromView();
@@ -333,6 +338,8 @@ int TGrid::BestFitWidth(const TGridColumn *AColumn) const
         extra += 20;
     for (size_t i = 0; i < sample; ++i)
         width = std::max(width, body.horizontalAdvance(controller->GetDisplayText(rows[i], AColumn->ItemIndex)) + extra);
+    if (AColumn->ItemIndex == treePosition())
+        width += indentation() * FView->GroupedColumnCount();
     if (AColumn->BestFitMaxWidth > 0)
         width = std::min(width, AColumn->BestFitMaxWidth);
     return std::max(width, AColumn->MinWidth);

@@ -209,8 +209,13 @@ QVariant TGridViewData::data(const QModelIndex &AIndex, int ARole) const
         return QVariant();
     if (IsGroupItem(AIndex)) {
         const TGroupNode &node = FNodes[size_t(NodeOf(AIndex))];
-        if (ARole == Qt::DisplayRole)
-            return node.Text;
+        if (ARole == Qt::DisplayRole) {
+            // The text stands in the first visible column, where the tree lines are.
+            for (int i = 0; i < FView->ColumnCount(); ++i)
+                if (FView->Column(i)->Visible)
+                    return FView->Column(i)->ItemIndex == AIndex.column() ? QVariant(node.Text) : QVariant();
+            return QVariant();
+        }
         if (ARole == Qt::FontRole) {
             QFont font = FFont;
             font.setBold(true);

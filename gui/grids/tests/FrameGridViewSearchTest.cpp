@@ -132,7 +132,8 @@ TEST_F(FrameGridViewSearchTest, GroupRowsCountTheirRecordsAndTheFooterSums)
     Frame->SetGroupingByColumn(Column("CITY"));
     TGridViewData *data = Frame->GetViewData();
     ASSERT_EQ(data->rowCount(), 3);
-    EXPECT_EQ(data->index(0, 0).data().toString(), QStringLiteral("City : Austin (2 records)"));
+    EXPECT_EQ(data->index(0, Column("NAME")->ItemIndex).data().toString(), QStringLiteral("City : Austin (2 records)"))
+        << "in the first visible column";
     EXPECT_EQ(data->GroupRecordCount(data->index(1, 0)), 2);
     EXPECT_EQ(data->FooterText(Column("AMOUNT")->ItemIndex), QStringLiteral("150.00"));
     Search(QStringLiteral("bo"));

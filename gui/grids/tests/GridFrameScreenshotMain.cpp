@@ -30,6 +30,8 @@ int main(int argc, char **argv)
     fixture.Frame->SetSearchText(QStringLiteral("bak"));
     fixture.Frame->ApplySearch();
     fixture.Frame->ApplyBestFit();
+    fixture.Column("NAME")->Width = 240; // room for the group rows' texts
+    fixture.Frame->GetTableView()->NotifyColumnsChanged();
     fixture.Window->resize(640, 330);
     fixture.Window->show();
     return test::SaveScreenshot(*fixture.Window, target.filePath(QStringLiteral("grid-frame.png"))) ? 0 : 1;
