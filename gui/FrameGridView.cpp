@@ -40,6 +40,21 @@ struct TFilterUpdate {
     ~TFilterUpdate() { Filter.EndUpdate(); }
 };
 
+/// Holds a data controller update for a scope, when asked to.
+struct TControllerUpdate {
+    TGridDataController *Controller;
+    TControllerUpdate(TGridDataController *AController, bool AUse) : Controller(AUse ? AController : nullptr)
+    {
+        if (Controller)
+            Controller->BeginUpdate();
+    }
+    ~TControllerUpdate()
+    {
+        if (Controller)
+            Controller->EndUpdate();
+    }
+};
+
 struct TViewUpdate {
     TGridTableView &View;
     explicit TViewUpdate(TGridTableView &AView) : View(AView) { View.BeginUpdate(); }
@@ -117,7 +132,8 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
     });
     connect(grtvGridView, &TGridTableView::GroupingChanged, this, &TfraGridViewFrame::GridGroupingChanged);
     connect(&grtvGridView->Filter(), &TGridFilterCriteria::Changed, this, &TfraGridViewFrame::GridFilterChanged);
-    connect(grGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfraGridViewFrame::FocusedRowChanged);
+    connect(
+        grGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfraGridViewFrame::FocusedRowChanged);
     connect(grtvGridView->ViewData(), &QAbstractItemModel::modelReset, this, [this] {
         connect(grGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TfraGridViewFrame::FocusedRowChanged, Qt::UniqueConnection);
@@ -215,11 +231,13 @@ bool TfraGridViewFrame::HasColumn(const QString &AColumnName) const
 PGVCColumn TfraGridViewFrame::GetColumnBehavior(const QString &AColumnName) const
 {
     if (!FColumnManager)
-        throw Exception(QStringLiteral("Column manager has not been initialized in TfraGridViewFrame.GetColumnBehavior"));
+        throw Exception(
+            QStringLiteral("Column manager has not been initialized in TfraGridViewFrame.GetColumnBehavior"));
     return FColumnManager->GetColumnBehavior(AColumnName, true);
 }
 
-TGridColumn *TfraGridViewFrame::AddColumn(const QString &ACaption, int AWidth, bool AVisibleForCustomization, bool AVisible)
+TGridColumn *TfraGridViewFrame::AddColumn(
+    const QString &ACaption, int AWidth, bool AVisibleForCustomization, bool AVisible)
 {
     TGridColumn *column = grtvGridView->CreateColumn(
         QStringLiteral("grtvGridViewColumn") + QString::number(grtvGridView->ItemCount()), ACaption);
@@ -234,8 +252,8 @@ TGridColumn *TfraGridViewFrame::AddColumn(const QString &ACaption, int AWidth, b
     return column;
 }
 
-TGridColumn *TfraGridViewFrame::AddColumn(TGridValueType AValueTypeClass, const QString &ACaption,
-    bool AVisibleForCustomization, bool AVisible, int AWidth)
+TGridColumn *TfraGridViewFrame::AddColumn(
+    TGridValueType AValueTypeClass, const QString &ACaption, bool AVisibleForCustomization, bool AVisible, int AWidth)
 {
     TGridColumn *column = AddColumn(ACaption, AWidth, AVisibleForCustomization, AVisible);
     column->ValueType = AValueTypeClass;
@@ -625,19 +643,10 @@ QList<int> TfraGridViewFrame::GetDataRowIndexes(const QList<qint64> &AIDs)
 
 void TfraGridViewFrame::IterateData(bool ABeginEndUpdate, const TCallbackGridViewFrameIterateData &ACallback)
 {
-    if (ABeginEndUpdate)
-        GetDataController()->BeginUpdate();
-    try {
-        bool stop = false;
-        for (int r = GetDataController()->RecordCount() - 1; r >= 0 && !stop; --r)
-            ACallback(GetDataController(), r, stop);
-    } catch (...) {
-        if (ABeginEndUpdate)
-            GetDataController()->EndUpdate();
-        throw;
-    }
-    if (ABeginEndUpdate)
-        GetDataController()->EndUpdate();
+    TControllerUpdate update(GetDataController(), ABeginEndUpdate);
+    bool stop = false;
+    for (int r = GetDataController()->RecordCount() - 1; r >= 0 && !stop; --r)
+        ACallback(GetDataController(), r, stop);
 }
 
 void TfraGridViewFrame::IterateView(bool ABeginEndUpdate, const TCallbackGridViewFrameIterateView &ACallback)
@@ -645,19 +654,10 @@ void TfraGridViewFrame::IterateView(bool ABeginEndUpdate, const TCallbackGridVie
     if (FDataLockCount > 0)
         return;
     const std::vector<int> rows = GetViewData()->VisibleRows();
-    if (ABeginEndUpdate)
-        GetDataController()->BeginUpdate();
-    try {
-        bool stop = false;
-        for (auto it = rows.rbegin(); it != rows.rend() && !stop; ++it)
-            ACallback(GetViewData()->IndexOfRecord(*it), stop);
-    } catch (...) {
-        if (ABeginEndUpdate)
-            GetDataController()->EndUpdate();
-        throw;
-    }
-    if (ABeginEndUpdate)
-        GetDataController()->EndUpdate();
+    TControllerUpdate update(GetDataController(), ABeginEndUpdate);
+    bool stop = false;
+    for (auto it = rows.rbegin(); it != rows.rend() && !stop; ++it)
+        ACallback(GetViewData()->IndexOfRecord(*it), stop);
 }
 
 int TfraGridViewFrame::GetDataRowCount() const
@@ -946,8 +946,8 @@ void TfraGridViewFrame::RegisterGroupingButton(const TGroupingButtonInfo &AInfo)
 void TfraGridViewFrame::AddGroupingButton(TBarButton *ABarLargeButton, TGridColumn *AGridColumn, bool AAutoHide)
 {
     const int index = int(FGroupingButtons.size());
-    ABarLargeButton->SetOnClick(
-        TNotifyEvent::Keyed(ABarLargeButton, this, [this, index](QObject *) { GroupingButtonClick(index, 0, {}, {}); }));
+    ABarLargeButton->SetOnClick(TNotifyEvent::Keyed(
+        ABarLargeButton, this, [this, index](QObject *) { GroupingButtonClick(index, 0, {}, {}); }));
     RegisterGroupingButton({ABarLargeButton, AGridColumn, nullptr, nullptr, AAutoHide});
 }
 
@@ -965,13 +965,15 @@ void TfraGridViewFrame::AddGroupingButtonWithFilters(TBarButton *ABarLargeButton
     const Variant &AFilterValue2)
 {
     const int index = int(FGroupingButtons.size());
-    ABarLargeButton->SetOnClick(TNotifyEvent::Keyed(ABarLargeButton, this, [this, index, AFilterValue1, AFilterValue2](QObject *) {
-        GroupingButtonClick(index, 2, AFilterValue1, AFilterValue2);
-    }));
+    ABarLargeButton->SetOnClick(
+        TNotifyEvent::Keyed(ABarLargeButton, this, [this, index, AFilterValue1, AFilterValue2](QObject *) {
+            GroupingButtonClick(index, 2, AFilterValue1, AFilterValue2);
+        }));
     RegisterGroupingButton({ABarLargeButton, AGroupColumn, AFilterColumn1, AFilterColumn2, AAutoHide});
 }
 
-void TfraGridViewFrame::GroupingButtonClick(int AButton, int AFilterCount, const Variant &AValue1, const Variant &AValue2)
+void TfraGridViewFrame::GroupingButtonClick(
+    int AButton, int AFilterCount, const Variant &AValue1, const Variant &AValue2)
 {
     const TGroupingButtonInfo info = FGroupingButtons[size_t(AButton)];
     {
@@ -1074,14 +1076,16 @@ void TfraGridViewFrame::FocusedRowChanged()
 
 // ---- Information panel and caption --------------------------------------------------------------
 
-void TfraGridViewFrame::SetInfoPanel(TInfoPanel *AInfoPanel, TInfoPanelUpdater AHandler, TInfoPanelStateBuilder AStateBuilder)
+void TfraGridViewFrame::SetInfoPanel(
+    TInfoPanel *AInfoPanel, TInfoPanelUpdater AHandler, TInfoPanelStateBuilder AStateBuilder)
 {
     FInfoPanel = AInfoPanel;
     FInfoPanelUpdater = std::move(AHandler);
     FInfoPanelStateBuilder = std::move(AStateBuilder);
 }
 
-void TfraGridViewFrame::SetInfoPanel(TInfoPanel *AInfoPanel, const QString &ADescription, const QString &AEntityNameTemplate)
+void TfraGridViewFrame::SetInfoPanel(
+    TInfoPanel *AInfoPanel, const QString &ADescription, const QString &AEntityNameTemplate)
 {
     SetInfoPanel(AInfoPanel, TInfoPanelUpdater2([ADescription, AEntityNameTemplate](QString &D, QString &T) {
         D = ADescription;
@@ -1091,23 +1095,21 @@ void TfraGridViewFrame::SetInfoPanel(TInfoPanel *AInfoPanel, const QString &ADes
 
 void TfraGridViewFrame::SetInfoPanel(TInfoPanel *AInfoPanel, TInfoPanelUpdater2 AHandler)
 {
-    SetInfoPanel(AInfoPanel,
-        TInfoPanelUpdater([AHandler](QString &D, QString &T, bool &A, QString &OD, int &OC) {
-            A = false;
-            OD.clear();
-            OC = 0;
-            AHandler(D, T);
-        }),
+    SetInfoPanel(AInfoPanel, TInfoPanelUpdater([AHandler](QString &D, QString &T, bool &A, QString &OD, int &OC) {
+        A = false;
+        OD.clear();
+        OC = 0;
+        AHandler(D, T);
+    }),
         nullptr);
 }
 
 void TfraGridViewFrame::SetInfoPanel(TInfoPanel *AInfoPanel, TInfoPanelUpdater4 AHandler)
 {
-    SetInfoPanel(AInfoPanel,
-        TInfoPanelUpdater([AHandler](QString &D, QString &T, bool &A, QString &OD, int &OC) {
-            A = false;
-            AHandler(D, T, OD, OC);
-        }),
+    SetInfoPanel(AInfoPanel, TInfoPanelUpdater([AHandler](QString &D, QString &T, bool &A, QString &OD, int &OC) {
+        A = false;
+        AHandler(D, T, OD, OC);
+    }),
         nullptr);
 }
 
@@ -1152,7 +1154,8 @@ void TfraGridViewFrame::GetColumnFiltersDescription(int &ACount, QString &AText)
     }
     ACount = int(captions.size());
     if (ACount > 0)
-        AText = QStringLiteral("You also have column filters for: ") + captions.join(QStringLiteral(", ")) + QStringLiteral(".");
+        AText = QStringLiteral("You also have column filters for: ") + captions.join(QStringLiteral(", "))
+            + QStringLiteral(".");
 }
 
 void TfraGridViewFrame::UpdateInfoPanel()
@@ -1206,7 +1209,8 @@ void TfraGridViewFrame::UpdateInfoPanel()
                 if (barCount + otherCount > 0)
                     sentence += QStringLiteral(" after running ")
                         + CountToText(barCount + otherCount, QStringLiteral("filter"), QStringLiteral("filters"))
-                        + QStringLiteral(": ") + JoinWithSeparator(otherDescription, barDescription, QStringLiteral(" and "));
+                        + QStringLiteral(": ")
+                        + JoinWithSeparator(otherDescription, barDescription, QStringLiteral(" and "));
                 sentence = EnsureSentenceEnd(sentence);
                 if (columnCount > 0)
                     sentence += QStringLiteral(" ") + columnDescription;
@@ -1236,37 +1240,40 @@ void TfraGridViewFrame::SetFormCaptionBuilder(
     const QString &AFormCaption, const QString &ARecordNameSingle, const QString &ARecordNamePlural)
 {
     FFormCaptionBuilder = [this, AFormCaption, ARecordNameSingle, ARecordNamePlural](bool ALoading, QString &ACaption) {
-        ACaption = ALoading ? AFormCaption + LoadingSuffix
-                            : TVdcMainForm::BuildFormCaption(AFormCaption, GetDataRowCount(), ARecordNameSingle, ARecordNamePlural);
+        ACaption = ALoading
+            ? AFormCaption + LoadingSuffix
+            : TVdcMainForm::BuildFormCaption(AFormCaption, GetDataRowCount(), ARecordNameSingle, ARecordNamePlural);
     };
 }
 
 void TfraGridViewFrame::SetFormCaptionBuilder(
     TFormCaptionBuilder AFormCaptionBuilder, const QString &ARecordNameSingle, const QString &ARecordNamePlural)
 {
-    FFormCaptionBuilder = [this, AFormCaptionBuilder, ARecordNameSingle, ARecordNamePlural](
-                              bool ALoading, QString &ACaption) {
-        QString caption;
-        AFormCaptionBuilder(ALoading, caption);
-        ACaption = ALoading ? caption + LoadingSuffix
-                            : TVdcMainForm::BuildFormCaption(caption, GetDataRowCount(), ARecordNameSingle, ARecordNamePlural);
-    };
+    FFormCaptionBuilder
+        = [this, AFormCaptionBuilder, ARecordNameSingle, ARecordNamePlural](bool ALoading, QString &ACaption) {
+              QString caption;
+              AFormCaptionBuilder(ALoading, caption);
+              ACaption = ALoading
+                  ? caption + LoadingSuffix
+                  : TVdcMainForm::BuildFormCaption(caption, GetDataRowCount(), ARecordNameSingle, ARecordNamePlural);
+          };
 }
 
 void TfraGridViewFrame::SetFormCaptionBuilder(const QString &AFormCaption, std::function<qint64()> AUserID,
     const QString &ARecordNamePlural, const QString &ARecordNameSingle)
 {
-    FFormCaptionBuilder = [this, AFormCaption, AUserID, ARecordNamePlural, ARecordNameSingle](
-                              bool ALoading, QString &ACaption) {
-        const qint64 userID = AUserID ? AUserID() : 0;
-        QString who = QStringLiteral("all users");
-        if (userID > 0)
-            if (const auto facts = GetPermissionFacts())
-                who = facts->GetUserNameByID(userID);
-        const QString caption = AFormCaption + QStringLiteral(" ") + who;
-        ACaption = ALoading ? caption + LoadingSuffix
-                            : TVdcMainForm::BuildFormCaption(caption, GetDataRowCount(), ARecordNameSingle, ARecordNamePlural);
-    };
+    FFormCaptionBuilder
+        = [this, AFormCaption, AUserID, ARecordNamePlural, ARecordNameSingle](bool ALoading, QString &ACaption) {
+              const qint64 userID = AUserID ? AUserID() : 0;
+              QString who = QStringLiteral("all users");
+              if (userID > 0)
+                  if (const auto facts = GetPermissionFacts())
+                      who = facts->GetUserNameByID(userID);
+              const QString caption = AFormCaption + QStringLiteral(" ") + who;
+              ACaption = ALoading
+                  ? caption + LoadingSuffix
+                  : TVdcMainForm::BuildFormCaption(caption, GetDataRowCount(), ARecordNameSingle, ARecordNamePlural);
+          };
 }
 
 void TfraGridViewFrame::SetStandardGridViewBehavior(const QString &)
@@ -1350,7 +1357,8 @@ bool TfraGridViewFrame::UpdateAllControls()
 void TfraGridViewFrame::SetActiveControl(QWidget *AForm)
 {
     if (!FIsActiveControlSet)
-        FIsActiveControlSet = TVdcMainForm::SetActiveControl(AForm, lgSearch->isVisible() ? static_cast<QWidget *>(edtText) : grGrid);
+        FIsActiveControlSet
+            = TVdcMainForm::SetActiveControl(AForm, lgSearch->isVisible() ? static_cast<QWidget *>(edtText) : grGrid);
 }
 
 void TfraGridViewFrame::SetParentForm(QWidget *AParentForm)

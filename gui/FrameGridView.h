@@ -64,8 +64,8 @@ public:
     using TInfoPanelUpdater = std::function<void(QString &ADescription, QString &AEntityNameTemplate,
         bool &AAskToSelectEntities, QString &ADescriptionOtherFilters, int &ACountOtherFilters)>;
     using TInfoPanelUpdater2 = std::function<void(QString &ADescription, QString &AEntityNameTemplate)>;
-    using TInfoPanelUpdater4 = std::function<void(
-        QString &ADescription, QString &AEntityNameTemplate, QString &ADescriptionOtherFilters, int &ACountOtherFilters)>;
+    using TInfoPanelUpdater4 = std::function<void(QString &ADescription, QString &AEntityNameTemplate,
+        QString &ADescriptionOtherFilters, int &ACountOtherFilters)>;
     using TInfoPanelStateBuilder = std::function<TInfoPanelState()>;
     /// The caption of the owner window: loading flag, the caption text.
     using TFormCaptionBuilder = std::function<void(bool ALoading, QString &ACaption)>;
@@ -130,8 +130,8 @@ public:
     virtual int AppendRecord(qint64 ARecordID);
     virtual int InsertRecord(const IGridViewColumnRow &ASQL_Fields, bool AUseBeginEndUpdate,
         const QStringList &AColumnNames, qint64 ARecordID);
-    virtual void UpdateRecord(
-        int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames, bool AUseBeginEndUpdate);
+    virtual void UpdateRecord(int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames,
+        bool AUseBeginEndUpdate);
     virtual void DeleteRecord(int ARecordIndex, bool AUseBeginEndUpdate);
     virtual void DeleteAllRecords();
     virtual void FireChangedRecordCountEvent();
@@ -178,7 +178,10 @@ public:
     void HideSearchControls();
     void ShowSearchControls();
     void HideGrouping();
-    void SetOnAddLikeFilterColumns(TAddLikeFilterColumnsHandler AHandler) { FOnAddLikeFilterColumns = std::move(AHandler); }
+    void SetOnAddLikeFilterColumns(TAddLikeFilterColumnsHandler AHandler)
+    {
+        FOnAddLikeFilterColumns = std::move(AHandler);
+    }
     void AddGroupingButton(TBarButton *ABarLargeButton, TGridColumn *AGridColumn, bool AAutoHide);
     void AddGroupingButtonWithFilter(TBarButton *ABarLargeButton, TGridColumn *AGroupColumn, bool AAutoHide,
         TGridColumn *AFilterColumn1, const Variant &AFilterValue1);
@@ -207,9 +210,10 @@ public:
     virtual void BuildInfoPanelState(QString &AState);
     virtual void BuildFormCaption(const QString &AEntityNameTemplate, bool AAskToSelectEntities, QString &AResult);
     void SetFormCaptionBuilder(TFormCaptionBuilder ABuilder) { FFormCaptionBuilder = std::move(ABuilder); }
-    void SetFormCaptionBuilder(const QString &AFormCaption, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
-    void SetFormCaptionBuilder(TFormCaptionBuilder AFormCaptionBuilder, const QString &ARecordNameSingle,
-        const QString &ARecordNamePlural);
+    void SetFormCaptionBuilder(
+        const QString &AFormCaption, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
+    void SetFormCaptionBuilder(
+        TFormCaptionBuilder AFormCaptionBuilder, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
     /// AUserID gives the user whose records are shown (0: all users).
     void SetFormCaptionBuilder(const QString &AFormCaption, std::function<qint64()> AUserID,
         const QString &ARecordNamePlural, const QString &ARecordNameSingle);
@@ -217,8 +221,8 @@ public:
     void SetStandardGridViewBehavior(const QString &ARecordNamePlural);
     void SetStandardGridViewBehavior(
         const QString &AFormCaption, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
-    void SetStandardGridViewBehavior(TFormCaptionBuilder AFormCaptionBuilder, const QString &ARecordNameSingle,
-        const QString &ARecordNamePlural);
+    void SetStandardGridViewBehavior(
+        TFormCaptionBuilder AFormCaptionBuilder, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
     void SetStandardGridViewBehavior(const QString &AFormCaption, std::function<qint64()> AUserID,
         const QString &ARecordNamePlural, const QString &ARecordNameSingle);
     /// The captions of the filtered, offered, captioned columns and the sentence about them.

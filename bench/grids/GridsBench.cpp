@@ -44,9 +44,10 @@ struct TRows {
         Values.resize(RowCount);
         for (int r = 0; r < RowCount; ++r) {
             const QString word = QString::fromLatin1(words[next() % 16]);
-            const QString texts[5] = {word + QStringLiteral(" ") + QString::number(r),
-                QString::fromLatin1(cities[next() % 12]), QString::fromLatin1(words[next() % 16]) + QStringLiteral(" Ltd"),
-                QStringLiteral("Note %1").arg(next()), QStringLiteral("%1 Main St").arg(next() % 900)};
+            const QString texts[5]
+                = {word + QStringLiteral(" ") + QString::number(r), QString::fromLatin1(cities[next() % 12]),
+                    QString::fromLatin1(words[next() % 16]) + QStringLiteral(" Ltd"),
+                    QStringLiteral("Note %1").arg(next()), QStringLiteral("%1 Main St").arg(next() % 900)};
             auto &v = Values[size_t(r)];
             v[0] = Variant(qint64(r + 1));
             for (int c = 0; c < 5; ++c) {

@@ -29,13 +29,15 @@ void TGridViewColumnGroup::AddColumn(const QString &AColumnName, int ADefaultVis
     AddColumn(AColumnName, defaults);
 }
 
-void TGridViewColumnGroup::CreateColumns(TGridViewColumnManager *AColumnManager, const TGridCellHintEvent &ACellHintEvent) const
+void TGridViewColumnGroup::CreateColumns(
+    TGridViewColumnManager *AColumnManager, const TGridCellHintEvent &ACellHintEvent) const
 {
     for (const TEntry &entry : FColumns)
         AColumnManager->AddColumn(entry.Behavior, entry.Defaults, ACellHintEvent);
 }
 
-void TGridViewColumnGroup::AdjustColumns(TGridViewColumnManager *AColumnManager, const TGridCellHintEvent &ACellHintEvent) const
+void TGridViewColumnGroup::AdjustColumns(
+    TGridViewColumnManager *AColumnManager, const TGridCellHintEvent &ACellHintEvent) const
 {
     TGridTableView *view = AColumnManager->GridTableView();
     view->BeginUpdate();

@@ -15,7 +15,8 @@ namespace bcv {
 class TGridViewColumnGroup
 {
 public:
-    TGridViewColumnGroup(TGridViewColumnBehaviorManager *AColumnBehaviorManager, int AEstimatedColumnCount, int AGroupCode);
+    TGridViewColumnGroup(
+        TGridViewColumnBehaviorManager *AColumnBehaviorManager, int AEstimatedColumnCount, int AGroupCode);
 
     /// Adds a catalogued behaviour with its defaults; a name the catalogue lacks is ignored and a
     /// behaviour already in the group keeps its first defaults.
@@ -60,8 +61,10 @@ public:
     bool HasGroup(int AGroupCode) const { return FColumnGroups.contains(AGroupCode); }
     /// Create or adjust the manager's columns from the group of the code (nothing without one), then
     /// put the check column first.
-    void CreateColumns(TGridViewColumnManager *AColumnManager, int AGroupCode, const TGridCellHintEvent &ACellHintEvent) const;
-    void AdjustColumns(TGridViewColumnManager *AColumnManager, int AGroupCode, const TGridCellHintEvent &ACellHintEvent) const;
+    void CreateColumns(
+        TGridViewColumnManager *AColumnManager, int AGroupCode, const TGridCellHintEvent &ACellHintEvent) const;
+    void AdjustColumns(
+        TGridViewColumnManager *AColumnManager, int AGroupCode, const TGridCellHintEvent &ACellHintEvent) const;
 
 private:
     TGridViewColumnBehaviorManager *FColumnBehaviorManager;

@@ -48,10 +48,9 @@ Currency NullOrZeroCurrency(const Variant &AValue)
     try {
         if (AValue.IsNumeric() && AValue.ToDouble() == 0)
             return Currency();
-    } catch (const Exception &) {
-    }
-    throw Exception(
-        QStringLiteral("Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=") + QString::number(AValue.VarType()));
+    } catch (const Exception &) { }
+    throw Exception(QStringLiteral("Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=")
+        + QString::number(AValue.VarType()));
 }
 
 bool NullOrBoolean(const Variant &AValue)
@@ -224,7 +223,8 @@ PGVCColumn TGridViewColumnManager::CreateColumn(
 {
     PGridViewColumnBehavior behavior = FColumnBehaviorManager->GetColumnBehavior(AColumnName);
     if (!behavior)
-        throw Exception(QStringLiteral("Column name ") + Quoted(AColumnName) + QStringLiteral(" not found in ColumnBehaviorManager"));
+        throw Exception(QStringLiteral("Column name ") + Quoted(AColumnName)
+            + QStringLiteral(" not found in ColumnBehaviorManager"));
     return AddColumnByVisibility(behavior, ADefaultVisibility, std::move(ACellHintEvent));
 }
 

@@ -54,7 +54,8 @@ public:
         option.text.clear();
         QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, option.widget);
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget).adjusted(3, 0, -3, 0);
+        const QRect textRect
+            = style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget).adjusted(3, 0, -3, 0);
         const QFontMetrics metrics(option.font);
         const QString before = text.left(info.SelStart);
         const QString match = text.mid(info.SelStart, info.SelLength);
@@ -68,8 +69,8 @@ public:
         APainter->save();
         APainter->setClipRect(textRect);
         APainter->setFont(option.font);
-        const QColor textColor = option.palette.color(
-            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor textColor
+            = option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
         const int baseline = textRect.top() + (textRect.height() + metrics.ascent() - metrics.descent()) / 2;
         APainter->setPen(textColor);
         APainter->drawText(x, baseline, before);
@@ -114,8 +115,8 @@ protected:
             const QString text = data->FooterText(logical);
             if (!column || text.isEmpty())
                 continue;
-            const QRect cell(offset + header->sectionViewportPosition(logical) + 3, 1,
-                header->sectionSize(logical) - 6, height() - 2);
+            const QRect cell(offset + header->sectionViewportPosition(logical) + 3, 1, header->sectionSize(logical) - 6,
+                height() - 2);
             painter.drawText(cell, int(column->FooterSummary.Alignment | Qt::AlignVCenter), text);
         }
     }
@@ -337,7 +338,8 @@ int TGrid::BestFitWidth(const TGridColumn *AColumn) const
     if (AColumn->ValueType == TGridValueType::Boolean || AColumn->Properties.Kind == TGridEditorKind::ImageComboBox)
         extra += 20;
     for (size_t i = 0; i < sample; ++i)
-        width = std::max(width, body.horizontalAdvance(controller->GetDisplayText(rows[i], AColumn->ItemIndex)) + extra);
+        width
+            = std::max(width, body.horizontalAdvance(controller->GetDisplayText(rows[i], AColumn->ItemIndex)) + extra);
     if (AColumn->ItemIndex == treePosition())
         width += indentation() * FView->GroupedColumnCount();
     if (AColumn->BestFitMaxWidth > 0)

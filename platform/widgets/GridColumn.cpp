@@ -145,8 +145,8 @@ QString GridDisplayText(const TGridColumn &AColumn, const Variant &AValue)
         case TGridValueType::Boolean:
             return QString();
         case TGridValueType::Currency:
-            return FormatGridNumber(
-                AColumn.Properties.DisplayFormat.isEmpty() ? QStringLiteral("#,##0.00") : AColumn.Properties.DisplayFormat,
+            return FormatGridNumber(AColumn.Properties.DisplayFormat.isEmpty() ? QStringLiteral("#,##0.00")
+                                                                               : AColumn.Properties.DisplayFormat,
                 AValue.ToDouble());
         case TGridValueType::Float:
             return FormatGridNumber(AColumn.Properties.DisplayFormat, AValue.ToDouble());
@@ -161,7 +161,8 @@ QString GridDisplayText(const TGridColumn &AColumn, const Variant &AValue)
             const int minutes = int(std::llround((value - day) * 24 * 60)) % (24 * 60);
             const int hour = minutes / 60;
             text += u' ' + QString::number(hour % 12 == 0 ? 12 : hour % 12) + u':'
-                + QString::number(minutes % 60).rightJustified(2, u'0') + (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+                + QString::number(minutes % 60).rightJustified(2, u'0')
+                + (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
             return text;
         }
         case TGridValueType::Integer:

@@ -23,7 +23,8 @@ void TGridDataController::EnsureStride()
     std::vector<QString> texts(size_t(FRecordCount) * size_t(stride));
     for (int r = 0; r < FRecordCount; ++r)
         for (int c = 0; c < FStride; ++c) {
-            values[size_t(r) * size_t(stride) + size_t(c)] = std::move(FValues[size_t(r) * size_t(FStride) + size_t(c)]);
+            values[size_t(r) * size_t(stride) + size_t(c)]
+                = std::move(FValues[size_t(r) * size_t(FStride) + size_t(c)]);
             texts[size_t(r) * size_t(stride) + size_t(c)] = std::move(FTexts[size_t(r) * size_t(FStride) + size_t(c)]);
         }
     FValues = std::move(values);

@@ -6,9 +6,9 @@
 #include "platform/widgets/GridFilterCriteria.h"
 
 #include <QColor>
-#include <QVector>
 #include <QObject>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <vector>

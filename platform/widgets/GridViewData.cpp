@@ -231,8 +231,7 @@ QVariant TGridViewData::data(const QModelIndex &AIndex, int ARole) const
     case Qt::DisplayRole:
         return FController->GetDisplayText(record, AIndex.column());
     case Qt::CheckStateRole:
-        if (column->ValueType == TGridValueType::Boolean
-            && column->Properties.Kind != TGridEditorKind::ImageComboBox) {
+        if (column->ValueType == TGridValueType::Boolean && column->Properties.Kind != TGridEditorKind::ImageComboBox) {
             const Variant &value = FController->GetValue(record, AIndex.column());
             return (!value.IsEmptyOrNull() && value.ToBool()) ? Qt::Checked : Qt::Unchecked;
         }
@@ -305,8 +304,8 @@ void TGridViewData::Refresh()
     if (FController->IsLocked())
         return;
     TGridDataController::TChanges changes = FController->TakeChanges();
-    const bool flat = !FView->Filter().IsFiltering() && FView->GroupedColumns().isEmpty()
-        && FView->SortedColumns().isEmpty();
+    const bool flat
+        = !FView->Filter().IsFiltering() && FView->GroupedColumns().isEmpty() && FView->SortedColumns().isEmpty();
     // A filtered, sorted or grouped view may move any changed row: it is rebuilt. A plain view takes
     // appended rows as one insertion and changed cells in place.
     if (changes.Structure || !flat || !FFlat || columnCount() != int(FFooters.size())) {
@@ -324,8 +323,7 @@ void TGridViewData::Refresh()
         endInsertRows();
     }
     if (!changes.ChangedRecords.empty()) {
-        const auto [low, high]
-            = std::minmax_element(changes.ChangedRecords.begin(), changes.ChangedRecords.end());
+        const auto [low, high] = std::minmax_element(changes.ChangedRecords.begin(), changes.ChangedRecords.end());
         emit dataChanged(index(*low, 0), index(*high, columnCount() - 1));
     }
     ComputeFooters();
@@ -362,8 +360,8 @@ void TGridViewData::Rebuild()
         const TGridDataController &controller = *FController;
         std::stable_sort(FRows.begin(), FRows.end(), [&](int a, int b) {
             for (const TSortKey &key : keys) {
-                int c = controller.CompareValues(
-                    key.Column, controller.GetValue(a, key.Column->ItemIndex), controller.GetValue(b, key.Column->ItemIndex));
+                int c = controller.CompareValues(key.Column, controller.GetValue(a, key.Column->ItemIndex),
+                    controller.GetValue(b, key.Column->ItemIndex));
                 if (c != 0)
                     return key.Descending ? c > 0 : c < 0;
             }
@@ -400,7 +398,8 @@ void TGridViewData::BuildGroups(int ANode, const std::vector<const TGridColumn *
         const Variant &value = FController->GetValue(FRows[size_t(start)], column->ItemIndex);
         int end = start + 1;
         while (end < last
-            && FController->CompareValues(column, value, FController->GetValue(FRows[size_t(end)], column->ItemIndex)) == 0)
+            && FController->CompareValues(column, value, FController->GetValue(FRows[size_t(end)], column->ItemIndex))
+                == 0)
             ++end;
         TGroupNode node;
         node.Parent = ANode;

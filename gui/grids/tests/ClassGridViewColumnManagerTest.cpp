@@ -19,7 +19,8 @@ protected:
     TGridViewColumnManager *Manager() const { return Frame->ColumnManager(); }
     TGridTableView *View() const { return Frame->GetTableView(); }
 
-    static QByteArray Layout(qint32 AVersion, const std::vector<TGridColumnLayout> &ARecords, const QByteArray &ATail = {})
+    static QByteArray Layout(
+        qint32 AVersion, const std::vector<TGridColumnLayout> &ARecords, const QByteArray &ATail = {})
     {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -181,18 +182,12 @@ TEST_F(ColumnManagerTest, DamagedAndForeignStreams)
 
 TEST_F(ColumnManagerTest, ColumnsByName)
 {
-    EXPECT_EQ(Manager()->AddColumnByVisibility(Behaviors.GetColumnBehavior(QStringLiteral("NAME")), gvcvHidden, {})
+    EXPECT_EQ(Manager()
+                  ->AddColumnByVisibility(Behaviors.GetColumnBehavior(QStringLiteral("NAME")), gvcvHidden, {})
                   ->GridColumn,
         Column("NAME"));
     EXPECT_FALSE(Column("NAME")->Visible);
-    const auto message = [](const std::function<void()> &AWork) {
-        try {
-            AWork();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QString();
-    };
+    const auto message = ErrorMessage;
     TGridViewColumnBehaviorManager otherCatalogue(2);
     PGridViewColumnBehavior impostor = otherCatalogue.AddColumnBehavior(QStringLiteral("NAME"));
     impostor->Init(TGridValueType::String, QStringLiteral("Name"), 10, false);
@@ -200,7 +195,8 @@ TEST_F(ColumnManagerTest, ColumnsByName)
         QStringLiteral("The new column \"NAME\" has a different behavior than the old column"));
     EXPECT_EQ(message([&] { Manager()->CreateColumn(QStringLiteral("NOPE"), gvcvVisible, {}); }),
         QStringLiteral("Column name \"NOPE\" not found in ColumnBehaviorManager"));
-    EXPECT_EQ(message([&] { Manager()->GetColumn(QStringLiteral("NOPE")); }), QStringLiteral("Column not found: \"NOPE\""));
+    EXPECT_EQ(
+        message([&] { Manager()->GetColumn(QStringLiteral("NOPE")); }), QStringLiteral("Column not found: \"NOPE\""));
     EXPECT_EQ(message([&] { GridViewColumnDefaults(3); }),
         QStringLiteral("Invalid visibility value in TGridViewColumnManager.VR"));
     EXPECT_EQ(Manager()->GetColumnBehavior(QStringLiteral("NOPE"), false), nullptr);

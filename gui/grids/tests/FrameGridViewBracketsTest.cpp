@@ -90,9 +90,8 @@ TEST_F(FrameGridViewBracketsTest, IterationVisitsNothingWhileLoadingAndDataFromT
     Frame->IterateData(true, [&](TGridDataController *, int ARecord, bool &) { data.push_back(ARecord); });
     EXPECT_EQ(data, (std::vector<int> {2, 1, 0})) << "every record, whatever the filter";
     std::vector<int> view;
-    Frame->IterateView(false, [&](const QModelIndex &ARow, bool &) {
-        view.push_back(Frame->GetViewData()->RecordIndexOf(ARow));
-    });
+    Frame->IterateView(
+        false, [&](const QModelIndex &ARow, bool &) { view.push_back(Frame->GetViewData()->RecordIndexOf(ARow)); });
     EXPECT_EQ(view, (std::vector<int> {2, 0}));
 
     Frame->BeginLoadingFrame(false);
@@ -179,16 +178,11 @@ TEST_F(FrameGridViewBracketsTest, IdOperations)
 TEST_F(FrameGridViewBracketsTest, MissingIdColumnAndColumnManagerRaiseTheirMessages)
 {
     TfraGridViewFrame bare;
-    const auto message = [](const std::function<void()> &AWork) {
-        try {
-            AWork();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QString();
-    };
-    EXPECT_EQ(message([&] { bare.GetRecordIndexByID(1); }), QStringLiteral("Frame not initialized. Set property ColumnID."));
-    EXPECT_EQ(message([&] { bare.GetFocusedDataRowID(); }), QStringLiteral("Frame not initialized. Set property ColumnID."));
+    const auto message = ErrorMessage;
+    EXPECT_EQ(
+        message([&] { bare.GetRecordIndexByID(1); }), QStringLiteral("Frame not initialized. Set property ColumnID."));
+    EXPECT_EQ(
+        message([&] { bare.GetFocusedDataRowID(); }), QStringLiteral("Frame not initialized. Set property ColumnID."));
     EXPECT_EQ(message([&] {
         QList<qint64> ids;
         bare.GetDataIDs(ids);

@@ -74,12 +74,13 @@ TEST_F(FrameGridViewCaptionTest, ThePanelSentences)
 {
     QString other;
     int otherCount = 0;
-    Frame->SetInfoPanel(Panel.get(), TfraGridViewFrame::TInfoPanelUpdater4([&](QString &D, QString &T, QString &OD, int &OC) {
-        D = QStringLiteral("You are viewing all clients");
-        T = QStringLiteral("client");
-        OD = other;
-        OC = otherCount;
-    }));
+    Frame->SetInfoPanel(
+        Panel.get(), TfraGridViewFrame::TInfoPanelUpdater4([&](QString &D, QString &T, QString &OD, int &OC) {
+            D = QStringLiteral("You are viewing all clients");
+            T = QStringLiteral("client");
+            OD = other;
+            OC = otherCount;
+        }));
     Load({{1, QStringLiteral("a"), QStringLiteral("x"), 0}});
     EXPECT_EQ(PanelText(), QStringLiteral("You are viewing all clients.")) << "no filters: no \"You can\"";
 
@@ -87,8 +88,10 @@ TEST_F(FrameGridViewCaptionTest, ThePanelSentences)
     otherCount = 1;
     Frame->GetFilter()->Root()->AddItem(Column("CITY"), foEqual, Variant(QStringLiteral("x")), QStringLiteral("x"));
     Frame->UpdateInfoPanel();
-    EXPECT_EQ(PanelText().toStdString(), QStringLiteral("You are viewing all clients after running 1 filter: owner is me. You also "
-                                          "have column filters for: City. You can clear all filters .").toStdString())
+    EXPECT_EQ(PanelText().toStdString(),
+        QStringLiteral("You are viewing all clients after running 1 filter: owner is me. You also "
+                       "have column filters for: City. You can clear all filters .")
+            .toStdString())
         << "a link's full stop is a label of its own";
 }
 

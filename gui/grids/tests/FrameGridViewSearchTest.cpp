@@ -19,8 +19,10 @@ class FrameGridViewSearchTest : public testing::Test, public TGridFixture
 protected:
     FrameGridViewSearchTest()
     {
-        Load({{1, QStringLiteral("Ann Lee"), QStringLiteral("Boston"), 10}, {2, QStringLiteral("Bob 50% off"), QStringLiteral("Austin"), 20},
-            {3, QStringLiteral("Carl"), QStringLiteral("Boston"), 30}, {4, QStringLiteral("Dora_x"), QStringLiteral("Denver"), 40},
+        Load({{1, QStringLiteral("Ann Lee"), QStringLiteral("Boston"), 10},
+            {2, QStringLiteral("Bob 50% off"), QStringLiteral("Austin"), 20},
+            {3, QStringLiteral("Carl"), QStringLiteral("Boston"), 30},
+            {4, QStringLiteral("Dora_x"), QStringLiteral("Denver"), 40},
             {5, QStringLiteral("Bo5x"), QStringLiteral("Austin"), 50}});
         Bars = new TBarManager(Window.get());
     }
@@ -98,7 +100,8 @@ TEST_F(FrameGridViewSearchTest, GroupingButtonsGroupFilterAndFollowTheGrouping)
     TBarButton *austin = Button();
     Frame->AddGroupingButton(none, nullptr, false);
     Frame->AddGroupingButton(byCity, Column("CITY"), true);
-    Frame->AddGroupingButtonWithFilter(austin, Column("NAME"), false, Column("CITY"), Variant(QStringLiteral("Austin")));
+    Frame->AddGroupingButtonWithFilter(
+        austin, Column("NAME"), false, Column("CITY"), Variant(QStringLiteral("Austin")));
     EXPECT_TRUE(none->Down());
 
     austin->Click();

@@ -19,7 +19,8 @@ int main(int argc, char **argv)
     test::TGridFixture fixture;
     auto *layout = new QVBoxLayout(fixture.Window.get());
     layout->addWidget(fixture.Frame);
-    fixture.Frame->SetStandardGridViewBehavior(QStringLiteral("Clients"), QStringLiteral("client"), QStringLiteral("clients"));
+    fixture.Frame->SetStandardGridViewBehavior(
+        QStringLiteral("Clients"), QStringLiteral("client"), QStringLiteral("clients"));
     fixture.Load({{1, QStringLiteral("Anderson Bakery"), QStringLiteral("Boston"), 1250.00},
         {2, QStringLiteral("Baker & Sons"), QStringLiteral("Austin"), 980.50},
         {3, QStringLiteral("Carter Dental"), QStringLiteral("Boston"), 3100.00},

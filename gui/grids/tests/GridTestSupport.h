@@ -59,6 +59,17 @@ private:
     QHash<QString, Variant> FFields;
 };
 
+/// The message of the bcv::Exception the work raises; empty when it raises none.
+inline QString ErrorMessage(const std::function<void()> &AWork)
+{
+    try {
+        AWork();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
 /// ID (system), NAME and CITY (searchable), AMOUNT (footer sum), SECRET (system) in a catalogue;
 /// a frame over them with ID as its ID column.
 struct TGridFixture {
@@ -71,13 +82,17 @@ struct TGridFixture {
 
     TGridFixture()
     {
-        Behaviors.AddColumnBehavior(QStringLiteral("ID"))->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
-        Behaviors.AddColumnBehavior(QStringLiteral("NAME"))->Init(TGridValueType::String, QStringLiteral("Name"), 120, true);
-        Behaviors.AddColumnBehavior(QStringLiteral("CITY"))->Init(TGridValueType::String, QStringLiteral("City"), 100, true);
+        Behaviors.AddColumnBehavior(QStringLiteral("ID"))
+            ->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
+        Behaviors.AddColumnBehavior(QStringLiteral("NAME"))
+            ->Init(TGridValueType::String, QStringLiteral("Name"), 120, true);
+        Behaviors.AddColumnBehavior(QStringLiteral("CITY"))
+            ->Init(TGridValueType::String, QStringLiteral("City"), 100, true);
         Behaviors.AddColumnBehavior(QStringLiteral("AMOUNT"))
             ->Init(TGridValueType::Currency, QStringLiteral("Amount"), 80, false)
             ->InitFooter(TGridSummaryKind::Sum, QStringLiteral("#,##0.00"), QString());
-        Behaviors.AddColumnBehavior(QStringLiteral("SECRET"))->Init(TGridValueType::String, QStringLiteral("Secret"), 80, true);
+        Behaviors.AddColumnBehavior(QStringLiteral("SECRET"))
+            ->Init(TGridValueType::String, QStringLiteral("Secret"), 80, true);
         TGridViewColumnGroup *group = Groups.CreateGroup(GroupCode, 5);
         group->AddColumn(QStringLiteral("ID"), gvcvSystem);
         group->AddColumn(QStringLiteral("NAME"), gvcvVisible);

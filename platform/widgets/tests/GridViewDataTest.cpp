@@ -1,7 +1,7 @@
+#include "platform/widgets/GridViewData.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridFilterCriteria.h"
 #include "platform/widgets/GridTableView.h"
-#include "platform/widgets/GridViewData.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -14,11 +14,17 @@ TEST(GridTextTest, LikePatternsAndNumberFormats)
         const char *Text, *Pattern;
         bool Match;
     } likes[] = {
-        {"Boston", "%ost%", true}, {"Boston", "b_ston", true}, {"Boston", "%x%", false}, {"50% off", "50%", true},
-        {"", "%", true}, {"abc", "a%c%", true}, {"abc", "a%b", false},
+        {"Boston", "%ost%", true},
+        {"Boston", "b_ston", true},
+        {"Boston", "%x%", false},
+        {"50% off", "50%", true},
+        {"", "%", true},
+        {"abc", "a%c%", true},
+        {"abc", "a%b", false},
     };
     for (const auto &c : likes)
-        EXPECT_EQ(MatchesLikePattern(QString::fromLatin1(c.Text), QString::fromLatin1(c.Pattern), Qt::CaseInsensitive), c.Match)
+        EXPECT_EQ(MatchesLikePattern(QString::fromLatin1(c.Text), QString::fromLatin1(c.Pattern), Qt::CaseInsensitive),
+            c.Match)
             << c.Text << " " << c.Pattern;
 
     const struct {
@@ -26,8 +32,12 @@ TEST(GridTextTest, LikePatternsAndNumberFormats)
         double Value;
         const char *Text;
     } numbers[] = {
-        {"#,##0.00", 1234567.891, "1,234,567.89"}, {"0.00", -0.001, "0.00"}, {"$#,##0.00", -5, "-$5.00"},
-        {"# records", 3, "3 records"}, {"", 0.1, "0.1"}, {"0%", 12.6, "13%"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"0.00", -0.001, "0.00"},
+        {"$#,##0.00", -5, "-$5.00"},
+        {"# records", 3, "3 records"},
+        {"", 0.1, "0.1"},
+        {"0%", 12.6, "13%"},
     };
     for (const auto &c : numbers)
         EXPECT_EQ(FormatGridNumber(QString::fromLatin1(c.Format), c.Value), QString::fromLatin1(c.Text)) << c.Format;
