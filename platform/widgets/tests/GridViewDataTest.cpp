@@ -1,9 +1,12 @@
 #include "platform/widgets/GridViewData.h"
 #include "platform/widgets/GridDataController.h"
+#include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridFilterCriteria.h"
 #include "platform/widgets/GridTableView.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -67,4 +70,30 @@ TEST(GridViewDataTest, CollapsedGroupsHideTheirRowsAndExpansionSurvivesARebuild)
     EXPECT_EQ(resets.count(), 1) << "a grouped view takes a bracket's changes in one reset";
     EXPECT_EQ(rows->VisibleRows(), (std::vector<int> {0, 2, 3}));
     EXPECT_EQ(rows->RecordIndexOf(rows->IndexOfRecord(3)), 3);
+}
+
+TEST(GridViewDataTest, ExportWritesTheNamedColumnsWithGroupTextsFromTheFirst)
+{
+    TGridTableView view;
+    TGridColumn *id = view.CreateColumn(QStringLiteral("ID"), QStringLiteral("ID"));
+    TGridColumn *city = view.CreateColumn(QStringLiteral("CITY"), QStringLiteral("City"));
+    id->ValueType = TGridValueType::LargeInt;
+    city->ValueType = TGridValueType::String;
+    id->Visible = false;
+    TGridDataController *data = view.DataController();
+    data->BeginUpdate();
+    const int record = data->AppendRecord();
+    data->SetValue(record, id->ItemIndex, Variant(qint64(42)));
+    data->SetValue(record, city->ItemIndex, Variant(QStringLiteral("Boston")));
+    data->EndUpdate();
+    view.SetGroupIndex(city, 0);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("grid.txt"));
+    ExportGridModel(*view.ViewData(), gekTXT, file, QStringLiteral("Grid"), {city->ItemIndex});
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(in.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("City : Boston (1 records)")));
+    EXPECT_FALSE(text.contains(QStringLiteral("42"))) << "a column left out is not written";
 }
