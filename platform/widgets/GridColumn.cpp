@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace bcv {
 
@@ -154,16 +155,16 @@ QString GridDisplayText(const TGridColumn &AColumn, const Variant &AValue)
             const TDateTime value = AValue.ToDateTime();
             const double day = std::floor(value);
             const QDate date = QDate::fromJulianDay(qint64(day) + DateTimeEpochJulianDay);
-            QString text = QString::number(date.month()) + u'/' + QString::number(date.day()) + u'/'
-                + QString::number(date.year());
-            if (value == day)
-                return text;
-            const int minutes = int(std::llround((value - day) * 24 * 60)) % (24 * 60);
-            const int hour = minutes / 60;
-            text += u' ' + QString::number(hour % 12 == 0 ? 12 : hour % 12) + u':'
-                + QString::number(minutes % 60).rightJustified(2, u'0')
-                + (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
-            return text;
+            // "M/d/yyyy" and "h:mm AM", written into one buffer: every date cell of a load passes here.
+            char buffer[40];
+            int length = std::snprintf(buffer, sizeof(buffer), "%d/%d/%d", date.month(), date.day(), date.year());
+            if (value != day) {
+                const int minutes = int(std::llround((value - day) * 24 * 60)) % (24 * 60);
+                const int hour = minutes / 60;
+                length += std::snprintf(buffer + length, sizeof(buffer) - size_t(length), " %d:%02d %s",
+                    hour % 12 == 0 ? 12 : hour % 12, minutes % 60, hour < 12 ? "AM" : "PM");
+            }
+            return QString::fromLatin1(buffer, length);
         }
         case TGridValueType::Integer:
         case TGridValueType::LargeInt:
