@@ -9,6 +9,7 @@
 #include "platform/widgets/GridViewData.h"
 
 #include <QBuffer>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -16,6 +17,8 @@
 namespace bcv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcGrids, "bcv.grids")
 
 QString Quoted(const QString &AName)
 {
@@ -341,8 +344,23 @@ void TGridViewColumnManager::UpdateRecord(
 {
     TGridDataController *controller = FGridTableView->DataController();
     const auto write = [&](const TGVCColumn &AColumn) {
-        if (!AColumn.Behavior->ReadOnly)
-            controller->SetValue(ARecordIndex, AColumn.GridColumn->ItemIndex, AColumn.Behavior->ValueOf(ASQL_Fields));
+        if (AColumn.Behavior->ReadOnly)
+            return;
+        Variant value;
+        try {
+            value = AColumn.Behavior->ValueOf(ASQL_Fields);
+        } catch (const std::exception &e) {
+            // One failing cell shows empty; the rest of the row and the list go on.
+            if (!FLoggedFailures.contains(AColumn.Behavior->ColumnName)) {
+                FLoggedFailures.insert(AColumn.Behavior->ColumnName);
+                const Exception *own = dynamic_cast<const Exception *>(&e);
+                qCWarning(lcGrids).noquote()
+                    << QStringLiteral("The value of column %1 failed: %2")
+                           .arg(AColumn.Behavior->ColumnName, own ? own->Message() : QString::fromLocal8Bit(e.what()));
+            }
+            value = Variant::Null();
+        }
+        controller->SetValue(ARecordIndex, AColumn.GridColumn->ItemIndex, value);
     };
     if (!AColumnNames.isEmpty()) {
         for (const QString &name : AColumnNames)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QModelIndex>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -129,7 +130,8 @@ public:
     const std::vector<std::unique_ptr<TGVCColumn>> &Columns() const { return FColumns; }
 
     /// Writes the values of the named columns (every column without names) from the row into the
-    /// record; read-only behaviours and unknown names are skipped. Throws what a value routine throws.
+    /// record; read-only behaviours and unknown names are skipped. A value routine that raises leaves
+    /// its cell empty; the first failure of each column is logged.
     void UpdateRecord(int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames = {});
 
     /// Default visibility and order of every column, the check column first.
@@ -161,6 +163,7 @@ private:
     TGridViewColumnBehaviorManager *FColumnBehaviorManager;
     TGridViewColumnScreenTipManager *FGridViewColumnScreenTipManager;
     TGridColumn *FCheckedColumn = nullptr;
+    QSet<QString> FLoggedFailures;
 };
 
 using PGVCColumn = TGridViewColumnManager::PGVCColumn;

@@ -221,6 +221,15 @@ TEST_F(ColumnManagerTest, ValueGetters)
     EXPECT_THROW(Manager()->GetColumnBehavior(QStringLiteral("NAME"))->GetValueAsCurrency(record), Exception);
 }
 
+TEST_F(ColumnManagerTest, ACellWhoseValueRoutineRaisesShowsEmpty)
+{
+    Behaviors.GetColumnBehavior(QStringLiteral("CITY"))
+        ->InitHandlers([](const IGridViewColumnRow &) -> Variant { throw Exception(QStringLiteral("no city")); }, {});
+    Load({{1, QStringLiteral("a"), QStringLiteral("x"), 0}, {2, QStringLiteral("b"), QStringLiteral("y"), 0}});
+    EXPECT_EQ(Names(), (QStringList {"a", "b"}));
+    EXPECT_TRUE(Frame->GetDataController()->GetValue(1, Column("CITY")->ItemIndex).IsNull());
+}
+
 TEST(ColumnGroupTest, GroupsDeclaredTwiceUnknownNamesAndAdjusting)
 {
     TGridFixture fixture;

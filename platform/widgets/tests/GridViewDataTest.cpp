@@ -44,6 +44,13 @@ TEST(GridTextTest, LikePatternsAndNumberFormats)
     };
     for (const auto &c : numbers)
         EXPECT_EQ(FormatGridNumber(QString::fromLatin1(c.Format), c.Value), QString::fromLatin1(c.Text)) << c.Format;
+
+    TGridColumn date;
+    date.ValueType = TGridValueType::DateTime;
+    EXPECT_EQ(GridDisplayText(date, Variant::FromDateTime(45000)), QStringLiteral("3/15/2023"));
+    EXPECT_EQ(GridDisplayText(date, Variant::FromDateTime(45000.75)), QStringLiteral("3/15/2023 6:00 PM"));
+    EXPECT_EQ(GridDisplayText(date, Variant::FromDateTime(45000.0 + 5.0 / 1440)), QStringLiteral("3/15/2023 12:05 AM"));
+    EXPECT_EQ(GridDisplayText(date, Variant::Null()), QString());
 }
 
 TEST(GridViewDataTest, CollapsedGroupsHideTheirRowsAndExpansionSurvivesARebuild)
