@@ -1,5 +1,7 @@
 #include "gui/FormGridViewBase.h"
 
+#include "platform/widgets/Grid.h"
+
 #include "foundation/core/Exception.h"
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/threads/StdWinSynchronizer.h"

@@ -1,25 +1,49 @@
-// The frame behind every list: one grid with its table view, the grid's popup menu and the filter-bar
-// and report manager; its owner fills the rows when the frame asks it to reload. This is the part the
-// list windows rely on; columns, layouts, search and row operations build on it.
+// The frame behind every list: a search box, an optional group-by box and one grid with its table
+// view; columns from a column manager, data brackets that change the rows in one block, row
+// operations by ID, grouping buttons, the information panel and the owner window's caption. Its
+// owner fills the rows inside the brackets and when the frame asks it to reload.
 #pragma once
 
+#include "foundation/core/Variant.h"
 #include "gui/VdcFraBase.h"
+#include "gui/grids/ClassGridViewColumnManager.h"
+#include "platform/widgets/Grid.h"
 
+#include <QHash>
+#include <QModelIndex>
+#include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QTreeView;
+class QLineEdit;
+class QPushButton;
+class QTimer;
 
 namespace bcv {
 
+class TBarButton;
 class TBarManager;
 class TBarMenuReportManager;
 class TBarSubItem;
+class TGridColumnFilterInfoList;
+class TGridDataController;
+class TGridFilterCriteria;
+class TGridFilterCriteriaItemList;
+class TGridGroupByBox;
 class TGridTableView;
+class TGridViewColumnGroupManager;
+class TGridViewColumnScreenTipManager;
+class TGridViewData;
+class TGridViewRowPositionManager;
+class TInfoPanel;
+class TScreenTipRepositoryDataModule;
+struct TInfoPanelState;
 
-/// A grid frame. Its owner installs the reload handler and fills the grid between BeginLoadingFrame
-/// and EndLoadingFrame when it is called. Main thread; owned by its Qt parent; owns its grid, table
-/// view, bar manager and report manager. Exceptions of the reload handler pass to the caller of Reload.
+/// A grid frame. Main thread; owned by its Qt parent; owns its grid, table view, bar manager, report
+/// manager and column manager; the behaviour and group catalogues and a given information panel are
+/// borrowed. Owners keep every begin paired with its end, also on failure. Errors of owner handlers
+/// pass to the caller of the operation that ran them.
 class TfraGridViewFrame : public TfraBase
 {
     Q_OBJECT
@@ -27,52 +51,295 @@ class TfraGridViewFrame : public TfraBase
 public:
     /// Refills the grid; the sender is the frame's Reload command, or none when code reloads.
     using TGridViewFrameReloadEventHandler = std::function<void(QObject *ASender)>;
+    using TCallbackGridViewFrameIterateData
+        = std::function<void(TGridDataController *ADataController, int ARecordIndex, bool &AStop)>;
+    using TCallbackGridViewFrameIterateView = std::function<void(const QModelIndex &ADataRow, bool &AStop)>;
+    /// Whether a record's ID is taken; may end the walk through AStop.
+    using TCallbackGridViewFrameIterateFilter
+        = std::function<bool(TGridDataController *ADataController, int ARecordIndex, bool &AStop)>;
+    /// Offers the searchable columns to the frame's add-column callback.
+    using TAddLikeFilterColumnsHandler = std::function<void(const std::function<void(TGridColumn *)> &AAddColumn)>;
+    using TFrameEvent = std::function<void(TfraGridViewFrame *ASender)>;
+    /// Description, entity name template, ask to select, other filters' description and count.
+    using TInfoPanelUpdater = std::function<void(QString &ADescription, QString &AEntityNameTemplate,
+        bool &AAskToSelectEntities, QString &ADescriptionOtherFilters, int &ACountOtherFilters)>;
+    using TInfoPanelUpdater2 = std::function<void(QString &ADescription, QString &AEntityNameTemplate)>;
+    using TInfoPanelUpdater4 = std::function<void(QString &ADescription, QString &AEntityNameTemplate,
+        QString &ADescriptionOtherFilters, int &ACountOtherFilters)>;
+    using TInfoPanelStateBuilder = std::function<TInfoPanelState()>;
+    /// The caption of the owner window: loading flag, the caption text.
+    using TFormCaptionBuilder = std::function<void(bool ALoading, QString &ACaption)>;
 
     explicit TfraGridViewFrame(QWidget *AOwner = nullptr);
     ~TfraGridViewFrame() override;
 
-    QTreeView *GetGrid() const { return grGrid; }
+    // ---- Parts ---------------------------------------------------------------------------------
+    TGrid *GetGrid() const { return grGrid; }
     TGridTableView *GetTableView() const { return grtvGridView; }
-    /// The filter bar and saved reports of the grid; owned by the frame.
+    TGridDataController *GetDataController() const;
+    TGridViewData *GetViewData() const;
+    TGridFilterCriteria *GetFilter() const;
     TBarMenuReportManager *GetBarReportManager() const { return FBarReportManager.get(); }
-    /// The bar manager of the frame's own commands and its popup menu.
     TBarManager *BarManager() const { return bmGridView; }
-    /// The grid's context menu; opening it runs its OnPopup first.
     TBarSubItem *PopupMenu() const { return barpmGridView; }
+    QLineEdit *SearchEdit() const { return edtText; }
+    QPushButton *SearchButton() const { return btnSearch; }
+    QPushButton *ClearButton() const { return btnClear; }
+    QTimer *AutoSearchTimer() const { return tmrAutoSearch; }
+    TGridViewColumnManager *ColumnManager() const { return FColumnManager.get(); }
 
+    // ---- Columns -------------------------------------------------------------------------------
+    /// Replaces the column manager and installs its default search, default-columns and compare
+    /// handlers where the frame has none.
+    virtual void CreateColumnManager(TGridViewColumnBehaviorManager *AColumnBehaviorManager,
+        TGridViewColumnGroupManager *AColumnGroupManager, int AEstimatedColumnCount);
+    /// Columns of a group; nothing without column or group manager.
+    void CreateColumns(int AGroupCode);
+    void AdjustColumns(int AGroupCode);
+    /// Each raises "Column manager has not been initialized in TfraGridViewFrame.<method>" without a
+    /// column manager, and the column manager's errors otherwise.
+    TGridColumn *CreateColumn(const QString &AColumnName, int AVisibility);
+    TGridColumn *GetColumn(const QString &AColumnName) const;
+    bool HasColumn(const QString &AColumnName) const;
+    PGVCColumn GetColumnBehavior(const QString &AColumnName) const;
+    /// Columns made by hand (frames without column manager).
+    TGridColumn *AddColumn(const QString &ACaption, int AWidth, bool AVisibleForCustomization, bool AVisible);
+    TGridColumn *AddColumn(TGridValueType AValueTypeClass, const QString &ACaption, bool AVisibleForCustomization,
+        bool AVisible, int AWidth);
+    TGridColumn *AddColumn(const QString &ACaption, int AWidth, bool AVisibleForCustomization, bool AVisible,
+        TScreenTipRepositoryDataModule *AScreenTipRepositoryDataModule);
+    void SetColumnID(TGridColumn *AValue);
+    TGridColumn *ColumnID() const { return FColumnID; }
+    void SetGridPath(const QString &AGridPath) { FGridPath = AGridPath; }
+    const QString &GridPath() const { return FGridPath; }
+
+    // ---- Brackets ------------------------------------------------------------------------------
+    void BeginLoadingFrame(bool AIsBatchLoading = false) override;
+    void EndLoadingFrame(bool AIsBatchLoading = false) override;
+    void BeginLockingFrame() override;
+    void EndLockingFrame() override;
+    void BeginBatchLoading() override;
+    void EndBatchLoading() override;
+    void BeginBatchUpdating() override;
+    void EndBatchUpdating() override;
+    /// The "please wait" overlay, counted.
+    void ShowLockedStateImageText();
+    void HideLockedStateImageText();
+
+    // ---- Rows ----------------------------------------------------------------------------------
+    virtual int AppendRecord(qint64 ARecordID);
+    virtual int InsertRecord(const IGridViewColumnRow &ASQL_Fields, bool AUseBeginEndUpdate,
+        const QStringList &AColumnNames, qint64 ARecordID);
+    virtual void UpdateRecord(int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames,
+        bool AUseBeginEndUpdate);
+    virtual void DeleteRecord(int ARecordIndex, bool AUseBeginEndUpdate);
+    virtual void DeleteAllRecords();
+    virtual void FireChangedRecordCountEvent();
+    virtual bool HasRecords() const;
+    void DeleteRecordByID(bool ABeginEndUpdate, qint64 ARecordID);
+    void DeleteCurrentRow();
+    /// Records that pass the filter.
+    int GetDataRowCount() const;
+    bool HasFocusedDataRow() const;
+    /// The focused data row; invalid for none or a group row.
+    QModelIndex GetFocusedDataRow() const;
+    /// Raises "Frame not initialized. Set property ColumnID." without an ID column.
+    qint64 GetFocusedDataRowID() const;
+    int GetFocusedDataRowIndex() const;
+    void MakeFocusedRecordVisible();
+    bool SetFocusedRecordID(qint64 ARecordID);
+    void Unselect();
+    /// Through the record index map while batch updating, else the first match; -1 when absent.
+    /// Raises "Frame not initialized. Set property ColumnID." outside batch updating without ID column.
+    int GetRecordIndexByID(qint64 ARecordID) const;
+    /// Raise "Frame not initialized. Set the ColumnID property." without an ID column.
+    void GetDataIDs(QList<qint64> &AIDs, const TCallbackGridViewFrameIterateFilter &AFilterFunc = {});
+    QList<int> GetDataRowIndexes(const QList<qint64> &AIDs);
+    void RebuildRecordIndexMap();
+    virtual void IterateData(bool ABeginEndUpdate, const TCallbackGridViewFrameIterateData &ACallback);
+    virtual void IterateView(bool ABeginEndUpdate, const TCallbackGridViewFrameIterateView &ACallback);
+
+    // ---- Reload --------------------------------------------------------------------------------
     void SetOnReload(TGridViewFrameReloadEventHandler AHandler) { FOnReload = std::move(AHandler); }
     /// True while the reload handler runs.
     bool IsReloading() const { return FLoading; }
-    /// Runs the reload handler unless one runs already; nothing without a handler.
+    /// Runs the reload handler now; while a locking is open, once when the outermost bracket closes;
+    /// nothing while a reload runs or without a handler.
     void Reload() override;
-    /// Stores the grid's layout for the user. AForceSave stores also an empty grid's layout. The
-    /// per-user layout store is not part of this frame yet, so nothing is stored here; descendants and
-    /// the layout manager complete it.
+    /// Stores the grid's layout for the user; the per-user layout store completes it.
     virtual void SaveGridLayout(bool AForceSave) { }
-    /// Whether the rows are chosen by a check column; false here.
     virtual bool IsCheckedMode() const { return false; }
 
-    /// Focuses the grid, once, when the form lets it.
+    // ---- Search and grouping -------------------------------------------------------------------
+    void SetSearchText(const QString &AValue);
+    /// Rebuilds the search and grouping filters in one filter update; ignored while one runs.
+    void ApplySearch();
+    void StopAutoSearch();
+    void HideSearchControls();
+    void ShowSearchControls();
+    void HideGrouping();
+    void SetOnAddLikeFilterColumns(TAddLikeFilterColumnsHandler AHandler)
+    {
+        FOnAddLikeFilterColumns = std::move(AHandler);
+    }
+    void AddGroupingButton(TBarButton *ABarLargeButton, TGridColumn *AGridColumn, bool AAutoHide);
+    void AddGroupingButtonWithFilter(TBarButton *ABarLargeButton, TGridColumn *AGroupColumn, bool AAutoHide,
+        TGridColumn *AFilterColumn1, const Variant &AFilterValue1);
+    void AddGroupingButtonWithFilters(TBarButton *ABarLargeButton, TGridColumn *AGroupColumn, bool AAutoHide,
+        TGridColumn *AFilterColumn1, const Variant &AFilterValue1, TGridColumn *AFilterColumn2,
+        const Variant &AFilterValue2);
+    void ResetGroupingAndFiltering();
+    void SetGroupingByColumn(TGridColumn *AColumn);
+    bool GroupedByColumn(TGridColumn *AColumn) const;
+    void SyncGroupingButtons();
+    TGridColumn *GroupingFilterColumn1() const { return FGroupingFilterColumn1; }
+    TGridColumn *GroupingFilterColumn2() const { return FGroupingFilterColumn2; }
+    bool HasLikeFilter() const { return FLikeFilterInfo != nullptr; }
+    bool HasGroupingFilter() const { return FGroupingFilterInfo != nullptr; }
+    void ExpandAll();
+    void CollapseAll();
+    void ApplyBestFit();
+
+    // ---- Information panel and caption ---------------------------------------------------------
+    void SetInfoPanel(TInfoPanel *AInfoPanel, TInfoPanelUpdater AHandler, TInfoPanelStateBuilder AStateBuilder);
+    void SetInfoPanel(TInfoPanel *AInfoPanel, const QString &ADescription, const QString &AEntityNameTemplate);
+    void SetInfoPanel(TInfoPanel *AInfoPanel, TInfoPanelUpdater2 AHandler);
+    void SetInfoPanel(TInfoPanel *AInfoPanel, TInfoPanelUpdater4 AHandler);
+    void UpdateInfoPanel();
+    void UpdateFormCaption();
+    virtual void BuildInfoPanelState(QString &AState);
+    virtual void BuildFormCaption(const QString &AEntityNameTemplate, bool AAskToSelectEntities, QString &AResult);
+    void SetFormCaptionBuilder(TFormCaptionBuilder ABuilder) { FFormCaptionBuilder = std::move(ABuilder); }
+    void SetFormCaptionBuilder(
+        const QString &AFormCaption, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
+    void SetFormCaptionBuilder(
+        TFormCaptionBuilder AFormCaptionBuilder, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
+    /// AUserID gives the user whose records are shown (0: all users).
+    void SetFormCaptionBuilder(const QString &AFormCaption, std::function<qint64()> AUserID,
+        const QString &ARecordNamePlural, const QString &ARecordNameSingle);
+    /// The standard look (the overlay text) and, in the longer forms, the caption builder.
+    void SetStandardGridViewBehavior(const QString &ARecordNamePlural);
+    void SetStandardGridViewBehavior(
+        const QString &AFormCaption, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
+    void SetStandardGridViewBehavior(
+        TFormCaptionBuilder AFormCaptionBuilder, const QString &ARecordNameSingle, const QString &ARecordNamePlural);
+    void SetStandardGridViewBehavior(const QString &AFormCaption, std::function<qint64()> AUserID,
+        const QString &ARecordNamePlural, const QString &ARecordNameSingle);
+    /// The captions of the filtered, offered, captioned columns and the sentence about them.
+    void GetColumnFiltersDescription(int &ACount, QString &AText) const;
+    /// The caption of the owner window for the current state; empty without builder.
+    QString FormCaptionText() const;
+
+    // ---- Events --------------------------------------------------------------------------------
+    void SetOnChangedRecordCount(TFrameEvent AHandler) { FOnChangedRecordCount = std::move(AHandler); }
+    void SetOnLoadStart(TFrameEvent AHandler) { FOnLoadStart = std::move(AHandler); }
+    void SetOnLoadFinish(std::function<void()> AHandler) { FOnLoadFinish = std::move(AHandler); }
+    void SetOnGroupingChanged(TFrameEvent AHandler) { FOnGroupingChanged = std::move(AHandler); }
+    void SetOnSetDefaultGridColumns(TFrameEvent AHandler) { FOnSetDefaultGridColumns = std::move(AHandler); }
+    void SetOnDataRowFocus(std::function<void(const QModelIndex &ADataRow)> AHandler)
+    {
+        FOnDataRowFocus = std::move(AHandler);
+    }
+
+    // ---- Struck-out rows -----------------------------------------------------------------------
+    void ClearStrikeOutRows();
+    void AddStrikeOutRecordID(qint64 ARecordID, const QString &AErrorText);
+    bool HasStruckOutRecords() const { return !FStrikeOutIDs.isEmpty(); }
+
+    bool UpdateAllControls() override;
     void SetActiveControl(QWidget *AForm) override;
-    /// Also the report manager's parent form.
     void SetParentForm(QWidget *AParentForm) override;
 
 protected:
     /// Calls the reload handler with the sender unless it runs already; the running mark is cleared
-    /// also when the handler fails.
+    /// and the row position restored also when the handler fails.
     void ReloadData(QObject *ASender);
+    QString CellHint(int ARecordIndex, const TGridColumn *AColumn) const;
 
-    QTreeView *grGrid;
+    QWidget *lgSearch;
+    QLineEdit *edtText;
+    QPushButton *btnSearch;
+    QPushButton *btnClear;
+    QTimer *tmrAutoSearch;
+    TGridGroupByBox *grGroupByBox;
+    TGrid *grGrid;
     TGridTableView *grtvGridView;
     TBarManager *bmGridView;
     TBarSubItem *barpmGridView;
 
 private:
+    struct TGroupingButtonInfo {
+        QPointer<TBarButton> BarLargeButton;
+        TGridColumn *GroupColumn = nullptr;
+        TGridColumn *FilterColumn1 = nullptr;
+        TGridColumn *FilterColumn2 = nullptr;
+        bool AutoHide = false;
+        void SetDown(bool ADown);
+    };
+    void BeginDataLock(bool AIsLoading, bool AIsBatch);
+    void EndDataLock(bool AIsBatch);
+    void CreateRecordIndexMap();
+    qint64 RecordID(int ARecordIndex) const;
+    void AddLikeFilter();
+    void ClearLikeFilter();
+    void AddLikeFilterColumn(TGridColumn *AColumn);
+    void AddGroupingFilter();
+    void ClearGroupingFilter(bool AResetValues);
+    void RegisterGroupingButton(const TGroupingButtonInfo &AInfo);
+    void GroupingButtonClick(int AButton, int AFilterCount, const Variant &AValue1, const Variant &AValue2);
+    void UpdateClearButton();
+    void SearchTextChanged();
+    void AutoSearchTimerFired();
+    void GridGroupingChanged();
+    void GridFilterChanged();
+    void FocusedRowChanged();
     void GridContextMenu(const QPoint &APos);
+    void RunPendingReload();
 
     std::unique_ptr<TBarMenuReportManager> FBarReportManager;
+    std::unique_ptr<TGridViewColumnScreenTipManager> FGridViewColumnScreenTipManager;
+    std::unique_ptr<TGridViewColumnManager> FColumnManager;
+    std::unique_ptr<TGridViewRowPositionManager> FGridViewRowPositionManager;
+    TGridViewColumnBehaviorManager *FColumnBehaviorManager = nullptr;
+    TGridViewColumnGroupManager *FColumnGroupManager = nullptr;
     TGridViewFrameReloadEventHandler FOnReload;
+    TAddLikeFilterColumnsHandler FOnAddLikeFilterColumns;
+    TFrameEvent FOnChangedRecordCount;
+    TFrameEvent FOnLoadStart;
+    std::function<void()> FOnLoadFinish;
+    TFrameEvent FOnGroupingChanged;
+    TFrameEvent FOnSetDefaultGridColumns;
+    std::function<void(const QModelIndex &)> FOnDataRowFocus;
     bool FLoading = false;
+    bool FReloadPending = false;
+    int FFilterLockCount = 0;
+    bool FGridLayoutLoaded = false;
+    bool FBestFitApplied = false;
+    QString FGridPath;
+    int FLockedStateImageTextCount = 0;
+    int FLockedRecordCount = 0;
+    int FUpdatedRecordCount = 0;
+    bool FIgnoreFocusedRecordChangedEvent = false;
+    int FDataLockCount = 0; ///< loadings and lockings open
+    std::vector<bool> FLoadingLevelBatch; ///< per open loading level: whether it raised the batch count
+    int FBatchLoadingCount = 0;
+    int FBatchUpdatingCount = 0;
+    std::vector<TGroupingButtonInfo> FGroupingButtons;
+    QString FLikeFilterText;
+    std::unique_ptr<TGridColumnFilterInfoList> FLikeFilterInfo;
+    TGridFilterCriteriaItemList *FLikeFilterItemList = nullptr;
+    std::unique_ptr<TGridColumnFilterInfoList> FGroupingFilterInfo;
+    TGridColumn *FGroupingFilterColumn1 = nullptr;
+    Variant FGroupingFilterValue1 = Variant::Null();
+    TGridColumn *FGroupingFilterColumn2 = nullptr;
+    Variant FGroupingFilterValue2 = Variant::Null();
+    TInfoPanel *FInfoPanel = nullptr;
+    TInfoPanelUpdater FInfoPanelUpdater;
+    TInfoPanelStateBuilder FInfoPanelStateBuilder;
+    TFormCaptionBuilder FFormCaptionBuilder;
+    QHash<qint64, QString> FStrikeOutIDs;
+    TGridColumn *FColumnID = nullptr;
+    std::unique_ptr<QHash<qint64, int>> FRecordIndexMap;
 };
 
 } // namespace bcv

@@ -5,6 +5,7 @@
 #include "gui/VdcPathDialogManager.h"
 #include "platform/widgets/GridExport.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
@@ -37,7 +38,14 @@ void ExportGridToFile(int AKind, QTreeView *AGrid, const QString &AFileName)
         return;
     {
         const auto hourglass = TVdcMainForm::AutoHourglass();
-        ExportGridModel(*AGrid->model(), AKind, fileName, AFileName);
+        // The columns the grid shows, in the order it shows them: hidden and system columns stay out.
+        QVector<int> columns;
+        for (int visual = 0; visual < AGrid->header()->count(); ++visual) {
+            const int logical = AGrid->header()->logicalIndex(visual);
+            if (!AGrid->header()->isSectionHidden(logical))
+                columns.append(logical);
+        }
+        ExportGridModel(*AGrid->model(), AKind, fileName, AFileName, columns);
     }
     AskToOpenFile(fileName);
 }

@@ -1,6 +1,7 @@
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/ClassScreenTipRepositoryDataModule.h"
 #include "gui/GridViewColumnScreenTipManager.h"
+#include "gui/grids/tests/GridTestSupport.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -10,51 +11,7 @@ using namespace bcv;
 namespace {
 
 // A row of named values; a missing or null field gives the default, as the row model does.
-class TFakeRow : public IGridViewColumnRow
-{
-public:
-    TFakeRow(std::initializer_list<std::pair<QString, Variant>> AFields)
-    {
-        for (const auto &[name, value] : AFields)
-            FFields.insert(name, value);
-    }
-    QString TryStringByName(const QString &AName, const QString &ADefault) const override
-    {
-        return Has(AName) ? FFields.value(AName).ToString() : ADefault;
-    }
-    qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
-    {
-        return Has(AName) ? FFields.value(AName).ToInt64() : ADefault;
-    }
-    qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
-    {
-        return Has(AName) ? FFields.value(AName).ToInt32() : ADefault;
-    }
-    bool TryBoolByName(const QString &AName, bool ADefault) const override
-    {
-        return Has(AName) ? FFields.value(AName).ToBool() : ADefault;
-    }
-    Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
-    {
-        return Has(AName) ? FFields.value(AName).ToCurrency() : ADefault;
-    }
-    double TryDoubleByName(const QString &AName, double ADefault) const override
-    {
-        return Has(AName) ? FFields.value(AName).ToDouble() : ADefault;
-    }
-    TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
-    {
-        return Has(AName) ? FFields.value(AName).ToDateTime() : ADefault;
-    }
-    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
-    {
-        return FFields.contains(AName) ? FFields.value(AName) : ADefault;
-    }
-
-private:
-    bool Has(const QString &AName) const { return FFields.contains(AName) && !FFields.value(AName).IsNull(); }
-    QHash<QString, Variant> FFields;
-};
+using TFakeRow = bcv::test::TFieldRow;
 
 class TTips : public TScreenTipRepositoryDataModule
 {

@@ -67,6 +67,9 @@ struct TGridEditorProperties {
     bool ImagesOnRight = false;
 };
 
+/// The sort direction of a column, as layouts store it.
+enum TGridSortOrder : qint32 { soNone = 0, soAscending = 1, soDescending = 2 };
+
 /// A footer or group-footer summary.
 struct TGridSummary {
     TGridSummaryKind Kind = TGridSummaryKind::None;
@@ -90,7 +93,21 @@ struct TGridColumn {
     TGridEditorProperties Properties;
     TGridSummary FooterSummary;
     TGridSummary GroupFooterSummary;
+    bool VisibleForCustomization = true; ///< offered in the column chooser
+    int GroupIndex = -1; ///< grouping level, -1 when not grouped
+    int SortIndex = -1; ///< sort priority, -1 when not sorted
+    TGridSortOrder SortOrder = soNone;
+    qint64 Tag = 0;
+    int ItemIndex = -1; ///< the slot of its values in every record; set by its view, never reused
 };
+
+/// The text a cell of the column shows for a value: numbers and dates through the display format
+/// ("#,##0.00" style: literal prefix and suffix, thousands separator, decimals), image combo values
+/// through their item's description, Booleans as no text (their check shows). Null shows nothing.
+QString GridDisplayText(const TGridColumn &AColumn, const Variant &AValue);
+
+/// A number through a "#,##0.00" style format; an empty format gives the shortest exact text.
+QString FormatGridNumber(const QString &AFormat, double AValue);
 
 /// Creates the editor widget a column's properties describe, owned by AParent: a line edit aligned
 /// and validated for the type, a switch or a check box, or an image combo box with the column's

@@ -38,29 +38,34 @@ struct TGridRows {
     QVector<TRow> Rows;
 };
 
-void AddRows(const QAbstractItemModel &AModel, const QModelIndex &AParent, int AColumns, TGridRows &AOut)
+void AddRows(
+    const QAbstractItemModel &AModel, const QModelIndex &AParent, const QVector<int> &AColumns, TGridRows &AOut)
 {
     for (int row = 0; row < AModel.rowCount(AParent); ++row) {
         const QModelIndex first = AModel.index(row, 0, AParent);
         if (AModel.hasChildren(first)) {
-            AOut.Rows.append({{AModel.data(first).toString()}, true});
+            // A group row's text stands in the first exported column.
+            const QModelIndex text = AColumns.isEmpty() ? first : AModel.index(row, AColumns.first(), AParent);
+            AOut.Rows.append({{AModel.data(text).toString()}, true});
             AddRows(AModel, first, AColumns, AOut);
             continue;
         }
         TGridRows::TRow r;
-        for (int col = 0; col < AColumns; ++col)
+        for (int col : AColumns)
             r.Cells.append(AModel.data(AModel.index(row, col, AParent)).toString());
         AOut.Rows.append(r);
     }
 }
 
-TGridRows Flatten(const QAbstractItemModel &AModel)
+TGridRows Flatten(const QAbstractItemModel &AModel, QVector<int> AColumns)
 {
+    if (AColumns.isEmpty())
+        for (int col = 0; col < AModel.columnCount(); ++col)
+            AColumns.append(col);
     TGridRows rows;
-    const int columns = AModel.columnCount();
-    for (int col = 0; col < columns; ++col)
+    for (int col : std::as_const(AColumns))
         rows.Header.append(AModel.headerData(col, Qt::Horizontal).toString());
-    AddRows(AModel, QModelIndex(), columns, rows);
+    AddRows(AModel, QModelIndex(), AColumns, rows);
     return rows;
 }
 
@@ -391,11 +396,12 @@ QString GridExportFilter(int AKind)
     return AKind >= 0 && AKind < GridExportKindCount ? QString::fromLatin1(Filters[AKind]) : QString();
 }
 
-void ExportGridModel(const QAbstractItemModel &AModel, int AKind, const QString &AFileName, const QString &ATitle)
+void ExportGridModel(const QAbstractItemModel &AModel, int AKind, const QString &AFileName, const QString &ATitle,
+    const QVector<int> &AColumns)
 {
     if (AKind < 0 || AKind >= GridExportKindCount)
         throw EGridExportError(Format("Unknown grid export kind %d.", {AKind}));
-    const TGridRows rows = Flatten(AModel);
+    const TGridRows rows = Flatten(AModel, AColumns);
     switch (TGridExportKind(AKind)) {
     case gekXLSX:
         WriteXlsx(rows, AFileName, ATitle);

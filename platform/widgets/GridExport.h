@@ -5,6 +5,7 @@
 #include "foundation/core/Exception.h"
 
 #include <QString>
+#include <QVector>
 
 class QAbstractItemModel;
 
@@ -33,7 +34,9 @@ QString GridExportFilter(int AKind);
 /// model's). .xlsx through libxlsxwriter; .xls as a BIFF8 workbook in an OLE2 container written
 /// through libgsf (no Debian library writes that format); XML (Excel 2003 spreadsheet), text and
 /// HTML with Qt. Throws EGridExportError for a kind outside 0 to 4 or a file that cannot be written;
-/// a partly written file is removed then.
-void ExportGridModel(const QAbstractItemModel &AModel, int AKind, const QString &AFileName, const QString &ATitle);
+/// a partly written file is removed then. AColumns names the model columns to write, in order (all
+/// of them when empty); a group row's text is read from the first of them.
+void ExportGridModel(const QAbstractItemModel &AModel, int AKind, const QString &AFileName, const QString &ATitle,
+    const QVector<int> &AColumns = {});
 
 } // namespace bcv

@@ -4,8 +4,10 @@
 
 #include "foundation/core/Variant.h"
 
+#include <QIODevice>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,10 +31,27 @@ enum TGridFilterOperatorKind : quint8 {
     foNotBetween,
     foInList,
     foNotInList,
+    foContains, ///< the value's text occurs in the cell's text, taken literally
 };
 
 /// How the conditions of a list combine, stored in one byte.
 enum TGridFilterBoolOperatorKind : quint8 { fboAnd, fboOr, fboNotAnd, fboNotOr };
+
+/// What a filter reads of one record: a column's value and the text its cell shows.
+class IGridFilterRecord
+{
+public:
+    virtual ~IGridFilterRecord() = default;
+    virtual const Variant &Value(const TGridColumn *AColumn) const = 0;
+    virtual const QString &DisplayText(const TGridColumn *AColumn) const = 0;
+};
+
+/// Orders two cell values: Null and Empty first, numbers (dates included) by value, texts without
+/// regard to case, otherwise by the text form.
+int CompareGridValues(const Variant &A, const Variant &B);
+
+/// SQL LIKE on a text: "%" any run, "_" any one character, everything else itself.
+bool MatchesLikePattern(const QString &AText, const QString &APattern, Qt::CaseSensitivity ACase);
 
 /// A condition or a list of conditions. Owned by its parent list; main thread.
 class TGridFilterCriteriaNode
@@ -139,6 +158,20 @@ public:
     void RemoveItemsByItemLink(const TGridColumn *AColumn);
     /// Whether any condition, in nested lists too, names a column.
     bool HasItemLinks() const;
+
+    /// Whether the record passes: always when the filter is not active or holds no condition.
+    /// Conditions on texts compare the cell's text (without case when IgnoreCase), others the value.
+    bool Matches(const IGridFilterRecord &ARecord) const;
+    /// Whether the filter is active and holds a condition.
+    bool IsFiltering() const;
+
+    /// Writes the conditions in the program's own form: a marker, the active and case flags, then
+    /// the tree with each condition's column by name, operator, value and display text.
+    void SaveToStream(QIODevice &AStream) const;
+    /// Replaces the conditions by those of a stream SaveToStream wrote; conditions on columns the
+    /// finder does not know are dropped. Raises EStreamError for a stream in another form or a short
+    /// one, leaving the conditions as they were.
+    void LoadFromStream(QIODevice &AStream, const std::function<TGridColumn *(const QString &AName)> &AFindColumn);
 
     /// Called by nodes after a change.
     void NotifyChanged();

@@ -1,0 +1,97 @@
+// The records of a grid: every record holds its cell values and the texts they show, computed once
+// when a value is set, so that drawing, searching and sorting only read them.
+#pragma once
+
+#include "foundation/core/Variant.h"
+#include "platform/widgets/GridColumn.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace bcv {
+
+class TGridTableView;
+
+/// Records addressed by record index (stable until a record before it is deleted) and column item
+/// index. Changes between BeginUpdate and the outermost EndUpdate reach the view as one block: one
+/// row insertion, one set of cell changes or one reset. Main thread; owned by its table view.
+class TGridDataController : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Orders two values of a column; returns <0, 0 or >0.
+    using TCompareHandler = std::function<int(const TGridColumn *AColumn, const Variant &A, const Variant &B)>;
+
+    /// What changed since the view last took the changes.
+    struct TChanges {
+        bool Structure = false; ///< records deleted or emptied: the view is rebuilt
+        int FirstAppended = -1; ///< first record appended, -1 none
+        std::vector<int> ChangedRecords; ///< earlier records whose values changed, each once
+        std::vector<bool> ChangedItems; ///< by item index: a value of that column changed
+        bool Any() const { return Structure || FirstAppended >= 0 || !ChangedRecords.empty(); }
+    };
+
+    explicit TGridDataController(TGridTableView *AView);
+    ~TGridDataController() override;
+
+    int RecordCount() const { return FRecordCount; }
+    /// A new empty record at the end; returns its index.
+    int AppendRecord();
+    /// Removes a record; the indexes behind it move down by one. Nothing for an index out of range.
+    void DeleteRecord(int ARecordIndex);
+    /// Empties the controller (0) or appends empty records up to the count.
+    void SetRecordCount(int ACount);
+
+    /// The value, or Empty for a record or item out of range.
+    const Variant &GetValue(int ARecordIndex, int AItemIndex) const;
+    /// The text the cell shows.
+    const QString &GetDisplayText(int ARecordIndex, int AItemIndex) const;
+    /// Stores the value and its text. Nothing for a record out of range or an item without column.
+    void SetValue(int ARecordIndex, int AItemIndex, const Variant &AValue);
+
+    void BeginUpdate();
+    void EndUpdate();
+    /// The same bracket; kept apart for callers that mean a rebuild of the view.
+    void BeginFullUpdate() { BeginUpdate(); }
+    void EndFullUpdate() { EndUpdate(); }
+    bool IsLocked() const { return FLockCount > 0; }
+
+    TGridDataControllerOptions Options() const { return FOptions; }
+    void SetOptions(TGridDataControllerOptions AOptions) { FOptions = AOptions; }
+    void SetOnCompare(TCompareHandler AHandler);
+    const TCompareHandler &OnCompare() const { return FOnCompare; }
+    /// Compares through the compare handler, else CompareGridValues.
+    int CompareValues(const TGridColumn *AColumn, const Variant &A, const Variant &B) const;
+
+    /// Hands the pending changes over and forgets them.
+    TChanges TakeChanges();
+    /// Marks the whole view for a rebuild at the next notification (filter, grouping, sorting).
+    void InvalidateView();
+
+signals:
+    /// After the outermost EndUpdate that changed something, or after a change outside an update.
+    void Changed();
+
+private:
+    void Notify();
+    /// Widens every record to the view's item count.
+    void EnsureStride();
+
+    TGridTableView *FView;
+    // The cells of all records in one block each, record after record, FStride cells per record:
+    // appending a record allocates nothing most of the time.
+    std::vector<Variant> FValues;
+    std::vector<QString> FTexts;
+    int FStride = 0;
+    int FRecordCount = 0;
+    TChanges FChanges;
+    std::vector<char> FRecordChanged;
+    int FLockCount = 0;
+    TGridDataControllerOptions FOptions = 0;
+    TCompareHandler FOnCompare;
+};
+
+} // namespace bcv

@@ -1,0 +1,106 @@
+#include "platform/widgets/GridViewData.h"
+#include "platform/widgets/GridDataController.h"
+#include "platform/widgets/GridExport.h"
+#include "platform/widgets/GridFilterCriteria.h"
+#include "platform/widgets/GridTableView.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace bcv;
+
+TEST(GridTextTest, LikePatternsAndNumberFormats)
+{
+    const struct {
+        const char *Text, *Pattern;
+        bool Match;
+    } likes[] = {
+        {"Boston", "%ost%", true},
+        {"Boston", "b_ston", true},
+        {"Boston", "%x%", false},
+        {"50% off", "50%", true},
+        {"", "%", true},
+        {"abc", "a%c%", true},
+        {"abc", "a%b", false},
+    };
+    for (const auto &c : likes)
+        EXPECT_EQ(MatchesLikePattern(QString::fromLatin1(c.Text), QString::fromLatin1(c.Pattern), Qt::CaseInsensitive),
+            c.Match)
+            << c.Text << " " << c.Pattern;
+
+    const struct {
+        const char *Format;
+        double Value;
+        const char *Text;
+    } numbers[] = {
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"0.00", -0.001, "0.00"},
+        {"$#,##0.00", -5, "-$5.00"},
+        {"# records", 3, "3 records"},
+        {"", 0.1, "0.1"},
+        {"0%", 12.6, "13%"},
+    };
+    for (const auto &c : numbers)
+        EXPECT_EQ(FormatGridNumber(QString::fromLatin1(c.Format), c.Value), QString::fromLatin1(c.Text)) << c.Format;
+
+    TGridColumn date;
+    date.ValueType = TGridValueType::DateTime;
+    EXPECT_EQ(GridDisplayText(date, Variant::FromDateTime(45000)), QStringLiteral("3/15/2023"));
+    EXPECT_EQ(GridDisplayText(date, Variant::FromDateTime(45000.75)), QStringLiteral("3/15/2023 6:00 PM"));
+    EXPECT_EQ(GridDisplayText(date, Variant::FromDateTime(45000.0 + 5.0 / 1440)), QStringLiteral("3/15/2023 12:05 AM"));
+    EXPECT_EQ(GridDisplayText(date, Variant::Null()), QString());
+}
+
+TEST(GridViewDataTest, CollapsedGroupsHideTheirRowsAndExpansionSurvivesARebuild)
+{
+    TGridTableView view;
+    TGridColumn *city = view.CreateColumn(QStringLiteral("CITY"), QStringLiteral("City"));
+    city->ValueType = TGridValueType::String;
+    TGridDataController *data = view.DataController();
+    data->BeginUpdate();
+    for (const char *name : {"Boston", "Austin", "Boston"})
+        data->SetValue(data->AppendRecord(), city->ItemIndex, Variant(QString::fromLatin1(name)));
+    data->EndUpdate();
+    view.SetGroupIndex(city, 0);
+    TGridViewData *rows = view.ViewData();
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_TRUE(rows->VisibleRows().empty()) << "groups start collapsed";
+    rows->SetExpanded(rows->index(1, 0), true); // Boston
+    EXPECT_EQ(rows->VisibleRows(), (std::vector<int> {0, 2}));
+
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    data->BeginUpdate();
+    data->SetValue(data->AppendRecord(), city->ItemIndex, Variant(QStringLiteral("Boston")));
+    data->EndUpdate();
+    EXPECT_EQ(resets.count(), 1) << "a grouped view takes a bracket's changes in one reset";
+    EXPECT_EQ(rows->VisibleRows(), (std::vector<int> {0, 2, 3}));
+    EXPECT_EQ(rows->RecordIndexOf(rows->IndexOfRecord(3)), 3);
+}
+
+TEST(GridViewDataTest, ExportWritesTheNamedColumnsWithGroupTextsFromTheFirst)
+{
+    TGridTableView view;
+    TGridColumn *id = view.CreateColumn(QStringLiteral("ID"), QStringLiteral("ID"));
+    TGridColumn *city = view.CreateColumn(QStringLiteral("CITY"), QStringLiteral("City"));
+    id->ValueType = TGridValueType::LargeInt;
+    city->ValueType = TGridValueType::String;
+    id->Visible = false;
+    TGridDataController *data = view.DataController();
+    data->BeginUpdate();
+    const int record = data->AppendRecord();
+    data->SetValue(record, id->ItemIndex, Variant(qint64(42)));
+    data->SetValue(record, city->ItemIndex, Variant(QStringLiteral("Boston")));
+    data->EndUpdate();
+    view.SetGroupIndex(city, 0);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("grid.txt"));
+    ExportGridModel(*view.ViewData(), gekTXT, file, QStringLiteral("Grid"), {city->ItemIndex});
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(in.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("City : Boston (1 records)")));
+    EXPECT_FALSE(text.contains(QStringLiteral("42"))) << "a column left out is not written";
+}
