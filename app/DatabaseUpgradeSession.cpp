@@ -11,8 +11,8 @@
 
 namespace bcv {
 
-TDatabaseUpgradeServices::TDatabaseUpgradeServices(TSQL_FrameWork &AFrameWork, ISQL_FrameWorkSessionMutexPtr ASessionMutex)
-    : FFrameWork(AFrameWork), FSessionMutex(std::move(ASessionMutex))
+TDatabaseUpgradeServices::TDatabaseUpgradeServices(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkSessionBase &ASession)
+    : FFrameWork(AFrameWork), FSession(ASession)
 { }
 
 void TDatabaseUpgradeServices::LoadUserActions()
@@ -25,7 +25,7 @@ void TDatabaseUpgradeServices::LoadUserActions()
 void TDatabaseUpgradeServices::PostUserAction(const TUpgradeUserAction &AAction)
 {
     std::unique_ptr<TDBC_UserActionRecord> record = TDBC_UserActionRecord::Prepare(
-        &FFrameWork, TUserActionType(AAction.ActionType), taeUser, AAction.UserID, FSessionMutex);
+        &FFrameWork, TUserActionType(AAction.ActionType), taeUser, AAction.UserID, FSession.GetSessionMutex());
     record->ForActionOwnerUserID(AAction.UserID).ForObject(AAction.ObjectDescription);
     if (!AAction.ErrorIndicator.isEmpty())
         record->SetErrorIndicator(AAction.ErrorIndicator);
@@ -43,7 +43,7 @@ QString TDatabaseUpgradeServices::ComputerName()
 }
 
 TDatabaseUpgradeGuiSession::TDatabaseUpgradeGuiSession(TSQL_FrameWorkGuiSession &ASession)
-    : FSession(ASession), FServices(ASession.FrameWork(), ASession.GetSessionMutex())
+    : FSession(ASession), FServices(ASession.FrameWork(), ASession)
 { }
 
 TSQL_Core &TDatabaseUpgradeGuiSession::Framework()

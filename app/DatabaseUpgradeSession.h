@@ -11,12 +11,13 @@ namespace bcv {
 class TSQL_FrameWork;
 class TSQL_FrameWorkGuiSession;
 
-/// Posts the upgrade's audit records as the session whose guard it holds; the records are forked
-/// onto the audit controller's pool. The framework object is borrowed. Any thread.
+/// Posts the upgrade's audit records as the session, each with a guard of its own taken for the post
+/// (a guard held across the upgrade would stop the session's log-off); the records are forked onto the
+/// audit controller's pool. The framework object and the session are borrowed. Any thread.
 class TDatabaseUpgradeServices : public IDatabaseUpgradeServices
 {
 public:
-    TDatabaseUpgradeServices(TSQL_FrameWork &AFrameWork, ISQL_FrameWorkSessionMutexPtr ASessionMutex);
+    TDatabaseUpgradeServices(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkSessionBase &ASession);
 
     /// Loads the users and audit controllers; the upgrade runs after the session was logged off.
     void LoadUserActions() override;
@@ -26,7 +27,7 @@ public:
 
 private:
     TSQL_FrameWork &FFrameWork;
-    ISQL_FrameWorkSessionMutexPtr FSessionMutex;
+    TSQL_FrameWorkSessionBase &FSession;
 };
 
 /// The GUI session and message boxes of the program for GUI_UpgradeDatabase. Main thread; the

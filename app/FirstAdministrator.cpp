@@ -103,6 +103,8 @@ bool EnsureFirstAdministrator(TSQL_FrameWorkGuiSession &ASession)
 {
     TSQL_FrameWork &frameWork = ASession.FrameWork();
     TDBC_Users *users = frameWork.GetDBC<TDBC_Users>();
+    // Iterate sees the cache as it is; a look-up by id waits for its load first (id 0 is nobody).
+    users->GetRecordIntf(0);
     bool anyUser = false;
     users->Iterate([&anyUser](TDBC_UserRecord *, bool &AStop) {
         anyUser = true;

@@ -306,8 +306,8 @@ void TfrmMainWindow::ConnectScheduled()
             // The connection error is what the user needs to see.
         }
         BringForward();
-        QString text = QStringLiteral("The connection to \"%1\" could not be established:\r%2.")
-                           .arg(FFrameWork.GetCurrentConnectionName(), TextToSingleLine(message));
+        QString text = QStringLiteral("The connection to \"%1\" could not be established:\r%2")
+                           .arg(FFrameWork.GetCurrentConnectionName(), EnsureSentenceEnd(TextToSingleLine(message)));
         if (!advice.isEmpty())
             text += QLatin1Char('\r') + advice;
         ShowErrorMessage(text);

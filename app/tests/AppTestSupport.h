@@ -45,7 +45,8 @@ protected:
     /// The whole schema as a new database at the version has it.
     void CreateDatabase(int AVersion)
     {
-        TDbSchemaConnection schema(*OtherConnection());
+        const std::unique_ptr<TDbConnection> connection = OtherConnection();
+        TDbSchemaConnection schema(*connection);
         CreateSchema(schema, TSchemaDialect::MySQL, AVersion);
     }
     void AddUser(qint64 AID, const QString &ALogin, const QString &APassword, int ARoleMask)

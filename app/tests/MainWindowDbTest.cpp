@@ -160,7 +160,7 @@ TEST_F(MainWindowDbTest, ADatabaseWithoutUsersGetsItsFirstAdministratorFromTheDi
     QStringList refusals;
     TdlgFirstAdministrator::SetHook([&refusals](TdlgFirstAdministrator &ADialog) {
         ADialog.LoginEdit()->setText(QStringLiteral("Boss"));
-        for (const char *password : {"short1", "long enough", "longenough1"}) {
+        for (const char *password : {"Short1", "Long enough1", "Longenough1"}) {
             ADialog.PasswordEdit()->setText(QLatin1String(password));
             ADialog.RepeatEdit()->setText(QLatin1String(password));
             ADialog.accept();
@@ -175,7 +175,7 @@ TEST_F(MainWindowDbTest, ADatabaseWithoutUsersGetsItsFirstAdministratorFromTheDi
     EXPECT_TRUE(Status().startsWith(QLatin1String("Connected to [Office] as Boss"))) << Status().toStdString();
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_LOGIN, USER_ROLE_MASK, USER_ACTIVE, "
                                          "USER_PASSWORD = '%1') FROM TT_USERS")
-                              .arg(EncryptSettingsString(QStringLiteral("longenough1")))),
+                              .arg(EncryptSettingsString(QStringLiteral("Longenough1")))),
         QStringList {QStringLiteral("Boss|5|1|1")});
 }
 
