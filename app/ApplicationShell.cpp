@@ -137,7 +137,8 @@ bool DisplayAvailable(QString &AReason)
         return true;
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
-    if (!wayland.isEmpty() && (wayland.startsWith(QLatin1Char('/')) || QFile::exists(runtime + QLatin1Char('/') + wayland)))
+    if (!wayland.isEmpty()
+        && (wayland.startsWith(QLatin1Char('/')) || QFile::exists(runtime + QLatin1Char('/') + wayland)))
         return true;
     const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
     if (!display.isEmpty()) {
@@ -201,7 +202,8 @@ int RunBrindlecove(int argc, char **argv)
     QDir::setCurrent(ProgramFolder());
     const QString caption = TfrmMainWindow::ApplicationCaption();
     if (!TVdcMainForm::CheckIfSkinFileExists()) {
-        QMessageBox::critical(nullptr, caption, QStringLiteral("The skins file is not found. Please reinstall the application."));
+        QMessageBox::critical(
+            nullptr, caption, QStringLiteral("The skins file is not found. Please reinstall the application."));
         return 1;
     }
     std::unique_ptr<QLocalServer> instanceMarker = CreateInstanceMarker();

@@ -42,7 +42,7 @@ QString TCommandLineParameters::UrlDecode(const QString &AText)
         if (c == QLatin1Char('+')) {
             result += QLatin1Char(' ');
         } else if (c == QLatin1Char('%') && i + 2 < AText.size() && HexDigit(AText.at(i + 1)) >= 0
-                   && HexDigit(AText.at(i + 2)) >= 0) {
+            && HexDigit(AText.at(i + 2)) >= 0) {
             result += QChar(HexDigit(AText.at(i + 1)) * 16 + HexDigit(AText.at(i + 2)));
             i += 2;
         } else {
@@ -189,7 +189,8 @@ void RunCommandLineAction(const TCommandLineParameters &AParameters)
     try {
         const qint64 id = CommandLineRecordID(AParameters.CommandLineValue());
         if (!*open)
-            throw Exception(QStringLiteral("Opening %1 is not available in this version of Brindlecove").arg(QLatin1String(what)));
+            throw Exception(
+                QStringLiteral("Opening %1 is not available in this version of Brindlecove").arg(QLatin1String(what)));
         // A link can come from any web page: a document is written out and handed to another program,
         // so the user decides first.
         if (AParameters.CommandLineAction() == TCommandLineParameters::claDOCUMENTID
@@ -198,11 +199,13 @@ void RunCommandLineAction(const TCommandLineParameters &AParameters)
         (*open)(id);
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        ShowErrorMessage(EnsureSentenceEnd(
-            QStringLiteral("An error occurred while loading %1.\r").arg(QLatin1String(what)) + TextToSingleLine(e.Message())));
+        ShowErrorMessage(
+            EnsureSentenceEnd(QStringLiteral("An error occurred while loading %1.\r").arg(QLatin1String(what))
+                + TextToSingleLine(e.Message())));
     } catch (const std::exception &e) {
-        ShowErrorMessage(EnsureSentenceEnd(QStringLiteral("An error occurred while loading %1.\r").arg(QLatin1String(what))
-            + TextToSingleLine(QString::fromUtf8(e.what()))));
+        ShowErrorMessage(
+            EnsureSentenceEnd(QStringLiteral("An error occurred while loading %1.\r").arg(QLatin1String(what))
+                + TextToSingleLine(QString::fromUtf8(e.what()))));
     }
 }
 

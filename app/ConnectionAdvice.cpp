@@ -6,7 +6,17 @@ namespace bcv {
 
 namespace {
 
-enum TAdvice { aFirewallA, aFirewallB, aHostDown, aNoInternet, aSettings, aReinstall, aReconnect, aOutdated, aServerDown };
+enum TAdvice {
+    aFirewallA,
+    aFirewallB,
+    aHostDown,
+    aNoInternet,
+    aSettings,
+    aReinstall,
+    aReconnect,
+    aOutdated,
+    aServerDown
+};
 
 struct TAdviceRule {
     std::initializer_list<const char *> Texts;
@@ -56,22 +66,25 @@ QString ServiceName(const TConnectionAdviceSettings &ASettings)
     return ASettings.ServiceHostName + QStringLiteral(" (IP=") + ASettings.ServiceAddress + QLatin1Char(')');
 }
 
-QString AdviceText(TAdvice AAdvice, const TConnectionAdviceVersions &AVersions, const TConnectionAdviceSettings &ASettings)
+QString AdviceText(
+    TAdvice AAdvice, const TConnectionAdviceVersions &AVersions, const TConnectionAdviceSettings &ASettings)
 {
     switch (AAdvice) {
     case aFirewallA:
-        return QStringLiteral("Most likely, the connection is blocked by your firewall or your computer has no internet "
-                              "connection. Please check your internet connection and have your firewall allow all "
-                              "connections to ")
+        return QStringLiteral(
+                   "Most likely, the connection is blocked by your firewall or your computer has no internet "
+                   "connection. Please check your internet connection and have your firewall allow all "
+                   "connections to ")
             + ServiceName(ASettings) + QLatin1Char('.');
     case aFirewallB:
         return QStringLiteral("Most likely, the connection is blocked by your firewall, your computer has no internet "
                               "connection or your database connection settings are invalid.\r\nPlease \r\n  a) check "
                               "your internet connection\r\n  b) have your firewall allow all connections to ")
             + ServiceName(ASettings)
-            + QStringLiteral("\r\n  c) try to recreate connection by selecting menu File / Accept invitation if you have "
-                             "invitation to Brindlecove\r\n  d) contact your Brindlecove account administrator if the "
-                             "issue persists");
+            + QStringLiteral(
+                "\r\n  c) try to recreate connection by selecting menu File / Accept invitation if you have "
+                "invitation to Brindlecove\r\n  d) contact your Brindlecove account administrator if the "
+                "issue persists");
     case aHostDown:
         return QStringLiteral("Most likely, database address is invalid or remote host is down. Please contact "
                               "Brindlecove support (")
@@ -107,8 +120,8 @@ QString AdviceText(TAdvice AAdvice, const TConnectionAdviceVersions &AVersions, 
 
 } // namespace
 
-QString GetRecommendationFromError(
-    const QString &AErrorMessage, const TConnectionAdviceVersions &AVersions, const TConnectionAdviceSettings &ASettings)
+QString GetRecommendationFromError(const QString &AErrorMessage, const TConnectionAdviceVersions &AVersions,
+    const TConnectionAdviceSettings &ASettings)
 {
     const QString message = AsciiLower(AErrorMessage);
     for (const TAdviceRule &rule : kRules)

@@ -22,7 +22,8 @@ QString ValidateConnectionNameWithPrompt(const QString &AProposedName, const QSt
         if (reason.isEmpty())
             return name;
         ShowInformationMessage(reason);
-        if (QueryInputTextResult(QStringLiteral("Enter New Connection Name"), QStringLiteral("Connection name:"), name) != 1)
+        if (QueryInputTextResult(QStringLiteral("Enter New Connection Name"), QStringLiteral("Connection name:"), name)
+            != 1)
             return QString();
         name = Trim(name);
     }
@@ -35,7 +36,8 @@ QString RenameConnectionInRegistryFile(QStringList &ALines)
     if (!ALines.first().startsWith(QLatin1String("Windows Registry Editor")))
         throw Exception(QStringLiteral("The registry file is invalid: not a Windows Registry format"));
 
-    const QString prefix = QStringLiteral("[HKEY_CURRENT_USER\\") + TSQL_FrameWorkSettings::GetAppRegKey() + QLatin1Char('\\');
+    const QString prefix
+        = QStringLiteral("[HKEY_CURRENT_USER\\") + TSQL_FrameWorkSettings::GetAppRegKey() + QLatin1Char('\\');
     const QString suffix = QStringLiteral("]");
     QStringList lines = ALines;
     QString fileName; // the connection's name in the file
@@ -51,8 +53,8 @@ QString RenameConnectionInRegistryFile(QStringList &ALines)
         }
         if (line.startsWith(prefix)) {
             if (!fileName.isEmpty())
-                throw Exception(
-                    QStringLiteral("Registry file has many connection keys - only one key per registry file is supported"));
+                throw Exception(QStringLiteral(
+                    "Registry file has many connection keys - only one key per registry file is supported"));
             fileName = Trim(line.mid(prefix.size(), line.size() - prefix.size() - suffix.size()));
             if (fileName.isEmpty())
                 throw Exception(QStringLiteral("Registry file has a blank connection name"));
@@ -69,7 +71,8 @@ QString RenameConnectionInRegistryFile(QStringList &ALines)
             throw Exception(QStringLiteral("The registry file does not contain a valid connection key"));
         // Only the connection's own keys may follow: any other key would be imported beside it.
         if (line.startsWith(QLatin1Char('[')))
-            throw Exception(QStringLiteral("Registry file has a key outside the connection \"%1\": %2").arg(fileName, line));
+            throw Exception(
+                QStringLiteral("Registry file has a key outside the connection \"%1\": %2").arg(fileName, line));
     }
     if (fileName.isEmpty())
         throw Exception(QStringLiteral("The registry file does not contain any connections"));
@@ -100,7 +103,8 @@ QString PrepareRegistryFileForImport(const QString &AFileName)
 
     QStringEncoder encoder(utf16 ? QStringConverter::Utf16LE : QStringConverter::Utf8);
     QByteArray out = utf16 ? QByteArray("\xFF\xFE", 2) : QByteArray();
-    out += encoder(lines.join(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")) + (crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")));
+    out += encoder(lines.join(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"))
+        + (crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")));
     QSaveFile target(AFileName);
     if (!target.open(QIODevice::WriteOnly) || target.write(out) != out.size() || !target.commit())
         throw Exception(QStringLiteral("Cannot write the file \"%1\": %2").arg(AFileName, target.errorString()));

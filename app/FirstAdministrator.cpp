@@ -42,8 +42,7 @@ QString CheckFirstAdministrator(const QString &ALogin, const QString &APassword)
     return QString();
 }
 
-TdlgFirstAdministrator::TdlgFirstAdministrator(QWidget *AParent)
-    : QDialog(AParent)
+TdlgFirstAdministrator::TdlgFirstAdministrator(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("dlgFirstAdministrator"));
     setWindowTitle(QStringLiteral("First administrator"));

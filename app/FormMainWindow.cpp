@@ -145,7 +145,8 @@ bool TfrmMainWindow::ChooseConnection(const TCommandLineParameters &ACommandLine
                 name = TSQL_FrameWorkSettings::GetConnectionByDBGUID(guid);
                 if (name.isEmpty())
                     throw Exception(QStringLiteral("Connection GUID is not found in the registry: ") + guid
-                        + QStringLiteral("\r\nPlease add this connection into the registry to be able to connect to it."));
+                        + QStringLiteral(
+                            "\r\nPlease add this connection into the registry to be able to connect to it."));
                 settings.LoadFromRegistry(name);
                 FFrameWork.SetCurrentConnectionName(name);
             } catch (const std::exception &e) {
@@ -196,7 +197,7 @@ bool TfrmMainWindow::ChooseConnection(const TCommandLineParameters &ACommandLine
                                         "source, catalogue, login and password are entered for the default connection "
                                         "\"%1\". To check this select menu \"File / Edit connections\", then click "
                                         "button \"Modify\" and select tab \"Database\".")
-                .arg(name));
+                             .arg(name));
     }
     return true;
 }
@@ -276,14 +277,14 @@ void TfrmMainWindow::ConnectScheduled()
                     return;
                 }
             } else {
-                const QString question
-                    = QStringLiteral("Your database version ") + QString::number(FFrameWork.TablesVersionDB())
-                    + QStringLiteral(" is too old.\r\n") + QStringLiteral("In order to use this new version of Brindlecove, \r\n")
+                const QString question = QStringLiteral("Your database version ")
+                    + QString::number(FFrameWork.TablesVersionDB()) + QStringLiteral(" is too old.\r\n")
+                    + QStringLiteral("In order to use this new version of Brindlecove, \r\n")
                     + QStringLiteral("you will have to upgrade the database to version ") + GetApplicationVersionText()
                     + QLatin1Char('.');
-                if (ShowTwoButtonQuestion(QStringLiteral("Database Upgrade Required"), question, QStringLiteral("Upgrade"),
-                        QStringLiteral("Upgrade the database to the most recent version."), QStringLiteral("Cancel"),
-                        QStringLiteral("Disconnect from the database."), 10, 2)
+                if (ShowTwoButtonQuestion(QStringLiteral("Database Upgrade Required"), question,
+                        QStringLiteral("Upgrade"), QStringLiteral("Upgrade the database to the most recent version."),
+                        QStringLiteral("Cancel"), QStringLiteral("Disconnect from the database."), 10, 2)
                     != mrYes) {
                     FFrameWork.Disconnect();
                     BringForward();
@@ -291,8 +292,8 @@ void TfrmMainWindow::ConnectScheduled()
                 }
             }
             UpdateConnectionStatus(QStringLiteral("Upgrading database from version %1 to version %2...")
-                    .arg(FFrameWork.TablesVersionDB())
-                    .arg(FFrameWork.TablesVersionApp()));
+                                       .arg(FFrameWork.TablesVersionDB())
+                                       .arg(FFrameWork.TablesVersionApp()));
             TDatabaseUpgradeGuiSession upgradeSession(FSession);
             GUI_UpgradeDatabase(upgradeSession);
         }
@@ -321,9 +322,10 @@ bool TfrmMainWindow::ConfirmDatabaseUpgrade()
     BringForward();
     const QString caption = QStringLiteral("Database update confirmation");
     if (ShowTwoButtonQuestion(caption,
-            QStringLiteral("The current database version %1 is outdated. Your application build %2 requires the database "
-                           "version %3. An update is recommended to turn on new features. Would you like to run the "
-                           "database update now?")
+            QStringLiteral(
+                "The current database version %1 is outdated. Your application build %2 requires the database "
+                "version %3. An update is recommended to turn on new features. Would you like to run the "
+                "database update now?")
                 .arg(FFrameWork.TablesVersionDB())
                 .arg(GetApplicationVersionText())
                 .arg(FFrameWork.TablesVersionApp()),
@@ -364,7 +366,7 @@ void TfrmMainWindow::ConnectToAnotherConnection(const QString &AConnectionName)
                                         "source, catalogue, login and password are entered for the selected connection "
                                         "\"%1\". You can check this by selecting menu \"File / Connection settings\", "
                                         "tab \"Database\".")
-                .arg(AConnectionName));
+                             .arg(AConnectionName));
         return;
     }
     if (!ReadyToDisconnect(AConnectionName) || !Disconnect())
@@ -488,15 +490,17 @@ bool TfrmMainWindow::FinishOpenShellDocumentDialog(const QString &AActionName)
         return true;
     const QString action = AActionName.toLower();
     const QString question
-        = FormatPlural(QStringLiteral("There {|is one document|are %d documents} opened by an external application."), count)
+        = FormatPlural(
+              QStringLiteral("There {|is one document|are %d documents} opened by an external application."), count)
         + QLatin1Char(' ') + QStringLiteral("If you ") + action + QStringLiteral(", ")
-        + FormatPlural(QStringLiteral("{|this modified|these modified documents} will not be saved back to Brindlecove."), count)
+        + FormatPlural(
+            QStringLiteral("{|this modified|these modified documents} will not be saved back to Brindlecove."), count)
         + QLatin1Char(' ') + QStringLiteral("Do you want to %1?").arg(action);
     return ShowTwoButtonQuestion(QStringLiteral("Pending document edits"), question, AActionName,
                QStringLiteral("Ignore the edits in externally opened documents. You can upload these documents later "
                               "manually."),
-               QStringLiteral("Cancel"), QStringLiteral("Finish editing so Brindlecove can pick up the modified files."),
-               10, 2)
+               QStringLiteral("Cancel"),
+               QStringLiteral("Finish editing so Brindlecove can pick up the modified files."), 10, 2)
         == mrYes;
 }
 

@@ -20,8 +20,7 @@ TfrmSplashScreen *&Current()
 
 } // namespace
 
-TfrmSplashScreen::TfrmSplashScreen()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+TfrmSplashScreen::TfrmSplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplashScreen"));
     setFixedSize(751, 466);

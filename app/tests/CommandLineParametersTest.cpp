@@ -63,7 +63,8 @@ class RunCommandLineActionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FPrevious = TdlgMessageBox::SetHook([this](TdlgMessageBox &ADialog) { FShown << ADialog.QuestionLabel()->text(); });
+        FPrevious
+            = TdlgMessageBox::SetHook([this](TdlgMessageBox &ADialog) { FShown << ADialog.QuestionLabel()->text(); });
         TCommandLineOpenHooks &hooks = CommandLineOpenHooks();
         hooks.OpenTask = [this](qint64 AID) { FOpened << QStringLiteral("task %1").arg(AID); };
         hooks.OpenDocument = [this](qint64 AID) { FOpened << QStringLiteral("document %1").arg(AID); };
@@ -93,7 +94,8 @@ TEST_F(RunCommandLineActionTest, IdsAre64BitAndAValueThatIsNoIntegerIsReported)
     Run(QStringLiteral("bcx:TaskID=3000000000"));
     Run(QStringLiteral("bcx:TaskID=7%7C"));
     EXPECT_EQ(FOpened, QStringList {QStringLiteral("task 3000000000")});
-    EXPECT_EQ(FShown, QStringList {QStringLiteral("An error occurred while loading the task.\r'7|' is not a valid integer value.")});
+    EXPECT_EQ(FShown,
+        QStringList {QStringLiteral("An error occurred while loading the task.\r'7|' is not a valid integer value.")});
 }
 
 TEST_F(RunCommandLineActionTest, ADocumentOpensOnlyAfterTheQuestionAndAMissingWindowIsReported)
@@ -104,6 +106,7 @@ TEST_F(RunCommandLineActionTest, ADocumentOpensOnlyAfterTheQuestionAndAMissingWi
     Run(QStringLiteral("bcx:NoteID=8"));
     Run(QStringLiteral("/CONNECTION=x"));
     EXPECT_EQ(FOpened, QStringList {QStringLiteral("document 6")});
-    EXPECT_EQ(FShown, QStringList {QStringLiteral("An error occurred while loading the note.\rOpening the note is not "
-                                                  "available in this version of Brindlecove.")});
+    EXPECT_EQ(FShown,
+        QStringList {QStringLiteral("An error occurred while loading the note.\rOpening the note is not "
+                                    "available in this version of Brindlecove.")});
 }

@@ -30,7 +30,8 @@ protected:
         TRegistry::SetStorageFolder(FDir.filePath(QStringLiteral("registry")));
         TSQL_FrameWorkSettings office;
         office.SaveToRegistry(QStringLiteral("Office"));
-        FPreviousBox = TdlgMessageBox::SetHook([this](TdlgMessageBox &ADialog) { FShown << ADialog.QuestionLabel()->text(); });
+        FPreviousBox
+            = TdlgMessageBox::SetHook([this](TdlgMessageBox &ADialog) { FShown << ADialog.QuestionLabel()->text(); });
         TdlgInputBox::SetHook([this](TdlgInputBox &ADialog) {
             FPrefilled << ADialog.ValueEdit()->text();
             if (FAnswers.isEmpty() || FAnswers.first().isEmpty()) {
@@ -91,7 +92,8 @@ TEST_F(ConnectionNamesTest, ANameIsAskedForUntilItIsAcceptable)
     EXPECT_EQ(FShown.at(2), QStringLiteral("Another connection with the same name already exists."));
 
     // The connection's own name may stay; cancelling gives up.
-    EXPECT_EQ(ValidateConnectionNameWithPrompt(QStringLiteral("Office"), QStringLiteral("Office")), QStringLiteral("Office"));
+    EXPECT_EQ(
+        ValidateConnectionNameWithPrompt(QStringLiteral("Office"), QStringLiteral("Office")), QStringLiteral("Office"));
     EXPECT_EQ(ValidateConnectionNameWithPrompt(QStringLiteral("Office")), QString());
 }
 
@@ -102,7 +104,8 @@ TEST_F(ConnectionNamesTest, ATakenNameIsReplacedInTheKeyAndItsOwnSubKeys)
         + QStringLiteral("Office\\EmailSettings]\r\n\"DefaultEmail\"=\"a@b.c\"\r\n");
     FAnswers = QStringList {QStringLiteral("Office 2")};
     EXPECT_EQ(Prepare(text), QStringLiteral("Office 2"));
-    EXPECT_EQ(FileText(), kHeader + QStringLiteral("\r\n") + kKey + QStringLiteral("Office 2]\r\n") + body + kKey
+    EXPECT_EQ(FileText(),
+        kHeader + QStringLiteral("\r\n") + kKey + QStringLiteral("Office 2]\r\n") + body + kKey
             + QStringLiteral("Office 2\\EmailSettings]\r\n\"DefaultEmail\"=\"a@b.c\"\r\n"));
 }
 
@@ -121,7 +124,8 @@ TEST_F(ConnectionNamesTest, DefectiveFilesAreRefusedAndLeftUntouched)
         {kHeader + kKey + QStringLiteral("A]\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"x\"=\"y\"\r\n"),
             "Registry file has a key outside the connection \"A\": [HKEY_CURRENT_USER\\Software\\Other]"},
         {kHeader + kKey + QStringLiteral("A]\r\n[-HKEY_CURRENT_USER\\Software\\Brindlecove\\Office]\r\n"),
-            "Registry file has a key outside the connection \"A\": [-HKEY_CURRENT_USER\\Software\\Brindlecove\\Office]"},
+            "Registry file has a key outside the connection \"A\": "
+            "[-HKEY_CURRENT_USER\\Software\\Brindlecove\\Office]"},
         {kHeader + kKey + QStringLiteral(" ]\r\n"), "Registry file has a blank connection name"},
         {kHeader + kKey + QStringLiteral("a/b]\r\n"), "Registry file has an invalid connection name: \"a/b\""},
         {kHeader, "The registry file does not contain any connections"},

@@ -129,7 +129,8 @@ TEST_F(MainWindowDbTest, At176OnlyAnAdministratorIsAskedAndDecliningKeepsTheOldS
         EXPECT_TRUE(Start());
         EXPECT_EQ(Titles(), c.Titles) << Joined(FShown);
         EXPECT_TRUE(FFrameWork->IsConnectionEstablished());
-        EXPECT_TRUE(Status().startsWith(QStringLiteral("Connected to [Office] as ") + QLatin1String(c.Login))) << Status().toStdString();
+        EXPECT_TRUE(Status().startsWith(QStringLiteral("Connected to [Office] as ") + QLatin1String(c.Login)))
+            << Status().toStdString();
         EXPECT_EQ(StoredVersion(), 176);
         FWindow.reset();
         FSession.reset();
@@ -204,9 +205,11 @@ TEST_F(MainWindowDbTest, WithoutAnyConnectionTheInvitationIsOfferedAndAnUnknownG
     FFrameWork.reset();
     StoreProfile();
     EXPECT_FALSE(Start(QStringLiteral("bcx:TaskID=1|DatabaseGUID={NONE}")));
-    EXPECT_EQ(FShown, QStringList {QStringLiteral("Error: Connection GUID is not found in the registry: {NONE}. Please add "
-                                                  "this connection into the registry to be able to connect to it.")});
+    EXPECT_EQ(FShown,
+        QStringList {QStringLiteral("Error: Connection GUID is not found in the registry: {NONE}. Please add "
+                                    "this connection into the registry to be able to connect to it.")});
     FShown.clear();
     EXPECT_FALSE(Start(QStringLiteral("/CONNECTION=")));
-    EXPECT_EQ(FShown, QStringList {QStringLiteral("Error: Invalid /CONNECTION switch: the connection name is required.")});
+    EXPECT_EQ(
+        FShown, QStringList {QStringLiteral("Error: Invalid /CONNECTION switch: the connection name is required.")});
 }

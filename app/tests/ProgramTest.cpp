@@ -29,7 +29,8 @@ struct TProgramFolder {
         Program = Dir.filePath(QStringLiteral("bin/Brindlecove"));
         QDir().mkpath(Dir.filePath(QStringLiteral("bin")));
         QDir().mkpath(Dir.filePath(QStringLiteral("run")));
-        QFile::setPermissions(Dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(Dir.filePath(QStringLiteral("run")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_TRUE(QFile::copy(QStringLiteral(BCV_PROGRAM), Program));
         EXPECT_TRUE(QFile::copy(QStringLiteral(BCV_SKINS_FILE), Dir.filePath(QStringLiteral("bin/Brindlecove.skins"))));
     }
@@ -39,7 +40,8 @@ struct TProgramFolder {
     QProcessEnvironment Environment(bool AOffscreen) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "BCV_ADMIN_LOGIN", "BCV_ADMIN_PASSWORD"})
+        for (const char *name :
+            {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "BCV_ADMIN_LOGIN", "BCV_ADMIN_PASSWORD"})
             env.remove(QLatin1String(name));
         if (AOffscreen)
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -87,14 +89,16 @@ TEST(ProgramTest, WithoutADisplayTheProgramSaysSoAndFails)
     program.start(folder.Program, {});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 2);
-    EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardError()).contains(QLatin1String("needs a graphical display")));
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(program.readAllStandardError()).contains(QLatin1String("needs a graphical display")));
     EXPECT_FALSE(QFileInfo::exists(folder.Path("config")));
 }
 
 TEST(ProgramTest, TheLinkSchemeIsWrittenOnlyWhenMissingOrPointingElsewhere)
 {
     QTemporaryDir dir;
-    const TLinkSchemeFolders folders {dir.filePath(QStringLiteral("applications")), dir.filePath(QStringLiteral("config"))};
+    const TLinkSchemeFolders folders {
+        dir.filePath(QStringLiteral("applications")), dir.filePath(QStringLiteral("config"))};
     const QString desktop = folders.ApplicationsFolder + QStringLiteral("/brindlecove-bcx.desktop");
     const QString list = folders.ConfigFolder + QStringLiteral("/mimeapps.list");
     const auto inode = [](const QString &AFile) {
@@ -147,10 +151,12 @@ TEST_F(ProgramDbTest, AFirstRunCreatesTheAdministratorFromTheEnvironmentLogsInAn
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << Output(program).toStdString();
 
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_LOGIN, USER_ROLE_MASK, USER_ACTIVE) FROM TT_USERS")),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_LOGIN, USER_ROLE_MASK, USER_ACTIVE) FROM TT_USERS")),
         QStringList {QStringLiteral("office.admin|5|1")});
     // The log-off was recorded before the program ended.
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_ACTIONS WHERE ACTION_TYPE = 213")), QStringList {QStringLiteral("1")});
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_ACTIONS WHERE ACTION_TYPE = 213")),
+        QStringList {QStringLiteral("1")});
     // The ini's connection became the stored default; the link handler was registered.
     EXPECT_TRUE(QFileInfo::exists(folder.Path("config/mimeapps.list")));
     EXPECT_TRUE(QFileInfo::exists(folder.Path("data/applications/brindlecove-bcx.desktop")));

@@ -48,7 +48,8 @@ int main(int argc, char **argv)
     params.User = Env("BCV_DB_USER");
     params.Password = Env("BCV_DB_PASSWORD");
     if (params.Server.isEmpty() || params.Port == 0 || params.User.isEmpty()) {
-        err << "bcv-dev-connection: BCV_DB_HOST, BCV_DB_PORT and BCV_DB_USER name the server (scripts/mariadb.sh env)\n";
+        err << "bcv-dev-connection: BCV_DB_HOST, BCV_DB_PORT and BCV_DB_USER name the server (scripts/mariadb.sh "
+               "env)\n";
         return 2;
     }
     if (!QRegularExpression(QStringLiteral("^[A-Za-z0-9_]+$")).match(database).hasMatch()) {

@@ -22,8 +22,7 @@ TdlgInputBox::THook &Hook()
 
 } // namespace
 
-TdlgInputBox::TdlgInputBox(QWidget *AParent)
-    : QDialog(AParent)
+TdlgInputBox::TdlgInputBox(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("dlgInputBox"));
     setWindowTitle(QStringLiteral("Input value"));
@@ -47,9 +46,8 @@ TdlgInputBox::TdlgInputBox(QWidget *AParent)
     FShowPassword->hide();
     connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FShowPassword, &QCheckBox::toggled, this, [this](bool AChecked) {
-        FValueEdit->setEchoMode(AChecked ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    connect(FShowPassword, &QCheckBox::toggled, this,
+        [this](bool AChecked) { FValueEdit->setEchoMode(AChecked ? QLineEdit::Normal : QLineEdit::Password); });
     setFixedSize(359, 169);
     // The behaviours run now, so that password mode set afterwards is what stays.
     ensurePolished();
