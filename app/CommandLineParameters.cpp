@@ -159,54 +159,46 @@ qint64 CommandLineRecordID(const QString &AValue)
 
 void RunCommandLineAction(const TCommandLineParameters &AParameters)
 {
-    const TCommandLineOpenHooks &hooks = CommandLineOpenHooks();
-    const char *what = nullptr;
-    const std::function<void(qint64)> *open = nullptr;
-    switch (AParameters.CommandLineAction()) {
-    case TCommandLineParameters::claCUSTOMERID:
-        what = "the client";
-        open = &hooks.OpenClient;
-        break;
-    case TCommandLineParameters::claTASKID:
-        what = "the task";
-        open = &hooks.OpenTask;
-        break;
-    case TCommandLineParameters::claPROJECTID:
-        what = "the project";
-        open = &hooks.OpenProject;
-        break;
-    case TCommandLineParameters::claDOCUMENTID:
-        what = "the document";
-        open = &hooks.OpenDocument;
-        break;
-    case TCommandLineParameters::claNOTEID:
-        what = "the note";
-        open = &hooks.OpenNote;
-        break;
-    default:
+    using THook = std::function<void(qint64)> TCommandLineOpenHooks::*;
+    static const struct {
+        TCommandLineParameters::TCommandLineAction Action;
+        const char *What;
+        THook Open;
+    } kRecords[] = {
+        {TCommandLineParameters::claCUSTOMERID, "the client", &TCommandLineOpenHooks::OpenClient},
+        {TCommandLineParameters::claTASKID, "the task", &TCommandLineOpenHooks::OpenTask},
+        {TCommandLineParameters::claPROJECTID, "the project", &TCommandLineOpenHooks::OpenProject},
+        {TCommandLineParameters::claDOCUMENTID, "the document", &TCommandLineOpenHooks::OpenDocument},
+        {TCommandLineParameters::claNOTEID, "the note", &TCommandLineOpenHooks::OpenNote},
+    };
+    const auto record = std::find_if(std::begin(kRecords), std::end(kRecords),
+        [&](const auto &AEntry) { return AEntry.Action == AParameters.CommandLineAction(); });
+    if (record == std::end(kRecords))
         return;
-    }
+    const TCommandLineOpenHooks &hooks = CommandLineOpenHooks();
+    const QString what = QLatin1String(record->What);
+    QString failure;
     try {
         const qint64 id = CommandLineRecordID(AParameters.CommandLineValue());
-        if (!*open)
-            throw Exception(
-                QStringLiteral("Opening %1 is not available in this version of Brindlecove").arg(QLatin1String(what)));
+        const std::function<void(qint64)> &open = hooks.*(record->Open);
+        if (!open)
+            throw Exception(QStringLiteral("Opening %1 is not available in this version of Brindlecove").arg(what));
         // A link can come from any web page: a document is written out and handed to another program,
         // so the user decides first.
-        if (AParameters.CommandLineAction() == TCommandLineParameters::claDOCUMENTID
+        if (record->Action == TCommandLineParameters::claDOCUMENTID
             && !(hooks.ConfirmDocument && hooks.ConfirmDocument(id)))
             return;
-        (*open)(id);
+        open(id);
+        return;
     } catch (const EAbort &) {
+        return;
     } catch (const Exception &e) {
-        ShowErrorMessage(
-            EnsureSentenceEnd(QStringLiteral("An error occurred while loading %1.\r").arg(QLatin1String(what))
-                + TextToSingleLine(e.Message())));
+        failure = e.Message();
     } catch (const std::exception &e) {
-        ShowErrorMessage(
-            EnsureSentenceEnd(QStringLiteral("An error occurred while loading %1.\r").arg(QLatin1String(what))
-                + TextToSingleLine(QString::fromUtf8(e.what()))));
+        failure = QString::fromUtf8(e.what());
     }
+    ShowErrorMessage(EnsureSentenceEnd(
+        QStringLiteral("An error occurred while loading %1.\r").arg(what) + TextToSingleLine(failure)));
 }
 
 } // namespace bcv
