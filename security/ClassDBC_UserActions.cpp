@@ -32,7 +32,7 @@ constexpr TActionColumn kColumns[] = {
     {"PAYMENT_ID", ftLargeint, 0, false, &TCtl::IDX_PAYMENT_ID},
     {"DEPOSIT_ID", ftLargeint, 0, false, &TCtl::IDX_DEPOSIT_ID},
     {"INVOICE_ID", ftLargeint, 0, false, &TCtl::IDX_INVOICE_ID},
-    {"NOTE_ID", ftLargeint, 0, false, &TCtl::IDX_NOTE_ID},
+    {"NOTE_ID", ftLargeint, 176, false, &TCtl::IDX_NOTE_ID},
     {"WT_ID", ftLargeint, 188, false, &TCtl::IDX_WT_ID},
     {"ACTION_TIMESTAMP_UTC", ftDateTime, 196, false, &TCtl::IDX_ACTION_TIMESTAMP_UTC},
     {"ACTION_ENTITY_TYPE", ftInteger, 196, true, &TCtl::IDX_ACTION_ENTITY_TYPE},

@@ -309,7 +309,13 @@ bool RegisterLinkScheme(const QString &AExecutablePath, const TLinkSchemeFolders
         if (!QDir().mkpath(AFolders.ApplicationsFolder) || !QDir().mkpath(AFolders.ConfigFolder))
             return false;
         const QString desktopName = QString::fromLatin1(LinkSchemeDesktopFileName);
-        if (!WriteFileAtomically(AFolders.ApplicationsFolder + QLatin1Char('/') + desktopName, desktop.toUtf8()))
+        // Written only when missing or pointing elsewhere: every start runs this, and a file rewritten
+        // each time would wake the desktop's watchers for nothing.
+        const QString desktopPath = AFolders.ApplicationsFolder + QLatin1Char('/') + desktopName;
+        QFile current(desktopPath);
+        const bool desktopCurrent = current.open(QIODevice::ReadOnly) && current.readAll() == desktop.toUtf8();
+        current.close();
+        if (!desktopCurrent && !WriteFileAtomically(desktopPath, desktop.toUtf8()))
             return false;
 
         const QString listName = AFolders.ConfigFolder + QStringLiteral("/mimeapps.list");
@@ -321,9 +327,9 @@ bool RegisterLinkScheme(const QString &AExecutablePath, const TLinkSchemeFolders
             list = QString::fromUtf8(existing.readAll());
             existing.close();
         }
-        list = SetMimeAppsEntry(
+        const QString updated = SetMimeAppsEntry(
             list, QStringLiteral("Default Applications"), QStringLiteral("x-scheme-handler/bcx"), desktopName);
-        return WriteFileAtomically(listName, list.toUtf8());
+        return (existing.exists() && updated == list) || WriteFileAtomically(listName, updated.toUtf8());
     } catch (...) {
         return false;
     }

@@ -123,7 +123,8 @@ inline constexpr char LinkSchemeDesktopFileName[] = "brindlecove-bcx.desktop";
 bool RegisterLinkScheme();
 /// Writes a desktop file whose Exec line starts the executable (quoted) with the link as one
 /// argument, and makes it the default handler of x-scheme-handler/bcx in mimeapps.list, keeping
-/// every other entry of that file. Failures are swallowed: false when anything could not be written.
+/// every other entry of that file; a file that already says so is not written again. Failures are
+/// swallowed: false when anything could not be written.
 bool RegisterLinkScheme(const QString &AExecutablePath, const TLinkSchemeFolders &AFolders);
 
 } // namespace bcv

@@ -1,0 +1,215 @@
+// The main window's road against the real server, offscreen: the schema check at 175, 176 and 206, the
+// upgrade with its audit rows, the first administrator, and the choice of connection. Message boxes and
+// dialogs are answered through their test hooks.
+#include "AppTestSupport.h"
+#include "app/FirstAdministrator.h"
+#include "app/FormMainWindow.h"
+#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/GuiFoundation.h"
+#include "gui/VdcDlgMessageBox.h"
+#include "security/ClassSQL_FrameWork.h"
+#include "testsupport/PrintQt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace bcv;
+using namespace bcv::test;
+
+namespace {
+
+class MainWindowDbTest : public ShellDatabase
+{
+protected:
+    void SetUp() override
+    {
+        ShellDatabase::SetUp();
+        RegisterGuiFoundation();
+        FPrevious = TdlgMessageBox::SetHook([this](TdlgMessageBox &ADialog) {
+            FShown << ADialog.windowTitle() + QStringLiteral(": ") + ADialog.QuestionLabel()->text();
+            ADialog.PressButton(FAnswers.value(ADialog.windowTitle(), 3));
+        });
+    }
+    void TearDown() override
+    {
+        FWindow.reset();
+        FSession.reset();
+        if (FFrameWork) {
+            FFrameWork->Disconnect();
+            FFrameWork.reset();
+        }
+        TdlgMessageBox::SetHook(FPrevious);
+        TdlgFirstAdministrator::SetHook({});
+        ShellDatabase::TearDown();
+    }
+
+    /// The program's objects, then the start-up road with the argument.
+    bool Start(const QString &AArgument = QString())
+    {
+        FFrameWork = std::make_unique<TSQL_FrameWork>();
+        FSession = std::make_unique<TSQL_FrameWorkGuiSession>(*FFrameWork, uioGUI);
+        FWindow = std::make_unique<TfrmMainWindow>(*FFrameWork, *FSession);
+        TCommandLineParameters parameters;
+        parameters.Parse(AArgument);
+        return FWindow->TryToLoadTargetConnection(parameters);
+    }
+    QString Status() const { return FWindow->StatusBarConnectionInfo()->text(); }
+    QStringList Titles() const
+    {
+        QStringList titles;
+        for (const QString &shown : FShown)
+            titles << shown.section(QStringLiteral(": "), 0, 0);
+        return titles;
+    }
+
+    TdlgMessageBox::THook FPrevious;
+    /// The button pressed per box title; 3 (cancel) for any other box.
+    QHash<QString, int> FAnswers;
+    QStringList FShown;
+    std::unique_ptr<TSQL_FrameWork> FFrameWork;
+    std::unique_ptr<TSQL_FrameWorkGuiSession> FSession;
+    std::unique_ptr<TfrmMainWindow> FWindow;
+};
+
+} // namespace
+
+TEST_F(MainWindowDbTest, At175TheUpgradeIsAskedBeforeLogInAndDecliningDisconnects)
+{
+    CreateDatabase(175);
+    AddUser(1, QStringLiteral("admin"), QStringLiteral("secret"), 5);
+    StoreProfile(QStringLiteral("admin"), QStringLiteral("secret"));
+    EXPECT_TRUE(Start());
+    ASSERT_EQ(Titles(), QStringList {QStringLiteral("Database Upgrade Required")}) << Joined(FShown);
+    EXPECT_TRUE(FShown.first().contains(QLatin1String("Your database version 175 is too old.")));
+    EXPECT_FALSE(FFrameWork->IsConnectionEstablished());
+    EXPECT_EQ(FSession->GetCurrentUserID(), 0);
+    EXPECT_TRUE(ActionCodes().isEmpty()) << Joined(ActionCodes());
+    EXPECT_EQ(StoredVersion(), 175);
+}
+
+TEST_F(MainWindowDbTest, At175TheUpgradeRunsAuditedAndTheUserLogsInAfterwards)
+{
+    CreateDatabase(175);
+    AddUser(1, QStringLiteral("admin"), QStringLiteral("secret"), 5);
+    StoreProfile(QStringLiteral("admin"), QStringLiteral("secret"));
+    FAnswers[QStringLiteral("Database Upgrade Required")] = 1;
+    EXPECT_TRUE(Start());
+    EXPECT_EQ(StoredVersion(), 205);
+    ASSERT_TRUE(FFrameWork->IsConnectionEstablished()) << Joined(FShown);
+    EXPECT_EQ(FSession->GetCurrentUserID(), 1);
+    EXPECT_TRUE(FShown.contains(QStringLiteral("Information: The database update was successful."))) << Joined(FShown);
+    EXPECT_TRUE(Status().startsWith(QLatin1String("Connected to [Office] as admin"))) << Status().toStdString();
+    FFrameWork->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    const QStringList codes = ActionCodes();
+    for (const char *code : {"233", "235", "212"})
+        EXPECT_TRUE(codes.contains(QLatin1String(code))) << code << " in " << Joined(codes);
+    EXPECT_FALSE(codes.contains(QStringLiteral("234"))) << Joined(codes);
+}
+
+TEST_F(MainWindowDbTest, At176OnlyAnAdministratorIsAskedAndDecliningKeepsTheOldSchema)
+{
+    CreateDatabase(176);
+    AddUser(1, QStringLiteral("admin"), QStringLiteral("secret"), 5);
+    AddUser(2, QStringLiteral("bob"), QStringLiteral("pw2"), 1);
+    const struct {
+        const char *Login;
+        const char *Password;
+        QStringList Titles;
+    } cases[] = {
+        {"bob", "pw2", {}},
+        {"admin", "secret", {QStringLiteral("Database update confirmation")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Login);
+        FShown.clear();
+        StoreProfile(QLatin1String(c.Login), QLatin1String(c.Password));
+        EXPECT_TRUE(Start());
+        EXPECT_EQ(Titles(), c.Titles) << Joined(FShown);
+        EXPECT_TRUE(FFrameWork->IsConnectionEstablished());
+        EXPECT_TRUE(Status().startsWith(QStringLiteral("Connected to [Office] as ") + QLatin1String(c.Login)))
+            << Status().toStdString();
+        EXPECT_EQ(StoredVersion(), 176);
+        FWindow.reset();
+        FSession.reset();
+        FFrameWork.reset();
+    }
+}
+
+TEST_F(MainWindowDbTest, ADatabaseNewerThanTheProgramIsRefusedWithTheAdvice)
+{
+    CreateDatabase(205);
+    AddUser(1, QStringLiteral("admin"), QStringLiteral("secret"), 5);
+    Exec(QStringLiteral("UPDATE Settings SET VALUE = '206' WHERE Name = 'Tables'"));
+    StoreProfile(QStringLiteral("admin"), QStringLiteral("secret"));
+    EXPECT_TRUE(Start());
+    ASSERT_EQ(FShown.size(), 1);
+    EXPECT_TRUE(FShown.first().startsWith(QLatin1String(
+        "Error: The connection to \"Office\" could not be established:\rThis application version is outdated.\rThe "
+        "current database version 206 was created by a newer version of Brindlecove.")))
+        << Joined(FShown);
+    EXPECT_FALSE(FFrameWork->IsConnectionEstablished());
+    EXPECT_EQ(Status(), QStringLiteral("Could not connect to the database: This application version is outdated."));
+}
+
+TEST_F(MainWindowDbTest, ADatabaseWithoutUsersGetsItsFirstAdministratorFromTheDialog)
+{
+    CreateDatabase(205);
+    StoreProfile();
+    QStringList refusals;
+    TdlgFirstAdministrator::SetHook([&refusals](TdlgFirstAdministrator &ADialog) {
+        ADialog.LoginEdit()->setText(QStringLiteral("Boss"));
+        for (const char *password : {"Short1", "Long enough1", "Longenough1"}) {
+            ADialog.PasswordEdit()->setText(QLatin1String(password));
+            ADialog.RepeatEdit()->setText(QLatin1String(password));
+            ADialog.accept();
+            if (ADialog.result() == QDialog::Accepted)
+                return;
+            refusals << ADialog.ErrorLabel()->text();
+        }
+    });
+    EXPECT_TRUE(Start());
+    EXPECT_EQ(refusals.size(), 2) << Joined(refusals);
+    ASSERT_TRUE(FFrameWork->IsConnectionEstablished()) << Joined(FShown);
+    EXPECT_TRUE(Status().startsWith(QLatin1String("Connected to [Office] as Boss"))) << Status().toStdString();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_LOGIN, USER_ROLE_MASK, USER_ACTIVE, "
+                                         "USER_PASSWORD = '%1') FROM TT_USERS")
+                              .arg(EncryptSettingsString(QStringLiteral("Longenough1")))),
+        QStringList {QStringLiteral("Boss|5|1|1")});
+}
+
+TEST_F(MainWindowDbTest, CancellingTheFirstAdministratorLeavesTheProgramUnconnected)
+{
+    CreateDatabase(205);
+    StoreProfile();
+    TdlgFirstAdministrator::SetHook([](TdlgFirstAdministrator &ADialog) { ADialog.reject(); });
+    EXPECT_TRUE(Start());
+    EXPECT_FALSE(FFrameWork->IsConnectionEstablished());
+    ASSERT_EQ(FShown.size(), 1);
+    EXPECT_TRUE(FShown.first().contains(QLatin1String("An administrator account is needed"))) << Joined(FShown);
+    EXPECT_TRUE(QueryColumn(QStringLiteral("SELECT USER_ID FROM TT_USERS")).isEmpty());
+}
+
+TEST_F(MainWindowDbTest, WithoutAnyConnectionTheInvitationIsOfferedAndAnUnknownGuidStopsStartUp)
+{
+    EXPECT_TRUE(Start());
+    QSignalSpy invitation(FWindow.get(), &TfrmMainWindow::AcceptInvitationRequested);
+    EXPECT_TRUE(invitation.wait(5000));
+    EXPECT_EQ(Status(), QStringLiteral("No connections found"));
+    EXPECT_TRUE(FShown.isEmpty()) << Joined(FShown);
+
+    FWindow.reset();
+    FSession.reset();
+    FFrameWork.reset();
+    StoreProfile();
+    EXPECT_FALSE(Start(QStringLiteral("bcx:TaskID=1|DatabaseGUID={NONE}")));
+    EXPECT_EQ(FShown,
+        QStringList {QStringLiteral("Error: Connection GUID is not found in the registry: {NONE}. Please add "
+                                    "this connection into the registry to be able to connect to it.")});
+    FShown.clear();
+    EXPECT_FALSE(Start(QStringLiteral("/CONNECTION=")));
+    EXPECT_EQ(
+        FShown, QStringList {QStringLiteral("Error: Invalid /CONNECTION switch: the connection name is required.")});
+}
