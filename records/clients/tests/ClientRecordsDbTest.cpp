@@ -454,15 +454,9 @@ class OldClientRecords : public ClientRecordsDatabase
 {
 protected:
     int TablesVersion() const override { return FVersion; }
-    void SetUp() override
+    void PrepareTables() override
     {
-        ClientRecordsDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FA->Disconnect();
-        FB->Disconnect();
         Exec(QStringLiteral("ALTER TABLE TT_CUSTOMERS CHANGE CUSTOMER_SERVICED_BY_OFFICE_ID CO_ID BIGINT NULL"));
-        FA->Connect();
     }
     static inline int FVersion = 191;
 };

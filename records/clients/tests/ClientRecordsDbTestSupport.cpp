@@ -19,6 +19,7 @@ void ClientRecordsDatabase::SetUp()
         {QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"),
             QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES")},
         TablesVersion());
+    PrepareTables();
     FA = &NewWorkstation();
     FB = &NewWorkstation();
     FA->Connect();

@@ -50,6 +50,8 @@ class ClientRecordsDatabase : public TwoWorkstations
 protected:
     void SetUp() override;
     void TearDown() override;
+    /// Changes the created tables before the workstations connect and load them.
+    virtual void PrepareTables() { }
 
     static TDBC_Customers &Customers(TDBC_Factory *AWorkstation) { return *AWorkstation->GetDBC<TDBC_Customers>(); }
     static TDBC_ServicesProvided &Services(TDBC_Factory *AWorkstation)
