@@ -16,7 +16,8 @@ void OfficeRecordsDatabase::SetUp()
         return;
     CreateTrackedTables(
         {QStringLiteral("TT_COMPANIES"), QStringLiteral("TT_RETURN_TYPES"), QStringLiteral("TT_COMPANY_SETTINGS"),
-            QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES")},
+            QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES"),
+            QStringLiteral("ORG_LINK_USER_USER"), QStringLiteral("ORG_LINK_CLIENT_USER")},
         TablesVersion());
     Exec(QStringLiteral("INSERT INTO TT_COMPANY_SETTINGS (Name, Value) VALUES ('AllowOnlyServicedReturnTypes', '0'), "
                         "('AllowOptionalReturnType', '1')"));

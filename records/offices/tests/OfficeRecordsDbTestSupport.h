@@ -1,9 +1,11 @@
-// The fixture of the office and return-type tests: a database with the office, return-type, settings,
-// client and audit tables, two connected workstations (FA, FB) with the office controllers, and a session
-// acting as user 7.
+// The fixture of the office, return-type and link tests: a database with the office, return-type,
+// settings, client, audit and link tables, two connected workstations (FA, FB) with the office controllers, and a
+// session acting as user 7.
 #pragma once
 
 #include "records/offices/ClassDBC_Offices.h"
+#include "records/offices/ClassDBC_OrgLinkClientUser.h"
+#include "records/offices/ClassDBC_OrgLinkUsers.h"
 #include "records/offices/ClassDBC_ReturnTypes.h"
 #include "security/tests/UserActionTestSupport.h"
 
@@ -19,6 +21,14 @@ protected:
     static TDBC_ReturnTypes &ReturnTypes(TDBC_Factory *AWorkstation)
     {
         return *AWorkstation->GetDBC<TDBC_ReturnTypes>();
+    }
+    static TDBC_OrgLinkUsers &UserLinks(TDBC_Factory *AWorkstation)
+    {
+        return *AWorkstation->GetDBC<TDBC_OrgLinkUsers>();
+    }
+    static TDBC_OrgLinkClientUser &ClientLinks(TDBC_Factory *AWorkstation)
+    {
+        return *AWorkstation->GetDBC<TDBC_OrgLinkClientUser>();
     }
     /// Inserts an office on workstation A by the record layer (no audit row) with the columns' values.
     qint64 NewOffice(std::initializer_list<std::pair<const char *, Variant>> AValues);
