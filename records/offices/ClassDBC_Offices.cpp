@@ -6,7 +6,7 @@
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/text/TextRoutines.h"
 #include "platform/dataaccess/DbConnection.h"
-#include "records/offices/CachedRecordCopy.h"
+#include "records/offices/CachedRecordHelpers.h"
 #include "security/DBC_UserActionRecord.h"
 
 namespace bcv {
@@ -477,17 +477,8 @@ qint64 TDBC_Offices::GetOfficeIDByQBFilename(const QString &AQBFileName)
 bool TDBC_Offices::HasDuplicateOfficeName(qint64 AIgnoreID, const QString &AOfficeName, bool &AIsDeleted)
 {
     WaitForLoadedRecords();
-    AIsDeleted = false;
-    const auto found = [&](bool ADeleted) {
-        return Iterate(true, [&](TDBC_OfficeRecord *ARecord, bool &AStop) {
-            AStop = ARecord->GetDeletedValue() == ADeleted && (AIgnoreID == 0 || ARecord->GetOfficeID() != AIgnoreID)
-                && SameTextFast(ARecord->GetOfficeName(), AOfficeName);
-        });
-    };
-    if (found(false))
-        return true;
-    AIsDeleted = true;
-    return found(true);
+    return HasDuplicateCachedName<TDBC_OfficeRecord>(*this, AIgnoreID, AOfficeName, AIsDeleted,
+        [](const TDBC_OfficeRecord &ARecord) { return ARecord.GetOfficeName(); });
 }
 
 qint64 TDBC_Offices::GetDefaultInvoiceOfficeID()

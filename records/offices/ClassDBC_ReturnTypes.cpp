@@ -2,9 +2,8 @@
 
 #include "datacache/DBC_Factory.h"
 #include "datacache/DescriptionTexts.h"
-#include "foundation/files/StdFileRoutines.h"
 #include "foundation/text/TextRoutines.h"
-#include "records/offices/CachedRecordCopy.h"
+#include "records/offices/CachedRecordHelpers.h"
 #include "security/DBC_UserActionRecord.h"
 
 namespace bcv {
@@ -232,18 +231,8 @@ bool TDBC_ReturnTypes::Iterate(bool AIsIteratorReadOnly, const TIterateHandler &
 bool TDBC_ReturnTypes::HasDuplicateReturnTypeName(qint64 AIgnoreID, const QString &AReturnTypeName, bool &AIsDeleted)
 {
     WaitForLoadedRecords();
-    AIsDeleted = false;
-    const auto found = [&](bool ADeleted) {
-        return Iterate(true, [&](TDBC_ReturnTypeRecord *ARecord, bool &AStop) {
-            AStop = ARecord->GetDeletedValue() == ADeleted
-                && (AIgnoreID == 0 || ARecord->GetReturnTypeID() != AIgnoreID)
-                && SameTextFast(ARecord->GetReturnTypeName(), AReturnTypeName);
-        });
-    };
-    if (found(false))
-        return true;
-    AIsDeleted = true;
-    return found(true);
+    return HasDuplicateCachedName<TDBC_ReturnTypeRecord>(*this, AIgnoreID, AReturnTypeName, AIsDeleted,
+        [](const TDBC_ReturnTypeRecord &ARecord) { return ARecord.GetReturnTypeName(); });
 }
 
 bool TDBC_ReturnTypes::SetReturnTypeSettings(bool AAllowOnlyServicedReturnTypes, bool AAllowOptionalReturnType)
