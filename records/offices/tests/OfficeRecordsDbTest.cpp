@@ -305,7 +305,12 @@ TEST_F(OldOfficeRecords, BeforeTheChangeLogTheRowHas32ColumnsAndTheCacheIsLoaded
     std::unique_ptr<TDBC_Record> row = Offices(FA).CreateDatabaseRecord();
     EXPECT_EQ(row->GetFieldCount(), 32);
     EXPECT_FALSE(row->HasField(QStringLiteral("CO_DBCMT_ID")));
+    row->ResetModified();
     row->SetAllValuesToDefault();
+    EXPECT_EQ(row->GetValueByName(QStringLiteral("CO_DEFAULT_INVOICE")), Variant(false)) << "False, not Null";
+    EXPECT_TRUE(row->GetValueByName(QStringLiteral("CO_NAME")).IsNull());
+    EXPECT_TRUE(row->GetField(row->GetFieldCount() - 1)->Modified) << "every column is marked modified";
+    Offices(FB).WaitForLoadingToComplete(); // loaded before the office exists
     const qint64 id = TDBC_OfficeRecord::CreateNewOffice(FA, QStringLiteral("Main"), Session(), this, nullptr);
     EXPECT_EQ(Offices(FA).GetOfficeNameOrEmpty(id), "Main");
     EXPECT_EQ(Offices(FB).GetOfficeNameOrEmpty(id), "") << "B does not follow before a reload";

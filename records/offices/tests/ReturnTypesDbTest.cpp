@@ -100,6 +100,7 @@ TEST_F(ReturnTypeRecords, SettingsAreReadByTheLoadAndOnlyChangedOnesWritten)
 {
     TDBC_ReturnTypes &returnTypes = ReturnTypes(FA);
     returnTypes.WaitForLoadingToComplete();
+    ReturnTypes(FB).WaitForLoadingToComplete(); // B has read the settings before A changes them
     EXPECT_FALSE(returnTypes.AllowOnlyServicedReturnTypes());
     EXPECT_TRUE(returnTypes.AllowOptionalReturnType());
 
