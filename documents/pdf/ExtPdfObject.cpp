@@ -212,6 +212,11 @@ void TExtPdfObject::InjectReference(qint32 AObjectID, qint32 AObjectVer, qint32 
         FReferences->push_back(id);
 }
 
+void TExtPdfObject::StartReferences()
+{
+    FReferences = std::make_unique<std::vector<qint64>>();
+}
+
 bool TExtPdfObject::HasReferenceTo(qint32 AObjectID, qint32 AObjectVer) const
 {
     if (FReferences) {

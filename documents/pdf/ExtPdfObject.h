@@ -98,6 +98,8 @@ public:
 
     /// Replaces the original range [AStart, AEnd) by the marker of (AObjectID, AObjectVer).
     void InjectReference(qint32 AObjectID, qint32 AObjectVer, qint32 AStart, qint32 AEnd);
+    /// Starts an empty reference list, for a header whose markers are all put in by InjectReference.
+    void StartReferences();
     bool HasReferenceTo(qint32 AObjectID, qint32 AObjectVer) const;
     void ParseReferences();
     void ReplaceReference(qint32 AObjectID, qint32 AObjectVer, const QByteArray &ATemplate);

@@ -192,6 +192,7 @@ bool TExtPdfProducerDocument::InsertObject(std::unique_ptr<TExtPdfProducerObject
     if (FIndex.contains(id))
         return false;
     FIndex.insert(id, AObject.get());
+    AObject->FSequence = ++FNextSequence;
     FObjects.push_back(std::move(AObject));
     return true;
 }
@@ -264,22 +265,61 @@ int TExtPdfProducerDocument::ObjectCount()
     return int(FObjects.size());
 }
 
+bool TExtPdfProducerDocument::CopyOne(TExtPdfProducerObject &AObject, bool AKeepDocumentID)
+{
+    if (FIndex.contains(AObject.GetJointID()))
+        return false;
+    auto copy = std::make_unique<TExtPdfProducerObject>(this, AObject.ID(), AObject.Ver(), AObject.Type());
+    copy->CopyFrom(AObject, AKeepDocumentID);
+    return InsertObject(std::move(copy));
+}
+
+// The objects of AObject's document that it refers to, in that document's order.
+std::vector<TExtPdfProducerObject *> TExtPdfProducerDocument::ReferencedObjects(TExtPdfProducerObject &AObject)
+{
+    std::vector<TExtPdfProducerObject *> result;
+    TExtPdfProducerDocument *source = AObject.Document();
+    if (!source)
+        return result;
+    if (const std::vector<qint64> *references = AObject.References()) {
+        for (const qint64 id : *references)
+            if (TExtPdfProducerObject *other = source->FIndex.value(id))
+                result.push_back(other);
+        std::sort(result.begin(), result.end(),
+                  [](const TExtPdfProducerObject *a, const TExtPdfProducerObject *b) { return a->FSequence < b->FSequence; });
+        result.erase(std::unique(result.begin(), result.end()), result.end());
+    } else {
+        for (const auto &other : source->FObjects)
+            if (AObject.HasReferenceTo(other->ID(), other->Ver()))
+                result.push_back(other.get());
+    }
+    return result;
+}
+
 void TExtPdfProducerDocument::CopyObject(TExtPdfProducerObject &AObject, bool AKeepDocumentID)
 {
     std::lock_guard guard(FLock);
-    if (FIndex.contains(AObject.GetJointID()))
+    if (!CopyOne(AObject, AKeepDocumentID))
         return;
-    auto copy = std::make_unique<TExtPdfProducerObject>(this, AObject.ID(), AObject.Ver(), AObject.Type());
-    copy->CopyFrom(AObject, AKeepDocumentID);
-    if (!InsertObject(std::move(copy)))
-        return;
-    TExtPdfProducerDocument *source = AObject.Document();
-    if (!source)
-        return;
-    // The source document is read without its lock: it must not change meanwhile.
-    for (const auto &other : source->FObjects)
-        if (!FIndex.contains(other->GetJointID()) && AObject.HasReferenceTo(other->ID(), other->Ver()))
-            CopyObject(*other, AKeepDocumentID);
+    // Depth first, in the source document's order, with an explicit stack so that long reference
+    // chains in a read file cannot exhaust the call stack. The source is read without its lock: it
+    // must not change meanwhile.
+    struct TFrame {
+        std::vector<TExtPdfProducerObject *> Referenced;
+        size_t Next = 0;
+    };
+    std::vector<TFrame> stack;
+    stack.push_back({ReferencedObjects(AObject)});
+    while (!stack.empty()) {
+        TFrame &frame = stack.back();
+        if (frame.Next >= frame.Referenced.size()) {
+            stack.pop_back();
+            continue;
+        }
+        TExtPdfProducerObject *other = frame.Referenced[frame.Next++];
+        if (CopyOne(*other, AKeepDocumentID))
+            stack.push_back({ReferencedObjects(*other)});
+    }
 }
 
 qint32 TExtPdfProducerDocument::GetUnusedObjectID(qint32 AObjectVer)

@@ -57,6 +57,7 @@ public:
 private:
     friend class TExtPdfProducerDocument;
     TExtPdfProducerDocument *FDocument;
+    quint64 FSequence = 0; // order of adding to its document
     qint32 FInstanceID;
     qint32 FDocumentID;
 };
@@ -105,9 +106,12 @@ protected:
 private:
     friend class TExtPdfProducerObject;
     bool MoveObject(qint64 AOldID, qint64 ANewID);
+    bool CopyOne(TExtPdfProducerObject &AObject, bool AKeepDocumentID);
+    std::vector<TExtPdfProducerObject *> ReferencedObjects(TExtPdfProducerObject &AObject);
 
     std::vector<std::unique_ptr<TExtPdfProducerObject>> FObjects; // order of adding
     QHash<qint64, TExtPdfProducerObject *> FIndex;
+    quint64 FNextSequence = 0;
     qint32 FDocumentID;
 };
 
