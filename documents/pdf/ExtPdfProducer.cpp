@@ -328,8 +328,8 @@ void WritePlainPdf(const TExtPdfProducerArray &AProducers, QByteArray &AOutput, 
         } else {
             number = *first;
         }
-        table[i] = {object->ID(), object->Ver(), number,
-                    QByteArray::number(number) + ' ' + QByteArray::number(object->Ver()) + " R", object->DocumentID()};
+        // Every written object has generation 0, the only one the cross-reference table gives.
+        table[i] = {object->ID(), object->Ver(), number, QByteArray::number(number) + " 0 R", object->DocumentID()};
     }
 
     std::vector<qint64> offsets; // objects 1, 2, 3 …
@@ -345,7 +345,7 @@ void WritePlainPdf(const TExtPdfProducerArray &AProducers, QByteArray &AOutput, 
         clone->ResolveReferences(table);
         clone->ResolveRootAndPages();
         offsets[size_t(table[i].NewObjID) - 1] = AOutput.size();
-        AOutput += QByteArray::number(table[i].NewObjID) + ' ' + QByteArray::number(object->Ver()) + " obj\n";
+        AOutput += QByteArray::number(table[i].NewObjID) + " 0 obj\n";
         AOutput += TrimHeader(clone->Header());
         if (object->HasStream()) {
             if (const QByteArray *stream = object->AcquireStream()) {

@@ -109,19 +109,19 @@ TEST(ExtPdfReader, ReadsPlainObjectStreamAndEncryptedFiles)
 TEST(ExtPdfReader, NestedPageTreeInheritedAttributesAndMissingObjects)
 {
     // Kids nested two levels deep; the middle node carries the resources and the media box; page 6
-    // refers to an object that does not exist. qpdf repairs the missing cross-reference table.
+    // refers to an object that does not exist; the font has generation 1. qpdf repairs the missing cross-reference table.
     const QByteArray raw = "%PDF-1.4\n"
                            "1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
                            "2 0 obj <</Type /Pages /Kids [3 0 R 6 0 R] /Count 3>> endobj\n"
                            "3 0 obj <</Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 400]"
-                           " /Resources <</Font <</F1 9 0 R>> >> >> endobj\n"
+                           " /Resources <</Font <</F1 9 1 R>> >> >> endobj\n"
                            "4 0 obj <</Type /Page /Parent 3 0 R /Contents 7 0 R>> endobj\n"
                            "5 0 obj <</Type /Page /Parent 3 0 R /Contents 8 0 R>> endobj\n"
-                           "6 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources <</Font <</F1 9 0 R>> >>"
+                           "6 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources <</Font <</F1 9 1 R>> >>"
                            " /Contents 10 0 R /Thumb 99 0 R>> endobj\n"
                            "7 0 obj <</Length 32>> stream\nBT /F1 12 Tf 10 10 Td (One) Tj ET\nendstream endobj\n"
                            "8 0 obj <</Length 32>> stream\nBT /F1 12 Tf 10 10 Td (Two) Tj ET\nendstream endobj\n"
-                           "9 0 obj <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>> endobj\n"
+                           "9 1 obj <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>> endobj\n"
                            "10 0 obj <</Length 34>> stream\nBT /F1 12 Tf 10 10 Td (Three) Tj ET\nendstream endobj\n"
                            "trailer <</Root 1 0 R /Size 11>>\n%%EOF\n";
     QStringList errors;
