@@ -10,11 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
-        const std::unique_ptr<bcv::TExtPdfProducer> producer = bcv::TExtPdfProducerDevEx::ReadPdfProducerFromBytes(
-            input, nullptr, [](QString &) { return false; });
+        const std::unique_ptr<bcv::TExtPdfProducer> producer
+            = bcv::TExtPdfProducerDevEx::ReadPdfProducerFromBytes(input, nullptr, [](QString &) { return false; });
         QByteArray output;
         producer->WritePdf(output, nullptr);
-    } catch (const bcv::Exception &) {
-    }
+    } catch (const bcv::Exception &) { }
     return 0;
 }

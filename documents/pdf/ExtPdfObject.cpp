@@ -84,11 +84,8 @@ bool FindSubText(const QByteArray &AText, const QByteArray &APattern, int &APosi
 }
 
 TExtPdfObject::TExtPdfObject(qint32 AID, qint32 AVer, TExtPdfObjectType AObjectType)
-    : FID(AID)
-    , FVer(AVer)
-    , FType(AObjectType)
-{
-}
+    : FID(AID), FVer(AVer), FType(AObjectType)
+{ }
 
 TExtPdfObject::~TExtPdfObject() = default;
 
@@ -202,13 +199,18 @@ void TExtPdfObject::ReplaceHeaderRange(const QByteArray &AText, qint32 AOriStart
     FOffsets->push_back({AOriStart, AOriEnd, qint32(AText.size())});
 }
 
+bool TExtPdfObject::ListsReference(qint64 AJointID) const
+{
+    return std::find(FReferences->begin(), FReferences->end(), AJointID) != FReferences->end();
+}
+
 void TExtPdfObject::InjectReference(qint32 AObjectID, qint32 AObjectVer, qint32 AStart, qint32 AEnd)
 {
     ReplaceHeaderRange(MakeReferenceMarker(AObjectID, AObjectVer), AStart, AEnd);
     if (!FReferences)
         FReferences = std::make_unique<std::vector<qint64>>();
     const qint64 id = MakeJointID(AObjectID, AObjectVer);
-    if (std::find(FReferences->begin(), FReferences->end(), id) == FReferences->end())
+    if (!ListsReference(id))
         FReferences->push_back(id);
 }
 
@@ -221,7 +223,7 @@ bool TExtPdfObject::HasReferenceTo(qint32 AObjectID, qint32 AObjectVer) const
 {
     if (FReferences) {
         const qint64 id = MakeJointID(AObjectID, AObjectVer);
-        return std::find(FReferences->begin(), FReferences->end(), id) != FReferences->end();
+        return ListsReference(id);
     }
     return FHeader.contains(MakeReferenceMarker(AObjectID, AObjectVer));
 }
@@ -264,7 +266,7 @@ void TExtPdfObject::ParseReferences()
 void TExtPdfObject::ReplaceReference(qint32 AObjectID, qint32 AObjectVer, const QByteArray &ATemplate)
 {
     const qint64 id = MakeJointID(AObjectID, AObjectVer);
-    if (FReferences && std::find(FReferences->begin(), FReferences->end(), id) == FReferences->end())
+    if (FReferences && !ListsReference(id))
         return;
     const QByteArray marker = MakeReferenceMarker(AObjectID, AObjectVer);
     int pos = 0;
@@ -274,8 +276,8 @@ void TExtPdfObject::ReplaceReference(qint32 AObjectID, qint32 AObjectVer, const 
     FFields.reset();
 }
 
-void TExtPdfObject::RenameReferences(qint32 AOldObjectID, qint32 AOldObjectVer, qint32 ANewObjectID,
-                                     qint32 ANewObjectVer)
+void TExtPdfObject::RenameReferences(
+    qint32 AOldObjectID, qint32 AOldObjectVer, qint32 ANewObjectID, qint32 ANewObjectVer)
 {
     ReplaceReference(AOldObjectID, AOldObjectVer, MakeReferenceMarker(ANewObjectID, ANewObjectVer));
     if (!FReferences)
@@ -290,7 +292,7 @@ void TExtPdfObject::RenameReferences(qint32 AOldObjectID, qint32 AOldObjectVer, 
 void TExtPdfObject::DeleteReference(qint32 AObjectID, qint32 AObjectVer)
 {
     const qint64 id = MakeJointID(AObjectID, AObjectVer);
-    if (FReferences && std::find(FReferences->begin(), FReferences->end(), id) == FReferences->end())
+    if (FReferences && !ListsReference(id))
         return;
     ParseFields();
     const QByteArray marker = MakeReferenceMarker(AObjectID, AObjectVer);
@@ -436,8 +438,8 @@ bool TExtPdfObject::SetFieldValue(const QByteArray &AName, const QByteArray &AVa
     TFieldRecord field;
     if (!FindField(AName, field) || field.ValueStart == 0 || AValue.size() > field.ValueLength)
         return false;
-    FHeader.replace(field.ValueStart - 1, field.ValueLength,
-                    AValue + QByteArray(field.ValueLength - AValue.size(), ' '));
+    FHeader.replace(
+        field.ValueStart - 1, field.ValueLength, AValue + QByteArray(field.ValueLength - AValue.size(), ' '));
     return true;
 }
 

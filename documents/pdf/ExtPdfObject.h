@@ -29,8 +29,14 @@ enum TExtPdfObjectType : quint8 {
 
 /// Low 32 bits the object number (sign-extended), high 32 bits the version.
 qint64 MakeJointID(qint32 AObjID, qint32 AObjVer);
-inline qint32 JointIdNumber(qint64 AJointID) { return qint32(quint32(quint64(AJointID) & 0xFFFFFFFFu)); }
-inline qint32 JointIdVersion(qint64 AJointID) { return qint32(quint32(quint64(AJointID) >> 32)); }
+inline qint32 JointIdNumber(qint64 AJointID)
+{
+    return qint32(quint32(quint64(AJointID) & 0xFFFFFFFFu));
+}
+inline qint32 JointIdVersion(qint64 AJointID)
+{
+    return qint32(quint32(quint64(AJointID) >> 32));
+}
 /// "%d %d": number, then version.
 QString JointObjectIdToString(qint64 AJointID);
 /// The marker "##%d %d##".
@@ -43,7 +49,10 @@ bool IdentifyObjectType(TExtPdfObjectType &AType, const char *AText, int ALength
 /// with anything shorter than 4 symbols" for a shorter pattern.
 bool FindSubText(const QByteArray &AText, const QByteArray &APattern, int &APosition);
 /// PDF white space: 0, 9, 10, 12, 13 and 32.
-inline bool IsPdfWhiteSpace(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+inline bool IsPdfWhiteSpace(char c)
+{
+    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
 
 class TExtPdfObject
 {
@@ -134,6 +143,8 @@ protected:
     qint32 FStreamSize = 0;
 
 private:
+    /// Whether the reference list (which must exist) names the id.
+    bool ListsReference(qint64 AJointID) const;
     qint32 OffsetDelta(qint32 AOriginalOffset) const;
 };
 

@@ -23,8 +23,8 @@ void WriteAll(TStdSwapFile &AFile, const QByteArray &AData)
 {
     qint64 done = 0;
     while (done < AData.size()) {
-        const quint32 n = AFile.WriteBuffer(AData.constData() + done,
-                                            quint32(std::min<qint64>(AData.size() - done, 1 << 20)));
+        const quint32 n
+            = AFile.WriteBuffer(AData.constData() + done, quint32(std::min<qint64>(AData.size() - done, 1 << 20)));
         if (n == 0)
             throw EStreamError(QStringLiteral("Stream write error"));
         done += n;
@@ -209,7 +209,7 @@ void TExtPdfProducer::MakeBlankPage(const TExtPdfPageInfo &APageInfo)
     Clear();
     TExtPdfProducerObject *page = AddObject(0, 0, otPage);
     page->AppendHeader("<</Type /Page /Parent 2 0 R /MediaBox [0 0 " + FormatPoints(APageInfo.PageWidth) + ' '
-                       + FormatPoints(APageInfo.PageHeight) + "] >>");
+        + FormatPoints(APageInfo.PageHeight) + "] >>");
 }
 
 QString TExtPdfProducer::GetMemoryUtilization()
@@ -283,19 +283,17 @@ QByteArray EncryptPdf(const QByteArray &APlain, const TExtPdfSecurityOptions &AO
     const qpdf_r3_print_e print = AOptions.AllowPrint ? qpdf_r3p_full : qpdf_r3p_none;
     if (AOptions.LegacyRc4)
         writer.setR3EncryptionParametersInsecure(user.constData(), owner.constData(), true, AOptions.AllowCopy, true,
-                                                 AOptions.AllowAnnotate, AOptions.AllowAnnotate, AOptions.AllowModify,
-                                                 print);
+            AOptions.AllowAnnotate, AOptions.AllowAnnotate, AOptions.AllowModify, print);
     else
         writer.setR6EncryptionParameters(user.constData(), owner.constData(), true, AOptions.AllowCopy, true,
-                                         AOptions.AllowAnnotate, AOptions.AllowAnnotate, AOptions.AllowModify, print,
-                                         true);
+            AOptions.AllowAnnotate, AOptions.AllowAnnotate, AOptions.AllowModify, print, true);
     writer.write();
     const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
     return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
 }
 
 void WritePlainPdf(const TExtPdfProducerArray &AProducers, QByteArray &AOutput, const TExtPdfPageInfo *APageInfo,
-                   const TExtPdfDocumentInfo *ADocumentInfo)
+    const TExtPdfDocumentInfo *ADocumentInfo)
 {
     std::vector<TExtPdfProducerObject *> objects;
     for (TExtPdfProducer *producer : AProducers) {
@@ -361,8 +359,8 @@ void WritePlainPdf(const TExtPdfProducerArray &AProducers, QByteArray &AOutput, 
     offsets[1] = AOutput.size();
     AOutput += "2 0 obj\n<<\n/Type /Pages /Resources <</ProcSet [/PDF /Text /ImageB /ImageC /ImageI] >> ";
     if (APageInfo && APageInfo->PageWidth != 0 && APageInfo->PageHeight != 0)
-        AOutput += "/MediaBox [0 0 " + FormatPoints(APageInfo->PageWidth) + ' ' + FormatPoints(APageInfo->PageHeight)
-                   + ']';
+        AOutput
+            += "/MediaBox [0 0 " + FormatPoints(APageInfo->PageWidth) + ' ' + FormatPoints(APageInfo->PageHeight) + ']';
     AOutput += "\n/Kids [ ";
     for (const qint32 page : pages)
         AOutput += QByteArray::number(page) + " 0 R ";
@@ -373,13 +371,14 @@ void WritePlainPdf(const TExtPdfProducerArray &AProducers, QByteArray &AOutput, 
         infoNumber = ++counter;
         offsets.push_back(AOutput.size());
         AOutput += QByteArray::number(infoNumber) + " 0 obj\n<<";
-        const std::pair<const char *, const QString *> texts[] = {
-            {"/Title ", &ADocumentInfo->Title},     {"/Author ", &ADocumentInfo->Author},
-            {"/Creator ", &ADocumentInfo->Creator}, {"/Subject ", &ADocumentInfo->Subject},
-            {"/Producer ", &ADocumentInfo->Producer}, {"/Keywords ", &ADocumentInfo->Keywords}};
+        const std::pair<const char *, const QString *> texts[]
+            = {{"/Title ", &ADocumentInfo->Title}, {"/Author ", &ADocumentInfo->Author},
+                {"/Creator ", &ADocumentInfo->Creator}, {"/Subject ", &ADocumentInfo->Subject},
+                {"/Producer ", &ADocumentInfo->Producer}, {"/Keywords ", &ADocumentInfo->Keywords}};
         for (const auto &[name, text] : texts)
             AOutput += name + EncodeUtf16Hex(*text) + '\n';
-        const QByteArray date = "D:" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+        const QByteArray date
+            = "D:" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
         AOutput += "/CreationDate (" + EscapePdfString(date) + ")\n>>\nendobj\n";
     }
 
@@ -396,7 +395,7 @@ void WritePlainPdf(const TExtPdfProducerArray &AProducers, QByteArray &AOutput, 
 } // namespace
 
 void WritePdfProducers(const TExtPdfProducerArray &AProducers, QByteArray &AOutput, const TExtPdfPageInfo *APageInfo,
-                       const TExtPdfDocumentInfo *ADocumentInfo, const TExtPdfSecurityOptions *ASecurityOptions)
+    const TExtPdfDocumentInfo *ADocumentInfo, const TExtPdfSecurityOptions *ASecurityOptions)
 {
     AOutput.clear();
     try {

@@ -110,6 +110,6 @@ struct TExtPdfSecurityOptions {
 /// Writes the producers, in page order, as one PDF file into AOutput (emptied first). Objects shared
 /// by several producers are written once. On failure AOutput is empty and the error passed on.
 void WritePdfProducers(const TExtPdfProducerArray &AProducers, QByteArray &AOutput, const TExtPdfPageInfo *APageInfo,
-                       const TExtPdfDocumentInfo *ADocumentInfo, const TExtPdfSecurityOptions *ASecurityOptions);
+    const TExtPdfDocumentInfo *ADocumentInfo, const TExtPdfSecurityOptions *ASecurityOptions);
 
 } // namespace bcv

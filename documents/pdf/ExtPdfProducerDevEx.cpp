@@ -64,12 +64,13 @@ public:
 
     /// ASkipKey is left out; AReplacements are written after the other keys.
     void WriteDictionary(QPDFObjectHandle ADictionary, int ADepth, const std::string &ASkipKey,
-                         const std::vector<std::pair<std::string, QByteArray>> &AReplacements)
+        const std::vector<std::pair<std::string, QByteArray>> &AReplacements)
     {
         Text += "<<";
         for (const std::string &key : ADictionary.getKeys()) {
-            if (key == ASkipKey || std::any_of(AReplacements.begin(), AReplacements.end(),
-                                               [&](const auto &r) { return r.first == key; }))
+            if (key == ASkipKey || std::any_of(AReplacements.begin(), AReplacements.end(), [&](const auto &r) {
+                    return r.first == key;
+                }))
                 continue;
             Text += QByteArray::fromStdString(QPDFObjectHandle::newName(key).unparse()) + ' ';
             Write(ADictionary.getKey(key), ADepth + 1);
@@ -109,7 +110,7 @@ void TExtPdfProducerDevEx::Clear()
 
 void TExtPdfProducerDevEx::CollectPage(TDocumentAccess &ADocument, int APage)
 {
-    std::vector<QPDFObjectHandle> queue{ADocument.Pages[size_t(APage)]};
+    std::vector<QPDFObjectHandle> queue {ADocument.Pages[size_t(APage)]};
     while (!queue.empty()) {
         QPDFObjectHandle object = queue.back();
         queue.pop_back();
@@ -167,8 +168,8 @@ void TExtPdfProducerDevEx::CollectPage(TDocumentAccess &ADocument, int APage)
         if (hasStream)
             target->AppendStream(streamData);
     }
-    if (!HasObjectByID(MakeJointID(ADocument.Pages[size_t(APage)].getObjGen().getObj(),
-                                   ADocument.Pages[size_t(APage)].getObjGen().getGen())))
+    if (!HasObjectByID(MakeJointID(
+            ADocument.Pages[size_t(APage)].getObjGen().getObj(), ADocument.Pages[size_t(APage)].getObjGen().getGen())))
         FErrors << QStringLiteral("Cannot find page object: (%1 %2)")
                        .arg(ADocument.Pages[size_t(APage)].getObjectID())
                        .arg(ADocument.Pages[size_t(APage)].getGeneration());
@@ -200,8 +201,8 @@ std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ExtractObjects(TDocumentA
     return result;
 }
 
-std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadDocument(TDocumentAccess &ADocument,
-                                                                    const TProgressLauncher &AProgressLauncher)
+std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadDocument(
+    TDocumentAccess &ADocument, const TProgressLauncher &AProgressLauncher)
 {
     const int count = int(ADocument.Pages.size());
     std::unique_ptr<TExtPdfProducer> result;
@@ -222,9 +223,7 @@ std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadDocument(TDocumentAcc
 }
 
 std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadPdfProducerFromBytes(const QByteArray &AData,
-                                                                                const TProgressLauncher &AProgressLauncher,
-                                                                                const TOnGetPassword &AOnGetPassword,
-                                                                                QStringList *AErrors)
+    const TProgressLauncher &AProgressLauncher, const TOnGetPassword &AOnGetPassword, QStringList *AErrors)
 {
     TExtPdfProducerDevEx reader;
     std::unique_ptr<QPDF> pdf;
@@ -235,8 +234,8 @@ std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadPdfProducerFromBytes(
         pdf->setSuppressWarnings(true);
         try {
             const QByteArray secret = password.toUtf8();
-            pdf->processMemoryFile("PDF file", AData.constData(), size_t(AData.size()),
-                                           password.isEmpty() ? nullptr : secret.constData());
+            pdf->processMemoryFile(
+                "PDF file", AData.constData(), size_t(AData.size()), password.isEmpty() ? nullptr : secret.constData());
             break;
         } catch (const QPDFExc &error) {
             if (error.getErrorCode() != qpdf_e_password)
@@ -247,7 +246,7 @@ std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadPdfProducerFromBytes(
             throw Exception(QStringLiteral("The PDF file could not be read: ") + Utf8(error.what()));
         }
     }
-    TDocumentAccess document{*pdf, {}, {}, 0};
+    TDocumentAccess document {*pdf, {}, {}, 0};
     try {
         document.RootID = MakeJointID(document.Pdf.getRoot().getObjectID(), document.Pdf.getRoot().getGeneration());
         // Pages may inherit resources, boxes and rotation from page-tree nodes that are not written again.
@@ -276,20 +275,19 @@ std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadPdfProducerFromBytes(
     return result;
 }
 
-std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadPdfProducerFromStream(QIODevice &AStream,
-                                                                                 const TProgressLauncher &AProgressLauncher,
-                                                                                 const TOnGetPassword &AOnGetPassword)
+std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadPdfProducerFromStream(
+    QIODevice &AStream, const TProgressLauncher &AProgressLauncher, const TOnGetPassword &AOnGetPassword)
 {
     return ReadPdfProducerFromBytes(AStream.readAll(), AProgressLauncher, AOnGetPassword);
 }
 
-std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadPdfProducerFromFile(const QString &AFileName,
-                                                                               const TProgressLauncher &AProgressLauncher,
-                                                                               const TOnGetPassword &AOnGetPassword)
+std::unique_ptr<TExtPdfProducer> TExtPdfProducerDevEx::ReadPdfProducerFromFile(
+    const QString &AFileName, const TProgressLauncher &AProgressLauncher, const TOnGetPassword &AOnGetPassword)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("The PDF file \"%1\" could not be opened: %2").arg(AFileName, file.errorString()));
+        throw Exception(
+            QStringLiteral("The PDF file \"%1\" could not be opened: %2").arg(AFileName, file.errorString()));
     return ReadPdfProducerFromStream(file, AProgressLauncher, AOnGetPassword);
 }
 

@@ -33,22 +33,19 @@ public:
     /// Problems met while reading; reading went on past each.
     const QStringList &Errors() const { return FErrors; }
 
-    static std::unique_ptr<TExtPdfProducer> ReadPdfProducerFromFile(const QString &AFileName,
-                                                                    const TProgressLauncher &AProgressLauncher,
-                                                                    const TOnGetPassword &AOnGetPassword);
-    static std::unique_ptr<TExtPdfProducer> ReadPdfProducerFromStream(QIODevice &AStream,
-                                                                      const TProgressLauncher &AProgressLauncher,
-                                                                      const TOnGetPassword &AOnGetPassword);
+    static std::unique_ptr<TExtPdfProducer> ReadPdfProducerFromFile(
+        const QString &AFileName, const TProgressLauncher &AProgressLauncher, const TOnGetPassword &AOnGetPassword);
+    static std::unique_ptr<TExtPdfProducer> ReadPdfProducerFromStream(
+        QIODevice &AStream, const TProgressLauncher &AProgressLauncher, const TOnGetPassword &AOnGetPassword);
     /// Reads the file's bytes; the pages in a new producer. AErrors, when given, receives Errors().
     static std::unique_ptr<TExtPdfProducer> ReadPdfProducerFromBytes(const QByteArray &AData,
-                                                                     const TProgressLauncher &AProgressLauncher,
-                                                                     const TOnGetPassword &AOnGetPassword,
-                                                                     QStringList *AErrors = nullptr);
+        const TProgressLauncher &AProgressLauncher, const TOnGetPassword &AOnGetPassword,
+        QStringList *AErrors = nullptr);
 
 private:
     struct TDocumentAccess;
-    std::unique_ptr<TExtPdfProducer> ReadDocument(TDocumentAccess &ADocument,
-                                                  const TProgressLauncher &AProgressLauncher);
+    std::unique_ptr<TExtPdfProducer> ReadDocument(
+        TDocumentAccess &ADocument, const TProgressLauncher &AProgressLauncher);
     void CollectPage(TDocumentAccess &ADocument, int APage);
     std::unique_ptr<TExtPdfProducer> ExtractObjects(TDocumentAccess &ADocument);
 

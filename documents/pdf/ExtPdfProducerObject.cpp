@@ -10,19 +10,18 @@ namespace bcv {
 
 namespace {
 
-std::atomic<qint32> InstanceCounter{0};
-std::atomic<qint32> DocumentCounter{0};
+std::atomic<qint32> InstanceCounter {0};
+std::atomic<qint32> DocumentCounter {0};
 
 } // namespace
 
-TExtPdfProducerObject::TExtPdfProducerObject(TExtPdfProducerDocument *ADocument, qint32 AID, qint32 AVer,
-                                             TExtPdfObjectType AObjectType)
-    : TExtPdfObject(AID, AVer, AObjectType)
-    , FDocument(ADocument)
-    , FInstanceID(++InstanceCounter)
-    , FDocumentID(ADocument ? ADocument->DocumentID() : 0)
-{
-}
+TExtPdfProducerObject::TExtPdfProducerObject(
+    TExtPdfProducerDocument *ADocument, qint32 AID, qint32 AVer, TExtPdfObjectType AObjectType)
+    : TExtPdfObject(AID, AVer, AObjectType),
+      FDocument(ADocument),
+      FInstanceID(++InstanceCounter),
+      FDocumentID(ADocument ? ADocument->DocumentID() : 0)
+{ }
 
 void TExtPdfProducerObject::CopyFrom(TExtPdfProducerObject &APdfProducerObject, bool AKeepDocumentID)
 {
@@ -158,8 +157,7 @@ void TExtPdfProducerObject::RenameObject(qint32 AObjectID, qint32 AObjectVer)
     FVer = AObjectVer;
 }
 
-TExtPdfProducerDocument::TExtPdfProducerDocument()
-    : FDocumentID(++DocumentCounter)
+TExtPdfProducerDocument::TExtPdfProducerDocument() : FDocumentID(++DocumentCounter)
 {
     FObjects.reserve(500);
     FIndex.reserve(500);
@@ -210,7 +208,8 @@ void TExtPdfProducerDocument::DeleteObject(qint64 AJoinObjectID)
     TExtPdfProducerObject *object = FIndex.take(AJoinObjectID);
     if (!object)
         return;
-    FObjects.erase(std::find_if(FObjects.begin(), FObjects.end(), [object](const auto &o) { return o.get() == object; }));
+    FObjects.erase(
+        std::find_if(FObjects.begin(), FObjects.end(), [object](const auto &o) { return o.get() == object; }));
 }
 
 bool TExtPdfProducerDocument::MoveObject(qint64 AOldID, qint64 ANewID)
@@ -229,7 +228,7 @@ TExtPdfProducerObject *TExtPdfProducerDocument::GetObjectByID(qint64 AJointObjec
     TExtPdfProducerObject *object = FIndex.value(AJointObjectID);
     if (!object && ARaiseException)
         throw Exception(QStringLiteral("ObjectID=(") + JointObjectIdToString(AJointObjectID)
-                        + QStringLiteral(") not found in TExtPdfProducerDocument.GetObjectByID"));
+            + QStringLiteral(") not found in TExtPdfProducerDocument.GetObjectByID"));
     return object;
 }
 
@@ -286,7 +285,7 @@ std::vector<TExtPdfProducerObject *> TExtPdfProducerDocument::ReferencedObjects(
             if (TExtPdfProducerObject *other = source->FIndex.value(id))
                 result.push_back(other);
         std::sort(result.begin(), result.end(),
-                  [](const TExtPdfProducerObject *a, const TExtPdfProducerObject *b) { return a->FSequence < b->FSequence; });
+            [](const TExtPdfProducerObject *a, const TExtPdfProducerObject *b) { return a->FSequence < b->FSequence; });
         result.erase(std::unique(result.begin(), result.end()), result.end());
     } else {
         for (const auto &other : source->FObjects)

@@ -6,7 +6,6 @@
 
 using namespace bcv;
 
-
 TEST(ExtPdfObject, FieldScanFindsFieldsTypeAndMarkers)
 {
     TExtPdfObject object(1, 0, otUnknown);
@@ -27,7 +26,7 @@ TEST(ExtPdfObject, FieldScanFindsFieldsTypeAndMarkers)
 
     object.ParseReferences();
     ASSERT_NE(object.References(), nullptr);
-    EXPECT_EQ(*object.References(), (std::vector<qint64>{MakeJointID(2, 0), MakeJointID(5, 0)}));
+    EXPECT_EQ(*object.References(), (std::vector<qint64> {MakeJointID(2, 0), MakeJointID(5, 0)}));
 }
 
 TEST(ExtPdfObject, TypeDetectionOnlyByTheNameAfterType)
@@ -48,8 +47,13 @@ TEST(ExtPdfObject, FieldReferenceNeedsExactlyOneMarker)
         const char *Value;
         bool Expected;
     } cases[] = {
-        {"##5 0##", true}, {"  ##12 3##  ", true}, {"5 0 R", false}, {"##5 0## ##6 0##", false},
-        {"## 0##", false}, {"##5x 0##", false},    {"##99999999999 0##", false},
+        {"##5 0##", true},
+        {"  ##12 3##  ", true},
+        {"5 0 R", false},
+        {"##5 0## ##6 0##", false},
+        {"## 0##", false},
+        {"##5x 0##", false},
+        {"##99999999999 0##", false},
     };
     for (const auto &c : cases) {
         TExtPdfObject object(1, 0, otUnknown);
@@ -125,7 +129,7 @@ TEST(ExtPdfObject, MarkerAtTheVeryEndIsFound)
     TExtPdfObject object(1, 0, otUnknown);
     object.AppendHeader("##4 0##");
     object.ParseReferences();
-    EXPECT_EQ(*object.References(), std::vector<qint64>{MakeJointID(4, 0)});
+    EXPECT_EQ(*object.References(), std::vector<qint64> {MakeJointID(4, 0)});
 }
 
 TEST(ExtPdfObject, FindSubTextRefusesShortPatterns)

@@ -93,40 +93,42 @@ TEST(ExtPdfReader, ReadsPlainObjectStreamAndEncryptedFiles)
                 AStep(i);
             }
         };
-        const std::unique_ptr<TExtPdfProducer> producer =
-            TExtPdfProducerDevEx::ReadPdfProducerFromBytes(c.File, launcher, onPassword);
+        const std::unique_ptr<TExtPdfProducer> producer
+            = TExtPdfProducerDevEx::ReadPdfProducerFromBytes(c.File, launcher, onPassword);
         EXPECT_EQ(asked, c.Password.isEmpty() ? 0 : 1) << c.Name;
-        EXPECT_EQ(steps, (std::vector<int>{0, 1, 2})) << c.Name;
+        EXPECT_EQ(steps, (std::vector<int> {0, 1, 2})) << c.Name;
         EXPECT_EQ(producer->GetObjectList(otPage).size(), 2u) << c.Name;
         const QByteArray written = WriteAgain(*producer);
         ExpectClean(written);
         EXPECT_EQ(written.count("/BaseFont /Helvetica"), 1) << c.Name;
         EXPECT_FALSE(written.contains("/Encrypt")) << c.Name;
-        EXPECT_EQ(PageTexts(written), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")})) << c.Name;
+        EXPECT_EQ(PageTexts(written), (QStringList {QStringLiteral("Alpha"), QStringLiteral("Beta")})) << c.Name;
     }
 }
 
 TEST(ExtPdfReader, NestedPageTreeInheritedAttributesAndMissingObjects)
 {
     // Kids nested two levels deep; the middle node carries the resources and the media box; page 6
-    // refers to an object that does not exist; the font has generation 1. qpdf repairs the missing cross-reference table.
-    const QByteArray raw = "%PDF-1.4\n"
-                           "1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
-                           "2 0 obj <</Type /Pages /Kids [3 0 R 6 0 R] /Count 3>> endobj\n"
-                           "3 0 obj <</Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 400]"
-                           " /Resources <</Font <</F1 9 1 R>> >> >> endobj\n"
-                           "4 0 obj <</Type /Page /Parent 3 0 R /Contents 7 0 R>> endobj\n"
-                           "5 0 obj <</Type /Page /Parent 3 0 R /Contents 8 0 R>> endobj\n"
-                           "6 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources <</Font <</F1 9 1 R>> >>"
-                           " /Contents 10 0 R /Thumb 99 0 R>> endobj\n"
-                           "7 0 obj <</Length 32>> stream\nBT /F1 12 Tf 10 10 Td (One) Tj ET\nendstream endobj\n"
-                           "8 0 obj <</Length 32>> stream\nBT /F1 12 Tf 10 10 Td (Two) Tj ET\nendstream endobj\n"
-                           "9 1 obj <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>> endobj\n"
-                           "10 0 obj <</Length 34>> stream\nBT /F1 12 Tf 10 10 Td (Three) Tj ET\nendstream endobj\n"
-                           "trailer <</Root 1 0 R /Size 11>>\n%%EOF\n";
+    // refers to an object that does not exist; the font has generation 1. qpdf repairs the missing cross-reference
+    // table.
+    const QByteArray raw
+        = "%PDF-1.4\n"
+          "1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
+          "2 0 obj <</Type /Pages /Kids [3 0 R 6 0 R] /Count 3>> endobj\n"
+          "3 0 obj <</Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 400]"
+          " /Resources <</Font <</F1 9 1 R>> >> >> endobj\n"
+          "4 0 obj <</Type /Page /Parent 3 0 R /Contents 7 0 R>> endobj\n"
+          "5 0 obj <</Type /Page /Parent 3 0 R /Contents 8 0 R>> endobj\n"
+          "6 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources <</Font <</F1 9 1 R>> >>"
+          " /Contents 10 0 R /Thumb 99 0 R>> endobj\n"
+          "7 0 obj <</Length 32>> stream\nBT /F1 12 Tf 10 10 Td (One) Tj ET\nendstream endobj\n"
+          "8 0 obj <</Length 32>> stream\nBT /F1 12 Tf 10 10 Td (Two) Tj ET\nendstream endobj\n"
+          "9 1 obj <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>> endobj\n"
+          "10 0 obj <</Length 34>> stream\nBT /F1 12 Tf 10 10 Td (Three) Tj ET\nendstream endobj\n"
+          "trailer <</Root 1 0 R /Size 11>>\n%%EOF\n";
     QStringList errors;
-    const std::unique_ptr<TExtPdfProducer> producer =
-        TExtPdfProducerDevEx::ReadPdfProducerFromBytes(raw, nullptr, nullptr, &errors);
+    const std::unique_ptr<TExtPdfProducer> producer
+        = TExtPdfProducerDevEx::ReadPdfProducerFromBytes(raw, nullptr, nullptr, &errors);
     EXPECT_FALSE(errors.isEmpty()); // the repaired table is reported
     const QByteArray written = WriteAgain(*producer);
     ExpectClean(written);
@@ -134,8 +136,8 @@ TEST(ExtPdfReader, NestedPageTreeInheritedAttributesAndMissingObjects)
     EXPECT_FALSE(written.contains("##"));
     EXPECT_EQ(written.count("[0 0 300 400]"), 1); // inherited by both pages of the middle node, shared
     EXPECT_EQ(written.count("/MediaBox"), 3);
-    EXPECT_EQ(PageTexts(written),
-              (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
+    EXPECT_EQ(
+        PageTexts(written), (QStringList {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
 }
 
 TEST(ExtPdfReader, FailuresNameTheirCause)
@@ -155,13 +157,13 @@ TEST(ExtPdfReader, FailuresNameTheirCause)
         {"no pages", noPages, nullptr, QStringLiteral("The document contains no pages")},
         {"no password", encrypted, nullptr, QStringLiteral("The PDF file is protected by a password")},
         {"wrong password", encrypted,
-         [](QString &APassword) {
-             if (APassword == QStringLiteral("wrong"))
-                 return false;
-             APassword = QStringLiteral("wrong");
-             return true;
-         },
-         QStringLiteral("The PDF file is protected by a password")},
+            [](QString &APassword) {
+                if (APassword == QStringLiteral("wrong"))
+                    return false;
+                APassword = QStringLiteral("wrong");
+                return true;
+            },
+            QStringLiteral("The PDF file is protected by a password")},
     };
     for (const auto &c : cases) {
         try {

@@ -8,8 +8,8 @@ using namespace bcv;
 
 namespace {
 
-TExtPdfProducerObject *AddWithHeader(TExtPdfProducerDocument &ADocument, qint32 AID, TExtPdfObjectType AType,
-                                     const QByteArray &AHeader)
+TExtPdfProducerObject *AddWithHeader(
+    TExtPdfProducerDocument &ADocument, qint32 AID, TExtPdfObjectType AType, const QByteArray &AHeader)
 {
     TExtPdfProducerObject *object = ADocument.AddObject(AID, 0, AType);
     object->AppendHeader(AHeader);
@@ -98,7 +98,7 @@ TEST(ExtPdfProducerDocument, SwapRecordRoundTrip)
     ASSERT_NE(loaded.AcquireStream(), nullptr);
     EXPECT_EQ(*loaded.AcquireStream(), QByteArray("\x00\x01\xFF", 3));
     ASSERT_NE(loaded.References(), nullptr);
-    EXPECT_EQ(*loaded.References(), std::vector<qint64>{MakeJointID(8, 2)});
+    EXPECT_EQ(*loaded.References(), std::vector<qint64> {MakeJointID(8, 2)});
 
     loaded.LoadFromStream(buffer, nullptr);
     EXPECT_EQ(loaded.GetJointID(), MakeJointID(9, 1));

@@ -63,10 +63,10 @@ TEST(ExtPdfWriter, NoProducersWritesAnEmptyPageTree)
     const QByteArray pages = "2 0 obj\n<<\n/Type /Pages /Resources <</ProcSet [/PDF /Text /ImageB /ImageC /ImageI] >> "
                              "\n/Kids [ ]\n/Count 0\n>>\nendobj\n";
     const QByteArray expected = head + catalog + pages + "xref\n0 3\n0000000000 65535 f \n"
-                                + QByteArray::number(head.size()).rightJustified(10, '0') + " 00000 n \n"
-                                + QByteArray::number(head.size() + catalog.size()).rightJustified(10, '0')
-                                + " 00000 n \ntrailer\n<<\n/Size 3\n/Root 1 0 R\n>>\nstartxref\n"
-                                + QByteArray::number(head.size() + catalog.size() + pages.size()) + "\n%%EOF\n";
+        + QByteArray::number(head.size()).rightJustified(10, '0') + " 00000 n \n"
+        + QByteArray::number(head.size() + catalog.size()).rightJustified(10, '0')
+        + " 00000 n \ntrailer\n<<\n/Size 3\n/Root 1 0 R\n>>\nstartxref\n"
+        + QByteArray::number(head.size() + catalog.size() + pages.size()) + "\n%%EOF\n";
     EXPECT_EQ(file, expected);
 }
 
@@ -74,12 +74,13 @@ TEST(ExtPdfWriter, OnePageIsRenumberedAndReadableByQpdfAndQtPdf)
 {
     TExtPdfProducer producer;
     AddTextPage(producer, 0, 1, 2, "Hello page");
-    TExtPdfPageInfo info{612000, 792000, 0};
+    TExtPdfPageInfo info {612000, 792000, 0};
     QByteArray file;
     producer.WritePdf(file, &info);
 
-    EXPECT_TRUE(file.contains("3 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources <</Font <</F1 5 0 "
-                              "R>> >> /Contents 4 0 R>>\nendobj\n"));
+    EXPECT_TRUE(
+        file.contains("3 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources <</Font <</F1 5 0 "
+                      "R>> >> /Contents 4 0 R>>\nendobj\n"));
     EXPECT_TRUE(file.contains("4 0 obj\n<</Length 41>>\nstream\nBT /F1 24 Tf 72 700 Td (Hello page) Tj ET\nendstream\n"
                               "endobj\n"));
     EXPECT_TRUE(file.contains("/MediaBox [0 0 612.000 792.000]\n/Kids [ 3 0 R ]\n/Count 1\n"));
@@ -87,11 +88,11 @@ TEST(ExtPdfWriter, OnePageIsRenumberedAndReadableByQpdfAndQtPdf)
     EXPECT_FALSE(file.contains("##"));
     ExpectXrefPointsAtObjects(file);
     ExpectQpdfClean(file);
-    EXPECT_EQ(QtPdfPageTexts(file), QStringList{QStringLiteral("Hello page")});
+    EXPECT_EQ(QtPdfPageTexts(file), QStringList {QStringLiteral("Hello page")});
     // The producer keeps its markers for the next write.
     EXPECT_TRUE(producer.GetObjectByID(MakeJointID(0, 0), true)->Header().contains("##1 0##"));
 
-    TExtPdfPageInfo noWidth{0, 792000, 0};
+    TExtPdfPageInfo noWidth {0, 792000, 0};
     producer.WritePdf(file, &noWidth);
     EXPECT_TRUE(file.contains(">> \n/Kids [ 3 0 R ]"));
 }
@@ -117,7 +118,7 @@ TEST(ExtPdfWriter, SharedObjectsAreWrittenOnceAndDocumentsResolveApart)
     ExpectXrefPointsAtObjects(file);
     ExpectQpdfClean(file);
     EXPECT_EQ(QtPdfPageTexts(file),
-              (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+        (QStringList {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
 }
 
 TEST(ExtPdfWriter, DocumentInfoIsWrittenAsUtf16)
@@ -129,8 +130,9 @@ TEST(ExtPdfWriter, DocumentInfoIsWrittenAsUtf16)
     info.Author = QStringLiteral("A");
     QByteArray file;
     WritePdfProducers({&producer}, file, nullptr, &info, nullptr);
-    EXPECT_TRUE(file.contains("6 0 obj\n<</Title <FEFF004A0061006800720065007300610062007300630068006C0075007300730020002800E40029>\n"
-                              "/Author <FEFF0041>\n/Creator <FEFF>\n"));
+    EXPECT_TRUE(file.contains(
+        "6 0 obj\n<</Title <FEFF004A0061006800720065007300610062007300630068006C0075007300730020002800E40029>\n"
+        "/Author <FEFF0041>\n/Creator <FEFF>\n"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/CreationDate \\(D:\\d{14}\\)\n>>\nendobj\n"))
                     .match(QString::fromLatin1(file))
                     .hasMatch());
@@ -166,7 +168,7 @@ TEST(ExtPdfWriter, PasswordProtectedFileOpensOnlyWithItsPassword)
         QpdfCheck(file, exitCode);
         EXPECT_NE(exitCode, 0);
 
-        EXPECT_EQ(QtPdfPageTexts(file, QStringLiteral("user pw")), QStringList{QStringLiteral("Secret text")});
+        EXPECT_EQ(QtPdfPageTexts(file, QStringLiteral("user pw")), QStringList {QStringLiteral("Secret text")});
         QPdfDocument locked;
         QBuffer buffer;
         EXPECT_EQ(LoadInQtPdf(locked, buffer, file), QPdfDocument::Error::IncorrectPassword);
@@ -215,7 +217,7 @@ TEST(ExtPdfProducer, PurgeAndRestoreKeepEveryObject)
     producer.MakeBlankPage({612000, 792000, 0});
     EXPECT_EQ(producer.ObjectCount(), 1);
     EXPECT_EQ(producer.GetObjectByID(MakeJointID(0, 0), true)->Header(),
-              QByteArray("<</Type /Page /Parent 2 0 R /MediaBox [0 0 612.000 792.000] >>"));
+        QByteArray("<</Type /Page /Parent 2 0 R /MediaBox [0 0 612.000 792.000] >>"));
 }
 
 TEST(ExtPdfProducer, ReplaceImagesNeedsEqualCounts)
@@ -231,8 +233,9 @@ TEST(ExtPdfProducer, ReplaceImagesNeedsEqualCounts)
         target.ReplaceImages(source);
         FAIL();
     } catch (const Exception &error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("PDF Producer failed to replace images: image count in the source "
-                                                  "is different from destination"));
+        EXPECT_EQ(error.Message(),
+            QStringLiteral("PDF Producer failed to replace images: image count in the source "
+                           "is different from destination"));
     }
     EXPECT_EQ(target.GetObjectByID(MakeJointID(0, 0), true)->Header(), QByteArray("<</N 0>>"));
 
@@ -248,7 +251,7 @@ TEST(ExtPdfProducer, ReplaceImagesNeedsEqualCounts)
 TEST(ExtPdfProducer, CloneAndCallbacksBuildObjects)
 {
     TExtPdfProducer producer;
-    TExtPdfProducerCallbacks callbacks{};
+    TExtPdfProducerCallbacks callbacks {};
     TExtPdfProducer::InitProducerCallbacks(callbacks, &producer);
     void *page = callbacks.AddObject(callbacks.Context, 0, 0, otPage);
     ASSERT_NE(page, nullptr);

@@ -5,24 +5,23 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QFile>
 
 #include <memory>
 
 namespace bcv::pdftest {
 
 /// Adds a page (number APageID) that shows AText in the font object AFontID, with its contents.
-inline void AddTextPage(TExtPdfProducer &AProducer, qint32 APageID, qint32 AContentsID, qint32 AFontID,
-                        const QByteArray &AText)
+inline void AddTextPage(
+    TExtPdfProducer &AProducer, qint32 APageID, qint32 AContentsID, qint32 AFontID, const QByteArray &AText)
 {
     const QByteArray content = "BT /F1 24 Tf 72 700 Td (" + AText + ") Tj ET";
     TExtPdfProducerObject *page = AProducer.AddObject(APageID, 0, otPage);
     page->AppendHeader("<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources <</Font <</F1 ##"
-                       + QByteArray::number(AFontID) + " 0##>> >> /Contents ##" + QByteArray::number(AContentsID)
-                       + " 0##>>");
+        + QByteArray::number(AFontID) + " 0##>> >> /Contents ##" + QByteArray::number(AContentsID) + " 0##>>");
     TExtPdfProducerObject *contents = AProducer.AddObject(AContentsID, 0, otPageContents);
     contents->AppendHeader("<</Length " + QByteArray::number(content.size()) + ">>");
     contents->AppendStream(content);
@@ -41,7 +40,7 @@ inline QString QpdfCheck(const QByteArray &AFile, int &AExitCode, const QString 
     file.write(AFile);
     file.close();
     QProcess process;
-    QStringList arguments{QStringLiteral("--check")};
+    QStringList arguments {QStringLiteral("--check")};
     if (!APassword.isEmpty())
         arguments << QStringLiteral("--password=") + APassword;
     process.start(QStringLiteral("qpdf"), arguments << path);
@@ -51,8 +50,8 @@ inline QString QpdfCheck(const QByteArray &AFile, int &AExitCode, const QString 
 }
 
 /// Loads the file into ADocument from ABuffer (which must outlive the document's use of it).
-inline QPdfDocument::Error LoadInQtPdf(QPdfDocument &ADocument, QBuffer &ABuffer, const QByteArray &AFile,
-                                       const QString &APassword = {})
+inline QPdfDocument::Error LoadInQtPdf(
+    QPdfDocument &ADocument, QBuffer &ABuffer, const QByteArray &AFile, const QString &APassword = {})
 {
     ADocument.setPassword(APassword);
     ABuffer.setData(AFile);
