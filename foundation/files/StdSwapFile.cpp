@@ -1,6 +1,7 @@
 #include "foundation/files/StdSwapFile.h"
 
 #include "foundation/core/OSError.h"
+#include "foundation/files/ClassTempFileManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,13 +35,22 @@ int CreateUniqueTempFile(QString &AFileName)
 TStdSwapFile::TStdSwapFile(quint32 AShareFlags)
 {
     Q_UNUSED(AShareFlags);
-    try {
-        FHandle = CreateUniqueTempFile(FFileName);
-    } catch (...) {
-        FFileName.clear();
-        throw;
+    // Page data of client documents: kept in the user's private temporary folder, as a file that never
+    // has a name where the file system supports it, else named for an instant.
+    const QString folder = TTempFileManager::GetUserTempFolder();
+    FHandle = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (FHandle >= 0) {
+        FFileName = folder;
+        return;
     }
-    ::unlink(QFile::encodeName(FFileName).constData());
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        RaiseLastOSError(QStringLiteral("Cannot create a temporary file in \"") + folder + QStringLiteral("\"."));
+    QByteArray name = QFile::encodeName(folder + QStringLiteral("/tmpXXXXXX"));
+    FHandle = ::mkostemp(name.data(), O_CLOEXEC);
+    if (FHandle < 0)
+        RaiseLastOSError(QStringLiteral("Cannot create a temporary file in \"") + folder + QStringLiteral("\"."));
+    FFileName = QFile::decodeName(name);
+    ::unlink(name.constData());
 }
 
 TStdSwapFile::~TStdSwapFile()

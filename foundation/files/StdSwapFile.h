@@ -19,16 +19,18 @@ int CreateUniqueTempFile(QString &AFileName);
 class TStdSwapFile
 {
 public:
-    /// Creates the file and opens it for reading and writing; its name is gone from the folder at
-    /// once, so nothing is left behind. AShareFlags is kept for callers; there are no share modes
-    /// here. On failure the name is cleared and EOSError raised.
+    /// Creates the file in the user's private temporary folder (TTempFileManager::GetUserTempFolder)
+    /// and opens it for reading and writing; it has no name there (or loses it at once), so nothing
+    /// is left behind. AShareFlags is kept for callers; there are no share modes here. EOSError when
+    /// it cannot be created.
     explicit TStdSwapFile(quint32 AShareFlags = 0);
     /// Closes the handle; the system frees the file.
     ~TStdSwapFile();
     TStdSwapFile(const TStdSwapFile &) = delete;
     TStdSwapFile &operator=(const TStdSwapFile &) = delete;
 
-    /// The name the file was created under (no longer in the folder).
+    /// The folder of a file that never had a name, else the name it was created under (no longer in
+    /// the folder).
     const QString &FileName() const { return FFileName; }
     int FileHandle() const { return FHandle; }
 

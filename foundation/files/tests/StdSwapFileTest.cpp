@@ -1,7 +1,9 @@
 #include "foundation/files/StdSwapFile.h"
 #include "foundation/core/OSError.h"
+#include "foundation/files/ClassTempFileManager.h"
 #include "foundation/files/tests/FilesTestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -11,8 +13,11 @@ namespace {
 TEST(StdSwapFileTest, AnonymousFileReadsBackWhatWasWritten)
 {
     TStdSwapFile file;
-    EXPECT_TRUE(QFileInfo(file.FileName()).fileName().startsWith(QStringLiteral("tmp")));
-    EXPECT_FALSE(QFileInfo::exists(file.FileName())) << "nothing is left in the folder";
+    // The open file lies in the user's private temporary folder and has no name there.
+    const QString target = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(file.FileHandle())).symLinkTarget();
+    const QString folder = QDir(TTempFileManager::GetUserTempFolder()).canonicalPath();
+    EXPECT_TRUE(target.startsWith(folder + QLatin1Char('/'))) << target.toStdString();
+    EXPECT_TRUE(target.endsWith(QLatin1String(" (deleted)"))) << target.toStdString();
 
     const QByteArray data("0123456789");
     EXPECT_EQ(file.WriteBuffer(data.constData(), quint32(data.size())), 10u);
