@@ -207,12 +207,69 @@ TSchemaCreationState SchemaCreationState(ISchemaConnection &connection, TSchemaD
     return !any && tables.size() == 1 ? TSchemaCreationState::Unfinished : TSchemaCreationState::Foreign;
 }
 
+namespace {
+
+// The creation lock of the connection's database, held by the session: two workstations that find the
+// same empty or unfinished database create it one after the other. Released when the object goes.
+class TCreationLock
+{
+public:
+    TCreationLock(ISchemaConnection &connection, TSchemaDialect dialect) : FConnection(connection), FDialect(dialect)
+    {
+        bool taken = false;
+        if (FDialect == TSchemaDialect::MSSQL) {
+            const auto rows = FConnection.Query(QStringLiteral(
+                "DECLARE @Result int; EXEC @Result = sp_getapplock @Resource = 'BrindlecoveSchemaCreation', "
+                "@LockMode = 'Exclusive', @LockOwner = 'Session', @LockTimeout = %1; SELECT @Result")
+                                                   .arg(kWaitSecs * 1000));
+            taken = !rows.empty() && rows[0][0] && rows[0][0]->toInt() >= 0;
+        } else {
+            const auto rows = FConnection.Query(
+                QStringLiteral("SELECT GET_LOCK(CONCAT('BrindlecoveSchemaCreation.', DATABASE()), %1)").arg(kWaitSecs));
+            taken = !rows.empty() && rows[0][0] && *rows[0][0] == QLatin1String("1");
+        }
+        if (!taken)
+            throw Exception(QStringLiteral("The database could not be created because another workstation has been "
+                                           "creating it for %1 minutes. Please try again when it has finished.")
+                                .arg(kWaitSecs / 60));
+    }
+    ~TCreationLock()
+    {
+        try {
+            if (FDialect == TSchemaDialect::MSSQL)
+                FConnection.Execute(QStringLiteral(
+                    "EXEC sp_releaseapplock @Resource = 'BrindlecoveSchemaCreation', @LockOwner = 'Session'"));
+            else
+                FConnection.Query(
+                    QStringLiteral("SELECT RELEASE_LOCK(CONCAT('BrindlecoveSchemaCreation.', DATABASE()))"));
+        } catch (const Exception &) {
+            // The session's end releases it as well.
+        }
+    }
+    TCreationLock(const TCreationLock &) = delete;
+    TCreationLock &operator=(const TCreationLock &) = delete;
+
+private:
+    static constexpr int kWaitSecs = 600;
+    ISchemaConnection &FConnection;
+    const TSchemaDialect FDialect;
+};
+
+} // namespace
+
 void CreateOrRecreateSchema(ISchemaConnection &connection, TSchemaDialect dialect, int version)
 {
+    const TCreationLock lock(connection, dialect);
+    // Looked at under the lock: a workstation that waited finds the work done.
     switch (SchemaCreationState(connection, dialect)) {
+    case TSchemaCreationState::Created:
+        return;
+    case TSchemaCreationState::Foreign:
+        throw Exception(QStringLiteral(
+            "The database is not empty and was not left unfinished by the program; it is left as it is."));
     case TSchemaCreationState::Empty:
         break;
-    case TSchemaCreationState::Unfinished:
+    case TSchemaCreationState::Unfinished: {
         // The procedure first: it is the one object that outlives the tables.
         connection.Execute(dialect == TSchemaDialect::MSSQL
                 ? QStringLiteral("IF OBJECT_ID(N'%1', N'P') IS NOT NULL DROP PROCEDURE %2")
@@ -222,19 +279,14 @@ void CreateOrRecreateSchema(ISchemaConnection &connection, TSchemaDialect dialec
                       .arg(Quote(dialect, QLatin1String(kTicketStatusProcedureName))));
         // The settings table, with its marker, goes last, so that a second interruption still finds the
         // database unfinished.
-        {
-            QStringList tables = TableNames(connection, dialect);
-            const QString settingsName = QString::fromLatin1(SettingsTable().Name);
-            std::stable_partition(tables.begin(), tables.end(),
-                [&](const QString &name) { return name.compare(settingsName, Qt::CaseInsensitive) != 0; });
-            for (const QString &table : tables)
-                connection.Execute(QStringLiteral("DROP TABLE %1").arg(Quote(dialect, table)));
-        }
+        QStringList tables = TableNames(connection, dialect);
+        const QString settingsName = QString::fromLatin1(SettingsTable().Name);
+        std::stable_partition(tables.begin(), tables.end(),
+            [&](const QString &name) { return name.compare(settingsName, Qt::CaseInsensitive) != 0; });
+        for (const QString &table : tables)
+            connection.Execute(QStringLiteral("DROP TABLE %1").arg(Quote(dialect, table)));
         break;
-    case TSchemaCreationState::Created:
-    case TSchemaCreationState::Foreign:
-        throw Exception(QStringLiteral(
-            "The database is not empty and was not left unfinished by the program; it is left as it is."));
+    }
     }
     CreateSchema(connection, dialect, version);
 }

@@ -41,10 +41,14 @@ enum class TSchemaCreationState {
 /// bcv::Exception with the server's message when a query fails.
 TSchemaCreationState SchemaCreationState(ISchemaConnection &connection, TSchemaDialect dialect);
 
-/// Brings an Empty or Unfinished database to `version`: drops every table and the stored procedure an
-/// unfinished creation left, then runs CreateSchema. Safe to interrupt and to call again. Throws
-/// bcv::Exception "The database is not empty and was not left unfinished by the program; it is left as
-/// it is." for a Created or Foreign database, which it never touches; otherwise throws as CreateSchema.
+/// Brings an Empty or Unfinished database to `version` under the database's creation lock (MySQL
+/// GET_LOCK, SQL Server sp_getapplock, held by the session; waits up to 10 minutes for another
+/// workstation's creation): drops every table and the stored procedure an unfinished creation left,
+/// then runs CreateSchema. Returns at once for a database that is Created by the time the lock is held,
+/// which it never touches. Safe to interrupt and to call again. Throws bcv::Exception "The database is
+/// not empty and was not left unfinished by the program; it is left as it is." for a Foreign database,
+/// a message naming the other workstation's creation when the lock does not come, otherwise as
+/// CreateSchema.
 void CreateOrRecreateSchema(ISchemaConnection &connection, TSchemaDialect dialect, int version = kSchemaVersion);
 
 /// The CREATE TABLE statement of a described table with its columns of `version` and its primary

@@ -4,6 +4,7 @@
 #include "testsupport/TestDatabaseRows.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace bcv {
 namespace {
@@ -351,6 +352,27 @@ TEST_F(SchemaCreationInterrupted, IsFoundUnfinishedAndCompletedAtEveryPoint)
     }
 }
 
+TEST_F(SchemaCreationInterrupted, TwoWorkstationsCreatingAtOnceLeaveOneWholeDatabase)
+{
+    TestConnection other(Server(), DatabaseName());
+    TestSchemaConnection otherSchema(other);
+    QString failure;
+    std::thread second([&] {
+        try {
+            CreateOrRecreateSchema(otherSchema, TSchemaDialect::MySQL);
+        } catch (const Exception &e) {
+            failure = e.Message();
+        }
+    });
+    CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL);
+    second.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Created);
+    EXPECT_EQ(CompareSchema(*FSchema), QStringList());
+    EXPECT_EQ(FConnection->QueryRows(QStringLiteral("SELECT COUNT(*) FROM TT_SERVICES_PROVIDED"))[0][0],
+        QStringLiteral("11"));
+}
+
 TEST_F(SchemaCreationInterrupted, AFinishedOrForeignDatabaseIsNeverTouched)
 {
     struct Case {
@@ -372,7 +394,10 @@ TEST_F(SchemaCreationInterrupted, AFinishedOrForeignDatabaseIsNeverTouched)
             "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
         const auto before = FConnection->QueryRows(tables);
         EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), c.state);
-        EXPECT_THROW(CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL), Exception);
+        if (c.state == TSchemaCreationState::Foreign)
+            EXPECT_THROW(CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL), Exception);
+        else
+            EXPECT_NO_THROW(CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL));
         EXPECT_EQ(FConnection->QueryRows(tables), before);
     }
 }
