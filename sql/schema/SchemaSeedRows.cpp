@@ -163,18 +163,16 @@ QStringList SeedRowStatements(TSchemaDialect ADialect, int AFrom, int ATo)
     const bool mssql = ADialect == TSchemaDialect::MSSQL;
     const auto within = [&](int since) { return since >= AFrom && since <= ATo; };
     QStringList statements;
-    for (const TSeedSetting &setting : kSettings)
-        if (within(setting.Since))
-            statements << InsertMissingStatement(ADialect, QStringLiteral("Settings"),
-                {{QStringLiteral("Name"), SqlTextLiteral(Latin1(setting.Name))},
-                    {QStringLiteral("Value"), SqlTextLiteral(Latin1(setting.Value))}},
-                1);
-    for (const TSeedSetting &setting : kCompanySettings)
-        if (within(setting.Since))
-            statements << InsertMissingStatement(ADialect, QStringLiteral("TT_COMPANY_SETTINGS"),
-                {{QStringLiteral("Name"), SqlTextLiteral(Latin1(setting.Name))},
-                    {QStringLiteral("Value"), SqlTextLiteral(Latin1(setting.Value))}},
-                1);
+    const auto addSettings = [&](const QString &table, const auto &settings) {
+        for (const TSeedSetting &setting : settings)
+            if (within(setting.Since))
+                statements << InsertMissingStatement(ADialect, table,
+                    {{QStringLiteral("Name"), SqlTextLiteral(Latin1(setting.Name))},
+                        {QStringLiteral("Value"), SqlTextLiteral(Latin1(setting.Value))}},
+                    1);
+    };
+    addSettings(QStringLiteral("Settings"), kSettings);
+    addSettings(QStringLiteral("TT_COMPANY_SETTINGS"), kCompanySettings);
     if (within(kServicesSince))
         for (const char *service : kServices)
             statements << InsertMissingStatement(ADialect, QStringLiteral("TT_SERVICES_PROVIDED"),

@@ -24,8 +24,8 @@ private:
     TestConnection &FConnection;
 };
 
-// Each test starts from a new database created by the creation script.
-class SchemaDatabase : public test::TestDatabase
+// A test database with the schema code's connection to it.
+class SchemaConnectionDatabase : public test::TestDatabase
 {
 protected:
     void SetUp() override
@@ -35,13 +35,29 @@ protected:
             return;
         FConnection = std::make_unique<TestConnection>(Server(), DatabaseName());
         FSchema = std::make_unique<TestSchemaConnection>(*FConnection);
-        CreateSchema(*FSchema, TSchemaDialect::MySQL);
     }
     void TearDown() override
     {
         FSchema.reset();
         FConnection.reset();
+        test::DropTestDatabase(Server(), DatabaseName());
         TestDatabase::TearDown();
+    }
+
+    std::unique_ptr<TestConnection> FConnection;
+    std::unique_ptr<TestSchemaConnection> FSchema;
+};
+
+// Each test starts from a new database created by the creation script.
+class SchemaDatabase : public SchemaConnectionDatabase
+{
+protected:
+    void SetUp() override
+    {
+        SchemaConnectionDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CreateSchema(*FSchema, TSchemaDialect::MySQL);
     }
 
     void Run(const QString &sql) { FConnection->Exec(sql); }
@@ -82,9 +98,6 @@ protected:
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(QLatin1String(table.Name), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     }
-
-    std::unique_ptr<TestConnection> FConnection;
-    std::unique_ptr<TestSchemaConnection> FSchema;
 };
 
 TEST_F(SchemaDatabase, NewDatabaseMatchesTheDescriptionWithAllTablesOfItsVersion)
@@ -277,25 +290,9 @@ TEST_F(SchemaDatabase, DefaultsAndLimitsOfColumns)
 
 // A creation interrupted after each of several statements is found unfinished and completed by
 // CreateOrRecreateSchema into a database equal to one created in one go.
-class SchemaCreationInterrupted : public test::TestDatabase
+class SchemaCreationInterrupted : public SchemaConnectionDatabase
 {
 protected:
-    void SetUp() override
-    {
-        TestDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FConnection = std::make_unique<TestConnection>(Server(), DatabaseName());
-        FSchema = std::make_unique<TestSchemaConnection>(*FConnection);
-    }
-    void TearDown() override
-    {
-        FSchema.reset();
-        FConnection.reset();
-        test::DropTestDatabase(Server(), DatabaseName());
-        TestDatabase::TearDown();
-    }
-
     void EmptyDatabase()
     {
         FConnection->Exec(QStringLiteral("USE mysql"));
@@ -320,9 +317,6 @@ protected:
                 contents << row[0].value_or(QStringLiteral("<null>"));
         return contents;
     }
-
-    std::unique_ptr<TestConnection> FConnection;
-    std::unique_ptr<TestSchemaConnection> FSchema;
 };
 
 TEST_F(SchemaCreationInterrupted, IsFoundUnfinishedAndCompletedAtEveryPoint)

@@ -122,6 +122,23 @@ protected:
         const auto rows = FConnection->QueryRows(sql);
         return rows.empty() || rows[0].empty() || !rows[0][0] ? QStringLiteral("<null>") : *rows[0][0];
     }
+    // The first value of the query in a database of its own, created at 205.
+    QString ValueInNewDatabase(const QString &sql)
+    {
+        const QString name = DatabaseName() + QStringLiteral("_created");
+        Run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        Run(QStringLiteral("CREATE DATABASE %1").arg(name));
+        QString value;
+        {
+            TestConnection created(Server(), name);
+            TestSchemaConnection createdSchema(created);
+            CreateSchema(createdSchema, TSchemaDialect::MySQL, 205);
+            const auto rows = created.QueryRows(sql);
+            value = rows.empty() || rows[0].empty() || !rows[0][0] ? QStringLiteral("<null>") : *rows[0][0];
+        }
+        DropTestDatabase(Server(), name);
+        return value;
+    }
     // The upgraded database against the description at 99, without the column order of TT_CATEGORIES:
     // the description lists the column step 48 added before the two it renamed, which a rename in
     // place leaves where they were.
@@ -706,15 +723,7 @@ TEST_F(UpgradeDatabaseTest, ADatabaseCreatedAt99AndUpgradedEqualsOneCreatedAt205
              "AllowOnlyServicedReturnTypes:0", "AllowOptionalReturnType:1", "Financial Planning",
              ":Filing Fees:0:500000:1:", ":Number Of W2s:11:100000:1:"})
         EXPECT_TRUE(upgraded.contains(QLatin1String(row))) << row;
-    Run(QStringLiteral("DROP DATABASE IF EXISTS %1_created").arg(DatabaseName()));
-    Run(QStringLiteral("CREATE DATABASE %1_created").arg(DatabaseName()));
-    TestConnection created(Server(), DatabaseName() + QStringLiteral("_created"));
-    TestSchemaConnection createdSchema(created);
-    CreateSchema(createdSchema, TSchemaDialect::MySQL, 205);
-    const auto createdSeeds = created.QueryRows(kAllSeedRows);
-    DropTestDatabase(Server(), DatabaseName() + QStringLiteral("_created"));
-    ASSERT_FALSE(createdSeeds.empty());
-    EXPECT_EQ(createdSeeds[0][0].value_or(QString()).toStdString(), upgraded.toStdString());
+    EXPECT_EQ(ValueInNewDatabase(kAllSeedRows).toStdString(), upgraded.toStdString());
 }
 
 TEST_F(UpgradeDatabaseTest, StepsFrom169To205MatchACreatedDatabaseAndMoveTheData)
@@ -785,15 +794,7 @@ TEST_F(UpgradeDatabaseTest, StepsFrom169To205MatchACreatedDatabaseAndMoveTheData
         "Settings WHERE Name LIKE 'ClientPortal%' OR Name = 'EnableClientPortal'))");
     const QString upgraded = Value(seeds);
     EXPECT_EQ(upgraded.count(QStringLiteral(":1,")) + 1, 10) << upgraded.toStdString();
-    Run(QStringLiteral("DROP DATABASE IF EXISTS %1_created").arg(DatabaseName()));
-    Run(QStringLiteral("CREATE DATABASE %1_created").arg(DatabaseName()));
-    TestConnection created(Server(), DatabaseName() + QStringLiteral("_created"));
-    TestSchemaConnection createdSchema(created);
-    CreateSchema(createdSchema, TSchemaDialect::MySQL, 205);
-    const auto createdSeeds = created.QueryRows(seeds);
-    DropTestDatabase(Server(), DatabaseName() + QStringLiteral("_created"));
-    ASSERT_FALSE(createdSeeds.empty());
-    EXPECT_EQ(createdSeeds[0][0].value_or(QString()), upgraded);
+    EXPECT_EQ(ValueInNewDatabase(seeds), upgraded);
 }
 
 // An item table that refuses one item, as a broken invoice would make the migration fail.
