@@ -91,11 +91,13 @@ start_server() {
     sock=$(socket_of "$dir")
     # Only called under the lock with no server on the folder: what is left is stale.
     rm -f "$sock" "$dir/mysqld.pid"
+    # The server's temporary files stay in its own folder, out of reach of whatever cleans /tmp.
+    mkdir -p "$dir/tmp"
     for tries in 1 2 3 4 5 6 7 8; do
         port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
         port_in_use "$port" && continue
         "$MARIADBD" --no-defaults "${user_args[@]}" --datadir="$dir/data" --socket="$sock" \
-            --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
+            --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" --tmpdir="$dir/tmp" \
             --log-error="$dir/error.log" --lower-case-table-names=1 \
             --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
             --skip-log-bin --skip-name-resolve --max-connections=1000 \
