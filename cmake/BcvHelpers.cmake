@@ -39,6 +39,15 @@ function(bcv_add_bench name)
     set_property(GLOBAL APPEND PROPERTY BCV_BENCHMARKS ${name})
 endfunction()
 
+# bcv_add_screenshot(NAME SOURCES ... [DEPS ...]): a program that draws pictures for docs/screenshots/
+#   into the folder given as its first argument; `./bcv screenshots` runs each one under Xvfb.
+function(bcv_add_screenshot name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY BCV_SCREENSHOTS ${name})
+endfunction()
+
 # bcv_add_folder_library(NAME AGGREGATE AGG [DEPS ...])
 #   A static library of every .cpp and .h in the calling folder, linked into the interface library
 #   AGG that stands for the whole top folder (bcv_foundation = core + threads + containers + …).

@@ -4,7 +4,6 @@
 // when no default is set. `./bcv run` calls it before it starts the program.
 #include "foundation/crypto/SettingsCipher.h"
 #include "platform/dataaccess/DbConnection.h"
-#include "platform/dataaccess/DbQuery.h"
 #include "sql/schema/DbSchemaConnection.h"
 #include "sql/schema/SchemaCreation.h"
 #include "sql/session/ClassSQL_FrameWorkSettings.h"
@@ -20,14 +19,6 @@ namespace {
 QString Env(const char *name)
 {
     return QString::fromLocal8Bit(qgetenv(name));
-}
-
-bool HasTables(TDbConnection &connection)
-{
-    TDbQuery query(&connection);
-    query.SetSql(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"));
-    query.Open();
-    return query.Field(0).Value().ToInt64() > 0;
 }
 
 } // namespace
@@ -63,11 +54,20 @@ int main(int argc, char **argv)
         }
         params.Database = database;
         TDbConnection connection(params);
-        if (!HasTables(connection)) {
+        TDbSchemaConnection schema(connection);
+        switch (SchemaCreationState(schema, TSchemaDialect::MySQL)) {
+        case TSchemaCreationState::Created:
+            break;
+        case TSchemaCreationState::Foreign:
+            err << "bcv-dev-connection: the database \"" << database
+                << "\" holds tables of another program; name another one with BCV_DB_NAME\n";
+            return 1;
+        case TSchemaCreationState::Empty:
+        case TSchemaCreationState::Unfinished:
             out << "Creating database \"" << database << "\" at schema version " << kSchemaVersion << " ...\n";
             out.flush();
-            TDbSchemaConnection schema(connection);
-            CreateSchema(schema, TSchemaDialect::MySQL);
+            CreateOrRecreateSchema(schema, TSchemaDialect::MySQL);
+            break;
         }
 
         // The program connects over TCP; the port may change whenever the private server restarts.

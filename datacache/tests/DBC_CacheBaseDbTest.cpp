@@ -389,6 +389,9 @@ TEST_F(CachedController, WaitsForTheLoadAreBoundedAndTheLoadingThreadNeverWaitsF
     notes.SetLoadWaitMsecs(TDBC_CacheBase::kLoadWaitMsecs);
     EXPECT_EQ(notes.GetRecordCount(), 3);
     EXPECT_EQ(countOnLoadThread.load(), 3);
+    // A polling wait that began under the short limit may still be running; disconnecting waits for the
+    // polling thread, so that its report reaches the capture rather than the fixture's failure handler.
+    a.Disconnect();
     for (const QString &error : errors.Errors())
         EXPECT_TRUE(error.startsWith(QLatin1String("Change-log polling: Timed out waiting for the cached data")))
             << error.toStdString();

@@ -153,7 +153,15 @@ TEST_F(RelationshipTypes, WritesRoundTripWithTheirAuditRowsAndReachTheOtherWorks
 
 TEST_F(RelationshipTypes, AFailedWriteRaisesAndIsNotAudited)
 {
-    Create(elkUsers, QStringLiteral("Partner"));
+    const qint64 id = Create(elkUsers, QStringLiteral("Partner"));
+    // Each workstation reads the new row back when it takes the insert from the change log (after its
+    // first load). Dropping the table before both have done so would fail that read in the background,
+    // a failure of its own that this test is not about; the change id in the cache shows it was taken.
+    for (TDBC_Factory *workstation : {FA, FB})
+        ASSERT_TRUE(PollUntil(workstation, [&] {
+            IDBC_CacheRecord<TDBC_OrgEntityLinkTypeRecord> cached = Types(workstation).GetRecordIntf(id);
+            return cached && !cached->GetField(QStringLiteral("DBCMT_ID"))->Value.IsEmptyOrNull();
+        }));
     Exec(QStringLiteral("DROP TABLE ORG_LINK_TYPES"));
     EXPECT_THROW(Create(elkUsers, QStringLiteral("Mentor")), Exception);
     WaitForAudit();

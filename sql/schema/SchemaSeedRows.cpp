@@ -11,9 +11,77 @@ struct TSeedSetting {
 };
 
 constexpr TSeedSetting kSettings[] = {
+    {4, "UserAuthenticationMode", "0"},
+    {4, "AllowEmptyUserPassword", "0"},
+    {70, "iPhoneMinVersion", "413"},
     {141, "EnableClientPortal", "0"},
     {141, "ClientPortalURL", ""},
     {141, "ClientPortalUploadCategoryID", "0"},
+};
+
+constexpr TSeedSetting kCompanySettings[] = {
+    {40, "AllowOnlyServicedReturnTypes", "0"},
+    {41, "AllowOptionalReturnType", "1"},
+};
+
+constexpr int kServicesSince = 55;
+constexpr const char *kServices[] = {"Tax Returns", "Monthly Accounting", "Payroll", "Sales Tax", "Income Tax",
+    "Estimated Tax", "Walk-in Services", "Compilation", "Review", "Audit", "Financial Planning"};
+
+struct TSeedAccount {
+    int Since;
+    const char *Name;
+    qint64 Cost; ///< ten-thousandths
+    int Type;
+    int Invoiceable;
+};
+
+// The account costs are decimal amounts until step 97 makes the column a count of ten-thousandths.
+constexpr int kFixedPointCostSince = 97;
+constexpr int kBillingDescriptionSince = 169;
+constexpr TSeedAccount kAccounts[] = {
+    {60, "Number Of W2s", 100000, 11, 1},
+    {60, "Number Of 1099 MISCs", 100000, 11, 1},
+    {60, "Number Of 1099Rs", 100000, 11, 1},
+    {60, "Number Of States", 100000, 11, 1},
+    {60, "Number Of K1s", 100000, 11, 1},
+    {60, "Schedule A Simple", 350000, 11, 1},
+    {60, "Schedule A Complex", 500000, 11, 1},
+    {60, "Schedule B Simple", 350000, 11, 1},
+    {60, "Schedule B Complex", 500000, 11, 1},
+    {60, "Schedule C Simple", 900000, 11, 1},
+    {60, "Schedule C Complex", 1500000, 11, 1},
+    {60, "Schedule D: 1-5 transactions", 250000, 11, 1},
+    {60, "Schedule D: 6-25 transactions", 500000, 11, 1},
+    {60, "Schedule D: >25 transactions", 1000000, 11, 1},
+    {60, "Schedule E Simple", 500000, 11, 1},
+    {60, "Schedule E Complex", 1250000, 11, 1},
+    {60, "Schedule SE", 150000, 11, 1},
+    {60, "Child Care Expenses", 250000, 11, 1},
+    {60, "College Deductions", 250000, 11, 1},
+    {60, "Review", 250000, 11, 1},
+    {60, "Processing", 500000, 11, 1},
+    {60, "Tax Payments Estimate Made", 100000, 11, 1},
+    {60, "Minimum fee", 3000000, 11, 1},
+    {60, "Foreign Bank Disclosure: 5 accounts or less", 2000000, 11, 1},
+    {60, "Foreign Bank Disclosure: 6-15 accounts", 3500000, 11, 1},
+    {60, "Foreign Bank Disclosure: >15 accounts", 5000000, 11, 1},
+    {60, "Foreign Gift Disclosure", 3000000, 11, 1},
+    {60, "Number of State Tax Returns", 750000, 11, 1},
+    {60, "Clergy Taxes", 1250000, 11, 1},
+    {60, "Discount $", 0, 11, 1},
+    {60, "Discount %", 0, 11, 1},
+    {60, "Other fees $", 0, 11, 1},
+    {93, "Invoice Credits", 0, 2, 1},
+    {93, "Unpaid Balance Due", 0, 2, 0},
+    {93, "Filing Fees", 500000, 0, 1},
+    {93, "Bank Fees", 150000, 0, 1},
+    {93, "Credit Card Processing Fee", 150000, 0, 1},
+    {93, "Postage and Delivery", 100000, 0, 1},
+    {93, "Tax Preparation Services", 5000000, 1, 1},
+    {93, "Tax Extension Services", 750000, 1, 1},
+    {93, "Bookkeeping Services", 2500000, 1, 1},
+    {99, "Hourly rate", 1000000, 3, 1},
 };
 
 struct TSeedLinkType {
@@ -95,12 +163,36 @@ QStringList SeedRowStatements(TSchemaDialect ADialect, int AFrom, int ATo)
     const bool mssql = ADialect == TSchemaDialect::MSSQL;
     const auto within = [&](int since) { return since >= AFrom && since <= ATo; };
     QStringList statements;
-    for (const TSeedSetting &setting : kSettings)
-        if (within(setting.Since))
-            statements << InsertMissingStatement(ADialect, QStringLiteral("Settings"),
-                {{QStringLiteral("Name"), SqlTextLiteral(Latin1(setting.Name))},
-                    {QStringLiteral("Value"), SqlTextLiteral(Latin1(setting.Value))}},
-                1);
+    const auto addSettings = [&](const QString &table, const auto &settings) {
+        for (const TSeedSetting &setting : settings)
+            if (within(setting.Since))
+                statements << InsertMissingStatement(ADialect, table,
+                    {{QStringLiteral("Name"), SqlTextLiteral(Latin1(setting.Name))},
+                        {QStringLiteral("Value"), SqlTextLiteral(Latin1(setting.Value))}},
+                    1);
+    };
+    addSettings(QStringLiteral("Settings"), kSettings);
+    addSettings(QStringLiteral("TT_COMPANY_SETTINGS"), kCompanySettings);
+    if (within(kServicesSince))
+        for (const char *service : kServices)
+            statements << InsertMissingStatement(ADialect, QStringLiteral("TT_SERVICES_PROVIDED"),
+                {{QStringLiteral("SP_NAME"), SqlTextLiteral(Latin1(service))}}, 1);
+    for (const TSeedAccount &account : kAccounts) {
+        if (!within(account.Since))
+            continue;
+        QList<std::pair<QString, QString>> values {{QStringLiteral("A_NAME"), SqlTextLiteral(Latin1(account.Name))},
+            {QStringLiteral("A_TYPE"), QString::number(account.Type)},
+            {QStringLiteral("A_COST"), ATo >= kFixedPointCostSince
+                    ? QString::number(account.Cost)
+                    : QStringLiteral("%1.%2")
+                          .arg(account.Cost / 10000)
+                          .arg(account.Cost % 10000, 4, 10, QLatin1Char('0'))},
+            {QStringLiteral("A_INVOICEABLE"), QString::number(account.Invoiceable)}};
+        // Step 169 copies every account's name into its billing description.
+        if (ATo >= kBillingDescriptionSince)
+            values.append({QStringLiteral("A_BILLING_DESCRIPTION"), SqlTextLiteral(Latin1(account.Name))});
+        statements << InsertMissingStatement(ADialect, QStringLiteral("GL_ACCOUNTS"), values, 2);
+    }
     // Both time stamps hold the server's local time, as the steps always wrote them.
     const QString now = mssql ? QStringLiteral("GETDATE()") : QStringLiteral("NOW()");
     for (const TSeedLinkType &type : kLinkTypes)

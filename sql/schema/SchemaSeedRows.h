@@ -1,6 +1,6 @@
-// The rows the schema brings with it (settings, organisation link types, billing categories): the
-// upgrade step that introduces each inserts it, and a database created at a later version gets the
-// same rows from the same data.
+// The rows the schema brings with it (settings, company settings, services, accounts, organisation
+// link types, billing categories): the upgrade step that introduces each inserts it, and a database
+// created at a later version gets the same rows from the same data.
 #pragma once
 
 #include "sql/schema/SchemaDialect.h"
@@ -21,8 +21,9 @@ QString InsertMissingStatement(
 /// A text as an SQL literal with its quotes doubled.
 QString SqlTextLiteral(const QString &AText);
 
-/// The statements that insert the missing seed rows of the versions AFrom to ATo, in version order,
-/// each without a closing ";". Pure; any thread.
+/// The statements that insert the missing seed rows of the versions AFrom to ATo, table by table and
+/// in version order within a table, each without a closing ";". Account costs take the form of the
+/// column at ATo (a decimal amount before 97, ten-thousandths from 97 on). Pure; any thread.
 QStringList SeedRowStatements(TSchemaDialect ADialect, int AFrom, int ATo);
 
 } // namespace bcv

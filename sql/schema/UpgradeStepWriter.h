@@ -234,10 +234,6 @@ public:
     {
         InsertMissing("Settings", {{"Name", Text(QString::fromLatin1(name))}, {"Value", Text(value)}}, 1);
     }
-    void CompanySetting(const char *name, const QString &value)
-    {
-        InsertMissing("TT_COMPANY_SETTINGS", {{"Name", Text(QString::fromLatin1(name))}, {"Value", Text(value)}}, 1);
-    }
     void DeleteLayouts(std::initializer_list<const char *> paths)
     {
         QStringList texts;

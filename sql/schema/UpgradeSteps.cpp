@@ -28,22 +28,6 @@ void ClearSettledProblems(TStepWriter &w)
                        "(I.INT_DELETED <> 0))"));
 }
 
-struct TAccountSeed {
-    const char *Name;
-    const char *Cost; ///< decimal before step 94, fixed point from it on
-    int Type;
-    int Invoiceable;
-};
-
-void SeedAccounts(TStepWriter &w, std::initializer_list<TAccountSeed> accounts)
-{
-    for (const TAccountSeed &account : accounts)
-        w.InsertMissing("GL_ACCOUNTS",
-            {{"A_NAME", TStepWriter::Text(QString::fromUtf8(account.Name))}, {"A_TYPE", QString::number(account.Type)},
-                {"A_COST", QString::fromLatin1(account.Cost)}, {"A_INVOICEABLE", QString::number(account.Invoiceable)}},
-            2);
-}
-
 } // namespace
 
 void BuildSteps2To99(TStepWriter &w, int version)
@@ -55,8 +39,7 @@ void BuildSteps2To99(TStepWriter &w, int version)
             TStepWriter::Described("TT_USERS", "DISABLE_TICKETS_TASKS_COMPLETION"));
         break;
     case 4:
-        w.Setting("UserAuthenticationMode", QStringLiteral("0"));
-        w.Setting("AllowEmptyUserPassword", QStringLiteral("0"));
+        w.SeedRows();
         break;
     case 5:
         w.Add("TT_CATEGORIES",
@@ -234,10 +217,10 @@ void BuildSteps2To99(TStepWriter &w, int version)
         w.CreateTable("TT_COMPANY_SETTINGS");
         break;
     case 40:
-        w.CompanySetting("AllowOnlyServicedReturnTypes", QStringLiteral("0"));
+        w.SeedRows();
         break;
     case 41:
-        w.CompanySetting("AllowOptionalReturnType", QStringLiteral("1"));
+        w.SeedRows();
         w.Exec(QStringLiteral("UPDATE TT_CUSTOMERS SET CUSTOMER_RETURN_TYPE = NULL WHERE CUSTOMER_RETURN_TYPE = '';"));
         break;
     case 42:
@@ -352,9 +335,7 @@ void BuildSteps2To99(TStepWriter &w, int version)
         w.Exec(
             QStringLiteral("UPDATE TT_CUSTOMERS SET CUSTOMER_SERVICES_PROVIDED = '' WHERE (CUSTOMER_SALES_TAX <> 0) OR "
                            "(CUSTOMER_RETAIL <> 0);"));
-        for (const char *service : {"Tax Returns", "Monthly Accounting", "Payroll", "Sales Tax", "Income Tax",
-                 "Estimated Tax", "Walk-in Services", "Compilation", "Review", "Audit", "Financial Planning"})
-            w.InsertMissing("TT_SERVICES_PROVIDED", {{"SP_NAME", TStepWriter::Text(QString::fromLatin1(service))}}, 1);
+        w.SeedRows();
         w.Add("TT_CUSTOMERS",
             {TStepWriter::Described("TT_CUSTOMERS", "CUSTOMER_XLS_IMPORT_TIMESTAMP"),
                 Column("CUSTOMER_XLS_IMPORT_SESSION_GUID", Text, 100)});
@@ -406,41 +387,7 @@ void BuildSteps2To99(TStepWriter &w, int version)
         break;
     case 60:
         w.Exec(QStringLiteral("DELETE FROM GL_ACCOUNTS WHERE A_TYPE = 11;"));
-        SeedAccounts(w,
-            {
-                {"Number Of W2s", "10.0000", 11, 1},
-                {"Number Of 1099 MISCs", "10.0000", 11, 1},
-                {"Number Of 1099Rs", "10.0000", 11, 1},
-                {"Number Of States", "10.0000", 11, 1},
-                {"Number Of K1s", "10.0000", 11, 1},
-                {"Schedule A Simple", "35.0000", 11, 1},
-                {"Schedule A Complex", "50.0000", 11, 1},
-                {"Schedule B Simple", "35.0000", 11, 1},
-                {"Schedule B Complex", "50.0000", 11, 1},
-                {"Schedule C Simple", "90.0000", 11, 1},
-                {"Schedule C Complex", "150.0000", 11, 1},
-                {"Schedule D: 1-5 transactions", "25.0000", 11, 1},
-                {"Schedule D: 6-25 transactions", "50.0000", 11, 1},
-                {"Schedule D: >25 transactions", "100.0000", 11, 1},
-                {"Schedule E Simple", "50.0000", 11, 1},
-                {"Schedule E Complex", "125.0000", 11, 1},
-                {"Schedule SE", "15.0000", 11, 1},
-                {"Child Care Expenses", "25.0000", 11, 1},
-                {"College Deductions", "25.0000", 11, 1},
-                {"Review", "25.0000", 11, 1},
-                {"Processing", "50.0000", 11, 1},
-                {"Tax Payments Estimate Made", "10.0000", 11, 1},
-                {"Minimum fee", "300.0000", 11, 1},
-                {"Foreign Bank Disclosure: 5 accounts or less", "200.0000", 11, 1},
-                {"Foreign Bank Disclosure: 6-15 accounts", "350.0000", 11, 1},
-                {"Foreign Bank Disclosure: >15 accounts", "500.0000", 11, 1},
-                {"Foreign Gift Disclosure", "300.0000", 11, 1},
-                {"Number of State Tax Returns", "75.0000", 11, 1},
-                {"Clergy Taxes", "125.0000", 11, 1},
-                {"Discount $", "0.0000", 11, 1},
-                {"Discount %", "0.0000", 11, 1},
-                {"Other fees $", "0.0000", 11, 1},
-            });
+        w.SeedRows();
         break;
     case 61:
         w.AlterDescribed("GL_INVOICE_ITEMS", {"II_COMMENTS"});
@@ -487,7 +434,7 @@ void BuildSteps2To99(TStepWriter &w, int version)
         break;
     case 70:
         w.AddDescribed("RADAR_SCRIPTS", {"SCRIPT_MACHINE_ID"});
-        w.Setting("iPhoneMinVersion", QStringLiteral("413"));
+        w.SeedRows();
         break;
     case 71:
         w.AddDescribed("TT_EMAIL_TEMPLATES", {"EMT_DELETED"});
@@ -640,18 +587,7 @@ void BuildSteps2To99(TStepWriter &w, int version)
         break;
     case 93:
         w.Exec(QStringLiteral("DELETE FROM GL_ACCOUNTS WHERE A_TYPE <> 11;"));
-        SeedAccounts(w,
-            {
-                {"Invoice Credits", "0.0000", 2, 1},
-                {"Unpaid Balance Due", "0.0000", 2, 0},
-                {"Filing Fees", "50.0000", 0, 1},
-                {"Bank Fees", "15.0000", 0, 1},
-                {"Credit Card Processing Fee", "15.0000", 0, 1},
-                {"Postage and Delivery", "10.0000", 0, 1},
-                {"Tax Preparation Services", "500.0000", 1, 1},
-                {"Tax Extension Services", "75.0000", 1, 1},
-                {"Bookkeeping Services", "250.0000", 1, 1},
-            });
+        w.SeedRows();
         break;
     case 94:
         // The fixed-point columns under temporary names; step 97 gives them the old names.
@@ -696,7 +632,7 @@ void BuildSteps2To99(TStepWriter &w, int version)
         w.CreateTable("TT_WORK_TIME");
         break;
     case 99:
-        SeedAccounts(w, {{"Hourly rate", "1000000", 3, 1}});
+        w.SeedRows();
         break;
     default:
         break; // 3 has no step of its own

@@ -4,6 +4,7 @@
 #include "testsupport/TestDatabaseRows.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace bcv {
 namespace {
@@ -23,8 +24,8 @@ private:
     TestConnection &FConnection;
 };
 
-// Each test starts from a new database created by the creation script.
-class SchemaDatabase : public test::TestDatabase
+// A test database with the schema code's connection to it.
+class SchemaConnectionDatabase : public test::TestDatabase
 {
 protected:
     void SetUp() override
@@ -34,13 +35,29 @@ protected:
             return;
         FConnection = std::make_unique<TestConnection>(Server(), DatabaseName());
         FSchema = std::make_unique<TestSchemaConnection>(*FConnection);
-        CreateSchema(*FSchema, TSchemaDialect::MySQL);
     }
     void TearDown() override
     {
         FSchema.reset();
         FConnection.reset();
+        test::DropTestDatabase(Server(), DatabaseName());
         TestDatabase::TearDown();
+    }
+
+    std::unique_ptr<TestConnection> FConnection;
+    std::unique_ptr<TestSchemaConnection> FSchema;
+};
+
+// Each test starts from a new database created by the creation script.
+class SchemaDatabase : public SchemaConnectionDatabase
+{
+protected:
+    void SetUp() override
+    {
+        SchemaConnectionDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CreateSchema(*FSchema, TSchemaDialect::MySQL);
     }
 
     void Run(const QString &sql) { FConnection->Exec(sql); }
@@ -81,9 +98,6 @@ protected:
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(QLatin1String(table.Name), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     }
-
-    std::unique_ptr<TestConnection> FConnection;
-    std::unique_ptr<TestSchemaConnection> FSchema;
 };
 
 TEST_F(SchemaDatabase, NewDatabaseMatchesTheDescriptionWithAllTablesOfItsVersion)
@@ -271,6 +285,115 @@ TEST_F(SchemaDatabase, DefaultsAndLimitsOfColumns)
     Run(QStringLiteral("INSERT INTO TT_DOCS (DOC_SUBCATEGORY) VALUES ('%1')").arg(path));
     EXPECT_EQ(Number(QStringLiteral("SELECT LENGTH(DOC_SUBCATEGORY) FROM TT_DOCS")), 4000);
     EXPECT_THROW(Run(QStringLiteral("INSERT INTO TT_DOCS (DOC_SUBCATEGORY) VALUES ('%1p')").arg(path)), Exception);
+}
+
+
+// A creation interrupted after each of several statements is found unfinished and completed by
+// CreateOrRecreateSchema into a database equal to one created in one go.
+class SchemaCreationInterrupted : public SchemaConnectionDatabase
+{
+protected:
+    void EmptyDatabase()
+    {
+        FConnection->Exec(QStringLiteral("USE mysql"));
+        test::DropTestDatabase(Server(), DatabaseName());
+        FConnection->Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(DatabaseName()));
+        FConnection->Exec(QStringLiteral("USE %1").arg(DatabaseName()));
+    }
+    // What a creation leaves besides the described shape: settings and seed rows, triggers, the
+    // procedure, an empty change log.
+    QStringList Contents()
+    {
+        QStringList contents;
+        for (const char *sql : {
+                 "SELECT CONCAT(Name, '=', COALESCE(VALUE, '')) FROM Settings ORDER BY Name",
+                 "SELECT CONCAT(LINK_KIND, LINK_TYPE_TEXT) FROM ORG_LINK_TYPES ORDER BY ID",
+                 "SELECT BC_CATEGORY_NAME FROM TT_BILLING_CATEGORIES ORDER BY BC_ID",
+                 "SELECT COUNT(*) FROM DBCMT",
+                 "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()",
+                 "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()",
+             })
+            for (const TestRow &row : FConnection->QueryRows(QString::fromLatin1(sql)))
+                contents << row[0].value_or(QStringLiteral("<null>"));
+        return contents;
+    }
+};
+
+TEST_F(SchemaCreationInterrupted, IsFoundUnfinishedAndCompletedAtEveryPoint)
+{
+    const QStringList script = SchemaCreationScript(TSchemaDialect::MySQL);
+    EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Empty);
+    CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL);
+    EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Created);
+    const QStringList whole = Contents();
+    ASSERT_TRUE(whole.contains(QStringLiteral("Tables=205")));
+
+    const qsizetype firstTrigger
+        = std::find_if(script.begin(), script.end(), [](const QString &s) { return s.startsWith("CREATE TRIGGER"); })
+        - script.begin();
+    // After the settings table alone, after its marker, among the tables, among the triggers, before
+    // the last statement.
+    for (const qsizetype done : {qsizetype(1), qsizetype(2), script.size() / 3, firstTrigger + 3, script.size() - 1}) {
+        SCOPED_TRACE(done);
+        EmptyDatabase();
+        for (qsizetype i = 0; i < done; ++i)
+            FSchema->Execute(script.at(i));
+        EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Unfinished);
+        CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL);
+        EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Created);
+        EXPECT_EQ(CompareSchema(*FSchema), QStringList());
+        EXPECT_EQ(Contents(), whole);
+    }
+}
+
+TEST_F(SchemaCreationInterrupted, TwoWorkstationsCreatingAtOnceLeaveOneWholeDatabase)
+{
+    TestConnection other(Server(), DatabaseName());
+    TestSchemaConnection otherSchema(other);
+    QString failure;
+    std::thread second([&] {
+        try {
+            CreateOrRecreateSchema(otherSchema, TSchemaDialect::MySQL);
+        } catch (const Exception &e) {
+            failure = e.Message();
+        }
+    });
+    CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL);
+    second.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Created);
+    EXPECT_EQ(CompareSchema(*FSchema), QStringList());
+    EXPECT_EQ(FConnection->QueryRows(QStringLiteral("SELECT COUNT(*) FROM TT_SERVICES_PROVIDED"))[0][0],
+        QStringLiteral("11"));
+}
+
+TEST_F(SchemaCreationInterrupted, AFinishedOrForeignDatabaseIsNeverTouched)
+{
+    struct Case {
+        const char *setup;
+        TSchemaCreationState state;
+    } cases[] = {
+        {"CREATE TABLE Settings (Name varchar(100), VALUE varchar(100)); "
+         "INSERT INTO Settings VALUES ('Tables', 'abc')",
+            TSchemaCreationState::Created},
+        {"CREATE TABLE Other (ID int); INSERT INTO Other VALUES (1)", TSchemaCreationState::Foreign},
+        {"CREATE TABLE Settings (Name varchar(100), VALUE varchar(100)); CREATE TABLE Other (ID int)",
+            TSchemaCreationState::Foreign},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setup);
+        EmptyDatabase();
+        FConnection->Exec(QString::fromLatin1(c.setup));
+        const QString tables = QStringLiteral(
+            "SELECT GROUP_CONCAT(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
+        const auto before = FConnection->QueryRows(tables);
+        EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), c.state);
+        if (c.state == TSchemaCreationState::Foreign)
+            EXPECT_THROW(CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL), Exception);
+        else
+            EXPECT_NO_THROW(CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL));
+        EXPECT_EQ(FConnection->QueryRows(tables), before);
+    }
 }
 
 } // namespace

@@ -122,6 +122,23 @@ protected:
         const auto rows = FConnection->QueryRows(sql);
         return rows.empty() || rows[0].empty() || !rows[0][0] ? QStringLiteral("<null>") : *rows[0][0];
     }
+    // The first value of the query in a database of its own, created at 205.
+    QString ValueInNewDatabase(const QString &sql)
+    {
+        const QString name = DatabaseName() + QStringLiteral("_created");
+        Run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        Run(QStringLiteral("CREATE DATABASE %1").arg(name));
+        QString value;
+        {
+            TestConnection created(Server(), name);
+            TestSchemaConnection createdSchema(created);
+            CreateSchema(createdSchema, TSchemaDialect::MySQL, 205);
+            const auto rows = created.QueryRows(sql);
+            value = rows.empty() || rows[0].empty() || !rows[0][0] ? QStringLiteral("<null>") : *rows[0][0];
+        }
+        DropTestDatabase(Server(), name);
+        return value;
+    }
     // The upgraded database against the description at 99, without the column order of TT_CATEGORIES:
     // the description lists the column step 48 added before the two it renamed, which a rename in
     // place leaves where they were.
@@ -556,6 +573,7 @@ TEST_F(UpgradeDatabaseTest, TheInvoiceMigrationCopiesInvoicesItemsAndAccountPare
         "(52, 5, 9, 1, 1, 'deleted', 1)"));
     Run(QStringLiteral("INSERT INTO TT_WORK_TIME (WT_ID, WT_ENTITY_TYPE, WT_BILLING_STATUS, WT_CREATED_TIMESTAMP_UTC, "
                        "WT_OWNER, II_ID, WT_DELETED) VALUES (80, 0, 2, UTC_TIMESTAMP(), 1, 51, 0)"));
+    Run(QStringLiteral("DELETE FROM GL_ACCOUNTS")); // the seeded accounts
     Run(QStringLiteral("INSERT INTO GL_ACCOUNTS (A_ID, A_NAME, CO_ID, A_DELETED) VALUES (1, 'Fees', 0, 0), "
                        "(2, 'Fees', 3, 0), (3, 'Lonely', 3, 0)"));
     Run(QStringLiteral("UPDATE Settings SET Value = '168' WHERE Name = 'Tables'"));
@@ -665,6 +683,49 @@ TEST_F(UpgradeDatabaseTest, StepsToVersion169ConvertAmountsAndFillTheNewColumns)
 
 // A version-169 database with invoices, accounts, work time and documents to move, upgraded by the
 // runner to 205: the schema and the seed rows equal those of a database created at 205.
+// Every seed row the steps insert, in one text: a created database against an upgraded one. The
+// settings the connection and the runner write (identity, upgrade marker) are not seed rows.
+const QString kAllSeedRows = QStringLiteral(
+    "SELECT CONCAT_WS(' | ', "
+    "(SELECT GROUP_CONCAT(CONCAT_WS(':', Name, VALUE) ORDER BY Name) FROM Settings "
+    "WHERE Name NOT IN ('DatabaseGUID', 'UpgradeInProgress', 'UpgradeWorkstation')), "
+    "(SELECT GROUP_CONCAT(CONCAT_WS(':', Name, Value) ORDER BY Name) FROM TT_COMPANY_SETTINGS), "
+    "(SELECT GROUP_CONCAT(SP_NAME ORDER BY SP_ID) FROM TT_SERVICES_PROVIDED), "
+    "(SELECT GROUP_CONCAT(CONCAT_WS(':', A_ID, A_NAME, A_TYPE, A_COST, A_INVOICEABLE, A_DELETED, "
+    "COALESCE(A_BILLING_DESCRIPTION, '-')) ORDER BY A_ID) "
+    "FROM GL_ACCOUNTS), "
+    "(SELECT GROUP_CONCAT(CONCAT_WS(':', ID, LINK_KIND, LINK_TYPE_TEXT, LINK_TYPE_DESCRIPTION) ORDER BY ID) "
+    "FROM ORG_LINK_TYPES), "
+    "(SELECT GROUP_CONCAT(CONCAT_WS(':', BC_ID, BC_CATEGORY_NAME, BC_BILLING_STATUS_MASK) ORDER BY BC_ID) "
+    "FROM TT_BILLING_CATEGORIES))");
+
+TEST_F(UpgradeDatabaseTest, ADatabaseCreatedAt99AndUpgradedEqualsOneCreatedAt205)
+{
+    CreateSchema(*FSchema, TSchemaDialect::MySQL, 99);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CONCAT_WS(':', A_TYPE, A_COST) FROM GL_ACCOUNTS WHERE A_NAME = 'Hourly rate'")),
+        QStringLiteral("3:1000000"));
+    RegisterGlInvoiceItemTableFactory([](TSQL_Core &) { return std::make_unique<TestItemTable>(); });
+    TestUpgradeServices services;
+    TSQL_Core core(&FSettings, 205);
+    const QString error = MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7); });
+    RegisterGlInvoiceItemTableFactory({});
+    ASSERT_EQ(error, QStringLiteral("<no exception>")) << error.toStdString();
+    EXPECT_EQ(StoredVersion(), 205);
+    // The description lists TICKET_SERVICED_BY_OFFICE_ID (version 64) after columns of later versions, so
+    // a database created at 99 has it earlier than one created at 205; nothing reads columns by position.
+    QStringList differences = CompareSchema(*FSchema, 205);
+    differences.removeIf(
+        [](const QString &line) { return line.startsWith(QStringLiteral("TT_TICKETS: columns are in the order")); });
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+
+    const QString upgraded = Value(kAllSeedRows);
+    for (const char *row : {"AllowEmptyUserPassword:0", "iPhoneMinVersion:413", "UserAuthenticationMode:0",
+             "AllowOnlyServicedReturnTypes:0", "AllowOptionalReturnType:1", "Financial Planning",
+             ":Filing Fees:0:500000:1:", ":Number Of W2s:11:100000:1:"})
+        EXPECT_TRUE(upgraded.contains(QLatin1String(row))) << row;
+    EXPECT_EQ(ValueInNewDatabase(kAllSeedRows).toStdString(), upgraded.toStdString());
+}
+
 TEST_F(UpgradeDatabaseTest, StepsFrom169To205MatchACreatedDatabaseAndMoveTheData)
 {
     CreateSchema(*FSchema, TSchemaDialect::MySQL, 169);
@@ -675,6 +736,7 @@ TEST_F(UpgradeDatabaseTest, StepsFrom169To205MatchACreatedDatabaseAndMoveTheData
                        "NOW())"));
     Run(QStringLiteral("INSERT INTO GL_INVOICE_ITEMS (II_ID, I_ID, A_ID, II_RATE, II_QTY, II_COMMENTS, II_DELETED) "
                        "VALUES (50, 5, 0, 15000, 20000, 'work', 0), (51, 6, 9, 10000, 10000, 'other', 0)"));
+    Run(QStringLiteral("DELETE FROM GL_ACCOUNTS")); // the seeded accounts
     Run(QStringLiteral("INSERT INTO GL_ACCOUNTS (A_ID, A_NAME, CO_ID, A_DELETED) VALUES (1, 'Fees', 0, 0), "
                        "(2, 'Fees', 3, 0)"));
     Run(QStringLiteral("INSERT INTO TT_WORK_TIME (WT_ID, WT_ENTITY_TYPE, WT_BILLING_STATUS, WT_CREATED_TIMESTAMP_UTC, "
@@ -732,15 +794,7 @@ TEST_F(UpgradeDatabaseTest, StepsFrom169To205MatchACreatedDatabaseAndMoveTheData
         "Settings WHERE Name LIKE 'ClientPortal%' OR Name = 'EnableClientPortal'))");
     const QString upgraded = Value(seeds);
     EXPECT_EQ(upgraded.count(QStringLiteral(":1,")) + 1, 10) << upgraded.toStdString();
-    Run(QStringLiteral("DROP DATABASE IF EXISTS %1_created").arg(DatabaseName()));
-    Run(QStringLiteral("CREATE DATABASE %1_created").arg(DatabaseName()));
-    TestConnection created(Server(), DatabaseName() + QStringLiteral("_created"));
-    TestSchemaConnection createdSchema(created);
-    CreateSchema(createdSchema, TSchemaDialect::MySQL, 205);
-    const auto createdSeeds = created.QueryRows(seeds);
-    DropTestDatabase(Server(), DatabaseName() + QStringLiteral("_created"));
-    ASSERT_FALSE(createdSeeds.empty());
-    EXPECT_EQ(createdSeeds[0][0].value_or(QString()), upgraded);
+    EXPECT_EQ(ValueInNewDatabase(seeds), upgraded);
 }
 
 // An item table that refuses one item, as a broken invoice would make the migration fail.
