@@ -190,8 +190,8 @@ TEST_F(RecordTable, AForkedBulkDeleteFreesTheTableAfterItsLastAnnouncement)
         table->AddRecord(NewProbe(id, QString(), counts), true);
     table->NotifyDBC_Delete(&FOnA, true);
 
-    ASSERT_TRUE(RunEventLoopUntil([&] { return tableFreed == 1 && Announced(FOnA).size() == 3; }));
-    EXPECT_EQ(counts.Freed, 3);
+    // The probe counts itself freed before the base destructor frees the rows, on the worker: wait for both.
+    ASSERT_TRUE(RunEventLoopUntil([&] { return tableFreed == 1 && counts.Freed == 3 && Announced(FOnA).size() == 3; }));
     EXPECT_EQ(Announced(FOnA),
         (QStringList {
             QStringLiteral("delete Note 1"), QStringLiteral("delete Note 2"), QStringLiteral("delete Note 3")}))
