@@ -21,6 +21,7 @@ namespace bcv {
 
 class TDBC_Documents;
 class TDBC_UserActionRecord;
+class TSQL_Core;
 class TSQL_Query;
 
 /// A document row. Link ids read Null as 0 and store 0 as Null; texts read Null as empty. The body columns
@@ -91,6 +92,23 @@ public:
     /// the folder, subfolder and client given. Raises "Cannot open file \"PATH\": reason".
     void ReadFromFile(const QString &AFileName, const QString &ATitle, qint64 AFolderID, const QString &ASubFolder,
         qint64 ACustomerID);
+
+    /// Fills the record from a disk file for the document sync: lower-case file name, title without
+    /// extension, its original path and times. Raises "File \"NAME\" does not exist." for a missing file.
+    void ReadFromFile(const QString &AFileName);
+    /// Writes the body (loaded first when the record is stored and has none) to the file through a
+    /// temporary file in the same folder renamed over it, so a failure leaves any old file as it was;
+    /// the file then takes the original file time. Raises kNoContentToSaveMessage without a body, and
+    /// "Cannot write file \"NAME\": reason" when the file cannot be written.
+    void SaveDocBodyToFile(const QString &AFileName, TSQL_Query *ASQL_Query);
+    void SaveDocBodyToStream(QIODevice &AStream, TSQL_Query *ASQL_Query);
+    /// The stored body of the id into the stream. False (or, with ARequireObject, the error) for no row,
+    /// a Null body or several rows.
+    static bool SaveDocBodyToStream(
+        TSQL_Core *ASQL_Core, qint64 ADocID, QIODevice &AStream, bool ARequireObject, TSQL_Query *ASQL_Query);
+    /// The same into a file, replaced only when the result is true; otherwise any old file stays.
+    static bool SaveDocBodyToFile(
+        TSQL_Core *ASQL_Core, qint64 ADocID, const QString &AFileName, bool ARequireObject, TSQL_Query *ASQL_Query);
 
     // ---- Links and publication
 
@@ -217,6 +235,8 @@ public:
         = QStringLiteral("Cannot load the body of a document without a DocumentID");
     static inline const QString kNoContentMessage
         = QStringLiteral("Cannot upload file: there is no content to upload");
+    static inline const QString kNoContentToSaveMessage
+        = QStringLiteral("Cannot save the document: there is no content inside the document");
     static inline const QString kTooLargeMessage
         = QStringLiteral("The file you are trying to upload is too large. Please contact your system administrator "
                          "to re-configure your database to upload it.");

@@ -4,9 +4,12 @@
 #include "foundation/crypto/SHA512.h"
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StdLargeFile.h"
+#include "foundation/core/Exception.h"
+#include "sql/driver/SQL_Core.h"
 #include "foundation/text/CommonRoutines.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QFileInfo>
 
 namespace bcv {
@@ -29,6 +32,32 @@ QString DottedSuffix(const QFileInfo &AFile)
 {
     const QString suffix = AFile.suffix();
     return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+}
+
+/// Writes into a temporary file beside the target and renames it over the target once AWrite answered
+/// true; a failure or a false answer leaves the target as it was. AFileTimeUTC (0: none) becomes the
+/// file's modification time.
+bool ReplaceFileAtomically(
+    const QString &AFileName, TDateTime AFileTimeUTC, const std::function<bool(QIODevice &AFile)> &AWrite)
+{
+    QSaveFile file(AFileName);
+    file.setDirectWriteFallback(false);
+    const auto fail = [&] {
+        throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    if (!AWrite(file)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.flush())
+        fail();
+    if (AFileTimeUTC != 0)
+        file.setFileTime(DateTimeToQDateTime(AFileTimeUTC, Qt::UTC), QFileDevice::FileModificationTime);
+    if (!file.commit())
+        fail();
+    return true;
 }
 
 } // namespace
@@ -93,6 +122,108 @@ void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName, const QString &
     SetStringByIndex(d.IDX_DOC_ORI_FILE_NAME, file.fileName());
     SetValueAt(d.IDX_DOC_ORI_FILE_TIMESTAMP_UTC, Variant::FromDateTime(modifiedUTC));
     SetStringByIndex(d.IDX_DOC_ORI_FILE_HASH_CODE, TSHA512::FromFileBodyAsString(body));
+}
+
+void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName)
+{
+    const QFileInfo file(AFileName);
+    if (!file.exists())
+        throw Exception(QStringLiteral("File \"%1\" does not exist.").arg(AFileName));
+    const TDBC_Documents &d = Documents();
+    TServerTimeManager *clock = FParentDBC->DBC_Factory()->ServerTimeManager();
+    Variant body;
+    qint64 size = 0;
+    TDateTime modifiedUTC = 0;
+    LoadFileToBlobVariantEx(AFileName, body, size, modifiedUTC);
+    SetDocBodyPersistent();
+    FIsLocalFile = true;
+    FStoredFileName = AFileName;
+    SetValueAt(d.IDX_DOC_BODY, body);
+    SetIdAt(d.IDX_DOC_SIZE, size);
+    const TDateTime modifiedLocal
+        = modifiedUTC != 0 ? TServerTimeManager::GetLocalTimeFromUTC(modifiedUTC) : QDateTimeToDateTime(QDateTime::currentDateTime());
+    const TDateTime stamp = clock->LocalTimeToServerTimeTz(modifiedLocal);
+    SetValueAt(d.IDX_DOC_TIMESTAMP, stamp == 0 ? Variant::Null() : Variant::FromDateTime(stamp));
+    QString fileName = file.fileName();
+    for (QChar &c : fileName)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    SetStringByIndex(d.IDX_DOC_FILENAME, fileName);
+    SetStringByIndex(d.IDX_DOC_TITLE, file.fileName().left(file.fileName().size() - DottedSuffix(file).size()));
+    SetStringByIndex(d.IDX_DOC_EXTENSION, DottedSuffix(file).toLower());
+    SetValueAt(d.IDX_DOC_IMPORT_SESSION_GUID, Variant::Null());
+    SetValueAt(d.IDX_DOC_ORI_FILE_PATH_REL, Variant::Null());
+    SetStringByIndex(d.IDX_DOC_ORI_FILE_PATH_ABS, AFileName);
+    SetStringByIndex(d.IDX_DOC_ORI_FILE_NAME, file.fileName());
+    SetValueAt(d.IDX_DOC_ORI_FILE_TIMESTAMP_UTC, Variant::FromDateTime(modifiedUTC));
+    SetStringByIndex(d.IDX_DOC_ORI_FILE_HASH_CODE, TSHA512::FromFileBodyAsString(body));
+    SetValueAt(d.IDX_DOC_SYNC_FILE_TIMESTAMP_UTC, Variant::Null());
+}
+
+void TDBC_DocumentRecord::SaveDocBodyToStream(QIODevice &AStream, TSQL_Query *ASQL_Query)
+{
+    if (!FIsLocalFile && GetDocBody().IsNull())
+        LoadDocBody(ASQL_Query);
+    const Variant body = GetDocBody();
+    if (body.IsNull())
+        throw Exception(kNoContentToSaveMessage);
+    CopyFromBlobVariantToStream(body, AStream);
+}
+
+void TDBC_DocumentRecord::SaveDocBodyToFile(const QString &AFileName, TSQL_Query *ASQL_Query)
+{
+    if (!FIsLocalFile && GetDocBody().IsNull())
+        LoadDocBody(ASQL_Query);
+    const Variant body = GetDocBody();
+    if (body.IsNull())
+        throw Exception(kNoContentToSaveMessage);
+    const TDateTime fileTimeUTC = GetDateTimeOrZeroByIndex(Documents().IDX_DOC_ORI_FILE_TIMESTAMP_UTC);
+    ReplaceFileAtomically(AFileName, fileTimeUTC, [&](QIODevice &AFile) {
+        CopyFromBlobVariantToStream(body, AFile);
+        return true;
+    });
+}
+
+bool TDBC_DocumentRecord::SaveDocBodyToStream(
+    TSQL_Core *ASQL_Core, qint64 ADocID, QIODevice &AStream, bool ARequireObject, TSQL_Query *ASQL_Query)
+{
+    TSQL_QueryPtr own;
+    if (!ASQL_Query) {
+        own = ASQL_Core->CreateQuery();
+        ASQL_Query = own.get();
+    }
+    int rows = 0;
+    bool isNull = false;
+    ASQL_Core->sqlIterate(*ASQL_Query,
+        QStringLiteral("SELECT [DOC_BODY] FROM [TT_DOCS] WHERE [DOC_ID]=") + QString::number(ADocID),
+        [&](TSQL_Query &ARow) {
+            if (++rows > 1)
+                return;
+            const Variant body = ARow.FieldByName(QStringLiteral("DOC_BODY")).Value();
+            isNull = body.IsNull();
+            if (!isNull)
+                CopyFromBlobVariantToStream(body, AStream);
+        });
+    const auto refuse = [&](const char *AMessage) {
+        if (ARequireObject)
+            throw Exception(QLatin1String(AMessage));
+        return false;
+    };
+    if (rows == 0)
+        return refuse("Value not found in TDBC_DocumentRecord.SaveDocBodyToStream");
+    if (isNull)
+        return refuse("Field is NULL in TDBC_DocumentRecord.SaveDocBodyToStream");
+    if (rows > 1)
+        return refuse("Multiple values found in TDBC_DocumentRecord.SaveDocBodyToStream");
+    return true;
+}
+
+bool TDBC_DocumentRecord::SaveDocBodyToFile(
+    TSQL_Core *ASQL_Core, qint64 ADocID, const QString &AFileName, bool ARequireObject, TSQL_Query *ASQL_Query)
+{
+    return ReplaceFileAtomically(AFileName, 0, [&](QIODevice &AFile) {
+        return SaveDocBodyToStream(ASQL_Core, ADocID, AFile, ARequireObject, ASQL_Query);
+    });
 }
 
 } // namespace bcv
