@@ -249,6 +249,9 @@ private:
     void SetValueAt(int AIndex, const Variant &AValue);
     void MakePersistent(int AIndex, bool APersistent);
     void NewAttachmentNumber();
+    /// The body of a local source with its hash and original-file columns (an empty text stores Null).
+    void TakeLocalBody(const Variant &ABody, const QString &AStoredFileName, const QString &AOriginalPath,
+        const QString &AOriginalName, TDateTime AOriginalTimeUTC);
     std::unique_ptr<TDBC_UserActionRecord> PrepareAction(
         TUserActionType AUserActionType, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex) const;
     std::unique_ptr<TDBC_UserActionRecord> PrepareAction(TUserActionType AUserActionType, const QString &AExtraAction,

@@ -62,6 +62,22 @@ bool ReplaceFileAtomically(
 
 } // namespace
 
+void TDBC_DocumentRecord::TakeLocalBody(const Variant &ABody, const QString &AStoredFileName,
+    const QString &AOriginalPath, const QString &AOriginalName, TDateTime AOriginalTimeUTC)
+{
+    const TDBC_Documents &d = Documents();
+    SetDocBodyPersistent();
+    FIsLocalFile = true;
+    FStoredFileName = AStoredFileName;
+    SetValueAt(d.IDX_DOC_BODY, ABody);
+    for (int index : {d.IDX_DOC_IMPORT_SESSION_GUID, d.IDX_DOC_ORI_FILE_PATH_REL, d.IDX_DOC_SYNC_FILE_TIMESTAMP_UTC})
+        SetValueAt(index, Variant::Null());
+    SetStringByIndex(d.IDX_DOC_ORI_FILE_PATH_ABS, AOriginalPath);
+    SetStringByIndex(d.IDX_DOC_ORI_FILE_NAME, AOriginalName);
+    SetValueAt(d.IDX_DOC_ORI_FILE_TIMESTAMP_UTC, Variant::FromDateTime(AOriginalTimeUTC));
+    SetStringByIndex(d.IDX_DOC_ORI_FILE_HASH_CODE, TSHA512::FromFileBodyAsString(ABody));
+}
+
 void TDBC_DocumentRecord::ReadFromStream(
     QIODevice &AStream, const QString &AFileName, const QString &ATitle, const QString &AExt)
 {
@@ -71,21 +87,12 @@ void TDBC_DocumentRecord::ReadFromStream(
     SaveStreamToBlobVariant(AStream, body);
     if (body.IsNull())
         body = Variant(QByteArray(""));
-    SetDocBodyPersistent();
-    FIsLocalFile = true;
-    FStoredFileName.clear();
-    SetValueAt(d.IDX_DOC_BODY, body);
+    TakeLocalBody(body, QString(), QString(), AFileName, clock->GetServerTimeNowUTC());
     SetIdAt(d.IDX_DOC_SIZE, body.ToByteArray().size());
     SetValueAt(d.IDX_DOC_TIMESTAMP, Variant::FromDateTime(clock->GetNowDateTime(TServerTimeManager::dtvServerTZ)));
     SetStringByIndex(d.IDX_DOC_FILENAME, AFileName);
     SetStringByIndex(d.IDX_DOC_TITLE, ATitle);
     SetStringByIndex(d.IDX_DOC_EXTENSION, AExt);
-    for (int index : {d.IDX_DOC_IMPORT_SESSION_GUID, d.IDX_DOC_ORI_FILE_PATH_REL, d.IDX_DOC_ORI_FILE_PATH_ABS,
-             d.IDX_DOC_SYNC_FILE_TIMESTAMP_UTC})
-        SetValueAt(index, Variant::Null());
-    SetStringByIndex(d.IDX_DOC_ORI_FILE_NAME, AFileName);
-    SetValueAt(d.IDX_DOC_ORI_FILE_TIMESTAMP_UTC, Variant::FromDateTime(clock->GetServerTimeNowUTC()));
-    SetStringByIndex(d.IDX_DOC_ORI_FILE_HASH_CODE, TSHA512::FromFileBodyAsString(body));
 }
 
 void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName, const QString &ATitle, qint64 AFolderID,
@@ -96,13 +103,10 @@ void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName, const QString &
     qint64 size = 0;
     TDateTime modifiedUTC = 0;
     LoadFileToBlobVariantEx(AFileName, body, size, modifiedUTC);
-    SetDocBodyPersistent();
-    FIsLocalFile = true;
-    FStoredFileName = AFileName;
-    SetValueAt(d.IDX_DOC_BODY, body);
+    const QFileInfo file(AFileName);
+    TakeLocalBody(body, AFileName, AFileName, file.fileName(), modifiedUTC);
     MakePersistent(d.IDX_DOC_DOCUSIGN_SIGNED_BODY, false);
 
-    const QFileInfo file(AFileName);
     QString fileName = file.fileName();
     if (IsTemporaryFile(file)) {
         const QString title = ReplaceInvalidFileNameChars(ATitle.trimmed(), QLatin1Char('_'));
@@ -116,12 +120,6 @@ void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName, const QString &
     SetStringByIndex(d.IDX_DOC_SUBCATEGORY, ASubFolder);
     SetValueAt(d.IDX_DOC_SIZE, Variant(size));
     SetIdAt(d.IDX_CUSTOMER_ID, ACustomerID);
-    for (int index : {d.IDX_DOC_IMPORT_SESSION_GUID, d.IDX_DOC_ORI_FILE_PATH_REL, d.IDX_DOC_SYNC_FILE_TIMESTAMP_UTC})
-        SetValueAt(index, Variant::Null());
-    SetStringByIndex(d.IDX_DOC_ORI_FILE_PATH_ABS, AFileName);
-    SetStringByIndex(d.IDX_DOC_ORI_FILE_NAME, file.fileName());
-    SetValueAt(d.IDX_DOC_ORI_FILE_TIMESTAMP_UTC, Variant::FromDateTime(modifiedUTC));
-    SetStringByIndex(d.IDX_DOC_ORI_FILE_HASH_CODE, TSHA512::FromFileBodyAsString(body));
 }
 
 void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName)
@@ -135,10 +133,7 @@ void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName)
     qint64 size = 0;
     TDateTime modifiedUTC = 0;
     LoadFileToBlobVariantEx(AFileName, body, size, modifiedUTC);
-    SetDocBodyPersistent();
-    FIsLocalFile = true;
-    FStoredFileName = AFileName;
-    SetValueAt(d.IDX_DOC_BODY, body);
+    TakeLocalBody(body, AFileName, AFileName, file.fileName(), modifiedUTC);
     SetIdAt(d.IDX_DOC_SIZE, size);
     const TDateTime modifiedLocal
         = modifiedUTC != 0 ? TServerTimeManager::GetLocalTimeFromUTC(modifiedUTC) : QDateTimeToDateTime(QDateTime::currentDateTime());
@@ -151,13 +146,6 @@ void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName)
     SetStringByIndex(d.IDX_DOC_FILENAME, fileName);
     SetStringByIndex(d.IDX_DOC_TITLE, file.fileName().left(file.fileName().size() - DottedSuffix(file).size()));
     SetStringByIndex(d.IDX_DOC_EXTENSION, DottedSuffix(file).toLower());
-    SetValueAt(d.IDX_DOC_IMPORT_SESSION_GUID, Variant::Null());
-    SetValueAt(d.IDX_DOC_ORI_FILE_PATH_REL, Variant::Null());
-    SetStringByIndex(d.IDX_DOC_ORI_FILE_PATH_ABS, AFileName);
-    SetStringByIndex(d.IDX_DOC_ORI_FILE_NAME, file.fileName());
-    SetValueAt(d.IDX_DOC_ORI_FILE_TIMESTAMP_UTC, Variant::FromDateTime(modifiedUTC));
-    SetStringByIndex(d.IDX_DOC_ORI_FILE_HASH_CODE, TSHA512::FromFileBodyAsString(body));
-    SetValueAt(d.IDX_DOC_SYNC_FILE_TIMESTAMP_UTC, Variant::Null());
 }
 
 void TDBC_DocumentRecord::SaveDocBodyToStream(QIODevice &AStream, TSQL_Query *ASQL_Query)

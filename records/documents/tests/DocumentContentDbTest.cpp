@@ -1,9 +1,7 @@
 // Document content against the real server: a disk file read for the sync, and exports that replace the
 // target only when the whole body was written, with the original file time.
-#include "records/clients/ClientRecordsRegistration.h"
 #include "records/documents/ClassDBC_Documents.h"
-#include "records/documents/DocumentRecordsRegistration.h"
-#include "security/tests/UserActionTestSupport.h"
+#include "records/documents/tests/DocumentRecordsDbTestSupport.h"
 #include "testsupport/PrintQt.h"
 #include "testsupport/TestHelpers.h"
 
@@ -20,30 +18,9 @@ using namespace bcv::test;
 
 namespace {
 
-class DocumentContent : public TwoWorkstations
+class DocumentContent : public DocumentsDatabase
 {
 protected:
-    void SetUp() override
-    {
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
-        TDBC_Factory::RegisterClass<TDBC_TestUsers>();
-        RegisterClientRecords();
-        RegisterDocumentRecords();
-        DataCacheDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CreateTrackedTables({QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"),
-                                QStringLiteral("TT_CATEGORIES"), QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"),
-                                QStringLiteral("TT_EMAIL_TEMPLATES")},
-            TablesVersion());
-        FA = &NewWorkstation();
-        FA->Connect();
-    }
-    std::unique_ptr<TDBC_DocumentRecord> NewRecord() const
-    {
-        return std::unique_ptr<TDBC_DocumentRecord>(
-            static_cast<TDBC_DocumentRecord *>(FA->GetDBC<TDBC_Documents>()->CreateDatabaseRecord().release()));
-    }
     static void WriteFile(const QString &APath, const QByteArray &ABytes)
     {
         QFile file(APath);

@@ -1,10 +1,8 @@
 // Document lists and tables against the real server: list reads leave deleted and empty documents out,
 // the look-ups' errors, stored files keep their order, the macros of several documents, and batch writes.
 #include "records/clients/ClassDBC_DocumentFolders.h"
-#include "records/clients/ClientRecordsRegistration.h"
 #include "records/documents/ClassDBC_DocumentRecordList.h"
-#include "records/documents/DocumentRecordsRegistration.h"
-#include "security/tests/UserActionTestSupport.h"
+#include "records/documents/tests/DocumentRecordsDbTestSupport.h"
 #include "testsupport/PrintQt.h"
 #include "testsupport/TestHelpers.h"
 
@@ -29,48 +27,12 @@ public:
     std::map<QString, QString> Values;
 };
 
-class DocumentLists : public TwoWorkstations
+class DocumentLists : public DocumentsDatabase
 {
 protected:
-    void SetUp() override
-    {
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
-        TDBC_Factory::RegisterClass<TDBC_TestUsers>();
-        RegisterClientRecords();
-        RegisterDocumentRecords();
-        TestUsers::Set({{7, {QStringLiteral("Jane"), QString(), 0, true, false}}});
-        DataCacheDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CreateTrackedTables({QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"),
-                                QStringLiteral("TT_CATEGORIES"), QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"),
-                                QStringLiteral("TT_EMAIL_TEMPLATES")},
-            TablesVersion());
-        FA = &NewWorkstation();
-        FB = &NewWorkstation();
-        FA->Connect();
-        FB->Connect();
-        FFrameWork = std::make_unique<TestFrameWork>(*FA);
-        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
-        FSession->SetCurrentUser(7);
-    }
-    void TearDown() override
-    {
-        if (FA)
-            WaitForWrites();
-        FSession.reset();
-        FFrameWork.reset();
-        DataCacheDatabase::TearDown();
-    }
-    void WaitForWrites()
-    {
-        FA->GetDBC<TDBC_Documents>()->ThreadPool()->WaitForThreads();
-        FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
-    }
     std::unique_ptr<TDBC_DocumentRecord> Local(const char *AName, const QByteArray &ABytes) const
     {
-        std::unique_ptr<TDBC_DocumentRecord> record(
-            static_cast<TDBC_DocumentRecord *>(FA->GetDBC<TDBC_Documents>()->CreateDatabaseRecord().release()));
+        std::unique_ptr<TDBC_DocumentRecord> record = NewRecord();
         QBuffer buffer;
         buffer.setData(ABytes);
         buffer.open(QIODevice::ReadOnly);
@@ -86,10 +48,6 @@ protected:
         record->CreateNewDocument(Session(), this, nullptr);
         return record->GetDocumentID();
     }
-    ISQL_FrameWorkSessionMutexPtr Session() const { return FSession->GetSessionMutex(); }
-
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 QStringList FileNames(const TDBC_DocumentRecordList &AList)

@@ -3,10 +3,8 @@
 #include "foundation/crypto/SHA512.h"
 #include "foundation/threads/ThreadErrorHook.h"
 #include "records/clients/ClassDBC_DocumentFolders.h"
-#include "records/clients/ClientRecordsRegistration.h"
 #include "records/documents/ClassDBC_Documents.h"
-#include "records/documents/DocumentRecordsRegistration.h"
-#include "security/tests/UserActionTestSupport.h"
+#include "records/documents/tests/DocumentRecordsDbTestSupport.h"
 #include "testsupport/PrintQt.h"
 #include "testsupport/TestHelpers.h"
 
@@ -24,57 +22,14 @@ void ExpectContains(const QString &AText, const QString &APart)
     EXPECT_TRUE(AText.contains(APart)) << AText.toStdString() << "\n lacks: " << APart.toStdString();
 }
 
-class DocumentRecords : public TwoWorkstations
+class DocumentRecords : public DocumentsDatabase
 {
 protected:
-    void SetUp() override
-    {
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
-        TDBC_Factory::RegisterClass<TDBC_TestUsers>();
-        if (WithClientRecords())
-            RegisterClientRecords();
-        RegisterDocumentRecords();
-        TestUsers::Set({{7, {QStringLiteral("Jane"), QString(), 0, true, false}}});
-        DataCacheDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CreateTrackedTables({QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"), QStringLiteral("TT_DOCS"),
-                                QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES")},
-            TablesVersion());
-        FA = &NewWorkstation();
-        FB = &NewWorkstation();
-        FA->Connect();
-        FB->Connect();
-        FFrameWork = std::make_unique<TestFrameWork>(*FA);
-        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
-        FSession->SetCurrentUser(7);
-    }
-    void TearDown() override
-    {
-        if (FA)
-            WaitForWrites();
-        FSession.reset();
-        FFrameWork.reset();
-        DataCacheDatabase::TearDown();
-    }
-
-    virtual bool WithClientRecords() const { return true; }
-    TDBC_Documents &Documents() const { return *FA->GetDBC<TDBC_Documents>(); }
-    std::unique_ptr<TDBC_DocumentRecord> NewRecord() const
-    {
-        return std::unique_ptr<TDBC_DocumentRecord>(
-            static_cast<TDBC_DocumentRecord *>(Documents().CreateDatabaseRecord().release()));
-    }
     std::unique_ptr<TDBC_DocumentRecord> Read(qint64 AID) const
     {
         std::unique_ptr<TDBC_DocumentRecord> record = NewRecord();
         record->ReadInfo(AID, TDBC_DocumentRecord::fbNone);
         return record;
-    }
-    void WaitForWrites()
-    {
-        Documents().ThreadPool()->WaitForThreads();
-        FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
     }
     /// The action codes of the audit rows in id order.
     QStringList Codes()
@@ -106,10 +61,6 @@ protected:
         folder.NotifyDBC_Insert(this, false);
         return folder.GetCategoryID();
     }
-    ISQL_FrameWorkSessionMutexPtr Session() const { return FSession->GetSessionMutex(); }
-
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 class OldDocumentRecords : public DocumentRecords
