@@ -130,7 +130,9 @@ void TDBC_DocumentRecord::PublishForDocuSign(qint64 ATemplateID, qint64 ATemplat
 {
     ResetModified();
     SetPublishedForDocuSign(ATemplateID, ATemplateUserID);
-    NotifyDBC_Update(ABroadcaster, false);
+    // Below the signing schema nothing is set: the action is still audited, with nothing to write.
+    if (HasModified())
+        NotifyDBC_Update(ABroadcaster, false);
     PostAction(uatDocumentPublishDocuSign, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -139,7 +141,9 @@ void TDBC_DocumentRecord::UnpublishFromDocuSign(
 {
     ResetModified();
     ResetPublishedForDocuSign();
-    NotifyDBC_Update(ABroadcaster, false);
+    // Below the signing schema nothing is set: the action is still audited, with nothing to write.
+    if (HasModified())
+        NotifyDBC_Update(ABroadcaster, false);
     PostAction(uatDocumentUnpublishDocuSign, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 

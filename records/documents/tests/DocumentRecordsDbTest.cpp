@@ -98,6 +98,11 @@ TEST_F(OldDocumentRecords, OlderSchemaHasNoSigningOrChangeLogColumns)
     EXPECT_FALSE(Documents().IsPolling());
     record->SetPublishedForDocuSign(5, 7); // silently nothing
     EXPECT_FALSE(record->HasField(QStringLiteral("DOC_DOCUSIGN_PUBLISHED")));
+
+    // Publishing for signing there still audits, without a statement that would have nothing to set.
+    Exec(QStringLiteral("INSERT INTO TT_DOCS (DOC_FILENAME, DOC_SIZE) VALUES ('a.pdf', 1)"));
+    Read(1)->PublishForDocuSign(5, 7, Session(), this, nullptr);
+    EXPECT_EQ(Codes().size(), 1) << "one audit row (stored under its legacy code below schema 196)";
 }
 
 TEST_F(DocumentRecords, UploadsFromStreamAndFileStoreBodyHashAndLinks)
