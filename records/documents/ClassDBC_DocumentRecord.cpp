@@ -76,9 +76,9 @@ void TDBC_DocumentRecord::SetAllValuesToDefault()
     if (d.HasDocuSignColumns()) {
         SetValueAt(d.IDX_DOC_DOCUSIGN_PUBLISHED, Variant(false));
         SetValueAt(d.IDX_DOC_DOCUSIGN_SIGNED, Variant(false));
-        for (int index : {d.IDX_DOC_DOCUSIGN_USER_ID, d.IDX_DOC_DOCUSIGN_TEMPLATE_ID,
-                 d.IDX_DOC_DOCUSIGN_SIGNED_TIMESTAMP_UTC, d.IDX_DOC_DOCUSIGN_SIGNED_BODY,
-                 d.IDX_DOC_DOCUSIGN_SIGNED_TOKEN})
+        for (int index :
+            {d.IDX_DOC_DOCUSIGN_USER_ID, d.IDX_DOC_DOCUSIGN_TEMPLATE_ID, d.IDX_DOC_DOCUSIGN_SIGNED_TIMESTAMP_UTC,
+                d.IDX_DOC_DOCUSIGN_SIGNED_BODY, d.IDX_DOC_DOCUSIGN_SIGNED_TOKEN})
             SetValueAt(index, Variant::Null());
     }
     FPublishToClientPortal = false;
@@ -106,25 +106,79 @@ qint32 TDBC_DocumentRecord::GetUUID() const
     return GetIntegerOrZeroByIndex(Documents().IDX_DOC_UUID);
 }
 
-QString TDBC_DocumentRecord::GetFileName() const { return GetStringByIndex(Documents().IDX_DOC_FILENAME); }
-QString TDBC_DocumentRecord::GetTitle() const { return GetStringByIndex(Documents().IDX_DOC_TITLE); }
-QString TDBC_DocumentRecord::GetExtension() const { return GetStringByIndex(Documents().IDX_DOC_EXTENSION); }
-QString TDBC_DocumentRecord::GetDocumentSubFolder() const { return GetStringByIndex(Documents().IDX_DOC_SUBCATEGORY); }
-qint64 TDBC_DocumentRecord::GetCustomerID() const { return IdAt(Documents().IDX_CUSTOMER_ID); }
-qint64 TDBC_DocumentRecord::GetDocumentFolderID() const { return IdAt(Documents().IDX_CATEGORY_ID); }
-qint64 TDBC_DocumentRecord::GetProjectID() const { return IdAt(Documents().IDX_TICKET_ID); }
-qint64 TDBC_DocumentRecord::GetTaskID() const { return IdAt(Documents().IDX_TASK_ID); }
-qint64 TDBC_DocumentRecord::GetPaymentID() const { return IdAt(Documents().IDX_PAYMENT_ID); }
-qint64 TDBC_DocumentRecord::GetInvoiceID() const { return IdAt(Documents().IDX_INVOICE_ID); }
-qint64 TDBC_DocumentRecord::GetDepositID() const { return IdAt(Documents().IDX_DEPOSIT_ID); }
-qint64 TDBC_DocumentRecord::GetOwnerUserID() const { return IdAt(Documents().IDX_OWNER_ID); }
-qint64 TDBC_DocumentRecord::GetDocSize() const { return IdAt(Documents().IDX_DOC_SIZE); }
-Variant TDBC_DocumentRecord::GetDocBody() const { return GetValueByIndex(Documents().IDX_DOC_BODY); }
-QString TDBC_DocumentRecord::GetHashCode() const { return GetStringByIndex(Documents().IDX_DOC_ORI_FILE_HASH_CODE); }
+QString TDBC_DocumentRecord::GetFileName() const
+{
+    return GetStringByIndex(Documents().IDX_DOC_FILENAME);
+}
+QString TDBC_DocumentRecord::GetTitle() const
+{
+    return GetStringByIndex(Documents().IDX_DOC_TITLE);
+}
+QString TDBC_DocumentRecord::GetExtension() const
+{
+    return GetStringByIndex(Documents().IDX_DOC_EXTENSION);
+}
+QString TDBC_DocumentRecord::GetDocumentSubFolder() const
+{
+    return GetStringByIndex(Documents().IDX_DOC_SUBCATEGORY);
+}
+qint64 TDBC_DocumentRecord::GetCustomerID() const
+{
+    return IdAt(Documents().IDX_CUSTOMER_ID);
+}
+qint64 TDBC_DocumentRecord::GetDocumentFolderID() const
+{
+    return IdAt(Documents().IDX_CATEGORY_ID);
+}
+qint64 TDBC_DocumentRecord::GetProjectID() const
+{
+    return IdAt(Documents().IDX_TICKET_ID);
+}
+qint64 TDBC_DocumentRecord::GetTaskID() const
+{
+    return IdAt(Documents().IDX_TASK_ID);
+}
+qint64 TDBC_DocumentRecord::GetPaymentID() const
+{
+    return IdAt(Documents().IDX_PAYMENT_ID);
+}
+qint64 TDBC_DocumentRecord::GetInvoiceID() const
+{
+    return IdAt(Documents().IDX_INVOICE_ID);
+}
+qint64 TDBC_DocumentRecord::GetDepositID() const
+{
+    return IdAt(Documents().IDX_DEPOSIT_ID);
+}
+qint64 TDBC_DocumentRecord::GetOwnerUserID() const
+{
+    return IdAt(Documents().IDX_OWNER_ID);
+}
+qint64 TDBC_DocumentRecord::GetDocSize() const
+{
+    return IdAt(Documents().IDX_DOC_SIZE);
+}
+Variant TDBC_DocumentRecord::GetDocBody() const
+{
+    return GetValueByIndex(Documents().IDX_DOC_BODY);
+}
+QString TDBC_DocumentRecord::GetHashCode() const
+{
+    return GetStringByIndex(Documents().IDX_DOC_ORI_FILE_HASH_CODE);
+}
 
-void TDBC_DocumentRecord::SetCustomerID(qint64 AValue) { SetIdAt(Documents().IDX_CUSTOMER_ID, AValue); }
-void TDBC_DocumentRecord::SetDocumentFolderID(qint64 AValue) { SetIdAt(Documents().IDX_CATEGORY_ID, AValue); }
-void TDBC_DocumentRecord::SetOwnerUserID(qint64 AValue) { SetIdAt(Documents().IDX_OWNER_ID, AValue); }
+void TDBC_DocumentRecord::SetCustomerID(qint64 AValue)
+{
+    SetIdAt(Documents().IDX_CUSTOMER_ID, AValue);
+}
+void TDBC_DocumentRecord::SetDocumentFolderID(qint64 AValue)
+{
+    SetIdAt(Documents().IDX_CATEGORY_ID, AValue);
+}
+void TDBC_DocumentRecord::SetOwnerUserID(qint64 AValue)
+{
+    SetIdAt(Documents().IDX_OWNER_ID, AValue);
+}
 
 void TDBC_DocumentRecord::SetDocumentSubFolder(const QString &AValue)
 {
@@ -184,8 +238,9 @@ void TDBC_DocumentRecord::LoadDocBody(TSQL_Query *AQuery)
         own = FParentDBC->DBC_Factory()->CreateQuery();
         AQuery = own.get();
     }
-    SetValueAt(body, FParentDBC->DBC_Factory()->sqlGetValueOrNull(
-                         *AQuery, QStringLiteral("SELECT DOC_BODY FROM TT_DOCS WHERE DOC_ID=") + QString::number(id)));
+    SetValueAt(body,
+        FParentDBC->DBC_Factory()->sqlGetValueOrNull(
+            *AQuery, QStringLiteral("SELECT DOC_BODY FROM TT_DOCS WHERE DOC_ID=") + QString::number(id)));
 }
 
 // ---- Links and publication
@@ -269,9 +324,8 @@ QString TDBC_DocumentRecord::GetDocumentDescription(qint64 ADocID, const QString
     const QString fileName = ADocumentFileName.trimmed();
     const QString title = ADocumentTitle.trimmed();
     if (!title.isEmpty()) {
-        const QString baseName = fileName.left(fileName.lastIndexOf(QLatin1Char('.')) < 0
-                ? fileName.size()
-                : fileName.lastIndexOf(QLatin1Char('.')));
+        const QString baseName = fileName.left(
+            fileName.lastIndexOf(QLatin1Char('.')) < 0 ? fileName.size() : fileName.lastIndexOf(QLatin1Char('.')));
         if (QString::localeAwareCompare(title.toLower(), baseName.toLower()) != 0) {
             result += QStringLiteral(": ") + Quoted(title);
             if (!fileName.isEmpty())
@@ -313,7 +367,8 @@ QString TDBC_DocumentRecord::GetDocumentDescriptionForCustomer(
     row->ExecSelect();
     QString result = static_cast<TDBC_DocumentRecord &>(*row).GetDocumentDescription(APartOfSentence, AShowDeleted);
     if (ACustomerID != 0)
-        result += QStringLiteral(" for ") + TDBC_Customers::GetCustomerDescription(ADBC_Factory, ACustomerID, true, false);
+        result
+            += QStringLiteral(" for ") + TDBC_Customers::GetCustomerDescription(ADBC_Factory, ACustomerID, true, false);
     return result;
 }
 

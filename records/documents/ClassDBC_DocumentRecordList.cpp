@@ -117,13 +117,27 @@ void TDBC_DocumentRecordList::ReadInfoForEntity(
 {
     QString column;
     switch (ADocumentEntityType) {
-    case detCustomer: column = QStringLiteral("CUSTOMER_ID"); break;
-    case detProject: column = QStringLiteral("TICKET_ID"); break;
-    case detTask: column = QStringLiteral("TASK_ID"); break;
-    case detCategory: column = QStringLiteral("CATEGORY_ID"); break;
-    case detInvoice: column = QStringLiteral("INVOICE_ID"); break;
-    case detPayment: column = QStringLiteral("PAYMENT_ID"); break;
-    case detDeposit: column = QStringLiteral("DEPOSIT_ID"); break;
+    case detCustomer:
+        column = QStringLiteral("CUSTOMER_ID");
+        break;
+    case detProject:
+        column = QStringLiteral("TICKET_ID");
+        break;
+    case detTask:
+        column = QStringLiteral("TASK_ID");
+        break;
+    case detCategory:
+        column = QStringLiteral("CATEGORY_ID");
+        break;
+    case detInvoice:
+        column = QStringLiteral("INVOICE_ID");
+        break;
+    case detPayment:
+        column = QStringLiteral("PAYMENT_ID");
+        break;
+    case detDeposit:
+        column = QStringLiteral("DEPOSIT_ID");
+        break;
     default:
         throw Exception(QStringLiteral("Invalid document entity type in TDBC_DocumentRecordList.ReadInfoForEntity"));
     }
@@ -176,15 +190,15 @@ void TDBC_DocumentRecordList::PostFiles(std::unique_ptr<TDBC_DocumentRecordList>
         return;
     TDBC_Factory *factory = AList->FDBC_Factory;
     auto held = std::shared_ptr<TDBC_DocumentRecordList>(std::move(AList));
-    RunOnWorker(
-        *factory->GetDBC<TDBC_Documents>(), AThread, QStringLiteral("Storing files"),
+    RunOnWorker(*factory->GetDBC<TDBC_Documents>(), AThread, QStringLiteral("Storing files"),
         [=](TStdPooledThread *AWorker) {
             const TDBC_Documents &d = *factory->GetDBC<TDBC_Documents>();
             for (auto item = held->FItems.rbegin(); item != held->FItems.rend(); ++item) {
                 TDBC_DocumentRecord &record = **item;
                 record.SetForeignKeys({{QStringLiteral("ProjectID"), Variant(AProjectID)},
                     {QStringLiteral("TaskID"), Variant(ATaskID)}, {QStringLiteral("InvoiceID"), Variant(AInvoiceID)},
-                    {QStringLiteral("PaymentID"), Variant(APaymentID)}, {QStringLiteral("DepositID"), Variant(ADepositID)},
+                    {QStringLiteral("PaymentID"), Variant(APaymentID)},
+                    {QStringLiteral("DepositID"), Variant(ADepositID)},
                     {QStringLiteral("TaskTemplateID"), Variant(ATaskTemplateID)},
                     {QStringLiteral("ProjectTemplateID"), Variant(AProjectTemplateID)}});
                 record.SetIdOrZeroByIndex(d.IDX_OWNER_ID, AOwnerID);
@@ -206,9 +220,9 @@ void TDBC_DocumentRecordList::AddDocumentMacros(
         ? QStringLiteral("N/A")
         : DateTimeToYmdHmsText(false, factory->ServerTimeManager()->ServerTimeTzToLocalTime(stamp));
     const QString folder = FolderPath(factory, ARecord.GetDocumentFolderID());
-    const QString values[] = {ARecord.GetTitle(), ARecord.GetFileName(), timestamp,
-        QString::number(ARecord.GetDocSize()), folder, folder, ARecord.GetDocumentSubFolder(),
-        ARecord.GetDocumentSubFolder()};
+    const QString values[]
+        = {ARecord.GetTitle(), ARecord.GetFileName(), timestamp, QString::number(ARecord.GetDocSize()), folder, folder,
+            ARecord.GetDocumentSubFolder(), ARecord.GetDocumentSubFolder()};
     for (int i = 0; i < 8; ++i)
         ARichTextMacroManager.AddMacro(QLatin1String(kMacroNames[i]), values[i], emmDefault);
 }
@@ -314,8 +328,7 @@ void TDBC_DocumentRecordTable::RunBatch(TDBC_Factory *ADBC_Factory, const TStdUn
     if (ADocIDs.Count() == 0)
         return;
     std::shared_ptr<TStdUniqueIdList> ids(ADocIDs.GetCopy());
-    RunOnWorker(
-        *ADBC_Factory->GetDBC<TDBC_Documents>(), AThread, AWhere,
+    RunOnWorker(*ADBC_Factory->GetDBC<TDBC_Documents>(), AThread, AWhere,
         [ADBC_Factory, ids, ARowWrite](TStdPooledThread *AWorker) {
             TDBC_DocumentRecordTable table(ADBC_Factory);
             table.LoadTable(*ids, QString(), {});
@@ -335,8 +348,8 @@ void TDBC_DocumentRecordTable::DeleteDocuments(TDBC_Factory *ADBC_Factory, const
 }
 
 void TDBC_DocumentRecordTable::PublishForDocuSign(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &ADocIDs,
-    qint64 ATemplateID, qint64 ATemplateUserID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
-    void *ABroadcaster, TStdPooledThread *AThread)
+    qint64 ATemplateID, qint64 ATemplateUserID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
 {
     RunBatch(ADBC_Factory, ADocIDs, AThread, QStringLiteral("Publishing documents for signing"),
         [=](TDBC_DocumentRecord &ARecord, TStdPooledThread *AWorker) {
@@ -363,9 +376,8 @@ void TDBC_DocumentRecordTable::PublishToClientPortal(TDBC_Factory *ADBC_Factory,
         });
 }
 
-void TDBC_DocumentRecordTable::UnpublishFromClientPortal(TDBC_Factory *ADBC_Factory,
-    const TStdUniqueIdList &ADocIDs, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
-    TStdPooledThread *AThread)
+void TDBC_DocumentRecordTable::UnpublishFromClientPortal(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &ADocIDs,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
     RunBatch(ADBC_Factory, ADocIDs, AThread, QStringLiteral("Withdrawing documents from the portal"),
         [=](TDBC_DocumentRecord &ARecord, TStdPooledThread *AWorker) {
@@ -379,8 +391,7 @@ void TDBC_DocumentRecordTable::MoveDocumentsToFolder(TDBC_Factory *ADBC_Factory,
 {
     if (AFromFolderID == AToFolderID)
         return;
-    RunOnWorker(
-        *ADBC_Factory->GetDBC<TDBC_Documents>(), AThread, QStringLiteral("Moving the documents of a folder"),
+    RunOnWorker(*ADBC_Factory->GetDBC<TDBC_Documents>(), AThread, QStringLiteral("Moving the documents of a folder"),
         [=](TStdPooledThread *AWorker) {
             TDBC_DocumentRecordTable table(ADBC_Factory);
             TSQL_WhereQueryBuilder where;

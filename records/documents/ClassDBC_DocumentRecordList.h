@@ -112,9 +112,8 @@ public:
     static void MoveDocumentsToSubFolder(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &ADocIDs,
         qint64 AToFolderID, const QString &AToSubFolder, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
         void *ABroadcaster, TStdPooledThread *AThread);
-    static void ChangeDocumentClient(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &ADocIDs,
-        qint64 ANewCustomerID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
-        TStdPooledThread *AThread);
+    static void ChangeDocumentClient(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &ADocIDs, qint64 ANewCustomerID,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
 
 private:
     using TRowWrite = std::function<void(TDBC_DocumentRecord &ARecord, TStdPooledThread *AThread)>;

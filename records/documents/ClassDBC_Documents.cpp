@@ -19,15 +19,15 @@ void TDBC_Documents::Clear()
     std::lock_guard guard(FColumnsLock);
     FNextAttachmentUIID = -1;
     FMaxAllowedPacket = -1;
-    for (int *index : {&IDX_DOC_ID, &IDX_DOC_UUID, &IDX_DOC_DELETED, &IDX_DOC_TITLE, &IDX_DOC_FILENAME,
-             &IDX_DOC_EXTENSION, &IDX_DOC_BODY, &IDX_DOC_TIMESTAMP, &IDX_OWNER_ID, &IDX_TICKET_ID, &IDX_TASK_ID,
-             &IDX_CUSTOMER_ID, &IDX_DOC_SIZE, &IDX_CATEGORY_ID, &IDX_DOC_PUBLISHED, &IDX_DOC_SUBCATEGORY,
-             &IDX_DOC_IMPORT_SESSION_GUID, &IDX_DOC_ORI_FILE_PATH_REL, &IDX_DOC_ORI_FILE_PATH_ABS,
-             &IDX_DOC_ORI_FILE_NAME, &IDX_DOC_ORI_FILE_TIMESTAMP_UTC, &IDX_DOC_ORI_FILE_HASH_CODE,
-             &IDX_DOC_SYNC_FILE_TIMESTAMP_UTC, &IDX_PAYMENT_ID, &IDX_INVOICE_ID, &IDX_DEPOSIT_ID,
-             &IDX_DOC_DOCUSIGN_PUBLISHED, &IDX_DOC_DOCUSIGN_USER_ID, &IDX_DOC_DOCUSIGN_TEMPLATE_ID,
-             &IDX_DOC_DOCUSIGN_SIGNED, &IDX_DOC_DOCUSIGN_SIGNED_TIMESTAMP_UTC, &IDX_DOC_DOCUSIGN_SIGNED_BODY,
-             &IDX_DOC_DOCUSIGN_SIGNED_TOKEN, &IDX_DOC_NTFS_ID, &IDX_DOC_DBCMT_ID})
+    for (int *index :
+        {&IDX_DOC_ID, &IDX_DOC_UUID, &IDX_DOC_DELETED, &IDX_DOC_TITLE, &IDX_DOC_FILENAME, &IDX_DOC_EXTENSION,
+            &IDX_DOC_BODY, &IDX_DOC_TIMESTAMP, &IDX_OWNER_ID, &IDX_TICKET_ID, &IDX_TASK_ID, &IDX_CUSTOMER_ID,
+            &IDX_DOC_SIZE, &IDX_CATEGORY_ID, &IDX_DOC_PUBLISHED, &IDX_DOC_SUBCATEGORY, &IDX_DOC_IMPORT_SESSION_GUID,
+            &IDX_DOC_ORI_FILE_PATH_REL, &IDX_DOC_ORI_FILE_PATH_ABS, &IDX_DOC_ORI_FILE_NAME,
+            &IDX_DOC_ORI_FILE_TIMESTAMP_UTC, &IDX_DOC_ORI_FILE_HASH_CODE, &IDX_DOC_SYNC_FILE_TIMESTAMP_UTC,
+            &IDX_PAYMENT_ID, &IDX_INVOICE_ID, &IDX_DEPOSIT_ID, &IDX_DOC_DOCUSIGN_PUBLISHED, &IDX_DOC_DOCUSIGN_USER_ID,
+            &IDX_DOC_DOCUSIGN_TEMPLATE_ID, &IDX_DOC_DOCUSIGN_SIGNED, &IDX_DOC_DOCUSIGN_SIGNED_TIMESTAMP_UTC,
+            &IDX_DOC_DOCUSIGN_SIGNED_BODY, &IDX_DOC_DOCUSIGN_SIGNED_TOKEN, &IDX_DOC_NTFS_ID, &IDX_DOC_DBCMT_ID})
         *index = -1;
 }
 
@@ -126,7 +126,8 @@ void TDBC_Documents::DeleteDocuments(const TStdUniqueIdList &ADocumentIDs, bool 
 bool TDBC_Documents::GetDocumentPublicationStatus(TSQL_Query &AQuery, qint64 ADocID)
 {
     const Variant value = DBC_Factory()->sqlGetValueOrNull(AQuery,
-        QStringLiteral("SELECT [DOC_PUBLISHED] AS [Result] FROM [TT_DOCS]\r\nWHERE [DOC_ID]=") + QString::number(ADocID));
+        QStringLiteral("SELECT [DOC_PUBLISHED] AS [Result] FROM [TT_DOCS]\r\nWHERE [DOC_ID]=")
+            + QString::number(ADocID));
     return !value.IsNull() && value.ToInt64() != 0;
 }
 
@@ -140,11 +141,10 @@ QString TDBC_Documents::BuildFileName(qint64 AFileID, const QString &AFileTitle)
 QString TDBC_Documents::BuildFileNameWithCategoryName(
     qint64 AFileID, const QString &AFileTitle, const QString &APreposition, qint64 ACategoryID) const
 {
-    const QString folder = ACategoryID == 0
-        ? QStringLiteral("root folder")
-        : QStringLiteral("folder \"%1\"")
-              .arg(DBC_Factory()->GetDBC<TDBC_DocumentFolders>()->GetFolderPath(
-                  ACategoryID, QStringLiteral(" \\ "), -1));
+    const QString folder = ACategoryID == 0 ? QStringLiteral("root folder")
+                                            : QStringLiteral("folder \"%1\"")
+                                                  .arg(DBC_Factory()->GetDBC<TDBC_DocumentFolders>()->GetFolderPath(
+                                                      ACategoryID, QStringLiteral(" \\ "), -1));
     return JoinWithSeparator(JoinWithSeparator(BuildFileName(AFileID, AFileTitle), APreposition, QStringLiteral(" ")),
         folder, QStringLiteral(" "));
 }
@@ -173,8 +173,8 @@ void TDBC_Documents::DB_SetDocumentCustomerID(TSQL_Query &AQuery, qint64 ADocID,
 
 qint64 TDBC_Documents::DB_GetDocumentOwnerID(TSQL_Query &AQuery, qint64 ADocID)
 {
-    const Variant value = DBC_Factory()->sqlGetValueOrNull(AQuery,
-        QStringLiteral("SELECT [OWNER_ID] AS [Result] FROM TT_DOCS WHERE DOC_ID=") + QString::number(ADocID));
+    const Variant value = DBC_Factory()->sqlGetValueOrNull(
+        AQuery, QStringLiteral("SELECT [OWNER_ID] AS [Result] FROM TT_DOCS WHERE DOC_ID=") + QString::number(ADocID));
     return value.IsNull() ? 0 : value.ToInt64();
 }
 

@@ -156,13 +156,12 @@ public:
     void MoveDocumentToSubFolder(qint64 AToFolderID, const QString &AToSubFolder,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
     /// Several properties at once: audit 111, 110, 236, 239/240 for what changed; nothing when nothing did.
-    void UpdateDocument(const QString &ANewTitle, qint64 ANewFolderID, const QString &ANewSubFolder,
-        bool ANewPublished, qint64 ANewCustomerID, bool ASendPortalPublicationEmail,
-        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    void UpdateDocument(const QString &ANewTitle, qint64 ANewFolderID, const QString &ANewSubFolder, bool ANewPublished,
+        qint64 ANewCustomerID, bool ASendPortalPublicationEmail, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+        void *ABroadcaster, TStdPooledThread *AThread);
     /// Replaces the body: audit 102, or 241 with the error (raised too when AThread is none).
-    void UpdateDocument(const QString &AExtraAction, const Variant &ADocBody, qint64 AFileSize,
-        TDateTime AFileTimeUTC, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
-        TStdPooledThread *AThread);
+    void UpdateDocument(const QString &AExtraAction, const Variant &ADocBody, qint64 AFileSize, TDateTime AFileTimeUTC,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
     /// Audit 236; nothing when the client is the same.
     void ChangeDocumentClient(qint64 ANewCustomerID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
         void *ABroadcaster, TStdPooledThread *AThread);
@@ -192,10 +191,10 @@ public:
     static void MoveDocumentToSubFolder(TDBC_Factory *ADBC_Factory, qint64 ADocID, qint64 AToFolderID,
         const QString &AToSubFolder, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
         TStdPooledThread *AThread, const TRecordWriteFailed &AOnFailed = {});
-    static void UpdateDocument(TDBC_Factory *ADBC_Factory, qint64 ADocID, const QString &ANewTitle,
-        qint64 ANewFolderID, const QString &ANewSubFolder, bool ANewPublished, qint64 ANewCustomerID,
-        bool ASendPortalPublicationEmail, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
-        TStdPooledThread *AThread, const TRecordWriteFailed &AOnFailed = {});
+    static void UpdateDocument(TDBC_Factory *ADBC_Factory, qint64 ADocID, const QString &ANewTitle, qint64 ANewFolderID,
+        const QString &ANewSubFolder, bool ANewPublished, qint64 ANewCustomerID, bool ASendPortalPublicationEmail,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread,
+        const TRecordWriteFailed &AOnFailed = {});
     /// Nothing when ADocBody is Null.
     static void UpdateDocument(TDBC_Factory *ADBC_Factory, const QString &AExtraAction, qint64 ADocID,
         const Variant &ADocBody, qint64 AFileSize, TDateTime AFileTimeUTC,
@@ -233,8 +232,7 @@ public:
 
     static inline const QString kNoDocumentIdMessage
         = QStringLiteral("Cannot load the body of a document without a DocumentID");
-    static inline const QString kNoContentMessage
-        = QStringLiteral("Cannot upload file: there is no content to upload");
+    static inline const QString kNoContentMessage = QStringLiteral("Cannot upload file: there is no content to upload");
     static inline const QString kNoContentToSaveMessage
         = QStringLiteral("Cannot save the document: there is no content inside the document");
     static inline const QString kTooLargeMessage

@@ -1,16 +1,16 @@
 #include "records/documents/ClassDBC_Documents.h"
 
 #include "datacache/DBC_Factory.h"
+#include "foundation/core/Exception.h"
 #include "foundation/crypto/SHA512.h"
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StdLargeFile.h"
-#include "foundation/core/Exception.h"
-#include "sql/driver/SQL_Core.h"
 #include "foundation/text/CommonRoutines.h"
+#include "sql/driver/SQL_Core.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace bcv {
 
@@ -42,9 +42,8 @@ bool ReplaceFileAtomically(
 {
     QSaveFile file(AFileName);
     file.setDirectWriteFallback(false);
-    const auto fail = [&] {
-        throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()));
-    };
+    const auto fail
+        = [&] { throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString())); };
     if (!file.open(QIODevice::WriteOnly))
         fail();
     if (!AWrite(file)) {
@@ -95,8 +94,8 @@ void TDBC_DocumentRecord::ReadFromStream(
     SetStringByIndex(d.IDX_DOC_EXTENSION, AExt);
 }
 
-void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName, const QString &ATitle, qint64 AFolderID,
-    const QString &ASubFolder, qint64 ACustomerID)
+void TDBC_DocumentRecord::ReadFromFile(
+    const QString &AFileName, const QString &ATitle, qint64 AFolderID, const QString &ASubFolder, qint64 ACustomerID)
 {
     const TDBC_Documents &d = Documents();
     Variant body;
@@ -135,8 +134,8 @@ void TDBC_DocumentRecord::ReadFromFile(const QString &AFileName)
     LoadFileToBlobVariantEx(AFileName, body, size, modifiedUTC);
     TakeLocalBody(body, AFileName, AFileName, file.fileName(), modifiedUTC);
     SetIdAt(d.IDX_DOC_SIZE, size);
-    const TDateTime modifiedLocal
-        = modifiedUTC != 0 ? TServerTimeManager::GetLocalTimeFromUTC(modifiedUTC) : QDateTimeToDateTime(QDateTime::currentDateTime());
+    const TDateTime modifiedLocal = modifiedUTC != 0 ? TServerTimeManager::GetLocalTimeFromUTC(modifiedUTC)
+                                                     : QDateTimeToDateTime(QDateTime::currentDateTime());
     const TDateTime stamp = clock->LocalTimeToServerTimeTz(modifiedLocal);
     SetValueAt(d.IDX_DOC_TIMESTAMP, stamp == 0 ? Variant::Null() : Variant::FromDateTime(stamp));
     QString fileName = file.fileName();
@@ -209,9 +208,8 @@ bool TDBC_DocumentRecord::SaveDocBodyToStream(
 bool TDBC_DocumentRecord::SaveDocBodyToFile(
     TSQL_Core *ASQL_Core, qint64 ADocID, const QString &AFileName, bool ARequireObject, TSQL_Query *ASQL_Query)
 {
-    return ReplaceFileAtomically(AFileName, 0, [&](QIODevice &AFile) {
-        return SaveDocBodyToStream(ASQL_Core, ADocID, AFile, ARequireObject, ASQL_Query);
-    });
+    return ReplaceFileAtomically(AFileName, 0,
+        [&](QIODevice &AFile) { return SaveDocBodyToStream(ASQL_Core, ADocID, AFile, ARequireObject, ASQL_Query); });
 }
 
 } // namespace bcv

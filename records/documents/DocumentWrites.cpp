@@ -157,8 +157,8 @@ void TDBC_DocumentRecord::RenameDocumentTitle(const QString &ANewTitle,
         ABroadcaster, AThread);
 }
 
-void TDBC_DocumentRecord::MoveDocumentToFolder(qint64 AToFolderID,
-    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+void TDBC_DocumentRecord::MoveDocumentToFolder(qint64 AToFolderID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+    void *ABroadcaster, TStdPooledThread *AThread)
 {
     ResetModified();
     SetDocumentFolderID(AToFolderID);
@@ -182,8 +182,8 @@ void TDBC_DocumentRecord::MoveDocumentToSubFolder(qint64 AToFolderID, const QStr
     SetDocumentSubFolder(AToSubFolder);
     NotifyDBC_Update(ABroadcaster, false);
     PostAction(uatDocumentRemove,
-        QStringLiteral("to ") + FolderDescription(FParentDBC->DBC_Factory(), AToFolderID, AToSubFolder),
-        ASessionMutex, ABroadcaster, AThread);
+        QStringLiteral("to ") + FolderDescription(FParentDBC->DBC_Factory(), AToFolderID, AToSubFolder), ASessionMutex,
+        ABroadcaster, AThread);
 }
 
 void TDBC_DocumentRecord::UpdateDocument(const QString &ANewTitle, qint64 ANewFolderID, const QString &ANewSubFolder,
@@ -323,7 +323,8 @@ void TDBC_DocumentRecord::CreateNewDocument(
     FIsLocalFile = false;
     FStoredFileName.clear();
     TServerTimeManager *clock = FParentDBC->DBC_Factory()->ServerTimeManager();
-    SetValueAt(Documents().IDX_DOC_TIMESTAMP, Variant::FromDateTime(clock->GetNowDateTime(TServerTimeManager::dtvServerTZ)));
+    SetValueAt(
+        Documents().IDX_DOC_TIMESTAMP, Variant::FromDateTime(clock->GetNowDateTime(TServerTimeManager::dtvServerTZ)));
     SetPublishedForClientPortal(FPublishToClientPortal);
 
     TUserActionType code = uatDocumentAddByUser;
@@ -340,7 +341,8 @@ void TDBC_DocumentRecord::CreateNewDocument(
     }
     std::vector<std::unique_ptr<TDBC_UserActionRecord>> actions;
     actions.push_back(PrepareAction(code,
-        QStringLiteral("to ") + FolderDescription(FParentDBC->DBC_Factory(), GetDocumentFolderID(), GetDocumentSubFolder()),
+        QStringLiteral("to ")
+            + FolderDescription(FParentDBC->DBC_Factory(), GetDocumentFolderID(), GetDocumentSubFolder()),
         ASessionMutex));
     if (FPublishToClientPortal && GetCustomerID() != 0)
         actions.push_back(PreparePublication(false, ABroadcaster, ASessionMutex));
@@ -443,7 +445,8 @@ void TDBC_DocumentRecord::UpdateDocument(TDBC_Factory *ADBC_Factory, const QStri
         return;
     RunClassForm(ADBC_Factory, ADocID, AThread, QStringLiteral("Updating the content of a document"), AOnFailed,
         [=](TDBC_DocumentRecord &ARecord, TStdPooledThread *AWorker) {
-            ARecord.UpdateDocument(AExtraAction, ADocBody, AFileSize, AFileTimeUTC, ASessionMutex, ABroadcaster, AWorker);
+            ARecord.UpdateDocument(
+                AExtraAction, ADocBody, AFileSize, AFileTimeUTC, ASessionMutex, ABroadcaster, AWorker);
         });
 }
 

@@ -58,7 +58,8 @@ TEST_F(DocumentContent, SyncReaderLowersTheFileNameAndKeepsTheTitle)
         record->ReadFromFile(dir.filePath(QStringLiteral("gone.pdf")));
         ADD_FAILURE();
     } catch (const Exception &error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("File \"%1\" does not exist.").arg(dir.filePath(QStringLiteral("gone.pdf"))));
+        EXPECT_EQ(error.Message(),
+            QStringLiteral("File \"%1\" does not exist.").arg(dir.filePath(QStringLiteral("gone.pdf"))));
     }
 }
 

@@ -131,8 +131,8 @@ TEST_F(DocumentLists, PostFilesStoresEveryItemLastFirstOnAWorker)
     list->AddFileAttachment(Local("second.pdf", "2"));
     TDBC_DocumentRecordList::PostFiles(std::move(list), 7, 3, 11, 0, 22, 0, 0, 0, 0, Session(), this, nullptr);
     WaitForWrites();
-    EXPECT_EQ(QueryColumn(QStringLiteral(
-                  "SELECT CONCAT_WS('|', DOC_FILENAME, CUSTOMER_ID, TASK_ID, TICKET_ID, OWNER_ID) FROM TT_DOCS ORDER BY DOC_ID")),
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', DOC_FILENAME, CUSTOMER_ID, TASK_ID, TICKET_ID, "
+                                         "OWNER_ID) FROM TT_DOCS ORDER BY DOC_ID")),
         QStringList({"second.pdf|3|11|22|7", "first.pdf|3|11|22|7"}));
 }
 

@@ -39,9 +39,10 @@ protected:
     }
     QString Column(qint64 AID, const char *AColumn) const
     {
-        const QStringList values = QueryColumn(QStringLiteral("SELECT COALESCE(%1, 'NULL') FROM TT_DOCS WHERE DOC_ID=%2")
-                                                   .arg(QLatin1String(AColumn))
-                                                   .arg(AID));
+        const QStringList values
+            = QueryColumn(QStringLiteral("SELECT COALESCE(%1, 'NULL') FROM TT_DOCS WHERE DOC_ID=%2")
+                              .arg(QLatin1String(AColumn))
+                              .arg(AID));
         return values.value(0);
     }
     qint64 UploadBytes(const QByteArray &ABytes, const TDBC_DocumentRecord::TUploadTarget &ATarget,
@@ -112,7 +113,8 @@ TEST_F(DocumentRecords, UploadsFromStreamAndFileStoreBodyHashAndLinks)
     TDBC_DocumentRecord::TUploadTarget target;
     target.FolderID = folder;
     target.SubFolderName = QStringLiteral(" 2019 ");
-    target.ForeignKeys = {{QStringLiteral("ProjectID"), Variant(qint64(44))}, {QStringLiteral("TaskID"), Variant(qint64(0))}};
+    target.ForeignKeys
+        = {{QStringLiteral("ProjectID"), Variant(qint64(44))}, {QStringLiteral("TaskID"), Variant(qint64(0))}};
     const qint64 fromStream = UploadBytes(bytes, target);
     ASSERT_GT(fromStream, 0);
     EXPECT_EQ(Column(fromStream, "DOC_FILENAME"), QStringLiteral("report.pdf"));
@@ -122,7 +124,8 @@ TEST_F(DocumentRecords, UploadsFromStreamAndFileStoreBodyHashAndLinks)
     EXPECT_EQ(Column(fromStream, "TASK_ID"), QStringLiteral("NULL"));
     EXPECT_EQ(Column(fromStream, "OWNER_ID"), QStringLiteral("7"));
     EXPECT_EQ(Column(fromStream, "DOC_ORI_FILE_HASH_CODE"), TSHA512::FromFileBodyAsString(Variant(bytes)));
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT HEX(DOC_BODY) FROM TT_DOCS")).value(0), QString::fromLatin1(bytes.toHex().toUpper()));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT HEX(DOC_BODY) FROM TT_DOCS")).value(0),
+        QString::fromLatin1(bytes.toHex().toUpper()));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Letter.TXT"));
@@ -141,8 +144,8 @@ TEST_F(DocumentRecords, UploadsFromStreamAndFileStoreBodyHashAndLinks)
     EXPECT_EQ(Codes(), QStringList({"205", "205"}));
     ExpectContains(QueryColumn(QStringLiteral("SELECT ACTION_INFO FROM TT_ACTIONS ORDER BY ACTION_ID")).value(0),
         (QStringLiteral("added document #%1: \"report.pdf\" to document subfolder #%2: \"Taxes \\ 2019\"")
-                      .arg(fromStream)
-                      .arg(folder)));
+                .arg(fromStream)
+                .arg(folder)));
 
     // Reading the row leaves the body out until asked for.
     std::unique_ptr<TDBC_DocumentRecord> row = Read(fromStream);
@@ -179,8 +182,8 @@ TEST_F(DocumentRecords, EveryWriteIsAuditedAfterItsWrite)
     Read(id)->ChangeDocumentClient(4, session, this, nullptr);
     Read(id)->ChangeDocumentClient(4, session, this, nullptr); // same client: nothing
     WaitForWrites();
-    TDBC_DocumentRecord::UpdateDocument(FA, QStringLiteral("from the scanner"), id, Variant(QByteArray("new body")),
-        session, this, nullptr);
+    TDBC_DocumentRecord::UpdateDocument(
+        FA, QStringLiteral("from the scanner"), id, Variant(QByteArray("new body")), session, this, nullptr);
     WaitForWrites();
     EXPECT_EQ(Column(id, "DOC_SIZE"), QStringLiteral("8"));
     EXPECT_EQ(Column(id, "DOC_ORI_FILE_HASH_CODE"), TSHA512::FromFileBodyAsString(Variant(QByteArray("new body"))));
@@ -196,9 +199,12 @@ TEST_F(DocumentRecords, EveryWriteIsAuditedAfterItsWrite)
     WaitForWrites();
     EXPECT_EQ(Column(id, "DOC_DELETED"), QStringLiteral("0"));
 
-    EXPECT_EQ(Codes(), QStringList({"205", "111", "110", "110", "239", "240", "236", "102", "201", "237", "332", "333"}));
-    const QStringList infos = QueryColumn(QStringLiteral("SELECT COALESCE(ACTION_INFO, '') FROM TT_ACTIONS ORDER BY ACTION_ID"));
-    ExpectContains(infos.value(1), (QStringLiteral("renamed document #%1: \"report.pdf\" to the new document title: \"  \"").arg(id)));
+    EXPECT_EQ(
+        Codes(), QStringList({"205", "111", "110", "110", "239", "240", "236", "102", "201", "237", "332", "333"}));
+    const QStringList infos
+        = QueryColumn(QStringLiteral("SELECT COALESCE(ACTION_INFO, '') FROM TT_ACTIONS ORDER BY ACTION_ID"));
+    ExpectContains(infos.value(1),
+        (QStringLiteral("renamed document #%1: \"report.pdf\" to the new document title: \"  \"").arg(id)));
     ExpectContains(infos.value(7), (QStringLiteral("updated document #%1: \"report.pdf\" from the scanner").arg(id)));
 }
 
@@ -213,15 +219,18 @@ TEST_F(DocumentRecords, PropertyUpdateWritesOnlyRealChangesAndWithdrawsWithoutCl
     EXPECT_EQ(Column(id, "DOC_PUBLISHED"), QStringLiteral("1"));
     const ISQL_FrameWorkSessionMutexPtr session = Session();
 
-    Read(id)->UpdateDocument(QStringLiteral("Report"), 0, QStringLiteral("Sub"), true, 3, false, session, this, nullptr);
+    Read(id)->UpdateDocument(
+        QStringLiteral("Report"), 0, QStringLiteral("Sub"), true, 3, false, session, this, nullptr);
     EXPECT_EQ(Codes(), QStringList({"205", "239"})) << "nothing changed: nothing written or posted";
 
-    Read(id)->UpdateDocument(QStringLiteral("Report"), 0, QStringLiteral("Sub"), true, 0, false, session, this, nullptr);
+    Read(id)->UpdateDocument(
+        QStringLiteral("Report"), 0, QStringLiteral("Sub"), true, 0, false, session, this, nullptr);
     EXPECT_EQ(Column(id, "DOC_PUBLISHED"), QStringLiteral("0"));
     EXPECT_EQ(Column(id, "CUSTOMER_ID"), QStringLiteral("NULL"));
     EXPECT_EQ(Codes(), QStringList({"205", "239", "236", "240"}));
 
-    Read(id)->UpdateDocument(QStringLiteral("Report"), 0, QStringLiteral("Sub"), true, 0, false, session, this, nullptr);
+    Read(id)->UpdateDocument(
+        QStringLiteral("Report"), 0, QStringLiteral("Sub"), true, 0, false, session, this, nullptr);
     EXPECT_EQ(Column(id, "DOC_PUBLISHED"), QStringLiteral("0")) << "a document without client is never published";
     EXPECT_EQ(Codes().size(), 4) << "nothing changed again";
 }
@@ -290,7 +299,8 @@ TEST(DocumentTexts, DescriptionsFollowTitleAndFileName)
             QString::fromLatin1(c.Expected));
     EXPECT_EQ(TDBC_DocumentRecord::GetIconMask(false, false, true), 4);
     EXPECT_EQ(TDBC_DocumentRecord::GetIconMask(true, false, true), 5);
-    EXPECT_EQ(TDBC_Documents::BuildFileName(12, QStringLiteral("Tax return")), QStringLiteral("file #12 \"Tax return\""));
+    EXPECT_EQ(
+        TDBC_Documents::BuildFileName(12, QStringLiteral("Tax return")), QStringLiteral("file #12 \"Tax return\""));
 }
 
 TEST_F(DocumentRecords, FolderQueriesAndFolderDeletesReachTheDocuments)

@@ -16,9 +16,9 @@ void DocumentsDatabase::SetUp()
     DataCacheDatabase::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    CreateTrackedTables({QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"),
-                            QStringLiteral("TT_CATEGORIES"), QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"),
-                            QStringLiteral("TT_EMAIL_TEMPLATES")},
+    CreateTrackedTables(
+        {QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"),
+            QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES")},
         TablesVersion());
     FA = &NewWorkstation();
     FB = &NewWorkstation();
