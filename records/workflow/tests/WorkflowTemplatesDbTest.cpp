@@ -230,15 +230,22 @@ TEST_F(WorkflowTemplates, RenumberingIsGapFreeAndReachesTheOtherWorkstation)
         Tasks(FA).NormalizeTaskTemplateOrders(1, this, lock);
     }
     EXPECT_EQ(Orders(1), QStringList({"4:2", "7:1", "9:3", "11:4", "12:1"})) << "disabled and deleted keep theirs";
-    ASSERT_TRUE(PollUntil(FB, [&] { return Tasks(FB).GetTaskTemplateOrder(9) == 3; }));
-    EXPECT_EQ(Tasks(FB).GetTaskTemplateOrder(7), 1);
+    // Each renumbered row is a change of its own: B may take them in different polls.
+    ASSERT_TRUE(PollUntil(FB, [&] {
+        return Tasks(FB).GetTaskTemplateOrder(9) == 3 && Tasks(FB).GetTaskTemplateOrder(7) == 1
+            && Tasks(FB).GetTaskTemplateOrder(4) == 2;
+    }));
 
     {
         std::shared_ptr<IAtomicMutex> lock = FA->GetWorkFlowAtomicMutex();
         Tasks(FA).ChangeTaskTemplateOrder(9, 1, this, lock); // to the front
     }
     EXPECT_EQ(Orders(1), QStringList({"4:3", "7:2", "9:1", "11:4", "12:1"}));
-    ASSERT_TRUE(PollUntil(FB, [&] { return Tasks(FB).GetFirstTaskTemplateID(1) == 9; }));
+    ASSERT_TRUE(PollUntil(FB, [&] {
+        return Tasks(FB).GetTaskTemplateOrder(9) == 1 && Tasks(FB).GetTaskTemplateOrder(7) == 2
+            && Tasks(FB).GetTaskTemplateOrder(4) == 3;
+    }));
+    EXPECT_EQ(Tasks(FB).GetFirstTaskTemplateID(1), 9);
     EXPECT_EQ(Tasks(FB).GetUpgradedTaskTemplateID(9), 7);
 
     {
@@ -257,7 +264,8 @@ TEST_F(WorkflowTemplates, RenumberingIsGapFreeAndReachesTheOtherWorkstation)
         Tasks(FA).NormalizeTaskTemplateOrders(1, this, lock);
     }
     EXPECT_EQ(Orders(1), QStringList({"4:2", "7:1", "9:4", "11:4", "12:1", "30:3"})) << "equal orders by id";
-    ASSERT_TRUE(PollUntil(FB, [&] { return Tasks(FB).GetTaskTemplateOrder(9) == 4; }));
+    ASSERT_TRUE(PollUntil(
+        FB, [&] { return Tasks(FB).GetTaskTemplateOrder(9) == 4 && Tasks(FB).GetTaskTemplateOrder(30) == 3; }));
     EXPECT_EQ(Tasks(FB).GetHighestTaskTemplateOrder(1), 5);
 
     // A project template renamed elsewhere reaches the cache too.
