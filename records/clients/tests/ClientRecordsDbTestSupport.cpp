@@ -4,38 +4,16 @@
 
 namespace bcv::test {
 
-void ClientRecordsDatabase::SetUp()
+void ClientRecordsDatabase::RegisterRecords()
 {
-    TDBC_Factory::RegisterClass<TDBC_UserActions>();
-    TDBC_Factory::RegisterClass<TDBC_TestUsers>();
     TDBC_Factory::RegisterClass<TDBC_TestFolderDocuments>();
     RegisterClientRecords();
-    TestUsers::Set({{7, {QStringLiteral("Jane"), QString(), 0, true, false}}});
-    // The tables come before the workstations connect, so that their caches load them.
-    DataCacheDatabase::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    CreateTrackedTables(
-        {QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"),
-            QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES")},
-        TablesVersion());
-    PrepareTables();
-    FA = &NewWorkstation();
-    FB = &NewWorkstation();
-    FA->Connect();
-    FB->Connect();
-    FFrameWork = std::make_unique<TestFrameWork>(*FA);
-    FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
-    FSession->SetCurrentUser(7);
 }
 
-void ClientRecordsDatabase::TearDown()
+QStringList ClientRecordsDatabase::Tables() const
 {
-    if (FA)
-        WaitForWrites();
-    FSession.reset();
-    FFrameWork.reset();
-    DataCacheDatabase::TearDown();
+    return {QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"),
+        QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES")};
 }
 
 qint64 ClientRecordsDatabase::NewClient(std::initializer_list<std::pair<const char *, Variant>> AValues)
@@ -62,13 +40,7 @@ void ClientRecordsDatabase::WaitForWrites()
     for (TDBC_Base *controller : {static_cast<TDBC_Base *>(&Customers(FA)), static_cast<TDBC_Base *>(&Services(FA)),
              static_cast<TDBC_Base *>(&Folders(FA))})
         controller->ThreadPool()->WaitForThreads();
-    FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
-}
-
-QStringList ClientRecordsDatabase::Actions() const
-{
-    return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, "
-                                      "ACTION_INFO) FROM TT_ACTIONS ORDER BY ACTION_ID"));
+    RecordsDatabase::WaitForWrites();
 }
 
 } // namespace bcv::test

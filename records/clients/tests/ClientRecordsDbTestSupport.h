@@ -7,7 +7,7 @@
 #include "records/clients/ClassDBC_DocumentFolders.h"
 #include "records/clients/ClassDBC_ServicesProvided.h"
 #include "records/clients/FolderDocuments.h"
-#include "security/tests/UserActionTestSupport.h"
+#include "records/tests/RecordsDbTestSupport.h"
 
 namespace bcv::test {
 
@@ -45,13 +45,11 @@ private:
     int FDeletedIndex = -1;
 };
 
-class ClientRecordsDatabase : public TwoWorkstations
+class ClientRecordsDatabase : public RecordsDatabase
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    /// Changes the created tables before the workstations connect and load them.
-    virtual void PrepareTables() { }
+    void RegisterRecords() override;
+    QStringList Tables() const override;
 
     static TDBC_Customers &Customers(TDBC_Factory *AWorkstation) { return *AWorkstation->GetDBC<TDBC_Customers>(); }
     static TDBC_ServicesProvided &Services(TDBC_Factory *AWorkstation)
@@ -67,13 +65,7 @@ protected:
     /// Inserts a folder on workstation A and returns its id.
     qint64 NewFolder(const QString &AName, qint64 AParentID);
     /// Waits for the writes forked by the client, service and folder controllers and for the audit pool.
-    void WaitForWrites();
-    /// "ACTION_TYPE|ACTION_ENTITY_TYPE|ACTION_ENTITY_ID|ACTION_INFO" of every audit row in id order.
-    QStringList Actions() const;
-    ISQL_FrameWorkSessionMutexPtr Session() const { return FSession->GetSessionMutex(); }
-
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
+    void WaitForWrites() override;
 };
 
 } // namespace bcv::test

@@ -4,15 +4,15 @@
 #pragma once
 
 #include "records/documents/ClassDBC_Documents.h"
-#include "security/tests/UserActionTestSupport.h"
+#include "records/tests/RecordsDbTestSupport.h"
 
 namespace bcv::test {
 
-class DocumentsDatabase : public TwoWorkstations
+class DocumentsDatabase : public RecordsDatabase
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void RegisterRecords() override;
+    QStringList Tables() const override;
     /// False leaves the client controllers out (a schema older than theirs).
     virtual bool WithClientRecords() const { return true; }
 
@@ -20,11 +20,7 @@ protected:
     /// A new row of workstation A's documents controller.
     std::unique_ptr<TDBC_DocumentRecord> NewRecord() const;
     /// Waits for the writes forked by the documents controller and for the audit pool.
-    void WaitForWrites();
-    ISQL_FrameWorkSessionMutexPtr Session() const { return FSession->GetSessionMutex(); }
-
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
+    void WaitForWrites() override;
 };
 
 } // namespace bcv::test

@@ -7,15 +7,17 @@
 #include "records/offices/ClassDBC_OrgLinkClientUser.h"
 #include "records/offices/ClassDBC_OrgLinkUsers.h"
 #include "records/offices/ClassDBC_ReturnTypes.h"
-#include "security/tests/UserActionTestSupport.h"
+#include "records/tests/RecordsDbTestSupport.h"
 
 namespace bcv::test {
 
-class OfficeRecordsDatabase : public TwoWorkstations
+class OfficeRecordsDatabase : public RecordsDatabase
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void RegisterRecords() override;
+    QStringList Tables() const override;
+    /// The two return-type settings of the company.
+    void PrepareTables() override;
 
     static TDBC_Offices &Offices(TDBC_Factory *AWorkstation) { return *AWorkstation->GetDBC<TDBC_Offices>(); }
     static TDBC_ReturnTypes &ReturnTypes(TDBC_Factory *AWorkstation)
@@ -32,14 +34,6 @@ protected:
     }
     /// Inserts an office on workstation A by the record layer (no audit row) with the columns' values.
     qint64 NewOffice(std::initializer_list<std::pair<const char *, Variant>> AValues);
-    /// Waits for the audit pool of workstation A.
-    void WaitForWrites();
-    /// "ACTION_TYPE|ACTION_ENTITY_TYPE|ACTION_ENTITY_ID|ACTION_INFO" of every audit row in id order.
-    QStringList Actions() const;
-    ISQL_FrameWorkSessionMutexPtr Session() const { return FSession->GetSessionMutex(); }
-
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 } // namespace bcv::test
