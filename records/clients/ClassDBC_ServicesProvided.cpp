@@ -5,6 +5,7 @@
 #include "foundation/containers/StdTagSetRoutines.h"
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/text/TextRoutines.h"
+#include "records/CachedRecordHelpers.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "security/DBC_UserActionRecord.h"
 
@@ -108,16 +109,10 @@ void TDBC_ServicesProvidedRecord::ChangeServicesProvidedName(const QString &ASer
 
 namespace {
 
-/// A detached copy of the cached service, taken and released at once: the write runs on the copy and the
-/// cache takes the written change, so that no cached row changes before its statement succeeded.
 std::unique_ptr<TDBC_ServicesProvidedRecord> CopyOfCached(TDBC_Factory *ADBC_Factory, qint64 AServicesProvidedID)
 {
-    IDBC_CacheRecord<TDBC_ServicesProvidedRecord> service
-        = ADBC_Factory->GetDBC<TDBC_ServicesProvided>()->GetRecordIntf(AServicesProvidedID);
-    if (!service)
-        return nullptr;
-    return std::unique_ptr<TDBC_ServicesProvidedRecord>(
-        static_cast<TDBC_ServicesProvidedRecord *>(service->GetCopy().release()));
+    return CopyOfCachedRecord<TDBC_ServicesProvidedRecord>(
+        *ADBC_Factory->GetDBC<TDBC_ServicesProvided>(), AServicesProvidedID);
 }
 
 } // namespace
@@ -240,18 +235,8 @@ bool TDBC_ServicesProvided::Iterate(bool AIsIteratorReadOnly, const TIterateHand
 bool TDBC_ServicesProvided::HasDuplicateServicesProvidedName(
     const QString &AServicesProvidedName, qint64 AIgnoreID, bool &AIsDeleted)
 {
-    AIsDeleted = false;
-    const auto found = [&](bool ADeleted) {
-        return Iterate(true, [&](TDBC_ServicesProvidedRecord *ARecord, bool &AStop) {
-            AStop = ARecord->GetDeletedValue() == ADeleted
-                && (AIgnoreID == 0 || ARecord->GetServicesProvidedID() != AIgnoreID)
-                && SameTextFast(ARecord->GetServicesProvidedName(), AServicesProvidedName);
-        });
-    };
-    if (found(false))
-        return true;
-    AIsDeleted = true;
-    return found(true);
+    return HasDuplicateCachedName<TDBC_ServicesProvidedRecord>(*this, AIgnoreID, AServicesProvidedName, AIsDeleted,
+        [](const TDBC_ServicesProvidedRecord &ARecord) { return ARecord.GetServicesProvidedName(); });
 }
 
 void TDBC_ServicesProvided::PopulateStrings(TStringObjectList &AStrings)

@@ -6,7 +6,7 @@
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/text/TextRoutines.h"
 #include "platform/dataaccess/DbConnection.h"
-#include "records/offices/CachedRecordHelpers.h"
+#include "records/CachedRecordHelpers.h"
 #include "security/DBC_UserActionRecord.h"
 
 namespace bcv {

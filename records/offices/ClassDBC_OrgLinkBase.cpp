@@ -1,6 +1,6 @@
 #include "records/offices/ClassDBC_OrgLinkBase.h"
 
-#include "records/offices/CachedRecordHelpers.h"
+#include "records/CachedRecordHelpers.h"
 
 #include <cmath>
 

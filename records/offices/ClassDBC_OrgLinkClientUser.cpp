@@ -1,7 +1,7 @@
 #include "records/offices/ClassDBC_OrgLinkClientUser.h"
 
 #include "datacache/DBC_Factory.h"
-#include "records/offices/CachedRecordHelpers.h"
+#include "records/CachedRecordHelpers.h"
 
 namespace bcv {
 

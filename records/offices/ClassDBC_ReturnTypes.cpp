@@ -3,7 +3,7 @@
 #include "datacache/DBC_Factory.h"
 #include "datacache/DescriptionTexts.h"
 #include "foundation/text/TextRoutines.h"
-#include "records/offices/CachedRecordHelpers.h"
+#include "records/CachedRecordHelpers.h"
 #include "security/DBC_UserActionRecord.h"
 
 namespace bcv {
