@@ -116,12 +116,9 @@ qint32 GetBarManagerHash(const TBarManager &ABarManager)
     return GetDesignTextHash(GetBarManagerDesignText(ABarManager));
 }
 
-TGuiLayoutManager::TGuiLayoutManager(TSQL_Core *ACore, TStdWinSynchronizer *ASynchronizer,
-    std::function<qint64()> ACurrentUser, std::function<int()> ASchemaVersion)
-    : FCore(ACore),
-      FCurrentUser(std::move(ACurrentUser)),
-      FSchemaVersion(std::move(ASchemaVersion)),
-      FThreadPool(std::make_unique<TStdThreadPool>(ASynchronizer))
+TGuiLayoutManager::TGuiLayoutManager(
+    TSQL_Core *ACore, TStdWinSynchronizer *ASynchronizer, std::function<qint64()> ACurrentUser)
+    : FCore(ACore), FCurrentUser(std::move(ACurrentUser)), FThreadPool(std::make_unique<TStdThreadPool>(ASynchronizer))
 {
     // One worker: operations reach the database in the order they were started.
     FThreadPool->SetForkLimit(1);

@@ -64,10 +64,8 @@ struct TLayoutRecord {
 class TGuiLayoutManager
 {
 public:
-    /// ACore, ASynchronizer borrowed, outliving the manager. ACurrentUser answers the logged-in
-    /// user; ASchemaVersion the database's schema version (grid filters are restored from 177 on).
-    TGuiLayoutManager(TSQL_Core *ACore, TStdWinSynchronizer *ASynchronizer, std::function<qint64()> ACurrentUser,
-        std::function<int()> ASchemaVersion);
+    /// ACore, ASynchronizer borrowed, outliving the manager. ACurrentUser answers the logged-in user.
+    TGuiLayoutManager(TSQL_Core *ACore, TStdWinSynchronizer *ASynchronizer, std::function<qint64()> ACurrentUser);
     ~TGuiLayoutManager();
     TGuiLayoutManager(const TGuiLayoutManager &) = delete;
     TGuiLayoutManager &operator=(const TGuiLayoutManager &) = delete;
@@ -97,6 +95,11 @@ public:
     /// raises what the database raises.
     void ClearAllMenuLayouts();
 
+    /// Whether windows save their layouts when they close: the user's setting, asked through the
+    /// query the program installs (false without one).
+    bool CanAutoSaveLayout() const { return FCanAutoSaveLayout && FCanAutoSaveLayout(); }
+    void SetCanAutoSaveLayout(std::function<bool()> AQuery) { FCanAutoSaveLayout = std::move(AQuery); }
+
     /// The version stamp stored with a layout: the program's packed version in the column's 32 bits.
     static qint32 CurrentLayoutVersion();
     /// Test access: a copy of the cached record of the current user at the path.
@@ -120,7 +123,7 @@ private:
 
     TSQL_Core *FCore;
     std::function<qint64()> FCurrentUser;
-    std::function<int()> FSchemaVersion;
+    std::function<bool()> FCanAutoSaveLayout;
     std::unique_ptr<TStdThreadPool> FThreadPool;
     std::mutex FLock; // the cache; never held across a statement or a callback
     std::vector<TLayoutRecord> FRecords;

@@ -4,6 +4,7 @@
 
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/FrameGridView.h"
+#include "gui/frmBarManagerBase.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
 #include "gui/grids/tests/GridTestSupport.h"
 #include "platform/widgets/BarLayout.h"
@@ -73,8 +74,8 @@ protected:
         for (int i = 0; i < 2; ++i) {
             FCores[i] = std::make_unique<TSQL_Core>(&FSettings, 205);
             FCores[i]->Connect();
-            FManagers[i] = std::make_unique<TGuiLayoutManager>(
-                FCores[i].get(), &FSync, [this, i] { return FUsers[i]; }, [] { return 205; });
+            FManagers[i]
+                = std::make_unique<TGuiLayoutManager>(FCores[i].get(), &FSync, [this, i] { return FUsers[i]; });
         }
     }
     void TearDown() override
@@ -310,6 +311,36 @@ TEST_F(GuiLayoutManagerDb, AFailedWriteIsReportedAndTheCacheKeepsTheLayout)
     TMenus later;
     EXPECT_TRUE(a.LoadMenuLayout(later.Manager, MenuPath));
     EXPECT_EQ(later.Order(), QStringList({"btnB", "btnC"}));
+}
+
+class TMenuForm : public TfrmBarManagerBase
+{
+public:
+    TMenuForm() { FLayoutBarManagerPath = QStringLiteral("TfrmMenus.BarManager"); }
+    void LoadInternal() override { }
+    bool HelpShown() const { return SystemBar()->ItemLinks().Links().at(1).Visible; }
+};
+
+TEST_F(GuiLayoutManagerDb, AWindowSavesItsMenusOnClosingWhenAllowedAndFindsThemWhenOpened)
+{
+    TGuiLayoutManager &a = *FManagers[0];
+    RegisterGuiLayoutManager(&a);
+    a.Load();
+    for (const bool allowed : {false, true}) {
+        a.SetCanAutoSaveLayout([allowed] { return allowed; });
+        TMenuForm form;
+        form.InitializeForm();
+        form.Reload();
+        form.SystemBar()->ItemLinks().SetLinkVisible(1, false);
+        EXPECT_TRUE(form.close());
+        a.WaitFor();
+        EXPECT_EQ(QueryColumn(QStringLiteral("SELECT LT_PATH FROM TT_GUI_LAYOUTS")).size(), allowed ? 1 : 0);
+    }
+    TMenuForm reopened;
+    EXPECT_TRUE(reopened.HelpShown());
+    reopened.InitializeForm();
+    EXPECT_FALSE(reopened.HelpShown());
+    RegisterGuiLayoutManager(nullptr);
 }
 
 TEST(GuiLayoutRoutines, LayoutTypesAndFingerprint)
