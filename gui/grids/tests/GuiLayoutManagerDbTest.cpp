@@ -343,6 +343,39 @@ TEST_F(GuiLayoutManagerDb, AWindowSavesItsMenusOnClosingWhenAllowedAndFindsThemW
     RegisterGuiLayoutManager(nullptr);
 }
 
+TEST_F(GuiLayoutManagerDb, AGridFrameGetsItsStoredLayoutOnLoadingAndClearingRestoresTheDefaults)
+{
+    TGuiLayoutManager &a = *FManagers[0];
+    RegisterGuiLayoutManager(&a);
+    a.Load();
+    {
+        TGridFixture grid;
+        grid.Frame->SetGridPath(GridPath);
+        grid.Load({});
+        EXPECT_FALSE(grid.Frame->IsGridLayoutLoaded()) << "no rows, no stored layout";
+        grid.Column("CITY")->Visible = false;
+        grid.Frame->SaveGridLayout(false);
+        a.WaitFor();
+        EXPECT_TRUE(QueryColumn(QStringLiteral("SELECT LT_PATH FROM TT_GUI_LAYOUTS")).isEmpty())
+            << "an automatic save of an empty grid stores nothing";
+        grid.Frame->SaveGridLayout(true);
+        a.WaitFor();
+        EXPECT_EQ(QueryColumn(QStringLiteral("SELECT LT_PATH FROM TT_GUI_LAYOUTS")), QStringList({GridPath}));
+    }
+    TGridFixture reopened;
+    reopened.Frame->SetGridPath(GridPath);
+    reopened.Load({{1, "Ann", "Oslo", 1.0}});
+    EXPECT_TRUE(reopened.Frame->IsGridLayoutLoaded());
+    EXPECT_FALSE(reopened.Column("CITY")->Visible);
+
+    reopened.Frame->SetDefaultGridColumns(true);
+    a.WaitFor();
+    EXPECT_TRUE(reopened.Column("CITY")->Visible);
+    EXPECT_TRUE(QueryColumn(QStringLiteral("SELECT LT_PATH FROM TT_GUI_LAYOUTS")).isEmpty());
+    RegisterGuiLayoutManager(nullptr);
+    EXPECT_TRUE(Reports().isEmpty()) << Reports().join('\n').toStdString();
+}
+
 TEST(GuiLayoutRoutines, LayoutTypesAndFingerprint)
 {
     EXPECT_EQ(IntToLayoutType(0), ltUnknown);
