@@ -1,6 +1,7 @@
 // A row of named fields and a frame with four catalogued columns, for the grid framework's tests.
 #pragma once
 
+#include "gui/FrameCheckedGridView.h"
 #include "gui/FrameGridView.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "platform/widgets/Grid.h"
@@ -80,7 +81,8 @@ struct TGridFixture {
 
     static constexpr int GroupCode = 7;
 
-    TGridFixture()
+    /// AChecked: a checked grid frame, whose checked rows are the selection of grid commands.
+    explicit TGridFixture(bool AChecked = false)
     {
         Behaviors.AddColumnBehavior(QStringLiteral("ID"))
             ->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
@@ -101,7 +103,7 @@ struct TGridFixture {
         group->AddColumn(QStringLiteral("SECRET"), gvcvSystem);
 
         Window = std::make_unique<QWidget>();
-        Frame = new TfraGridViewFrame(Window.get());
+        Frame = AChecked ? new TfraCheckedGridViewFrame(Window.get()) : new TfraGridViewFrame(Window.get());
         Frame->SetFrameOwnerAlwaysReady();
         Frame->SetFrameAlwaysVisible();
         Frame->CreateColumnManager(&Behaviors, &Groups, 5);
