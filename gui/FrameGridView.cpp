@@ -1364,10 +1364,10 @@ void TfraGridViewFrame::AddStrikeOutRecordIndexes(const QList<QPair<int, QString
 {
     if (!FColumnID)
         return;
-    FStrikeOutIDs.clear();
+    QList<QPair<qint64, QString>> list;
     for (const auto &[index, text] : AErrorListWithIndexes)
-        FStrikeOutIDs.insert(RecordID(index), text);
-    grGrid->viewport()->update();
+        list.append({RecordID(index), text});
+    AddStrikeOutRecordIDs(list);
 }
 
 void TfraGridViewFrame::AddStrikeOutRecordIDs(const QList<QPair<qint64, QString>> &AErrorListWithIDs)

@@ -2,6 +2,7 @@
 // modal save question and its answers, Ctrl+Enter and Escape, and the long-operation window.
 #include "gui/frmBarManagerModalBase.h"
 #include "gui/grids/frmLongOperation.h"
+#include "gui/grids/tests/GridTestSupport.h"
 
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
 namespace {
 
@@ -234,16 +236,7 @@ TEST(BarManagerBaseForms, LongOperationAnswersWhetherTheRunWasStopped)
 {
     const auto description = TVdcActionDescription::Create("Check", "checked", "client", "clients");
     for (const bool stop : {false, true}) {
-        // Once the run has ended, press the log frame's Close button as the user would.
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *form = qobject_cast<TfrmLongOperation *>(widget))
-                    if (form->isVisible() && form->LogFrame()->CanCloseForm()
-                        && form->LogFrame()->Button()->text() == QStringLiteral("Close"))
-                        form->LogFrame()->Button()->click();
-        });
-        closer.start(10);
+        const auto closer = CloseLongOperationsWhenDone();
         QVector<int> items;
         const bool result = ExecuteLongOperation(description, 3, [&](TStdPooledThread *, int AIndex, QString &) {
             items.append(AIndex);

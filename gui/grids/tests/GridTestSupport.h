@@ -4,12 +4,16 @@
 #include "gui/FrameCheckedGridView.h"
 #include "gui/FrameGridView.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
+#include "gui/grids/frmLongOperation.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridTableView.h"
 #include "platform/widgets/GridViewData.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QPushButton>
+#include <QTimer>
 #include <memory>
 
 namespace bcv::test {
@@ -139,5 +143,21 @@ struct TGridFixture {
         return names;
     }
 };
+
+/// Presses the Close button of a shown long-operation window once its run has ended, as the user
+/// would; runs while the returned timer lives.
+inline std::unique_ptr<QTimer> CloseLongOperationsWhenDone()
+{
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TfrmLongOperation *>(widget))
+                if (form->isVisible() && form->LogFrame()->CanCloseForm()
+                    && form->LogFrame()->Button()->text() == QStringLiteral("Close"))
+                    form->LogFrame()->Button()->click();
+    });
+    timer->start(10);
+    return timer;
+}
 
 } // namespace bcv::test

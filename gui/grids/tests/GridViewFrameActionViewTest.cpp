@@ -276,15 +276,7 @@ TEST(GridViewFrameActionView, RowsFromTheStartCountOnRunInTheProgressWindow)
             ids.append(i);
         TCommand c(ids);
         c.View.SetOnLongOperation(3, [&](int ARow) { return QStringLiteral("client %1").arg(c.ID(ARow)); });
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *form = qobject_cast<TfrmLongOperation *>(widget))
-                    if (form->isVisible() && form->LogFrame()->CanCloseForm()
-                        && form->LogFrame()->Button()->text() == QStringLiteral("Close"))
-                        form->LogFrame()->Button()->click();
-        });
-        closer.start(10);
+        const auto closer = CloseLongOperationsWhenDone();
         c.Run();
         QStringList expected;
         for (qint64 id : ids)
