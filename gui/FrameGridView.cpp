@@ -1,5 +1,7 @@
 #include "gui/FrameGridView.h"
 
+#include "gui/grids/GuiLayoutManager.h"
+
 #include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
 #include "gui/BarMenuReportManager.h"
@@ -111,6 +113,25 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
     barpmGridView = new TBarSubItem(bmGridView);
     barpmGridView->setObjectName(QStringLiteral("barpmGridView"));
     connect(grGrid, &QWidget::customContextMenuRequested, this, &TfraGridViewFrame::GridContextMenu);
+    auto popupItem = [this](const char *AName, const QString &ACaption, bool ABeginGroup, std::function<void()> AProc) {
+        auto *action = new TAction(this);
+        action->SetCaption(ACaption);
+        action->SetOnExecute(std::move(AProc), this);
+        auto *button = new TBarButton(bmGridView);
+        button->setObjectName(QString::fromLatin1(AName));
+        button->SetAction(action);
+        barpmGridView->ItemLinks().Add(button, ABeginGroup);
+        return button;
+    };
+    popupItem("barbReload", QStringLiteral("Reload"), false, [this] { ReloadData(nullptr); });
+    popupItem("barbFixColumnWidths", QStringLiteral("Fix column widths"), true, [this] { ApplyBestFit(); });
+    popupItem("barbExpandAll", QStringLiteral("Expand all"), true, [this] { ExpandAll(); });
+    popupItem("barbCollapseAll", QStringLiteral("Collapse all"), false, [this] { CollapseAll(); });
+    barbSaveTableLayout
+        = popupItem("barbSaveTableLayout", QStringLiteral("Save table layout"), true, [this] { SaveGridLayout(true); });
+    barbClearTableLayout = popupItem(
+        "barbClearTableLayout", QStringLiteral("Clear table layout"), false, [this] { SetDefaultGridColumns(true); });
+    SetGridPath(QString());
 
     FBarReportManager = std::make_unique<TBarMenuReportManager>();
     FBarReportManager->SetOwnerUAC([this] { FireUpdateAllControls(); });
@@ -361,6 +382,9 @@ void TfraGridViewFrame::EndLoadingFrame(bool AIsBatchLoading)
         FLoadingLevelBatch.pop_back();
     if (FDataLockCount == 1) {
         EndDataLock(AIsBatchLoading);
+        // Frames without a grid path keep the columns their owner set up.
+        if (!FGridPath.isEmpty())
+            UpdateGridLayout(false);
         if (FOnLoadFinish)
             FOnLoadFinish();
     }
@@ -1333,12 +1357,138 @@ void TfraGridViewFrame::UpdateFormCaption()
 void TfraGridViewFrame::ClearStrikeOutRows()
 {
     FStrikeOutIDs.clear();
+    grGrid->viewport()->update();
+}
+
+void TfraGridViewFrame::AddStrikeOutRecordIndexes(const QList<QPair<int, QString>> &AErrorListWithIndexes)
+{
+    if (!FColumnID)
+        return;
+    QList<QPair<qint64, QString>> list;
+    for (const auto &[index, text] : AErrorListWithIndexes)
+        list.append({RecordID(index), text});
+    AddStrikeOutRecordIDs(list);
+}
+
+void TfraGridViewFrame::AddStrikeOutRecordIDs(const QList<QPair<qint64, QString>> &AErrorListWithIDs)
+{
+    if (!FColumnID)
+        return;
+    FStrikeOutIDs.clear();
+    for (const auto &[id, text] : AErrorListWithIDs)
+        FStrikeOutIDs.insert(id, text);
+    grGrid->viewport()->update();
+}
+
+void TfraGridViewFrame::AddStrikeOutRecordIDs(const QList<qint64> &AIDs)
+{
+    QList<QPair<qint64, QString>> list;
+    for (qint64 id : AIDs)
+        list.append({id, QString()});
+    AddStrikeOutRecordIDs(list);
+}
+
+void TfraGridViewFrame::AddStrikeOutRecordIndex(int ARecordIndex, const QString &AErrorText)
+{
+    if (FColumnID)
+        AddStrikeOutRecordID(RecordID(ARecordIndex), AErrorText);
 }
 
 void TfraGridViewFrame::AddStrikeOutRecordID(qint64 ARecordID, const QString &AErrorText)
 {
-    if (FColumnID)
-        FStrikeOutIDs.insert(ARecordID, AErrorText);
+    if (!FColumnID || FStrikeOutIDs.contains(ARecordID))
+        return;
+    FStrikeOutIDs.insert(ARecordID, AErrorText);
+    grGrid->viewport()->update();
+}
+
+QString TfraGridViewFrame::StrikeOutText(int ARecordIndex) const
+{
+    return FColumnID ? FStrikeOutIDs.value(RecordID(ARecordIndex)) : QString();
+}
+
+// ---- Layouts ------------------------------------------------------------------------------------
+
+void TfraGridViewFrame::SetGridPath(const QString &AGridPath)
+{
+    FGridPath = AGridPath;
+    // The layout commands exist only for a grid whose layout is stored.
+    const TBarItemVisible visible = FGridPath.isEmpty() ? ivNever : ivAlways;
+    barbSaveTableLayout->SetVisible(visible);
+    barbClearTableLayout->SetVisible(visible);
+}
+
+bool TfraGridViewFrame::LoadGridLayout()
+{
+    TGuiLayoutManager *manager = GuiLayoutManager();
+    FGridLayoutLoaded
+        = manager && FColumnManager && !FGridPath.isEmpty() && manager->LoadGridLayout(*FColumnManager, FGridPath);
+    if (FGridLayoutLoaded) {
+        FBestFitApplied = true;
+        SyncGroupingButtons();
+    }
+    return FGridLayoutLoaded;
+}
+
+void TfraGridViewFrame::SaveGridLayout(bool AForceSave)
+{
+    TGuiLayoutManager *manager = GuiLayoutManager();
+    if (FGridPath.isEmpty() || !manager || !FColumnManager || (!AForceSave && !HasRecords()))
+        return;
+    // Only the user's own column filters are stored: the search and grouping-button parts go out
+    // for the save and come back whatever happens.
+    ++FFilterLockCount;
+    try {
+        TFilterUpdate update(grtvGridView->Filter());
+        ClearLikeFilter();
+        ClearGroupingFilter(false);
+        try {
+            manager->SaveGridLayout(*FColumnManager, FGridPath);
+        } catch (...) {
+            AddLikeFilter();
+            AddGroupingFilter();
+            throw;
+        }
+        AddLikeFilter();
+        AddGroupingFilter();
+    } catch (...) {
+        --FFilterLockCount;
+        throw;
+    }
+    --FFilterLockCount;
+}
+
+bool TfraGridViewFrame::SetDefaultGridColumns(bool AReset)
+{
+    if (FOnSetDefaultGridColumns)
+        FOnSetDefaultGridColumns(this);
+    if (AReset) {
+        {
+            TFilterUpdate filterUpdate(grtvGridView->Filter());
+            TViewUpdate viewUpdate(*grtvGridView);
+            ClearLikeFilter();
+            ClearGroupingFilter(true);
+            grtvGridView->ClearSorting();
+            grtvGridView->ClearGrouping();
+            grtvGridView->Filter().Clear();
+        }
+        for (TGroupingButtonInfo &button : FGroupingButtons)
+            button.SetDown(!button.GroupColumn);
+        ApplySearch();
+    }
+    if (TGuiLayoutManager *manager = GuiLayoutManager(); manager && !FGridPath.isEmpty())
+        manager->ClearGridLayout(FGridPath);
+    ApplyBestFit();
+    FGridLayoutLoaded = HasRecords();
+    return FGridLayoutLoaded;
+}
+
+void TfraGridViewFrame::UpdateGridLayout(bool AExpand)
+{
+    if (AExpand)
+        ExpandAll();
+    if (!FGridLayoutLoaded && !LoadGridLayout())
+        SetDefaultGridColumns(false);
 }
 
 // ---- Controls -----------------------------------------------------------------------------------

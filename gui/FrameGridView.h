@@ -110,7 +110,7 @@ public:
         TScreenTipRepositoryDataModule *AScreenTipRepositoryDataModule);
     void SetColumnID(TGridColumn *AValue);
     TGridColumn *ColumnID() const { return FColumnID; }
-    void SetGridPath(const QString &AGridPath) { FGridPath = AGridPath; }
+    void SetGridPath(const QString &AGridPath);
     const QString &GridPath() const { return FGridPath; }
 
     // ---- Brackets ------------------------------------------------------------------------------
@@ -166,8 +166,20 @@ public:
     /// Runs the reload handler now; while a locking is open, once when the outermost bracket closes;
     /// nothing while a reload runs or without a handler.
     void Reload() override;
-    /// Stores the grid's layout for the user; the per-user layout store completes it.
-    virtual void SaveGridLayout(bool AForceSave) { }
+    // ---- Layouts (per user, under the grid path, through the registered layout manager) -----------
+    /// Applies the stored layout; true when one was applied (then widths count as fitted).
+    virtual bool LoadGridLayout();
+    /// Stores the layout: nothing without a grid path, nor for an empty grid unless forced. The search
+    /// and grouping-button filters are left out of the stored filter and put back afterwards.
+    virtual void SaveGridLayout(bool AForceSave);
+    /// The default columns (with AReset also no sorting, grouping or filter, and the grouping buttons
+    /// as they started); deletes the stored layout and fits the widths. Answers whether the grid has
+    /// records.
+    virtual bool SetDefaultGridColumns(bool AReset);
+    /// At the end of a loading: expands when asked and, until a layout has been applied, applies the
+    /// stored one or else the default columns.
+    void UpdateGridLayout(bool AExpand);
+    bool IsGridLayoutLoaded() const { return FGridLayoutLoaded; }
     virtual bool IsCheckedMode() const { return false; }
 
     // ---- Search and grouping -------------------------------------------------------------------
@@ -242,8 +254,16 @@ public:
     }
 
     // ---- Struck-out rows -----------------------------------------------------------------------
+    /// Each change repaints the grid. The list forms replace the set; the single forms add a row,
+    /// and a row already struck out keeps its first text. Nothing without an ID column.
     void ClearStrikeOutRows();
+    void AddStrikeOutRecordIndexes(const QList<QPair<int, QString>> &AErrorListWithIndexes);
+    void AddStrikeOutRecordIDs(const QList<QPair<qint64, QString>> &AErrorListWithIDs);
+    void AddStrikeOutRecordIDs(const QList<qint64> &AIDs);
+    void AddStrikeOutRecordIndex(int ARecordIndex, const QString &AErrorText);
     void AddStrikeOutRecordID(qint64 ARecordID, const QString &AErrorText);
+    /// The error text of a struck-out row; empty for any other.
+    QString StrikeOutText(int ARecordIndex) const;
     bool HasStruckOutRecords() const { return !FStrikeOutIDs.isEmpty(); }
 
     bool UpdateAllControls() override;
@@ -316,6 +336,8 @@ private:
     bool FGridLayoutLoaded = false;
     bool FBestFitApplied = false;
     QString FGridPath;
+    TBarButton *barbSaveTableLayout = nullptr;
+    TBarButton *barbClearTableLayout = nullptr;
     int FLockedStateImageTextCount = 0;
     int FLockedRecordCount = 0;
     int FUpdatedRecordCount = 0;

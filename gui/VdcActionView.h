@@ -118,6 +118,7 @@ public:
     const QString &ObjectNameSingle() const { return FActionCaptionBuilder->ObjectNameSingle(); }
     const QString &ObjectNamePlural() const { return FActionCaptionBuilder->ObjectNamePlural(); }
     const QString &NotPermittedMessageText() const { return FNotPermittedMessageText; }
+    bool InteractiveValidationMode() const { return FInteractiveValidationMode; }
     TVdcActionView *Prev() const { return FPrev; }
     TVdcActionView *Next() const { return FNext; }
 
@@ -188,7 +189,7 @@ public:
     /// AClock (default the system clock) times the delayed release; it must outlive the manager.
     explicit TVdcActionManager(QWidget *AForm = nullptr, TStdClock *AClock = nullptr);
     /// Releases the bar managers it keeps locked, then frees the views.
-    ~TVdcActionManager();
+    virtual ~TVdcActionManager();
     TVdcActionManager(const TVdcActionManager &) = delete;
     TVdcActionManager &operator=(const TVdcActionManager &) = delete;
 
@@ -213,7 +214,7 @@ public:
     void BarManagerBeginFullUpdate();
     void BarManagerEndFullUpdate();
     /// Updates every view without successor in order of addition, inside one bar-manager update.
-    void UpdateAllControls(bool AIsOwnerReady, bool AIsOwnerVisible);
+    virtual void UpdateAllControls(bool AIsOwnerReady, bool AIsOwnerVisible);
     /// Commits the focused editor's pending input; false keeps the command from running.
     bool PostEditValue();
 

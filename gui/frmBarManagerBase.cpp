@@ -1,6 +1,7 @@
 #include "gui/frmBarManagerBase.h"
 
 #include "foundation/threads/StdWinSynchronizer.h"
+#include "gui/grids/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/ComponentState.h"
@@ -34,6 +35,7 @@ TfrmBarManagerBase::TfrmBarManagerBase(QWidget *AParent) : QWidget(AParent)
     FillProgramImageList(FSystemImages, TProgramImageList::SystemBarButtons);
 
     bmBase = new TBarManager(this);
+    bmBase->setObjectName(QStringLiteral("bmBase"));
     bmBase->SetLargeImages(&FSystemImages);
     barSystem = bmBase->AddBar(QStringLiteral("System"), QStringLiteral("barSystem"));
     barSystem->SetLargeItems(true);
@@ -100,8 +102,30 @@ bool TfrmBarManagerBase::UpdateAllControls()
     return true;
 }
 
+void TfrmBarManagerBase::ClearMenuLayout()
+{
+    if (TGuiLayoutManager *manager = GuiLayoutManager())
+        manager->ClearMenuLayout(FLayoutBarManagerPath);
+}
+
+bool TfrmBarManagerBase::LoadMenuLayout()
+{
+    TGuiLayoutManager *manager = GuiLayoutManager();
+    return manager && manager->LoadMenuLayout(*bmBase, FLayoutBarManagerPath);
+}
+
+void TfrmBarManagerBase::SaveMenuLayout()
+{
+    if (TGuiLayoutManager *manager = GuiLayoutManager())
+        manager->SaveMenuLayout(*bmBase, FLayoutBarManagerPath);
+}
+
 void TfrmBarManagerBase::InitializeForm()
 {
+    if (!FMenuLayoutLoaded) {
+        FMenuLayoutLoaded = true;
+        LoadMenuLayout();
+    }
     FInitialized = true;
     FireUpdateAllControls();
 }
@@ -214,6 +238,11 @@ void TfrmBarManagerBase::HideSystemButton(TBarLargeButton *AButton, TAction *AAc
     barSystem->SetAllowCustomizing(false);
 }
 
+void TfrmBarManagerBase::SetRibbonVisible(bool AVisible)
+{
+    ribBase->setVisible(AVisible);
+}
+
 void TfrmBarManagerBase::HideReloadButton()
 {
     HideSystemButton(barlbSystemReload, actSystemReload);
@@ -230,6 +259,8 @@ void TfrmBarManagerBase::closeEvent(QCloseEvent *AEvent)
         AEvent->ignore();
         return;
     }
+    if (TGuiLayoutManager *manager = GuiLayoutManager(); manager && manager->CanAutoSaveLayout())
+        SaveLayout();
     FClosing = true;
     QWidget::closeEvent(AEvent);
 }

@@ -1,7 +1,8 @@
 // The base of windows with a ribbon: one life cycle (initialise, load, reload), loading and saving
 // locks that keep the window from closing meanwhile, modified and read-only states, a System bar
 // with Close, Help and Reload, and an action manager that updates all commands of the window in one
-// pass. Descendants complete it with menu layouts and the modal variant.
+// pass, and the user's menu layout kept by the layout manager. TfrmBarManagerModalBase adds the modal
+// variant.
 #pragma once
 
 #include "gui/VdcActionView.h"
@@ -67,11 +68,17 @@ public:
     virtual void FinalizeForm() { FInitialized = false; }
     /// None in the base.
     virtual TBarMenuManager *GetBarMenuManager() { return nullptr; }
-    /// Stores the window's layouts for the user; windows with grids add theirs. The menu layout has
-    /// no per-user store yet, so the base stores nothing.
-    virtual void SaveLayout() { }
+    /// The user's menu layout of this window through the registered layout manager, under
+    /// LayoutBarManagerPath (nothing, or false, without a manager).
+    virtual void ClearMenuLayout();
+    virtual bool LoadMenuLayout();
+    virtual void SaveMenuLayout();
+    /// Stores the window's layouts for the user: the base its menu layout; windows with grids add theirs.
+    virtual void SaveLayout() { SaveMenuLayout(); }
     /// When initialised: LoadInternal between BeginLoading and EndLoadingForm.
     void Reload() override;
+    /// Marks the window initialised and updates its commands. The first call also applies the user's
+    /// menu layout: only then are a descendant's bars and items all created.
     virtual void InitializeForm();
     /// Changes the state only when the window is ready, not read-only and the value differs; then
     /// updates the commands and answers true.
@@ -94,6 +101,7 @@ public:
     /// Hide a System bar button and its action; a System bar left without visible buttons is hidden
     /// and can no longer be customised.
     void HideReloadButton();
+    void SetRibbonVisible(bool AVisible);
     void HideHelpButton();
 
 protected:
@@ -130,6 +138,7 @@ private:
     qint32 FLoadingLockCount = 0;
     qint32 FSavingLockCount = 0;
     bool FClosing = false;
+    bool FMenuLayoutLoaded = false;
     bool FIsUpdatingAllControls = false;
     int FHelpContext = 0;
 };

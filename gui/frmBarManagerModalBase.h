@@ -1,5 +1,5 @@
-// The modal variant of the ribbon window base: it answers a modal result, and closing it with unsaved
-// changes asks whether to save them.
+// The modal variant of the ribbon window base: a status bar with the keyboard hint, a modal result,
+// Save / Save and Close, and the save-changes question when it closes with unsaved changes.
 #pragma once
 
 #include "gui/VdcDlgMessageBox.h"
@@ -10,8 +10,11 @@ class QEventLoop;
 
 namespace bcv {
 
-/// Main thread. The caller owns the window; ShowModal runs it until it closes and answers mrOk or
-/// mrCancel. Exceptions of Save pass to the caller of the command that saves.
+class TBarButton;
+
+/// Main thread. The caller owns the window; ShowModal runs it until it closes and answers its modal
+/// result. Exceptions of Save pass to the caller of the command that saves; the saving lock is
+/// released in every case.
 class TfrmBarManagerModalBase : public TfrmBarManagerBase
 {
     Q_OBJECT
@@ -22,17 +25,37 @@ public:
     /// Shows the window modally and returns its modal result (mrCancel when it closed without one).
     TModalResult ShowModal();
     TModalResult ModalResult() const { return FModalResult; }
+    /// Sets the result; any result but mrNone closes the window (through its close query).
+    void SetModalResult(TModalResult AModalResult);
     /// The texts of the question asked when the window closes with changes.
     virtual TSaveDialogMessage GetSaveDialogMessage();
-    /// Stores the window's data; true in the base.
-    virtual bool Save() { return true; }
-    /// When modified: saves and answers OK; otherwise answers Cancel. Then closes.
+    /// Runs SaveData between BeginSaving and EndSaving; answers whether it saved.
+    bool Save();
+    /// When modified (or FIgnoreFormModifiedOnSave is set): saves, and on success closes with OK. When
+    /// not: closes with Cancel.
     void SaveAndClose();
 
+    TBar *StatusBar() const { return barStatusBar; }
+    void SetStatusBarVisible(bool AVisible);
+    bool IsStatusBarVisible() const;
+    /// The status button's caption; ResetStatusBarText restores the keyboard hint.
+    void SetStatusBarText(const QString &AText);
+    QString StatusBarText() const;
+    void ResetStatusBarText();
+
 protected:
+    /// Stores the window's data; true in the base. Descendants save here; Save brackets it.
+    virtual bool SaveData() { return true; }
     void closeEvent(QCloseEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+    /// When set, Save and Close saves even a window that is not modified.
+    bool FIgnoreFormModifiedOnSave = false;
 
 private:
+    TBar *barStatusBar;
+    TBarButton *barbStatusBar;
+    QString FStatusBarDefaultText;
     TModalResult FModalResult = mrNone;
     QEventLoop *FModalLoop = nullptr;
 };

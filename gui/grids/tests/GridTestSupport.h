@@ -1,14 +1,19 @@
 // A row of named fields and a frame with four catalogued columns, for the grid framework's tests.
 #pragma once
 
+#include "gui/FrameCheckedGridView.h"
 #include "gui/FrameGridView.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
+#include "gui/grids/frmLongOperation.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridTableView.h"
 #include "platform/widgets/GridViewData.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QPushButton>
+#include <QTimer>
 #include <memory>
 
 namespace bcv::test {
@@ -80,7 +85,8 @@ struct TGridFixture {
 
     static constexpr int GroupCode = 7;
 
-    TGridFixture()
+    /// AChecked: a checked grid frame, whose checked rows are the selection of grid commands.
+    explicit TGridFixture(bool AChecked = false)
     {
         Behaviors.AddColumnBehavior(QStringLiteral("ID"))
             ->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
@@ -101,7 +107,7 @@ struct TGridFixture {
         group->AddColumn(QStringLiteral("SECRET"), gvcvSystem);
 
         Window = std::make_unique<QWidget>();
-        Frame = new TfraGridViewFrame(Window.get());
+        Frame = AChecked ? new TfraCheckedGridViewFrame(Window.get()) : new TfraGridViewFrame(Window.get());
         Frame->SetFrameOwnerAlwaysReady();
         Frame->SetFrameAlwaysVisible();
         Frame->CreateColumnManager(&Behaviors, &Groups, 5);
@@ -137,5 +143,21 @@ struct TGridFixture {
         return names;
     }
 };
+
+/// Presses the Close button of a shown long-operation window once its run has ended, as the user
+/// would; runs while the returned timer lives.
+inline std::unique_ptr<QTimer> CloseLongOperationsWhenDone()
+{
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TfrmLongOperation *>(widget))
+                if (form->isVisible() && form->LogFrame()->CanCloseForm()
+                    && form->LogFrame()->Button()->text() == QStringLiteral("Close"))
+                    form->LogFrame()->Button()->click();
+    });
+    timer->start(10);
+    return timer;
+}
 
 } // namespace bcv::test

@@ -1,0 +1,49 @@
+#include "gui/grids/frmLongOperation.h"
+
+#include "gui/VdcMainForm.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace bcv {
+
+TfrmLongOperation::TfrmLongOperation(QWidget *AParent) : TfrmBarManagerModalBase(AParent)
+{
+    FLayoutBarManagerPath = QStringLiteral("TfrmLongOperation.BarManager");
+    setWindowTitle(QStringLiteral("Long operation in process"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    fraLog = new TfraLog(ContentPanel());
+    auto *layout = new QVBoxLayout(ContentPanel());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fraLog);
+    SetRibbonVisible(false);
+    SetStatusBarVisible(false);
+    resize(600, 450);
+}
+
+void TfrmLongOperation::closeEvent(QCloseEvent *AEvent)
+{
+    if (!fraLog->CanCloseForm()) {
+        AEvent->ignore();
+        return;
+    }
+    TfrmBarManagerModalBase::closeEvent(AEvent);
+}
+
+bool ExecuteLongOperation(const TVdcActionDescription &AActionDescription, int ACount,
+    TfraLog::TThreadedIteratorByIndex AIterator, TfraLog::TThreadedStopHandler AStopHandler,
+    TfraLog::TThreadedResultGetter AFinishResultGetter, TfraLog::TThreadedResultGetter AStartResultGetter,
+    TfraLog::TThreadedObjectNameGetterByIndex AObjectNameGetter)
+{
+    TfrmLongOperation form(TVdcMainForm::MainForm());
+    form.InitializeForm();
+    form.Load();
+    TfraLog *log = form.LogFrame();
+    log->CreateInfoPanel(&form);
+    log->IterateThreaded(AActionDescription, ACount, std::move(AIterator), std::move(AObjectNameGetter),
+        std::move(AStartResultGetter), std::move(AFinishResultGetter), std::move(AStopHandler),
+        [&form, log] { form.SetModalResult(log->IsAborted() ? mrAbort : mrOk); });
+    return form.ShowModal() != mrAbort;
+}
+
+} // namespace bcv
