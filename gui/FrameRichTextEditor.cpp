@@ -206,39 +206,37 @@ void TfraRichTextEditor::BuildMenusAndBars()
     AddAction(QStringLiteral("actUpperCase"), QStringLiteral("UPPERCASE"), [this] { ChangeCase(0); });
     AddAction(QStringLiteral("actLowerCase"), QStringLiteral("lowercase"), [this] { ChangeCase(1); });
     AddAction(QStringLiteral("actTitleCase"), QStringLiteral("Title Word"), [this] { ChangeCase(2); });
-    AddAction(QStringLiteral("actBold"), QStringLiteral("&Bold"), [this] {
-        QTextCharFormat f;
-        f.setFontWeight(Action(QStringLiteral("actBold"))->isChecked() ? QFont::Bold : QFont::Normal);
-        MergeCharFormat(f);
-    }, QKeySequence::Bold, true);
-    AddAction(QStringLiteral("actItalic"), QStringLiteral("&Italic"), [this] {
-        QTextCharFormat f;
-        f.setFontItalic(Action(QStringLiteral("actItalic"))->isChecked());
-        MergeCharFormat(f);
-    }, QKeySequence::Italic, true);
-    AddAction(QStringLiteral("actUnderline"), QStringLiteral("&Underline"), [this] {
-        QTextCharFormat f;
-        f.setFontUnderline(Action(QStringLiteral("actUnderline"))->isChecked());
-        MergeCharFormat(f);
-    }, QKeySequence::Underline, true);
-    AddAction(QStringLiteral("actStrikeout"), QStringLiteral("&Strikeout"), [this] {
-        QTextCharFormat f;
-        f.setFontStrikeOut(Action(QStringLiteral("actStrikeout"))->isChecked());
-        MergeCharFormat(f);
-    }, {}, true);
-    AddAction(QStringLiteral("actSubscript"), QStringLiteral("Subscript"), [this] {
-        QTextCharFormat f;
-        f.setVerticalAlignment(Action(QStringLiteral("actSubscript"))->isChecked() ? QTextCharFormat::AlignSubScript
-                                                                                   : QTextCharFormat::AlignNormal);
-        MergeCharFormat(f);
-    }, {}, true);
-    AddAction(QStringLiteral("actSuperscript"), QStringLiteral("Superscript"), [this] {
-        QTextCharFormat f;
-        f.setVerticalAlignment(Action(QStringLiteral("actSuperscript"))->isChecked()
-                ? QTextCharFormat::AlignSuperScript
-                : QTextCharFormat::AlignNormal);
-        MergeCharFormat(f);
-    }, {}, true);
+    // Checkable character formats: the action's checked state is applied to the selection.
+    using TSetFormat = void (*)(QTextCharFormat &, bool);
+    const struct {
+        const char *Name;
+        const char *Caption;
+        QKeySequence Shortcut;
+        TSetFormat Set;
+    } toggles[] = {
+        {"actBold", "&Bold", QKeySequence::Bold,
+            [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); }},
+        {"actItalic", "&Italic", QKeySequence::Italic, [](QTextCharFormat &f, bool on) { f.setFontItalic(on); }},
+        {"actUnderline", "&Underline", QKeySequence::Underline, [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); }},
+        {"actStrikeout", "&Strikeout", {}, [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); }},
+        {"actSubscript", "Subscript", {},
+            [](QTextCharFormat &f, bool on) {
+                f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
+            }},
+        {"actSuperscript", "Superscript", {},
+            [](QTextCharFormat &f, bool on) {
+                f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
+            }},
+    };
+    for (const auto &toggle : toggles) {
+        const QString name = QLatin1String(toggle.Name);
+        const TSetFormat set = toggle.Set;
+        AddAction(name, QLatin1String(toggle.Caption), [this, name, set] {
+            QTextCharFormat f;
+            set(f, Action(name)->isChecked());
+            MergeCharFormat(f);
+        }, toggle.Shortcut, true);
+    }
     AddAction(QStringLiteral("bbBackgroundColor"), QStringLiteral("Background Color"), [this] {
         const QColor color = QColorDialog::getColor(FEditor->palette().base().color(), this);
         if (color.isValid()) {

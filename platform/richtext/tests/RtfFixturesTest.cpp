@@ -1,6 +1,7 @@
 // Hand-written RTF of the kinds stored texts hold, read, written and read again.
 #include "platform/richtext/ExtRichText.h"
 #include "platform/richtext/Rtf.h"
+#include "platform/richtext/tests/RtfTestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
 namespace {
 
@@ -24,15 +26,6 @@ QByteArray Fixture(const char *AName)
     QFile file(QStringLiteral(RTF_FIXTURES "/") + QLatin1String(AName));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << AName;
     return file.readAll();
-}
-
-QTextCharFormat FormatAt(const QTextDocument &ADocument, const QString &AText)
-{
-    const QTextCursor found = ADocument.find(AText);
-    EXPECT_FALSE(found.isNull()) << qPrintable(AText);
-    QTextCursor c(found);
-    c.setPosition(found.selectionStart() + 1);
-    return c.charFormat();
 }
 
 QTextBlock BlockOf(const QTextDocument &ADocument, const QString &AText)
@@ -48,14 +41,6 @@ QList<QTextImageFormat> Images(const QTextDocument &ADocument)
             if (it.fragment().charFormat().isImageFormat())
                 images.append(it.fragment().charFormat().toImageFormat());
     return images;
-}
-
-QTextTable *FirstTable(const QTextDocument &ADocument)
-{
-    for (QTextFrame *frame : ADocument.rootFrame()->childFrames())
-        if (auto *table = qobject_cast<QTextTable *>(frame))
-            return table;
-    return nullptr;
 }
 
 // Checks the document read from the fixture, then from its saved form; the second save must
