@@ -16,6 +16,7 @@
 #include <QTextTable>
 #include <QVector>
 #include <cmath>
+#include <map>
 
 namespace bcv {
 
@@ -85,6 +86,15 @@ int NumberFormat(QTextListFormat::Style AStyle)
     }
 }
 
+// The Windows code page of an RTF character set (\fcharset); 0 for the document's own.
+int CharsetCodePage(int ACharset)
+{
+    static const QHash<int, int> codePages = {{0, 1252}, {128, 932}, {129, 949}, {134, 936}, {136, 950},
+        {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},
+        {238, 1250}};
+    return codePages.value(ACharset, 0);
+}
+
 constexpr int LegacyBullet = -1;
 constexpr int LegacyNumbered = -2;
 
@@ -94,6 +104,7 @@ struct TGroupState {
     QTextBlockFormat BlockFormat;
     bool InTable = false;
     int UnicodeSkip = 1;
+    int CodePage = 0; // of the current font's character set; 0 for the document's
     int ListNumber = 0; // \ls of the paragraph (or a legacy \pn kind), 0 outside lists
     int ListLevel = 0;
     QString LinkTarget; // inside a hyperlink field's result
@@ -274,6 +285,8 @@ private:
         } else if (s.Destination == TDestination::FontTable) {
             if (AWord == "f")
                 FFontNumber = AParam;
+            else if (AWord == "fcharset")
+                FFontCodePages.insert(FFontNumber, CharsetCodePage(AParam));
         } else if (AWord == "ansicpg") {
             const QByteArray name = QByteArray("windows-") + QByteArray::number(AParam);
             QStringDecoder decoder(name.constData());
@@ -292,6 +305,7 @@ private:
             s.UnicodeSkip = qMax(0, AParam);
         } else if (AWord == "plain") {
             s.CharFormat = FDefaultCharFormat;
+            s.CodePage = 0;
         } else if (AWord == "b") {
             s.CharFormat.setFontWeight(on ? QFont::Bold : QFont::Normal);
         } else if (AWord == "i") {
@@ -306,6 +320,7 @@ private:
             if (AParam > 0)
                 s.CharFormat.setFontPointSize(AParam / 2.0);
         } else if (AWord == "f") {
+            s.CodePage = FFontCodePages.value(AParam, 0);
             if (FFonts.contains(AParam))
                 s.CharFormat.setFontFamilies(QStringList {FFonts.value(AParam)});
         } else if (AWord == "cf") {
@@ -378,7 +393,15 @@ private:
     {
         if (FBytes.isEmpty())
             return;
-        const QString text = FDecoder.isValid() ? FDecoder.decode(FBytes) : QString::fromLatin1(FBytes);
+        QStringDecoder *decoder = &FDecoder;
+        if (const int codePage = State().CodePage) {
+            auto it = FFontDecoders.find(codePage);
+            if (it == FFontDecoders.end())
+                it = FFontDecoders.emplace(codePage, QStringDecoder(("windows-" + QByteArray::number(codePage)).constData())).first;
+            if (it->second.isValid())
+                decoder = &it->second;
+        }
+        const QString text = decoder->isValid() ? decoder->decode(FBytes) : QString::fromLatin1(FBytes);
         FBytes.clear();
         Emit(text);
     }
@@ -613,6 +636,8 @@ private:
     QVector<TGroupState> FStack;
     QTextCharFormat FDefaultCharFormat;
     QStringDecoder FDecoder;
+    QHash<int, int> FFontCodePages; // font number -> Windows code page of its \fcharset
+    std::map<int, QStringDecoder> FFontDecoders;
     QByteArray FBytes;
     int FSkipChars = 0;
     bool FPendingDestination = false;

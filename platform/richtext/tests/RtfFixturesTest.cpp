@@ -147,6 +147,13 @@ TEST(RtfFixturesTest, Windows1252TextColourAndHyperlinkRoundTrip)
     });
 }
 
+TEST(RtfFixturesTest, FontCharacterSetsChooseTheCodePage)
+{
+    RoundTrip(Fixture("charsets.rtf"), QString::fromUtf8("café Привет ąćé\n"), [](const QTextDocument &doc) {
+        EXPECT_EQ(FormatAt(doc, "Привет").fontFamilies().toStringList(), QStringList {"Arial CYR"});
+    });
+}
+
 TEST(RtfFixturesTest, UnicodeTextRoundTrips)
 {
     RoundTrip(Fixture("unicode.rtf"), QString::fromUtf8("Grüße 日本 😀 Жx\n"), [](const QTextDocument &) { });
@@ -154,7 +161,7 @@ TEST(RtfFixturesTest, UnicodeTextRoundTrips)
 
 TEST(RtfFixturesTest, EachFixtureSurvivesThePackedRecord)
 {
-    for (const char *name : {"table.rtf", "picture.rtf", "list.rtf", "cp1252.rtf", "unicode.rtf"}) {
+    for (const char *name : {"table.rtf", "picture.rtf", "list.rtf", "cp1252.rtf", "charsets.rtf", "unicode.rtf"}) {
         QTextDocument doc;
         LoadRtf(doc, Fixture(name));
         TExtRichText text;
@@ -169,7 +176,7 @@ TEST(RtfFixturesTest, EachFixtureSurvivesThePackedRecord)
 
 TEST(RtfFixturesTest, CutShortFixturesChangeNothing)
 {
-    for (const char *name : {"table.rtf", "picture.rtf", "list.rtf", "cp1252.rtf", "unicode.rtf"}) {
+    for (const char *name : {"table.rtf", "picture.rtf", "list.rtf", "cp1252.rtf", "charsets.rtf", "unicode.rtf"}) {
         const QByteArray rtf = Fixture(name);
         QTextDocument doc;
         doc.setPlainText("kept");
