@@ -438,7 +438,6 @@ TExtRichText TfraRichTextEditor::GetRichText() const
     if (IsEmpty())
         return value;
     value.Assign(*FEditor->document());
-    value.PlainText = value.PlainText.trimmed();
     return value;
 }
 

@@ -84,7 +84,7 @@ void TExtRichText::SetRtf(const QByteArray &ARtf)
 
 void TExtRichText::Assign(const QTextDocument &ADocument)
 {
-    PlainText = ADocument.toPlainText();
+    PlainText = ADocument.toPlainText().trimmed();
     SetRtf(SaveRtf(ADocument));
 }
 

@@ -41,7 +41,7 @@ struct TExtRichText {
     QByteArray GetRtf() const;
     /// Packs the RTF; an empty text makes the packed part Null.
     void SetRtf(const QByteArray &ARtf);
-    /// Stores the document as packed RTF and its plain text.
+    /// Stores the document as packed RTF and its trimmed plain text.
     void Assign(const QTextDocument &ADocument);
     /// Inserts the rich part at the cursor, or the plain text when there is none. Throws ERtfError for
     /// a damaged packed part (nothing is inserted then).
