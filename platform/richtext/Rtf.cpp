@@ -1,7 +1,13 @@
 #include "platform/richtext/Rtf.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QTextList>
+#include <QUrl>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,6 +16,7 @@
 #include <QTextTable>
 #include <QVector>
 #include <cmath>
+#include <map>
 
 namespace bcv {
 
@@ -48,7 +55,48 @@ void CheckStructure(const QByteArray &AData)
     throw ERtfError(QStringLiteral("The rich text is incomplete."));
 }
 
-enum class TDestination { Text, FontTable, ColorTable, Skip };
+enum class TDestination { Text, FontTable, ColorTable, ListTable, Picture, FieldInstruction, Skip };
+
+// Picture data is kept as it came (PNG or JPEG bytes) under a name derived from its content, so a
+// save writes the same bytes back.
+const QString ImageScheme = QStringLiteral("rtf-image");
+
+// RTF list numbering formats (\levelnfc) and Qt's list styles.
+QTextListFormat::Style ListStyle(int ANumberFormat)
+{
+    switch (ANumberFormat) {
+    case 0: return QTextListFormat::ListDecimal;
+    case 1: return QTextListFormat::ListUpperRoman;
+    case 2: return QTextListFormat::ListLowerRoman;
+    case 3: return QTextListFormat::ListUpperAlpha;
+    case 4: return QTextListFormat::ListLowerAlpha;
+    default: return QTextListFormat::ListDisc;
+    }
+}
+
+int NumberFormat(QTextListFormat::Style AStyle)
+{
+    switch (AStyle) {
+    case QTextListFormat::ListDecimal: return 0;
+    case QTextListFormat::ListUpperRoman: return 1;
+    case QTextListFormat::ListLowerRoman: return 2;
+    case QTextListFormat::ListUpperAlpha: return 3;
+    case QTextListFormat::ListLowerAlpha: return 4;
+    default: return 23;
+    }
+}
+
+// The Windows code page of an RTF character set (\fcharset); 0 for the document's own.
+int CharsetCodePage(int ACharset)
+{
+    static const QHash<int, int> codePages = {{0, 1252}, {128, 932}, {129, 949}, {134, 936}, {136, 950},
+        {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},
+        {238, 1250}};
+    return codePages.value(ACharset, 0);
+}
+
+constexpr int LegacyBullet = -1;
+constexpr int LegacyNumbered = -2;
 
 struct TGroupState {
     TDestination Destination = TDestination::Text;
@@ -56,6 +104,10 @@ struct TGroupState {
     QTextBlockFormat BlockFormat;
     bool InTable = false;
     int UnicodeSkip = 1;
+    int CodePage = 0; // of the current font's character set; 0 for the document's
+    int ListNumber = 0; // \ls of the paragraph (or a legacy \pn kind), 0 outside lists
+    int ListLevel = 0;
+    QString LinkTarget; // inside a hyperlink field's result
 };
 
 class TRtfReader
@@ -142,6 +194,7 @@ private:
     {
         if (c == '*') {
             State().Destination = TDestination::Skip;
+            return; // the destination word follows
         } else if (c == '\'') {
             // Up to two hex digits: a brace or backslash after the escape keeps its meaning, as
             // CheckStructure counted it.
@@ -172,13 +225,45 @@ private:
 
     void ControlWord(const QByteArray &AWord, bool AHasParam, int AParam)
     {
-        static const QByteArrayList skipped = {"stylesheet", "info", "pict", "header", "footer", "headerl", "headerr",
+        static const QByteArrayList skipped = {"stylesheet", "info", "header", "footer", "headerl", "headerr",
             "headerf", "footerl", "footerr", "footerf", "object", "themedata", "colorschememapping", "latentstyles",
-            "datastore", "xmlnstbl", "listtable", "listoverridetable", "rsidtbl", "generator", "fldinst", "filetbl",
-            "revtbl", "footnote", "annotation", "bkmkstart", "bkmkend"};
+            "datastore", "xmlnstbl", "rsidtbl", "generator", "filetbl", "revtbl", "footnote", "annotation",
+            "bkmkstart", "bkmkend", "listtext", "pntext", "nonshppict"};
         TGroupState &s = State();
         const bool on = !AHasParam || AParam != 0;
+        if (FPendingDestination && StartsReadDestination(AWord))
+            return;
         if (s.Destination == TDestination::Skip) {
+            return;
+        } else if (s.Destination == TDestination::Picture) {
+            if (AWord == "pngblip" || AWord == "jpegblip")
+                FPictureKnown = true;
+            else if (AWord == "picwgoal")
+                FPictureWidth = AParam;
+            else if (AWord == "pichgoal")
+                FPictureHeight = AParam;
+            else if (AWord == "bin")
+                s.Destination = TDestination::Skip; // raw binary is not hex text; the picture is dropped
+            return;
+        } else if (s.Destination == TDestination::ListTable) {
+            if (AWord == "list")
+                FListLevels.clear();
+            else if (AWord == "levelnfc")
+                FListLevels.append(AParam);
+            else if (AWord == "listid")
+                FListId = AParam;
+            if (AWord == "listid" && !FListLevels.isEmpty()) {
+                FListFormats.insert(AParam, FListLevels);
+                FListLevels.clear();
+            }
+            else if (AWord == "ls")
+                FListOverrides.insert(AParam, FListId);
+            else if ((AWord == "pndec" || AWord == "pnucrm" || AWord == "pnlcrm" || AWord == "pnucltr"
+                         || AWord == "pnlcltr")
+                && FStack.size() > 1)
+                FStack[FStack.size() - 2].ListNumber = LegacyNumbered;
+            return;
+        } else if (s.Destination == TDestination::FieldInstruction) {
             return;
         } else if (AWord == "fonttbl") {
             s.Destination = TDestination::FontTable;
@@ -200,6 +285,8 @@ private:
         } else if (s.Destination == TDestination::FontTable) {
             if (AWord == "f")
                 FFontNumber = AParam;
+            else if (AWord == "fcharset")
+                FFontCodePages.insert(FFontNumber, CharsetCodePage(AParam));
         } else if (AWord == "ansicpg") {
             const QByteArray name = QByteArray("windows-") + QByteArray::number(AParam);
             QStringDecoder decoder(name.constData());
@@ -218,6 +305,7 @@ private:
             s.UnicodeSkip = qMax(0, AParam);
         } else if (AWord == "plain") {
             s.CharFormat = FDefaultCharFormat;
+            s.CodePage = 0;
         } else if (AWord == "b") {
             s.CharFormat.setFontWeight(on ? QFont::Bold : QFont::Normal);
         } else if (AWord == "i") {
@@ -232,6 +320,7 @@ private:
             if (AParam > 0)
                 s.CharFormat.setFontPointSize(AParam / 2.0);
         } else if (AWord == "f") {
+            s.CodePage = FFontCodePages.value(AParam, 0);
             if (FFonts.contains(AParam))
                 s.CharFormat.setFontFamilies(QStringList {FFonts.value(AParam)});
         } else if (AWord == "cf") {
@@ -247,6 +336,12 @@ private:
         } else if (AWord == "pard") {
             s.BlockFormat = QTextBlockFormat();
             s.InTable = false;
+            s.ListNumber = 0;
+            s.ListLevel = 0;
+        } else if (AWord == "ls") {
+            s.ListNumber = qMax(0, AParam);
+        } else if (AWord == "ilvl") {
+            s.ListLevel = qBound(0, AParam, 8);
         } else if (AWord == "ql") {
             s.BlockFormat.setAlignment(Qt::AlignLeft);
         } else if (AWord == "qr") {
@@ -298,7 +393,15 @@ private:
     {
         if (FBytes.isEmpty())
             return;
-        const QString text = FDecoder.isValid() ? FDecoder.decode(FBytes) : QString::fromLatin1(FBytes);
+        QStringDecoder *decoder = &FDecoder;
+        if (const int codePage = State().CodePage) {
+            auto it = FFontDecoders.find(codePage);
+            if (it == FFontDecoders.end())
+                it = FFontDecoders.emplace(codePage, QStringDecoder(("windows-" + QByteArray::number(codePage)).constData())).first;
+            if (it->second.isValid())
+                decoder = &it->second;
+        }
+        const QString text = decoder->isValid() ? decoder->decode(FBytes) : QString::fromLatin1(FBytes);
         FBytes.clear();
         Emit(text);
     }
@@ -315,7 +418,14 @@ private:
             if (text.isEmpty())
                 break;
             EnterContent();
-            FCursor.insertText(text, s.CharFormat);
+            if (s.LinkTarget.isEmpty()) {
+                FCursor.insertText(text, s.CharFormat);
+            } else {
+                QTextCharFormat format = s.CharFormat;
+                format.setAnchor(true);
+                format.setAnchorHref(s.LinkTarget);
+                FCursor.insertText(text, format);
+            }
             break;
         }
         case TDestination::FontTable:
@@ -333,13 +443,62 @@ private:
                 }
             }
             break;
+        case TDestination::Picture:
+            FPictureHex += AText.toLatin1();
+            break;
+        case TDestination::FieldInstruction:
+            FFieldInstruction += AText;
+            break;
+        case TDestination::ListTable:
         case TDestination::Skip:
             break;
         }
     }
 
+    // Destinations read although they may be starred: their words continue in this group.
+    bool StartsReadDestination(const QByteArray &AWord)
+    {
+        const TDestination outer = FStack.size() > 1 ? FStack.at(FStack.size() - 2).Destination : TDestination::Text;
+        if (outer != TDestination::Text)
+            return false;
+        TGroupState &s = State();
+        if (AWord == "shppict") {
+            s.Destination = TDestination::Text; // the picture of which {\nonshppict} is the stand-in
+        } else if (AWord == "pict") {
+            s.Destination = TDestination::Picture;
+            FPictureHex.clear();
+            FPictureKnown = false;
+            FPictureWidth = FPictureHeight = 0;
+        } else if (AWord == "listtable" || AWord == "listoverridetable") {
+            s.Destination = TDestination::ListTable;
+        } else if (AWord == "fldinst") {
+            s.Destination = TDestination::FieldInstruction;
+            FFieldInstruction.clear();
+        } else if (AWord == "pn") {
+            // Old-style numbering: its kind applies to the paragraph around it.
+            s.Destination = TDestination::ListTable;
+            FStack[FStack.size() - 2].ListNumber = LegacyBullet;
+        } else {
+            return false;
+        }
+        FPendingDestination = false;
+        return true;
+    }
+
     void FinishGroup()
     {
+        const bool outerIsText =
+            FStack.size() > 1 && FStack.at(FStack.size() - 2).Destination == TDestination::Text;
+        if (State().Destination == TDestination::Picture && outerIsText) {
+            FStack.removeLast(); // the picture belongs where the group stands
+            InsertPicture();
+            FStack.append(FStack.last());
+            FStack.last().Destination = TDestination::Picture;
+        } else if (State().Destination == TDestination::FieldInstruction && outerIsText) {
+            static const QRegularExpression link(QStringLiteral(R"re(^\s*HYPERLINK\s+"([^"]*)")re"));
+            const QRegularExpressionMatch match = link.match(FFieldInstruction);
+            FStack[FStack.size() - 2].LinkTarget = match.hasMatch() ? match.captured(1) : QString();
+        }
         if (State().Destination == TDestination::FontTable && !FFontName.trimmed().isEmpty()) {
             FFonts.insert(FFontNumber, FFontName.trimmed());
             FFontName.clear();
@@ -394,10 +553,54 @@ private:
         if (FHasContent || ANewBlock) {
             EnterContent();
             FCursor.setBlockFormat(State().BlockFormat);
+            ApplyList();
         }
         if (ANewBlock)
             FCursor.insertBlock(State().BlockFormat, State().CharFormat);
         FHasContent = false;
+    }
+
+    // Paragraphs of one RTF list and level share one QTextList.
+    void ApplyList()
+    {
+        const TGroupState &s = State();
+        if (s.ListNumber == 0)
+            return;
+        const qint64 key = (qint64(s.ListNumber) << 8) | s.ListLevel;
+        if (QTextList *list = FLists.value(key)) {
+            list->add(FCursor.block());
+            return;
+        }
+        QTextListFormat format;
+        format.setIndent(s.ListLevel + 1);
+        if (s.ListNumber == LegacyBullet) {
+            format.setStyle(QTextListFormat::ListDisc);
+        } else if (s.ListNumber == LegacyNumbered) {
+            format.setStyle(QTextListFormat::ListDecimal);
+        } else {
+            const QVector<int> levels = FListFormats.value(FListOverrides.value(s.ListNumber, -1));
+            format.setStyle(ListStyle(s.ListLevel < levels.size() ? levels.at(s.ListLevel) : 23));
+        }
+        FLists.insert(key, FCursor.createList(format));
+    }
+
+    // PNG and JPEG pictures are shown; others (metafiles, bitmaps) are dropped, the text around stays.
+    void InsertPicture()
+    {
+        const QByteArray data = QByteArray::fromHex(FPictureHex);
+        FPictureHex.clear();
+        QImage image;
+        if (!FPictureKnown || !image.loadFromData(data))
+            return;
+        const QString name = ImageScheme + QLatin1Char(':')
+            + QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+        FCursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), data);
+        QTextImageFormat format;
+        format.setName(name);
+        format.setWidth(FPictureWidth > 0 ? ToPixels(FPictureWidth) : image.width());
+        format.setHeight(FPictureHeight > 0 ? ToPixels(FPictureHeight) : image.height());
+        EnterContent();
+        FCursor.insertImage(format);
     }
 
     void Paragraph()
@@ -433,6 +636,8 @@ private:
     QVector<TGroupState> FStack;
     QTextCharFormat FDefaultCharFormat;
     QStringDecoder FDecoder;
+    QHash<int, int> FFontCodePages; // font number -> Windows code page of its \fcharset
+    std::map<int, QStringDecoder> FFontDecoders;
     QByteArray FBytes;
     int FSkipChars = 0;
     bool FPendingDestination = false;
@@ -443,6 +648,16 @@ private:
     QVector<QColor> FColors;
     QColor FColorPending;
     QVector<int> FCellBounds;
+    QByteArray FPictureHex;
+    bool FPictureKnown = false;
+    int FPictureWidth = 0;
+    int FPictureHeight = 0;
+    QString FFieldInstruction;
+    QVector<int> FListLevels;
+    int FListId = 0;
+    QHash<int, QVector<int>> FListFormats; // list id -> number format per level
+    QHash<int, int> FListOverrides;        // \ls -> list id
+    QHash<qint64, QTextList *> FLists;
     QTextTable *FTable = nullptr;
     int FRow = 0;
     int FCol = 0;
@@ -457,6 +672,7 @@ class TRtfWriter
 public:
     QByteArray Run(const QTextDocument &ADocument)
     {
+        FDocument = &ADocument;
         FDefaultFont = ADocument.defaultFont();
         FontIndex(FDefaultFont.family());
         WriteFrame(ADocument.rootFrame());
@@ -467,7 +683,21 @@ public:
         for (const QColor &color : FColors)
             out += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) + "\\blue"
                 + QByteArray::number(color.blue()) + ";";
-        out += "}\n" + FBody + "}";
+        out += "}";
+        if (!FLists.isEmpty()) {
+            QByteArray lists = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
+            for (int i = 0; i < FLists.size(); ++i) {
+                const QByteArray id = QByteArray::number(i + 1);
+                const int format = NumberFormat(FLists.at(i)->format().style());
+                const QByteArray level = "{\\listlevel\\levelnfc" + QByteArray::number(format) + "\\levelstartat1"
+                    + (format == 23 ? "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}" : "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}")
+                    + "}";
+                lists += "{\\list\\listtemplateid" + id + level.repeated(9) + "\\listid" + id + "}";
+                overrides += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+            }
+            out += lists + "}" + overrides + "}";
+        }
+        out += "\n" + FBody + "}";
         return out;
     }
 
@@ -561,14 +791,68 @@ private:
         for (const auto &length : lengths)
             if (length.Value != 0)
                 FBody += length.Word + QByteArray::number(ToTwips(length.Value));
+        if (QTextList *list = ABlock.textList()) {
+            qsizetype index = FLists.indexOf(list);
+            if (index < 0) {
+                index = FLists.size();
+                FLists.append(list);
+            }
+            FBody += "\\ls" + QByteArray::number(index + 1) + "\\ilvl"
+                + QByteArray::number(qBound(0, list->format().indent() - 1, 8));
+        }
         FBody += ' ';
         for (auto it = ABlock.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
-            WriteCharFormat(fragment.charFormat());
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
+                for (qsizetype i = 0; i < fragment.length(); ++i)
+                    WritePicture(format.toImageFormat());
+                continue;
+            }
+            const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
+            if (link) {
+                QString target = format.anchorHref();
+                target.replace(QLatin1Char('"'), QStringLiteral("%22"));
+                FBody += "{\\field{\\*\\fldinst HYPERLINK \"" + Escape(target) + "\"}{\\fldrslt ";
+            }
+            WriteCharFormat(format);
             FBody += Escape(fragment.text());
+            if (link)
+                FBody += "}}";
         }
+    }
+
+    // PNG and JPEG data are written as they are; other images as PNG.
+    void WritePicture(const QTextImageFormat &AFormat)
+    {
+        const QVariant resource = FDocument->resource(QTextDocument::ImageResource, QUrl(AFormat.name()));
+        QByteArray data = resource.typeId() == QMetaType::QByteArray ? resource.toByteArray() : QByteArray();
+        const char *kind = data.startsWith("\x89PNG") ? "\\pngblip" : data.startsWith("\xFF\xD8") ? "\\jpegblip" : nullptr;
+        QImage image;
+        if (!image.loadFromData(data)) {
+            image = resource.typeId() == QMetaType::QImage ? resource.value<QImage>() : QImage();
+            kind = nullptr;
+        }
+        if (image.isNull())
+            return;
+        if (!kind) {
+            QBuffer buffer(&data);
+            data.clear();
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            kind = "\\pngblip";
+        }
+        const double width = AFormat.width() > 0 ? AFormat.width() : image.width();
+        const double height = AFormat.height() > 0 ? AFormat.height() : image.height();
+        FBody += QByteArray("{\\pict") + kind + "\\picw" + QByteArray::number(image.width()) + "\\pich"
+            + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(ToTwips(width)) + "\\pichgoal"
+            + QByteArray::number(ToTwips(height)) + "\n";
+        const QByteArray hex = data.toHex();
+        for (qsizetype i = 0; i < hex.size(); i += 128)
+            FBody += hex.mid(i, 128) + '\n';
+        FBody += "}";
     }
 
     void WriteCharFormat(const QTextCharFormat &AFormat)
@@ -630,8 +914,10 @@ private:
         FBody += "\\pard ";
     }
 
+    const QTextDocument *FDocument = nullptr;
     QFont FDefaultFont;
     QStringList FFonts;
+    QVector<QTextList *> FLists;
     QVector<QColor> FColors;
     QByteArray FBody;
 };

@@ -1,5 +1,6 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/ExtRichText.h"
+#include "platform/richtext/tests/RtfTestSupport.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -9,27 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
-namespace {
-
-QTextCharFormat FormatAt(const QTextDocument &ADocument, const QString &AText)
-{
-    const QTextCursor found = ADocument.find(AText);
-    EXPECT_FALSE(found.isNull()) << qPrintable(AText);
-    QTextCursor c(found);
-    c.setPosition(found.selectionStart() + 1);
-    return c.charFormat();
-}
-
-QTextTable *FirstTable(const QTextDocument &ADocument)
-{
-    for (QTextFrame *frame : ADocument.rootFrame()->childFrames())
-        if (auto *table = qobject_cast<QTextTable *>(frame))
-            return table;
-    return nullptr;
-}
-
-} // namespace
 
 TEST(RtfTest, ReadsTheCharacterAndParagraphSubset)
 {

@@ -1,0 +1,1013 @@
+#include "gui/FrameRichTextEditor.h"
+
+#include "gui/VdcDlgMessageBox.h"
+#include "platform/richtext/Rtf.h"
+#include "platform/richtext/SpellChecker.h"
+#include "platform/widgets/InputEditors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QScopedValueRollback>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace bcv {
+
+namespace {
+
+constexpr int MinZoom = 5;
+constexpr int MaxZoom = 500;
+
+const QRegularExpression &WordPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\b[\p{L}][\p{L}']*\b)"));
+    return pattern;
+}
+
+} // namespace
+
+/// Underlines the words the program-wide checker does not know.
+class TSpellingHighlighter : public QSyntaxHighlighter
+{
+public:
+    explicit TSpellingHighlighter(QTextDocument *ADocument) : QSyntaxHighlighter(ADocument) { }
+
+protected:
+    void highlightBlock(const QString &AText) override
+    {
+        QTextCharFormat misspelt;
+        misspelt.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        misspelt.setUnderlineColor(Qt::red);
+        const TSpellChecker &checker = TSpellChecker::Instance();
+        for (auto it = WordPattern().globalMatch(AText); it.hasNext();) {
+            const QRegularExpressionMatch word = it.next();
+            if (!checker.IsCorrect(word.captured()))
+                setFormat(int(word.capturedStart()), int(word.capturedLength()), misspelt);
+        }
+    }
+};
+
+TfraRichTextEditor::TfraRichTextEditor(QWidget *AOwner) : TfraBase(AOwner)
+{
+    FEditor = new TRichTextEdit(this);
+    FEditor->setObjectName(QStringLiteral("edtRichText"));
+    FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    FEditor->installEventFilter(this);
+    FBaseFontSize = FEditor->font().pointSizeF();
+    BuildMenusAndBars();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FMainMenu);
+    layout->addWidget(FShortcutsBar);
+    layout->addWidget(FFontBar);
+    layout->addWidget(FFormatBar);
+    layout->addWidget(FEditor, 1);
+    auto *status = new QToolBar(QStringLiteral("Status Bar"), this);
+    status->setObjectName(QStringLiteral("dxbStatusBar"));
+    FCursorLine = new QLabel(status);
+    FCursorColumn = new QLabel(status);
+    FLocked = new QToolButton(status);
+    FLocked->setObjectName(QStringLiteral("bbLocked"));
+    FLocked->setCheckable(true);
+    FModifiedLabel = new QLabel(QStringLiteral("Modified"), status);
+    FModifiedLabel->setObjectName(QStringLiteral("bbModified"));
+    FModifiedLabel->installEventFilter(this);
+    FZoomEntry = new QComboBox(status);
+    FZoomEntry->setObjectName(QStringLiteral("biStatusBarCurrentZoom"));
+    FZoomEntry->setEditable(true);
+    for (const int zoom : {5, 10, 25, 50, 75, 100, 125, 150, 200, 400, 500})
+        FZoomEntry->addItem(QString::number(zoom) + QLatin1Char('%'));
+    FZoomSlider = new QSlider(Qt::Horizontal, status);
+    FZoomSlider->setObjectName(QStringLiteral("tbStatusBarZoom"));
+    FZoomSlider->setRange(MinZoom, MaxZoom);
+    FZoomSlider->setMaximumWidth(140);
+    status->addWidget(FCursorLine);
+    status->addWidget(FCursorColumn);
+    status->addSeparator();
+    status->addWidget(FLocked);
+    status->addSeparator();
+    status->addWidget(FModifiedLabel);
+    auto *spacer = new QWidget(status);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    status->addWidget(spacer);
+    status->addWidget(new QLabel(QStringLiteral("Zoom"), status));
+    status->addWidget(FZoomEntry);
+    status->addWidget(FZoomSlider);
+    layout->addWidget(status);
+
+    connect(FLocked, &QToolButton::toggled, this, [this](bool AChecked) { ApplyLock(AChecked); });
+    connect(FZoomEntry->lineEdit(), &QLineEdit::editingFinished, this,
+        [this] { SetZoomText(FZoomEntry->currentText()); });
+    connect(FZoomEntry, &QComboBox::textActivated, this, [this](const QString &AText) { SetZoomText(AText); });
+    // Deferred so that dragging the slider does not re-lay out the document at every step.
+    connect(FZoomSlider, &QSlider::valueChanged, this, [this](int AValue) {
+        QMetaObject::invokeMethod(this, [this, AValue] { SetZoom(AValue); }, Qt::QueuedConnection);
+    });
+    connect(FEditor->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
+    connect(FEditor->document(), &QTextDocument::modificationChanged, this,
+        [this](bool AModified) { ModificationChanged(AModified); });
+    connect(FEditor, &QTextEdit::cursorPositionChanged, this, [this] { CursorMoved(); });
+    connect(FEditor, &QTextEdit::currentCharFormatChanged, this, [this] { CursorMoved(); });
+    connect(FEditor, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &APosition) { ShowContextMenu(APosition); });
+
+    ApplyLock(false);
+    SetZoom(100);
+    StartSpelling();
+    CursorMoved();
+}
+
+TfraRichTextEditor::~TfraRichTextEditor() = default;
+
+QAction *TfraRichTextEditor::AddAction(const QString &AName, const QString &ACaption, std::function<void()> AHandler,
+    const QKeySequence &AShortcut, bool ACheckable)
+{
+    auto *action = new QAction(ACaption, this);
+    action->setObjectName(AName);
+    action->setShortcut(AShortcut);
+    action->setCheckable(ACheckable);
+    connect(action, &QAction::triggered, this, [this, AHandler = std::move(AHandler)] {
+        if (!FInternalEvent)
+            AHandler();
+    });
+    FActions.insert(AName, action);
+    return action;
+}
+
+void TfraRichTextEditor::BuildMenusAndBars()
+{
+    QTextEdit *e = FEditor;
+    // File
+    AddAction(QStringLiteral("bbNew"), QStringLiteral("New Text"), [this] { NewText(); });
+    AddAction(QStringLiteral("bbOpen"), QStringLiteral("Open File..."), [this] { OpenFile(); });
+    AddAction(QStringLiteral("bbSave"), QStringLiteral("Save"), [this] {
+        if (FOnSaveEvent)
+            FOnSaveEvent(this);
+    });
+    AddAction(QStringLiteral("bbSaveAs"), QStringLiteral("Save As..."), [this] { SaveAs(); });
+    // Edit
+    AddAction(QStringLiteral("actUndo"), QStringLiteral("&Undo"), [e] { e->undo(); }, QKeySequence::Undo);
+    AddAction(QStringLiteral("actRedo"), QStringLiteral("&Redo"), [e] { e->redo(); }, QKeySequence::Redo);
+    AddAction(QStringLiteral("actCut"), QStringLiteral("Cu&t"), [e] { e->cut(); }, QKeySequence::Cut);
+    AddAction(QStringLiteral("actCopy"), QStringLiteral("&Copy"), [e] { e->copy(); }, QKeySequence::Copy);
+    AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), [e] { e->paste(); }, QKeySequence::Paste);
+    AddAction(QStringLiteral("actPasteAsText"), QStringLiteral("Paste As &Text"), [this] {
+        RemovePlaceholder();
+        FEditor->insertPlainText(QApplication::clipboard()->text());
+    });
+    AddAction(QStringLiteral("actSelectAll"), QStringLiteral("Select &All"), [e] { e->selectAll(); }, QKeySequence::SelectAll);
+    AddAction(QStringLiteral("actFind"), QStringLiteral("&Find..."), [this] { ShowFindDialog(); }, QKeySequence::Find);
+    AddAction(QStringLiteral("actReplace"), QStringLiteral("&Replace..."), [this] { ShowReplaceDialog(); }, QKeySequence::Replace);
+    // Format
+    AddAction(QStringLiteral("bbFontDialog"), QStringLiteral("&Font..."), [this] {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, FEditor->currentFont(), this);
+        if (ok) {
+            QTextCharFormat format;
+            format.setFont(font);
+            MergeCharFormat(format);
+        }
+    });
+    AddAction(QStringLiteral("bsiTextColor"), QStringLiteral("Text Color"), [this] {
+        const QColor color = QColorDialog::getColor(FEditor->textColor(), this);
+        if (color.isValid()) {
+            QTextCharFormat format;
+            format.setForeground(color);
+            MergeCharFormat(format);
+        }
+    });
+    AddAction(QStringLiteral("actUpperCase"), QStringLiteral("UPPERCASE"), [this] { ChangeCase(0); });
+    AddAction(QStringLiteral("actLowerCase"), QStringLiteral("lowercase"), [this] { ChangeCase(1); });
+    AddAction(QStringLiteral("actTitleCase"), QStringLiteral("Title Word"), [this] { ChangeCase(2); });
+    // Checkable character formats: the action's checked state is applied to the selection.
+    using TSetFormat = void (*)(QTextCharFormat &, bool);
+    const struct {
+        const char *Name;
+        const char *Caption;
+        QKeySequence Shortcut;
+        TSetFormat Set;
+    } toggles[] = {
+        {"actBold", "&Bold", QKeySequence::Bold,
+            [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); }},
+        {"actItalic", "&Italic", QKeySequence::Italic, [](QTextCharFormat &f, bool on) { f.setFontItalic(on); }},
+        {"actUnderline", "&Underline", QKeySequence::Underline, [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); }},
+        {"actStrikeout", "&Strikeout", {}, [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); }},
+        {"actSubscript", "Subscript", {},
+            [](QTextCharFormat &f, bool on) {
+                f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
+            }},
+        {"actSuperscript", "Superscript", {},
+            [](QTextCharFormat &f, bool on) {
+                f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
+            }},
+    };
+    for (const auto &toggle : toggles) {
+        const QString name = QLatin1String(toggle.Name);
+        const TSetFormat set = toggle.Set;
+        AddAction(name, QLatin1String(toggle.Caption), [this, name, set] {
+            QTextCharFormat f;
+            set(f, Action(name)->isChecked());
+            MergeCharFormat(f);
+        }, toggle.Shortcut, true);
+    }
+    AddAction(QStringLiteral("bbBackgroundColor"), QStringLiteral("Background Color"), [this] {
+        const QColor color = QColorDialog::getColor(FEditor->palette().base().color(), this);
+        if (color.isValid()) {
+            QPalette palette = FEditor->palette();
+            palette.setColor(QPalette::Base, color);
+            FEditor->setPalette(palette);
+        }
+    });
+    AddAction(QStringLiteral("actHighlightColor"), QStringLiteral("Highlight Color"), [this] {
+        const QColor color = QColorDialog::getColor(Qt::yellow, this);
+        if (color.isValid()) {
+            QTextCharFormat f;
+            f.setBackground(color);
+            MergeCharFormat(f);
+        }
+    });
+    // Paragraph
+    AddAction(QStringLiteral("actAlignLeft"), QStringLiteral("Align &Left"), [this] { SetAlignment(Qt::AlignLeft); }, {}, true);
+    AddAction(QStringLiteral("actAlignCenter"), QStringLiteral("&Center"), [this] { SetAlignment(Qt::AlignHCenter); }, {}, true);
+    AddAction(QStringLiteral("actAlignRight"), QStringLiteral("Align &Right"), [this] { SetAlignment(Qt::AlignRight); }, {}, true);
+    AddAction(QStringLiteral("actJustify"), QStringLiteral("&Justify"), [this] { SetAlignment(Qt::AlignJustify); }, {}, true);
+    AddAction(QStringLiteral("actBullets"), QStringLiteral("&Bullets"), [this] { ToggleList(QTextListFormat::ListDisc); }, {}, true);
+    AddAction(QStringLiteral("actNumbering"), QStringLiteral("&Numbering"), [this] { ToggleList(QTextListFormat::ListDecimal); }, {}, true);
+    AddAction(QStringLiteral("actDecreaseIndent"), QStringLiteral("&Decrease Indent"), [this] { Indent(-1); });
+    AddAction(QStringLiteral("actIncreaseIndent"), QStringLiteral("&Increase Indent"), [this] { Indent(1); });
+    for (const auto &[name, caption, height] : {std::tuple {"actSingleSpacing", "Single Line Spacing", 100},
+             std::tuple {"actOneAndHalfSpacing", "1.5 Line Spacing", 150}, std::tuple {"actDoubleSpacing", "Double Line Spacing", 200}}) {
+        const int h = height;
+        AddAction(QLatin1String(name), QLatin1String(caption), [this, h] {
+            QTextBlockFormat f;
+            f.setLineHeight(h, QTextBlockFormat::ProportionalHeight);
+            FEditor->textCursor().mergeBlockFormat(f);
+        });
+    }
+    // Insert
+    AddAction(QStringLiteral("actInsertHyperlink"), QStringLiteral("Hypertext Link..."), [this] {
+        bool ok = false;
+        const QString target = QInputDialog::getText(this, QStringLiteral("Hypertext Link"), QStringLiteral("Address:"),
+            QLineEdit::Normal, QStringLiteral("https://"), &ok);
+        if (!ok || target.isEmpty())
+            return;
+        RemovePlaceholder();
+        QTextCursor cursor = FEditor->textCursor();
+        QTextCharFormat f = cursor.charFormat();
+        f.setAnchor(true);
+        f.setAnchorHref(target);
+        f.setFontUnderline(true);
+        f.setForeground(QColor(Qt::blue));
+        cursor.insertText(cursor.hasSelection() ? cursor.selectedText() : target, f);
+    });
+    AddAction(QStringLiteral("actInsertPicture"), QStringLiteral("Picture..."), [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Picture"), QString(),
+            QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
+        QFile source(file);
+        if (file.isEmpty() || !source.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray data = source.readAll();
+        const QImage image = QImage::fromData(data);
+        if (image.isNull()) {
+            ShowWarningMessage(QStringLiteral("The file is not a picture that can be shown: ") + file);
+            return;
+        }
+        RemovePlaceholder();
+        const QUrl name(QStringLiteral("rtf-image:") + QFileInfo(file).fileName() + QString::number(qHash(data)));
+        FEditor->document()->addResource(QTextDocument::ImageResource, name, data);
+        QTextImageFormat f;
+        f.setName(name.toString());
+        f.setWidth(image.width());
+        f.setHeight(image.height());
+        FEditor->textCursor().insertImage(f);
+    });
+    AddAction(QStringLiteral("actInsertHorizontalLine"), QStringLiteral("Horizontal Line"), [this] {
+        RemovePlaceholder();
+        FEditor->textCursor().insertHtml(QStringLiteral("<hr/>"));
+    });
+    // Table
+    AddAction(QStringLiteral("actInsertTable"), QStringLiteral("&Insert Table..."), [this] {
+        bool ok = false;
+        const int columns = QInputDialog::getInt(this, QStringLiteral("Insert Table"), QStringLiteral("Columns:"), 2, 1, 20, 1, &ok);
+        if (!ok)
+            return;
+        const int rows = QInputDialog::getInt(this, QStringLiteral("Insert Table"), QStringLiteral("Rows:"), 2, 1, 200, 1, &ok);
+        if (!ok)
+            return;
+        RemovePlaceholder();
+        QTextTableFormat f;
+        f.setCellPadding(4);
+        f.setCellSpacing(0);
+        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        FEditor->textCursor().insertTable(rows, columns, f);
+    });
+    const auto tableCommand = [this](std::function<void(QTextTable *, const QTextTableCell &)> ACommand) {
+        return [this, ACommand] {
+            QTextCursor cursor = FEditor->textCursor();
+            if (QTextTable *table = cursor.currentTable())
+                ACommand(table, table->cellAt(cursor));
+        };
+    };
+    AddAction(QStringLiteral("actInsertRowAbove"), QStringLiteral("Insert Row Above"),
+        tableCommand([](QTextTable *t, const QTextTableCell &c) { t->insertRows(c.row(), 1); }));
+    AddAction(QStringLiteral("actInsertRowBelow"), QStringLiteral("Insert Row Below"),
+        tableCommand([](QTextTable *t, const QTextTableCell &c) { t->insertRows(c.row() + 1, 1); }));
+    AddAction(QStringLiteral("actInsertColumnLeft"), QStringLiteral("Insert Column Left"),
+        tableCommand([](QTextTable *t, const QTextTableCell &c) { t->insertColumns(c.column(), 1); }));
+    AddAction(QStringLiteral("actInsertColumnRight"), QStringLiteral("Insert Column Right"),
+        tableCommand([](QTextTable *t, const QTextTableCell &c) { t->insertColumns(c.column() + 1, 1); }));
+    AddAction(QStringLiteral("actDeleteRows"), QStringLiteral("Delete Rows"),
+        tableCommand([](QTextTable *t, const QTextTableCell &c) { t->removeRows(c.row(), 1); }));
+    AddAction(QStringLiteral("actDeleteColumns"), QStringLiteral("Delete Columns"),
+        tableCommand([](QTextTable *t, const QTextTableCell &c) { t->removeColumns(c.column(), 1); }));
+    AddAction(QStringLiteral("actMergeCells"), QStringLiteral("Merge Cells"), [this] {
+        if (QTextTable *table = FEditor->textCursor().currentTable())
+            table->mergeCells(FEditor->textCursor());
+    });
+
+    FMainMenu = new QMenuBar(this);
+    FMainMenu->setObjectName(QStringLiteral("dxbMain"));
+    FMainMenu->setNativeMenuBar(false);
+    const auto menu = [this](const QString &AName, const QString &ACaption, const QStringList &AItems) {
+        QMenu *m = FMainMenu->addMenu(ACaption);
+        m->setObjectName(AName);
+        for (const QString &item : AItems)
+            item == QLatin1String("|") ? (void)m->addSeparator() : m->addAction(Action(item));
+        return m;
+    };
+    menu(QStringLiteral("siFile"), QStringLiteral("&File"), {"bbNew", "bbOpen", "bbSave", "bbSaveAs"});
+    QMenu *edit = menu(QStringLiteral("siEdit"), QStringLiteral("&Edit"),
+        {"actUndo", "actRedo", "|", "actCut", "actCopy", "actPaste", "actPasteAsText", "|", "actSelectAll", "|", "actFind",
+            "actReplace", "|"});
+    AddAction(QStringLiteral("actProtected"), QStringLiteral("Protected"), [this] { FLocked->toggle(); });
+    edit->addAction(Action(QStringLiteral("actProtected")));
+    FFormatMenu = menu(QStringLiteral("siFormat"), QStringLiteral("F&ormat"), {"bbFontDialog", "bsiTextColor", "|"});
+    QMenu *changeCase = FFormatMenu->addMenu(QStringLiteral("Change Case"));
+    changeCase->setObjectName(QStringLiteral("bsiChangeCase"));
+    for (const char *name : {"actUpperCase", "actLowerCase", "actTitleCase"})
+        changeCase->addAction(Action(QLatin1String(name)));
+    FFormatMenu->addSeparator();
+    for (const char *name : {"actBold", "actItalic", "actUnderline", "actStrikeout", "|", "actSubscript", "actSuperscript",
+             "|", "bbBackgroundColor", "actHighlightColor"})
+        qstrcmp(name, "|") == 0 ? (void)FFormatMenu->addSeparator() : FFormatMenu->addAction(Action(QLatin1String(name)));
+    menu(QStringLiteral("siParagraph"), QStringLiteral("Paragraph"),
+        {"actAlignLeft", "actAlignCenter", "actAlignRight", "actJustify", "|", "actBullets", "actNumbering", "|",
+            "actDecreaseIndent", "actIncreaseIndent", "|", "actSingleSpacing", "actOneAndHalfSpacing", "actDoubleSpacing"});
+    menu(QStringLiteral("siInsert"), QStringLiteral("&Insert"),
+        {"actInsertHorizontalLine", "actInsertHyperlink", "actInsertPicture"});
+    FTableMenu = menu(QStringLiteral("siTable"), QStringLiteral("Table"),
+        {"actInsertTable", "|", "actInsertColumnLeft", "actInsertColumnRight", "|", "actInsertRowAbove", "actInsertRowBelow",
+            "|", "actDeleteRows", "actDeleteColumns", "|", "actMergeCells"});
+
+    const auto bar = [this](const QString &AName, const QString &ACaption, const QStringList &AItems) {
+        auto *b = new QToolBar(ACaption, this);
+        b->setObjectName(AName);
+        b->setIconSize(QSize(16, 16));
+        for (const QString &item : AItems)
+            item == QLatin1String("|") ? (void)b->addSeparator() : b->addAction(Action(item));
+        return b;
+    };
+    FShortcutsBar = bar(QStringLiteral("dxbShortcuts"), QStringLiteral("Shortcuts Bar"),
+        {"bbNew", "bbOpen", "bbSave", "bbSaveAs", "|", "actCut", "actCopy", "actPaste", "actPasteAsText",
+            "actInsertHyperlink", "actInsertPicture", "|", "actUndo", "actRedo"});
+    FFontBar = bar(QStringLiteral("dxbFont"), QStringLiteral("Font"), {"bsiTextColor", "bbFontDialog"});
+    FFontName = new QFontComboBox(FFontBar);
+    FFontName->setObjectName(QStringLiteral("beFontName"));
+    FFontName->setToolTip(QStringLiteral("Font Name"));
+    FFontSize = new QComboBox(FFontBar);
+    FFontSize->setObjectName(QStringLiteral("beFontSize"));
+    FFontSize->setToolTip(QStringLiteral("Font Size"));
+    FFontSize->setEditable(true);
+    for (const int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        FFontSize->addItem(QString::number(size));
+    FFontBar->addWidget(FFontName);
+    FFontBar->addWidget(FFontSize);
+    connect(FFontName, &QFontComboBox::currentFontChanged, this, [this](const QFont &AFont) {
+        if (FInternalEvent)
+            return;
+        QTextCharFormat f;
+        f.setFontFamilies(QStringList {AFont.family()});
+        MergeCharFormat(f);
+    });
+    connect(FFontSize, &QComboBox::textActivated, this, [this](const QString &AText) {
+        bool ok = false;
+        const double size = AText.toDouble(&ok);
+        if (FInternalEvent || !ok || size <= 0)
+            return;
+        QTextCharFormat f;
+        f.setFontPointSize(size);
+        MergeCharFormat(f);
+    });
+    FFormatBar = bar(QStringLiteral("dxbFormat"), QStringLiteral("Format"),
+        {"actBold", "actItalic", "actUnderline", "actStrikeout", "|", "actAlignLeft", "actAlignCenter", "actAlignRight",
+            "actJustify", "|", "actBullets", "actNumbering", "|", "actDecreaseIndent", "actIncreaseIndent"});
+}
+
+// ---- Value ------------------------------------------------------------------------------------------
+
+TExtRichText TfraRichTextEditor::GetRichText() const
+{
+    TExtRichText value;
+    if (IsEmpty())
+        return value;
+    value.Assign(*FEditor->document());
+    return value;
+}
+
+void TfraRichTextEditor::SetRichText(const TExtRichText &AValue)
+{
+    // Unpacked and read first: a text that cannot be read leaves the editor as it was.
+    QByteArray rtf;
+    try {
+        rtf = AValue.GetRtf();
+        QTextDocument check;
+        if (!rtf.isEmpty())
+            LoadRtf(check, rtf);
+    } catch (const ERtfError &) {
+        throw ERtfError(QStringLiteral("Failed to write rtf text to the editor"));
+    }
+    FDefaultPlainText.clear();
+    {
+        const QScopedValueRollback internal(FInternalEvent, true);
+        const TChangeEventGuard<TRichTextEdit> silent(FEditor);
+        if (rtf.isEmpty())
+            FEditor->setPlainText(AValue.PlainText);
+        else
+            LoadRtf(*FEditor->document(), rtf);
+        FEditor->moveCursor(QTextCursor::Start);
+    }
+    if (!IsValueEditor)
+        ClearModified();
+}
+
+QString TfraRichTextEditor::GetPlainText() const
+{
+    return IsEmpty() ? QString() : FEditor->toPlainText();
+}
+
+void TfraRichTextEditor::SetPlainText(const QString &AText)
+{
+    FDefaultPlainText.clear();
+    const QScopedValueRollback internal(FInternalEvent, true);
+    if (AText.trimmed().startsWith(QLatin1Char('<')))
+        FEditor->setHtml(AText);
+    else
+        FEditor->setPlainText(AText);
+}
+
+bool TfraRichTextEditor::IsEmpty() const
+{
+    return IsShowingPlaceholder() || FEditor->IsEmpty();
+}
+
+bool TfraRichTextEditor::LoadFromFile(const QString &AFileName)
+{
+    const QString extension = QFileInfo(AFileName).suffix().toLower();
+    QFile file(AFileName);
+    if (!file.exists()) {
+        ShowWarningMessage(QStringLiteral("File not found: ") + AFileName);
+        return false;
+    }
+    if (extension != QLatin1String("txt") && extension != QLatin1String("rtf") && extension != QLatin1String("htm")
+        && extension != QLatin1String("html") && extension != QLatin1String("md")) {
+        ShowWarningMessage(QStringLiteral("Unknown file extension: .") + extension);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowWarningMessage(QStringLiteral("The file cannot be read: ") + file.errorString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    RemovePlaceholder();
+    if (extension == QLatin1String("rtf")) {
+        QTextDocument check;
+        LoadRtf(check, data); // refuses bad data before the editor is touched
+        LoadRtf(*FEditor->document(), data);
+    } else if (extension == QLatin1String("md")) {
+        FEditor->setMarkdown(QString::fromUtf8(data));
+    } else if (extension == QLatin1String("txt")) {
+        FEditor->setPlainText(QString::fromUtf8(data));
+        if (FForceCourier)
+            SetTextOnlyMode(FPlainTextOnly, true);
+    } else {
+        FEditor->setHtml(QString::fromUtf8(data));
+    }
+    FFileName = AFileName;
+    if (!IsValueEditor)
+        ClearModified();
+    return true;
+}
+
+bool TfraRichTextEditor::SaveToFile(const QString &AFileName)
+{
+    const QString extension = QFileInfo(AFileName).suffix().toLower();
+    QByteArray data;
+    if (extension == QLatin1String("rtf"))
+        data = SaveRtf(*FEditor->document());
+    else if (extension == QLatin1String("md"))
+        data = FEditor->toMarkdown().toUtf8();
+    else if (extension == QLatin1String("txt"))
+        data = GetPlainText().toUtf8();
+    else if (extension == QLatin1String("htm") || extension == QLatin1String("html"))
+        data = FEditor->toHtml().toUtf8();
+    else {
+        ShowWarningMessage(QStringLiteral("Unknown file extension: .") + extension);
+        return false;
+    }
+    QFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        ShowWarningMessage(QStringLiteral("The file cannot be written: ") + file.errorString());
+        return false;
+    }
+    FFileName = AFileName;
+    if (!IsValueEditor)
+        ClearModified();
+    return true;
+}
+
+// ---- State ------------------------------------------------------------------------------------------
+
+void TfraRichTextEditor::ClearModified()
+{
+    FEditor->ClearModified();
+    FModified = false;
+    UpdateToolbarState();
+}
+
+void TfraRichTextEditor::ApplyLock(bool AReadOnly)
+{
+    FEditor->setReadOnly(AReadOnly);
+    FLocked->setText(AReadOnly ? QStringLiteral("Read-only") : QStringLiteral("Editable"));
+    FLocked->setToolTip(AReadOnly ? QStringLiteral("Editing protection: Read only. Click to turn on editing mode.")
+                                  : QStringLiteral("Editing protection: Editable. Click to turn on read-only mode."));
+    UpdateToolbarState();
+}
+
+void TfraRichTextEditor::SetReadOnly(bool AReadOnly)
+{
+    {
+        const QSignalBlocker blocker(FLocked);
+        FLocked->setChecked(AReadOnly);
+    }
+    FLocked->setEnabled(!AReadOnly);
+    ApplyLock(AReadOnly);
+    FSpellingEnabled = !AReadOnly;
+    StartSpelling();
+    ClearModified();
+}
+
+bool TfraRichTextEditor::GetReadOnly() const
+{
+    return FLocked->isChecked();
+}
+
+void TfraRichTextEditor::SetTextOnlyMode(bool APlainTextOnly, bool AForceCourier)
+{
+    FPlainTextOnly = APlainTextOnly;
+    FForceCourier = AForceCourier;
+    FEditor->setAcceptRichText(!APlainTextOnly);
+    if (AForceCourier) {
+        const QScopedValueRollback internal(FInternalEvent, true);
+        QTextCharFormat courier;
+        courier.setFontFamilies(QStringList {QStringLiteral("Courier New")});
+        courier.setFontPointSize(9);
+        QTextCursor all(FEditor->document());
+        all.select(QTextCursor::Document);
+        all.setCharFormat(courier);
+        FEditor->setCurrentCharFormat(courier);
+    }
+    UpdateToolbarState();
+}
+
+void TfraRichTextEditor::SetWhiteBackground()
+{
+    FWhiteBackground = true;
+    QPalette palette = FEditor->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    FEditor->setPalette(palette);
+    UpdateToolbarState();
+}
+
+void TfraRichTextEditor::SetDefaultPlainText(const QString &AText)
+{
+    if (FEditor->IsModified())
+        return;
+    RemovePlaceholder();
+    FDefaultPlainText = AText;
+    if (!AText.isEmpty()) {
+        const QScopedValueRollback internal(FInternalEvent, true);
+        const TChangeEventGuard<TRichTextEdit> silent(FEditor);
+        FEditor->clear();
+        QTextCharFormat grey;
+        grey.setForeground(QColor(Qt::gray));
+        grey.setFontItalic(true);
+        QTextCursor(FEditor->document()).insertText(AText, grey);
+    }
+    ClearModified();
+}
+
+void TfraRichTextEditor::RemovePlaceholder()
+{
+    if (FDefaultPlainText.isEmpty())
+        return;
+    FDefaultPlainText.clear();
+    if (!FEditor->IsModified()) {
+        const QScopedValueRollback internal(FInternalEvent, true);
+        const TChangeEventGuard<TRichTextEdit> silent(FEditor);
+        FEditor->clear();
+        FEditor->setCurrentCharFormat(QTextCharFormat());
+        FEditor->ClearModified();
+    }
+}
+
+void TfraRichTextEditor::SetOnSave(TSaveEventHandler AHandler)
+{
+    FOnSaveEvent = std::move(AHandler);
+    UpdateToolbarState();
+}
+
+void TfraRichTextEditor::ContentChanged()
+{
+    if (FInternalEvent)
+        return;
+    if (!FDefaultPlainText.isEmpty()) {
+        // The first change replaces the placeholder; what was typed is kept.
+        FDefaultPlainText.clear();
+    }
+    if (FOnTextChangeEvent)
+        FOnTextChangeEvent();
+}
+
+void TfraRichTextEditor::ModificationChanged(bool AModified)
+{
+    if (FInternalEvent || AModified == FModified)
+        return;
+    FModified = AModified;
+    UpdateToolbarState();
+    if (AModified && FOnModifyEvent)
+        FOnModifyEvent();
+}
+
+void TfraRichTextEditor::CursorMoved()
+{
+    const QTextCursor cursor = FEditor->textCursor();
+    FCursorLine->setText(QStringLiteral("Line %1").arg(cursor.blockNumber() + 1));
+    FCursorColumn->setText(QStringLiteral("Column %1").arg(cursor.positionInBlock() + 1));
+    const QScopedValueRollback internal(FInternalEvent, true);
+    const QTextCharFormat f = cursor.charFormat();
+    Action(QStringLiteral("actBold"))->setChecked(f.fontWeight() >= QFont::DemiBold);
+    Action(QStringLiteral("actItalic"))->setChecked(f.fontItalic());
+    Action(QStringLiteral("actUnderline"))->setChecked(f.fontUnderline());
+    Action(QStringLiteral("actStrikeout"))->setChecked(f.fontStrikeOut());
+    Action(QStringLiteral("actSubscript"))->setChecked(f.verticalAlignment() == QTextCharFormat::AlignSubScript);
+    Action(QStringLiteral("actSuperscript"))->setChecked(f.verticalAlignment() == QTextCharFormat::AlignSuperScript);
+    const Qt::Alignment align = FEditor->alignment() & Qt::AlignHorizontal_Mask;
+    Action(QStringLiteral("actAlignLeft"))->setChecked(align == Qt::AlignLeft || align == Qt::AlignLeading);
+    Action(QStringLiteral("actAlignCenter"))->setChecked(align == Qt::AlignHCenter);
+    Action(QStringLiteral("actAlignRight"))->setChecked(align == Qt::AlignRight || align == Qt::AlignTrailing);
+    Action(QStringLiteral("actJustify"))->setChecked(align == Qt::AlignJustify);
+    const QTextList *list = cursor.currentList();
+    Action(QStringLiteral("actBullets"))->setChecked(list && list->format().style() == QTextListFormat::ListDisc);
+    Action(QStringLiteral("actNumbering"))->setChecked(list && list->format().style() == QTextListFormat::ListDecimal);
+    const QFont font = FEditor->currentFont();
+    FFontName->setCurrentFont(font);
+    FFontSize->setCurrentText(QString::number(font.pointSizeF() > 0 ? font.pointSizeF() : FBaseFontSize));
+}
+
+void TfraRichTextEditor::UpdateToolbarState()
+{
+    if (!FLocked)
+        return;
+    const bool readOnly = FEditor->isReadOnly();
+    const bool plain = FPlainTextOnly;
+    for (const char *name : {"bbOpen", "bbNew", "bsiTextColor", "bbFontDialog", "actCut", "actPaste", "actPasteAsText",
+             "actReplace", "actUndo", "actRedo", "actIncreaseIndent", "actDecreaseIndent"})
+        Action(QLatin1String(name))->setEnabled(!readOnly);
+    FFontName->setEnabled(!readOnly);
+    FFontSize->setEnabled(!readOnly);
+    for (const char *name : {"actBold", "actItalic", "actUnderline", "actStrikeout", "actSubscript", "actSuperscript",
+             "actHighlightColor", "actAlignLeft", "actAlignCenter", "actAlignRight", "actJustify", "actBullets",
+             "actNumbering", "actSingleSpacing", "actOneAndHalfSpacing", "actDoubleSpacing", "actInsertHyperlink",
+             "actInsertPicture", "actInsertHorizontalLine", "actInsertTable", "actInsertRowAbove", "actInsertRowBelow",
+             "actInsertColumnLeft", "actInsertColumnRight", "actDeleteRows", "actDeleteColumns", "actMergeCells",
+             "actUpperCase", "actLowerCase", "actTitleCase"})
+        Action(QLatin1String(name))->setEnabled(!readOnly && !plain);
+    Action(QStringLiteral("bsiTextColor"))->setVisible(!plain);
+    Action(QStringLiteral("bbFontDialog"))->setVisible(!plain);
+    FFormatMenu->menuAction()->setVisible(!plain);
+    FFormatMenu->setEnabled(!plain && !readOnly);
+    FTableMenu->setEnabled(!readOnly && !plain);
+    FFontBar->setVisible(!plain);
+    FFormatBar->setVisible(!plain);
+    FModifiedLabel->setVisible(FModified);
+    QAction *save = Action(QStringLiteral("bbSave"));
+    save->setVisible(bool(FOnSaveEvent));
+    save->setEnabled(bool(FOnSaveEvent) && FModified);
+    QAction *background = Action(QStringLiteral("bbBackgroundColor"));
+    background->setVisible(!FWhiteBackground);
+    background->setEnabled(!readOnly && !(plain && !FWhiteBackground));
+}
+
+// ---- Editing commands -------------------------------------------------------------------------------
+
+void TfraRichTextEditor::MergeCharFormat(const QTextCharFormat &AFormat)
+{
+    RemovePlaceholder();
+    QTextCursor cursor = FEditor->textCursor();
+    if (!cursor.hasSelection())
+        cursor.select(QTextCursor::WordUnderCursor);
+    cursor.mergeCharFormat(AFormat);
+    FEditor->mergeCurrentCharFormat(AFormat);
+}
+
+void TfraRichTextEditor::SetAlignment(Qt::Alignment AAlignment)
+{
+    FEditor->setAlignment(AAlignment);
+    CursorMoved();
+}
+
+void TfraRichTextEditor::ToggleList(QTextListFormat::Style AStyle)
+{
+    QTextCursor cursor = FEditor->textCursor();
+    cursor.beginEditBlock();
+    if (QTextList *list = cursor.currentList(); list && list->format().style() == AStyle) {
+        list->remove(cursor.block());
+        QTextBlockFormat f = cursor.blockFormat();
+        f.setIndent(0);
+        cursor.setBlockFormat(f);
+    } else {
+        QTextListFormat f;
+        f.setStyle(AStyle);
+        f.setIndent(qMax(1, cursor.blockFormat().indent() + (cursor.currentList() ? 0 : 1)));
+        cursor.createList(f);
+    }
+    cursor.endEditBlock();
+    CursorMoved();
+}
+
+void TfraRichTextEditor::Indent(int ADelta)
+{
+    QTextCursor cursor = FEditor->textCursor();
+    if (QTextList *list = cursor.currentList()) {
+        QTextListFormat f = list->format();
+        f.setIndent(qMax(1, f.indent() + ADelta));
+        list->setFormat(f);
+    } else {
+        QTextBlockFormat f = cursor.blockFormat();
+        f.setIndent(qMax(0, f.indent() + ADelta));
+        cursor.setBlockFormat(f);
+    }
+}
+
+void TfraRichTextEditor::ChangeCase(int AKind)
+{
+    QTextCursor cursor = FEditor->textCursor();
+    if (!cursor.hasSelection())
+        cursor.select(QTextCursor::WordUnderCursor);
+    QString text = cursor.selectedText();
+    if (AKind == 0) {
+        text = text.toUpper();
+    } else if (AKind == 1) {
+        text = text.toLower();
+    } else {
+        bool start = true;
+        for (QChar &c : text) {
+            c = start ? c.toUpper() : c.toLower();
+            start = !c.isLetter();
+        }
+    }
+    const QTextCharFormat format = cursor.charFormat();
+    cursor.insertText(text, format);
+}
+
+// ---- Search and replace -----------------------------------------------------------------------------
+
+bool TfraRichTextEditor::SearchText(const QString &AText, QTextDocument::FindFlags AFlags)
+{
+    if (AText.isEmpty() || IsShowingPlaceholder())
+        return false;
+    QTextCursor found = FEditor->document()->find(AText, FEditor->textCursor(), AFlags);
+    if (found.isNull()) {
+        QTextCursor start(FEditor->document());
+        if (AFlags & QTextDocument::FindBackward)
+            start.movePosition(QTextCursor::End);
+        found = FEditor->document()->find(AText, start, AFlags);
+    }
+    if (found.isNull())
+        return false;
+    FEditor->setTextCursor(found);
+    return true;
+}
+
+int TfraRichTextEditor::ReplacePlainText(const QString &ASearch, const QString &AReplace, QTextDocument::FindFlags AFlags)
+{
+    if (ASearch.isEmpty() || ASearch == AReplace || IsShowingPlaceholder())
+        return 0;
+    QTextDocument *doc = FEditor->document();
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    struct TEnd {
+        QTextCursor &Cursor;
+        ~TEnd() { Cursor.endEditBlock(); }
+    } end {edit};
+    int count = 0;
+    // Each search starts after the last replacement, so a replacement holding the text is not searched again.
+    QTextCursor from(doc);
+    for (QTextCursor found = doc->find(ASearch, from, AFlags & ~QTextDocument::FindBackward); !found.isNull();
+         found = doc->find(ASearch, from, AFlags & ~QTextDocument::FindBackward)) {
+        found.insertText(AReplace);
+        from = found;
+        if (++count > MaxReplaceCount)
+            throw Exception(QStringLiteral("Too many search occurrences detected -- replace aborted to avoid eternal loop"));
+    }
+    return count;
+}
+
+void TfraRichTextEditor::ShowFindDialog()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"),
+        QLineEdit::Normal, FEditor->textCursor().selectedText(), &ok);
+    if (ok && !text.isEmpty() && !SearchText(text))
+        ShowInformationMessage(QStringLiteral("The text \"%1\" was not found.").arg(text));
+}
+
+void TfraRichTextEditor::ShowReplaceDialog()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Replace"));
+    auto *form = new QFormLayout(&dialog);
+    auto *search = new QLineEdit(FEditor->textCursor().selectedText(), &dialog);
+    auto *replace = new QLineEdit(&dialog);
+    form->addRow(QStringLiteral("Find what:"), search);
+    form->addRow(QStringLiteral("Replace with:"), replace);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted || search->text().isEmpty())
+        return;
+    try {
+        const int count = ReplacePlainText(search->text(), replace->text());
+        ShowInformationMessage(QStringLiteral("%1 occurrence(s) replaced.").arg(count));
+    } catch (const Exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- Zoom -------------------------------------------------------------------------------------------
+
+void TfraRichTextEditor::SetZoomText(const QString &AEntry)
+{
+    QString number = AEntry.trimmed();
+    if (number.endsWith(QLatin1Char('%')))
+        number.chop(1);
+    bool ok = false;
+    const int percent = number.trimmed().toInt(&ok);
+    SetZoom(ok ? percent : 100);
+}
+
+// QTextEdit scales what is drawn through its font: text in the default size follows the zoom.
+void TfraRichTextEditor::SetZoom(int APercent)
+{
+    FZoom = qBound(MinZoom, APercent, MaxZoom);
+    QFont font = FEditor->font();
+    font.setPointSizeF(qMax(1.0, FBaseFontSize * FZoom / 100.0));
+    FEditor->setFont(font);
+    const QSignalBlocker entry(FZoomEntry);
+    const QSignalBlocker slider(FZoomSlider);
+    FZoomEntry->setCurrentText(QString::number(FZoom) + QLatin1Char('%'));
+    FZoomSlider->setValue(FZoom);
+}
+
+// ---- Spelling ---------------------------------------------------------------------------------------
+
+void TfraRichTextEditor::SetSpellingEnabled(bool AEnabled)
+{
+    FSpellingEnabled = AEnabled;
+    StartSpelling();
+}
+
+void TfraRichTextEditor::StartSpelling()
+{
+    const bool run = FSpellingEnabled && !FEditor->isReadOnly() && TSpellChecker::Instance().IsReady();
+    if (run == FSpellingStarted)
+        return;
+    FSpellingStarted = run;
+    if (run) {
+        FHighlighter = new TSpellingHighlighter(FEditor->document());
+    } else {
+        delete FHighlighter;
+        FHighlighter = nullptr;
+    }
+}
+
+bool TfraRichTextEditor::IsMarkedMisspelt(int APosition) const
+{
+    const QTextBlock block = FEditor->document()->findBlock(APosition);
+    if (!block.isValid() || !block.layout())
+        return false;
+    const int offset = APosition - block.position();
+    for (const QTextLayout::FormatRange &range : block.layout()->formats())
+        if (offset >= range.start && offset < range.start + range.length
+            && range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            return true;
+    return false;
+}
+
+void TfraRichTextEditor::ShowContextMenu(const QPoint &APosition)
+{
+    std::unique_ptr<QMenu> menu(FEditor->createStandardContextMenu(APosition));
+    QTextCursor cursor = FEditor->cursorForPosition(APosition);
+    if (FSpellingStarted && IsMarkedMisspelt(cursor.position())) {
+        cursor.select(QTextCursor::WordUnderCursor);
+        const QString word = cursor.selectedText();
+        QAction *first = menu->actions().value(0);
+        const QStringList suggestions = TSpellChecker::Instance().Suggestions(word);
+        for (const QString &suggestion : suggestions.mid(0, 8)) {
+            QAction *action = new QAction(suggestion, menu.get());
+            connect(action, &QAction::triggered, this, [cursor, suggestion]() mutable { cursor.insertText(suggestion); });
+            menu->insertAction(first, action);
+        }
+        QAction *add = new QAction(QStringLiteral("Add to Dictionary"), menu.get());
+        connect(add, &QAction::triggered, this, [this, word] {
+            TSpellChecker::Instance().AddToUserDictionary(word);
+            if (FHighlighter)
+                FHighlighter->rehighlight();
+        });
+        menu->insertAction(first, add);
+        menu->insertSeparator(first);
+    }
+    menu->exec(FEditor->viewport()->mapToGlobal(APosition));
+}
+
+// ---- Files ------------------------------------------------------------------------------------------
+
+void TfraRichTextEditor::NewText()
+{
+    RemovePlaceholder();
+    FEditor->clear();
+    FFileName.clear();
+    if (!IsValueEditor)
+        ClearModified();
+}
+
+void TfraRichTextEditor::OpenFile()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), QString(),
+        QStringLiteral("Documents (*.rtf *.txt *.htm *.html *.md)"));
+    if (!file.isEmpty())
+        LoadFromFile(file);
+}
+
+void TfraRichTextEditor::SaveAs()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), FFileName,
+        QStringLiteral("Rich text (*.rtf);;Text (*.txt);;HTML (*.html *.htm);;Markdown (*.md)"));
+    if (!file.isEmpty())
+        SaveToFile(file);
+}
+
+bool TfraRichTextEditor::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AObject == FEditor && AEvent->type() == QEvent::FocusIn) {
+        RemovePlaceholder();
+    } else if (AObject == FModifiedLabel && AEvent->type() == QEvent::MouseButtonRelease) {
+        // Clicking the indicator saves through the owner's handler, or asks for a file.
+        if (FOnSaveEvent)
+            FOnSaveEvent(this);
+        else
+            SaveAs();
+        return true;
+    }
+    return TfraBase::eventFilter(AObject, AEvent);
+}
+
+} // namespace bcv
