@@ -33,7 +33,7 @@ const TAdviceRule kRules[] = {
     {{"(10050)"}, aNoInternet},
     {{"sql server does not exist", "unknown mysql server host", "(10061)"}, aFirewallB},
     {{"login failed for user", "no database selected", "cannot open database", "access denied for user",
-         "invalid authorization specification", "invalid connection"},
+         "invalid authorization", "invalid connection"},
         aSettings},
     {{"no default driver specified"}, aReinstall},
     {{"user authentication failed"}, aReconnect},
