@@ -3,15 +3,14 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/threads/ThreadErrorHook.h"
 #include "foundation/threads/ThreadID.h"
+#include "records/tests/RecordsDbTestSupport.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowWriteOperation.h"
 #include "security/DBC_UserActionRecord.h"
-#include "security/tests/UserActionTestSupport.h"
 #include "testsupport/PrintQt.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -21,35 +20,18 @@ namespace {
 
 /// A database with both template tables (change-log triggers from schema 196) and two connected
 /// workstations FA and FB with both template caches.
-class WorkflowTemplatesDatabase : public DataCacheDatabase
+class WorkflowTemplatesDatabase : public RecordsDatabase
 {
 protected:
-    void SetUp() override
+    void RegisterRecords() override { RegisterWorkflowRecords(); }
+    QStringList Tables() const override
     {
-        RegisterWorkflowRecords();
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
-        TDBC_Factory::RegisterClass<TDBC_TestUsers>();
-        TestUsers::Set({{7, {QStringLiteral("Jane"), QString()}}});
-        DataCacheDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CreateTrackedTables(
-            {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_ACTIONS")},
-            TablesVersion());
-        InsertTemplates();
-        FA = &NewWorkstation();
-        FB = &NewWorkstation();
-        FA->Connect();
-        FB->Connect();
-        FFrameWork = std::make_unique<TestFrameWork>(*FA);
-        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
-        FSession->SetCurrentUser(7);
+        return {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_ACTIONS")};
     }
-    void TearDown() override
+    void PrepareTables() override
     {
-        FSession.reset();
-        FFrameWork.reset();
-        DataCacheDatabase::TearDown();
+        TestUsers::Set({{7, {QStringLiteral("Jane"), QString()}}});
+        InsertTemplates();
     }
 
     /// Project templates 1 "Annual review" (owner user 7, client list <5><9>, follow-up 4), 2 disabled,
@@ -87,29 +69,12 @@ protected:
         return *AWorkstation->GetDBC<TDBC_ProjectTemplates>();
     }
     static TDBC_TaskTemplates &Tasks(TDBC_Factory *AWorkstation) { return *AWorkstation->GetDBC<TDBC_TaskTemplates>(); }
-    /// Wakes the workstation's polling again and again and serves the main thread until the predicate holds.
-    static bool PollUntil(TDBC_Factory *AWorkstation, const std::function<bool()> &APredicate)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            AWorkstation->WakeUpPolling();
-            if (RunEventLoopUntil(APredicate, 200))
-                return true;
-        } while (timer.elapsed() < 15000);
-        return false;
-    }
     QStringList Orders(qint64 AProjectTemplateID) const
     {
         return QueryColumn(QStringLiteral("SELECT CONCAT(TASK_TYPE_ID, ':', COALESCE(TASK_TYPE_ORDER, 'null')) FROM "
                                           "TT_TASK_TYPES WHERE TICKET_TYPE_ID=%1 ORDER BY TASK_TYPE_ID")
                                .arg(AProjectTemplateID));
     }
-
-    TDBC_Factory *FA = nullptr;
-    TDBC_Factory *FB = nullptr;
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 using WorkflowTemplates = WorkflowTemplatesDatabase;
@@ -231,7 +196,7 @@ TEST_F(WorkflowTemplates, RenumberingIsGapFreeAndReachesTheOtherWorkstation)
     }
     EXPECT_EQ(Orders(1), QStringList({"4:2", "7:1", "9:3", "11:4", "12:1"})) << "disabled and deleted keep theirs";
     // Each renumbered row is a change of its own: B may take them in different polls.
-    ASSERT_TRUE(PollUntil(FB, [&] {
+    ASSERT_TRUE(PollUntil(*FB, [&] {
         return Tasks(FB).GetTaskTemplateOrder(9) == 3 && Tasks(FB).GetTaskTemplateOrder(7) == 1
             && Tasks(FB).GetTaskTemplateOrder(4) == 2;
     }));
@@ -241,7 +206,7 @@ TEST_F(WorkflowTemplates, RenumberingIsGapFreeAndReachesTheOtherWorkstation)
         Tasks(FA).ChangeTaskTemplateOrder(9, 1, this, lock); // to the front
     }
     EXPECT_EQ(Orders(1), QStringList({"4:3", "7:2", "9:1", "11:4", "12:1"}));
-    ASSERT_TRUE(PollUntil(FB, [&] {
+    ASSERT_TRUE(PollUntil(*FB, [&] {
         return Tasks(FB).GetTaskTemplateOrder(9) == 1 && Tasks(FB).GetTaskTemplateOrder(7) == 2
             && Tasks(FB).GetTaskTemplateOrder(4) == 3;
     }));
@@ -258,19 +223,20 @@ TEST_F(WorkflowTemplates, RenumberingIsGapFreeAndReachesTheOtherWorkstation)
     // A step added by another program appears on both workstations and is numbered in.
     Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
                         "TASK_TYPE_DISABLED) VALUES (30, 1, 'File', 2, 0)"));
-    ASSERT_TRUE(PollUntil(FA, [&] { return Tasks(FA).GetTaskTemplateName(30) == QLatin1String("File"); }));
+    ASSERT_TRUE(PollUntil(*FA, [&] { return Tasks(FA).GetTaskTemplateName(30) == QLatin1String("File"); }));
     {
         std::shared_ptr<IAtomicMutex> lock = FA->GetWorkFlowAtomicMutex();
         Tasks(FA).NormalizeTaskTemplateOrders(1, this, lock);
     }
     EXPECT_EQ(Orders(1), QStringList({"4:2", "7:1", "9:4", "11:4", "12:1", "30:3"})) << "equal orders by id";
     ASSERT_TRUE(PollUntil(
-        FB, [&] { return Tasks(FB).GetTaskTemplateOrder(9) == 4 && Tasks(FB).GetTaskTemplateOrder(30) == 3; }));
+        *FB, [&] { return Tasks(FB).GetTaskTemplateOrder(9) == 4 && Tasks(FB).GetTaskTemplateOrder(30) == 3; }));
     EXPECT_EQ(Tasks(FB).GetHighestTaskTemplateOrder(1), 5);
 
     // A project template renamed elsewhere reaches the cache too.
     Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_NAME='Annual audit' WHERE TICKET_TYPE_ID=1"));
-    ASSERT_TRUE(PollUntil(FB, [&] { return Projects(FB).GetProjectTemplateName(1) == QLatin1String("Annual audit"); }));
+    ASSERT_TRUE(
+        PollUntil(*FB, [&] { return Projects(FB).GetProjectTemplateName(1) == QLatin1String("Annual audit"); }));
 }
 
 TEST_F(WorkflowTemplates, TemplateRowsStoreTheirScheduleAndTextsByTheirRules)
@@ -304,7 +270,8 @@ TEST_F(WorkflowTemplates, TemplateRowsStoreTheirScheduleAndTextsByTheirRules)
                               .arg(id)),
         QStringList({"Payroll run|3|-3|28|1|2|2|1|1|1"}));
 
-    ASSERT_TRUE(PollUntil(FB, [&] { return Projects(FB).GetProjectTemplateName(id) == QLatin1String("Payroll run"); }));
+    ASSERT_TRUE(
+        PollUntil(*FB, [&] { return Projects(FB).GetProjectTemplateName(id) == QLatin1String("Payroll run"); }));
     {
         IDBC_CacheRecord<TDBC_ProjectTemplateRecord> onB = Projects(FB).GetRecordIntf(id);
         ASSERT_TRUE(onB);
@@ -344,7 +311,7 @@ TEST_F(WorkflowTemplates, TemplateRowsStoreTheirScheduleAndTextsByTheirRules)
 
     // Stored values the getters refuse, and the invoice cost's type check.
     Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_RECURRENCY_TYPE=13 WHERE TICKET_TYPE_ID=4"));
-    ASSERT_TRUE(PollUntil(FA, [&] {
+    ASSERT_TRUE(PollUntil(*FA, [&] {
         IDBC_CacheRecord<TDBC_ProjectTemplateRecord> changed = Projects(FA).GetRecordIntf(4);
         return changed && changed->GetIntegerOrZeroByIndex(Projects(FA).IDX_PROJECT_TEMPLATE_RECURRENCY_TYPE) == 13;
     }));
@@ -390,7 +357,7 @@ TEST_F(WorkflowTemplates, TaskTemplateRowsStoreTrimmedNamesAndNewRowsTheirDefaul
     EXPECT_EQ(Tasks(FA).GetLastTaskTemplateID(1), id) << "the insert enters the local cache at once";
     EXPECT_EQ(TDBC_TaskTemplateRecord::GetTaskTemplateDescription(FA, id, false, false),
         QStringLiteral("Task template #%1").arg(id));
-    ASSERT_TRUE(PollUntil(FB, [&] { return Tasks(FB).GetLastTaskTemplateID(1) == id; }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return Tasks(FB).GetLastTaskTemplateID(1) == id; }));
 }
 
 /// The same tables as at schema 186: no completion e-mail, change-id or time-stamp columns, no polling.
