@@ -98,6 +98,34 @@ QString FixedNumber(double AValue, int ADecimals, bool AGrouping)
     return QString::fromLatin1(buffer + pos, 63 - pos);
 }
 
+// One section of a format: the placeholders from the first to the last of "0#,." make the number,
+// everything around them is literal text. With AWithSign a negative value gets a leading "-".
+QString FormatNumberSection(QStringView ASection, double AValue, bool AWithSign, bool &AIsZero)
+{
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < ASection.size(); ++i)
+        if (ASection[i] == u'0' || ASection[i] == u'#' || ASection[i] == u',' || ASection[i] == u'.') {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0) {
+        AIsZero = AValue == 0;
+        return ASection.toString();
+    }
+    const QStringView body = ASection.mid(first, last - first + 1);
+    const qsizetype dot = body.indexOf(u'.');
+    const int decimals = dot < 0 ? 0 : int(body.size() - dot - 1);
+    const bool grouping = body.contains(u',');
+    QString number = FixedNumber(std::fabs(AValue), decimals, grouping);
+    bool nonZero = false;
+    for (QChar c : std::as_const(number))
+        nonZero = nonZero || (c >= u'1' && c <= u'9');
+    AIsZero = !nonZero;
+    const QString sign = AWithSign && AValue < 0 && nonZero ? QStringLiteral("-") : QString();
+    return sign + ASection.left(first).toString() + number + ASection.mid(last + 1).toString();
+}
+
 } // namespace
 
 QString FormatGridNumber(const QString &AFormat, double AValue)
@@ -108,27 +136,22 @@ QString FormatGridNumber(const QString &AFormat, double AValue)
         const auto result = std::to_chars(buffer, buffer + sizeof(buffer), AValue);
         return QString::fromLatin1(buffer, result.ptr - buffer);
     }
-    qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < AFormat.size(); ++i)
-        if (AFormat[i] == u'0' || AFormat[i] == u'#' || AFormat[i] == u',' || AFormat[i] == u'.') {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    if (first < 0)
-        return AFormat;
-    const QStringView body = QStringView(AFormat).mid(first, last - first + 1);
-    const qsizetype dot = body.indexOf(u'.');
-    const int decimals = dot < 0 ? 0 : int(body.size() - dot - 1);
-    const bool grouping = body.contains(u',');
-    QString number = FixedNumber(std::fabs(AValue), decimals, grouping);
-    bool nonZero = false;
-    for (QChar c : std::as_const(number))
-        nonZero = nonZero || (c >= u'1' && c <= u'9');
-    const bool negative = AValue < 0 && nonZero;
-    if (first == 0 && last == AFormat.size() - 1)
-        return negative ? QStringLiteral("-") + number : number;
-    return (negative ? QStringLiteral("-") : QString()) + AFormat.left(first) + number + AFormat.mid(last + 1);
+    // Up to three sections: positive (and the rest), negative (shown without a sign of its own), zero.
+    const QList<QStringView> sections = QStringView(AFormat).split(u';');
+    bool zero = false;
+    QString text;
+    if (AValue < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        text = FormatNumberSection(sections[1], AValue, false, zero);
+        if (!zero)
+            return text;
+    } else {
+        text = FormatNumberSection(sections[0], AValue, true, zero);
+    }
+    if (zero && sections.size() > 2 && !sections[2].isEmpty())
+        return FormatNumberSection(sections[2], 0, false, zero);
+    if (zero && AValue < 0)
+        return FormatNumberSection(sections[0], 0, false, zero);
+    return text;
 }
 
 QString GridDisplayText(const TGridColumn &AColumn, const Variant &AValue)

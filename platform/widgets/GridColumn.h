@@ -106,7 +106,9 @@ struct TGridColumn {
 /// through their item's description, Booleans as no text (their check shows). Null shows nothing.
 QString GridDisplayText(const TGridColumn &AColumn, const Variant &AValue);
 
-/// A number through a "#,##0.00" style format; an empty format gives the shortest exact text.
+/// A number through a "#,##0.00" style format with literal text around the placeholders and up to
+/// three ";"-separated sections (positive, negative without an automatic sign, zero), as in
+/// "Total = 0.00;Total = -0.00"; an empty format gives the shortest exact text.
 QString FormatGridNumber(const QString &AFormat, double AValue);
 
 /// Creates the editor widget a column's properties describe, owned by AParent: a line edit aligned

@@ -41,6 +41,13 @@ TEST(GridTextTest, LikePatternsAndNumberFormats)
         {"# records", 3, "3 records"},
         {"", 0.1, "0.1"},
         {"0%", 12.6, "13%"},
+        {"Total = 0.00;Total = -0.00", 12.5, "Total = 12.50"},
+        {"Total = 0.00;Total = -0.00", -3, "Total = -3.00"},
+        {"0.00 hours;-0.00 hours", -1.25, "-1.25 hours"},
+        {"0.00 hours;-0.00 hours", -0.001, "0.00 hours"},
+        {"0.00;(0.00);nil", 0, "nil"},
+        {"0.00;", -2, "-2.00"},
+        {"Records = 0", 7, "Records = 7"},
     };
     for (const auto &c : numbers)
         EXPECT_EQ(FormatGridNumber(QString::fromLatin1(c.Format), c.Value), QString::fromLatin1(c.Text)) << c.Format;
