@@ -1,5 +1,6 @@
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 
+#include "gui/columns/GridViewColumnCatalogue.h"
 #include "platform/widgets/GridTableView.h"
 
 namespace bcv {
@@ -102,7 +103,7 @@ void TGridViewColumnGroupManager::AdjustColumns(
 
 namespace {
 
-TDefaultColumnsRoutine DefaultColumnsRoutine = nullptr;
+TDefaultColumnsRoutine DefaultColumnsRoutine = AddDefaultColumns;
 TGridViewColumnBehaviorManager *BehaviorManager = nullptr;
 TGridViewColumnGroupManager *GroupManager = nullptr;
 

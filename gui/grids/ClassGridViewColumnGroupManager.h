@@ -71,8 +71,8 @@ private:
     QHash<qint64, TGridViewColumnGroup *> FColumnGroups;
 };
 
-/// Fills the behaviour catalogue with every column of the program; set once at start-up by the
-/// column catalogue before the first use of the singletons.
+/// Fills the behaviour catalogue with every column of the program: the column catalogue's
+/// AddDefaultColumns unless another routine is set before the first use of the singletons.
 using TDefaultColumnsRoutine = void (*)(TGridViewColumnBehaviorManager *AColumnBehaviorManager);
 void SetDefaultColumnsRoutine(TDefaultColumnsRoutine ARoutine);
 

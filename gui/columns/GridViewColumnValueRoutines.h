@@ -1,0 +1,22 @@
+// The code the calculated catalogue columns are bound to: per column name its value convertor, and for
+// the columns whose refreshed rows are read back through SQL, the builder of that SQL.
+#pragma once
+
+#include "gui/ClassGridViewColumnBehaviorManager.h"
+
+#include <span>
+
+namespace bcv {
+
+/// The routines of one catalogue column. A routine keeps no state; either may be empty.
+struct TGridViewColumnValueRoutine {
+    const char *ColumnName;
+    TGridViewColumnValueConvertor Convertor;
+    TGridViewColumnValueSqlBuilder SqlBuilder;
+};
+
+/// Every bound routine, one entry per column name. The catalogue binds them while it is built and its
+/// self-check names the calculated entries still without one. Main thread.
+std::span<const TGridViewColumnValueRoutine> GridViewColumnValueRoutines();
+
+} // namespace bcv
