@@ -23,6 +23,7 @@ using TFamily = std::span<const TColumnCatalogueEntry> (*)();
 // Registration order of the families.
 constexpr TFamily Families[] = {
     IdentifierUserClientColumns,
+    InvoicePaymentAccountColumns,
 };
 
 template<typename TModule> TScreenTipRepositoryDataModule *StatusModule()
