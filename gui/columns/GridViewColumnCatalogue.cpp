@@ -24,6 +24,7 @@ using TFamily = std::span<const TColumnCatalogueEntry> (*)();
 constexpr TFamily Families[] = {
     IdentifierUserClientColumns,
     InvoicePaymentAccountColumns,
+    EmailWorkTimeColumns,
 };
 
 template<typename TModule> TScreenTipRepositoryDataModule *StatusModule()
