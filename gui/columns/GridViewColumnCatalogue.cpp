@@ -25,6 +25,7 @@ constexpr TFamily Families[] = {
     IdentifierUserClientColumns,
     InvoicePaymentAccountColumns,
     EmailWorkTimeColumns,
+    ProjectTemplateProjectColumns,
 };
 
 template<typename TModule> TScreenTipRepositoryDataModule *StatusModule()
