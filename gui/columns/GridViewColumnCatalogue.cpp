@@ -26,6 +26,7 @@ constexpr TFamily Families[] = {
     InvoicePaymentAccountColumns,
     EmailWorkTimeColumns,
     ProjectTemplateProjectColumns,
+    TaskTemplateTaskColumns,
 };
 
 template<typename TModule> TScreenTipRepositoryDataModule *StatusModule()
