@@ -27,6 +27,7 @@ constexpr TFamily Families[] = {
     EmailWorkTimeColumns,
     ProjectTemplateProjectColumns,
     TaskTemplateTaskColumns,
+    ProblemColumns,
 };
 
 template<typename TModule> TScreenTipRepositoryDataModule *StatusModule()
