@@ -28,6 +28,7 @@ constexpr TFamily Families[] = {
     ProjectTemplateProjectColumns,
     TaskTemplateTaskColumns,
     ProblemColumns,
+    OfficeReportNoteDocumentColumns,
 };
 
 template<typename TModule> TScreenTipRepositoryDataModule *StatusModule()
