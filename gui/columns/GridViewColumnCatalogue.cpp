@@ -29,6 +29,7 @@ constexpr TFamily Families[] = {
     TaskTemplateTaskColumns,
     ProblemColumns,
     OfficeReportNoteDocumentColumns,
+    DepositTemplateLinkTypeColumns,
 };
 
 template<typename TModule> TScreenTipRepositoryDataModule *StatusModule()
