@@ -2,6 +2,7 @@
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/tests/GridTestSupport.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -254,4 +255,46 @@ TEST(GridViewColumnCatalogueTest, SelfCheckNamesEveryUnboundCalculatedColumn)
         if (!c[name]->ValueSqlBuilder)
             EXPECT_TRUE(report.contains(QLatin1String(name))) << name;
     }
+}
+
+TEST(GridViewColumnCatalogueTest, SecondListAgreesEntryByEntryFromPosition482)
+{
+    QFile file(QStringLiteral(COLUMN_CATALOGUE_TEST_DATA "/column-catalogue-second-list.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const TCatalogue &c = Catalogue();
+    const std::vector<const TColumnCatalogueEntry *> &entries = GridViewColumnCatalogueEntries();
+    const QHash<QString, TGridValueType> types {{"string", TGridValueType::String},
+        {"large integer", TGridValueType::LargeInt}, {"integer", TGridValueType::Integer},
+        {"boolean", TGridValueType::Boolean}, {"currency", TGridValueType::Currency},
+        {"date-time", TGridValueType::DateTime}, {"variant", TGridValueType::Variant}};
+    size_t position = 481;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).chopped(1);
+        if (line.startsWith(u'#'))
+            continue;
+        const QStringList f = line.split(u'\t');
+        ASSERT_EQ(f.size(), 12) << line.toStdString();
+        ASSERT_LT(position, c.Ordered.size());
+        const TGridViewColumnBehavior &b = *c.Ordered[position];
+        const TColumnCatalogueEntry &entry = *entries[position];
+        ++position;
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(position).arg(f[0]).toStdString());
+        EXPECT_EQ(b.ColumnName, f[0]);
+        EXPECT_EQ(b.ValueTypeClass, types.value(f[1], TGridValueType::None));
+        EXPECT_EQ(b.Caption, f[2]);
+        EXPECT_EQ(b.AutoAlign, f[3] == u"auto");
+        EXPECT_EQ(b.HorzAlignment, f[3] == u"right" ? taRightJustify : taLeftJustify);
+        EXPECT_EQ(b.Width, f[4].toInt());
+        EXPECT_EQ(b.BestFitMaxWidth, f[5].toInt());
+        EXPECT_EQ(b.Searchable, f[6] == u"1");
+        EXPECT_EQ(b.DisplayFormat, f[7]);
+        EXPECT_EQ(b.FooterKind, f[8].isEmpty() ? TGridSummaryKind::None : TGridSummaryKind::Sum);
+        EXPECT_EQ(b.FooterFormat, f[8]);
+        EXPECT_EQ(b.GroupFooterFormat, f[9]);
+        EXPECT_EQ(QString::fromLatin1(entry.StatusModule ? entry.StatusModule : ""), f[10]);
+        EXPECT_EQ(bool(b.ValueDependency), f[11] == u"calculated");
+        EXPECT_EQ(bool(entry.Settings & kSqlBuilder), f[11] == u"sql-builder");
+        EXPECT_FALSE(b.ReadOnly);
+    }
+    EXPECT_EQ(position, 806u);
 }
