@@ -111,6 +111,17 @@ TEST(GridViewColumnCatalogueTest, TypeFormFooterAndRoutineCountsHold)
     EXPECT_EQ(readOnly, 3);
     EXPECT_EQ(bestFit, 74); // the 73 status columns and ProjectStatus
 
+    // Upper-case names are result fields, mixed-case ones mostly calculated.
+    int fieldNames = 0, calculatedFieldNames = 0, calculatedOtherNames = 0;
+    for (PGridViewColumnBehavior b : c.Ordered) {
+        const bool fieldName = b->ColumnName == b->ColumnName.toUpper();
+        fieldNames += fieldName;
+        (fieldName ? calculatedFieldNames : calculatedOtherNames) += bool(b->ValueDependency);
+    }
+    EXPECT_EQ(fieldNames, 499);
+    EXPECT_EQ(calculatedFieldNames, 97);
+    EXPECT_EQ(calculatedOtherNames, 294);
+
     std::map<TColumnCatalogueForm, int> forms;
     QStringList builders;
     for (const TColumnCatalogueEntry *entry : GridViewColumnCatalogueEntries()) {
