@@ -26,7 +26,8 @@ const int TControlData_DPI::kDpiValues[9] = {96, 108, 120, 144, 168, 192, 216, 2
 
 TControlData_DPI::TControlData_DPI()
 {
-    ItemList().SetSorted(false);
+    // In the order of the values, not of their captions.
+    FSortItemList = false;
 }
 
 void TControlData_DPI::AddListItems()
@@ -81,7 +82,7 @@ void TBarMenuView_DPI::ButtonClick(QObject *ASender)
 
 TControlData_Connection::TControlData_Connection()
 {
-    ItemList().SetSorted(false);
+    FSortItemList = false;
 }
 
 void TControlData_Connection::AddListItems()

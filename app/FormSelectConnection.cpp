@@ -15,6 +15,7 @@
 #include "platform/widgets/ThemeIcons.h"
 #include "security/ClassSQL_FrameWork.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -60,6 +61,19 @@ constexpr TCommand kCommands[] = {
     {"actClose", "Close", -1},
     {"actSelect", "Select", 10},
 };
+
+/// Whether the file starts with an ini section: an ini export named "X.REG" (only ".reg" in lower
+/// case selects the registry form on export) is read back as the ini file it is.
+bool IsIniText(const QString &AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(64);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    return head.trimmed().startsWith('[');
+}
 
 } // namespace
 
@@ -489,7 +503,7 @@ void TfrmSelectConnection::ImportExecute()
         TfrmSelectConnection *Form;
         ~TFinally() { Form->Reload(); }
     } finally {this};
-    if (QFileInfo(fileName).suffix().toLower() == QLatin1String("reg")) {
+    if (QFileInfo(fileName).suffix().toLower() == QLatin1String("reg") && !IsIniText(fileName)) {
         const QString name = PrepareRegistryFileForImport(fileName);
         TRegistry::ImportRegFile(fileName);
         ShowInformationMessage(
