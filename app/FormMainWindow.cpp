@@ -151,12 +151,17 @@ TfrmMainWindow::TfrmMainWindow(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkGuiSess
             this, [this, AMessage] { ShowLoadFailure(AMessage); }, Qt::QueuedConnection);
     });
 
+    T128BitMask users;
+    users.Include(etUser);
+    FFrameWork.Subscribe(TDBC_MonitorListener(this, &TfrmMainWindow::HandleUserNotification), users);
+
     InitializeBehaviorAndCustomization();
 }
 
 TfrmMainWindow::~TfrmMainWindow()
 {
     TDBC_Subscribers::SetLoadFailureHandler({});
+    FFrameWork.Unsubscribe(this);
     // Layout writes still queued reach the database before the program goes on to log off.
     FLayoutManager->WaitFor();
     RegisterGuiLayoutManager(nullptr);
@@ -558,6 +563,13 @@ void TfrmMainWindow::OpenBackgroundJobs()
     auto *window = new TfrmBackgroundJobManagerGUI(FFrameWork);
     ShowChildWindow(window);
     window->Load();
+}
+
+void TfrmMainWindow::HandleUserNotification(const TDBC_MonitorTransaction &ATransaction)
+{
+    if (ATransaction.EntityType == etUser && ATransaction.TransactionType == ttUpdate
+        && ATransaction.EntityID == FSession.GetCurrentUserID() && FFrameWork.IsConnectionEstablished())
+        UpdateCurrentConnectionStatus();
 }
 
 void TfrmMainWindow::ShowLoadFailure(const QString &AMessage)

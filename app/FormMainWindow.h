@@ -28,6 +28,7 @@ class TBarSubItem;
 class TGuiLayoutManager;
 class TRibbon;
 class TSkinChooser;
+struct TDBC_MonitorTransaction;
 class TSkinController;
 class TSQL_FrameWork;
 class TSQL_FrameWorkGuiSession;
@@ -147,6 +148,8 @@ private:
     void OpenBackgroundJobs();
     void ArrangeChildWindows(Qt::Orientation AOrientation);
     void ShowLoadFailure(const QString &AMessage);
+    /// A saved change of the logged-in user's own record refreshes the status text.
+    void HandleUserNotification(const TDBC_MonitorTransaction &ATransaction);
     bool ChooseConnection(const TCommandLineParameters &ACommandLineParameters, bool &AConnect);
     void RunCommandLine();
     void ApplyUserSettings(bool &ASkinApplied);

@@ -57,6 +57,9 @@ protected:
     /// The program's objects, then the start-up road with the argument.
     bool Start(const QString &AArgument = QString())
     {
+        // The window borrows the framework object and the session: it goes first.
+        FWindow.reset();
+        FSession.reset();
         FFrameWork = std::make_unique<TSQL_FrameWork>();
         FSession = std::make_unique<TSQL_FrameWorkGuiSession>(*FFrameWork, uioGUI);
         FWindow = std::make_unique<TfrmMainWindow>(*FFrameWork, *FSession);
@@ -287,9 +290,18 @@ TEST_F(MainWindowDbTest, ALoggedInAdministratorRunsCommandsInTabbedChildWindows)
     QTest::keyClick(FWindow.get(), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(syncWizard->isVisible());
 
-    // Switching the tabbed view off shows sub-windows and is stored for the user.
+    // Switching the tabbed view off shows sub-windows and is stored for the user; the saved user
+    // record refreshes the status text.
+    FWindow->StatusBarConnectionInfo()->setText(QStringLiteral("stale"));
     FWindow->Action(QStringLiteral("actTabbedView"))->Execute();
     EXPECT_EQ(FWindow->MdiArea()->viewMode(), QMdiArea::SubWindowView);
     EXPECT_FALSE(FSession->GetUsabilityValueOrDefault(1));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            FFrameWork->WakeUpBroadcasting();
+            return Status().startsWith(QLatin1String("Connected to [Office]"));
+        },
+        60000))
+        << Status().toStdString();
     FWindow->CloseAllWindows();
 }
