@@ -44,6 +44,7 @@
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -436,6 +437,9 @@ void TfrmMainWindow::ApplyDashboardLaunch()
 void TfrmMainWindow::ApplyTabbedView(bool ATabbed)
 {
     FMdiArea->setViewMode(ATabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    // Tabs as wide as their captions, not one tab across the whole window.
+    if (auto *tabs = FMdiArea->findChild<QTabBar *>())
+        tabs->setExpanding(false);
 }
 
 void TfrmMainWindow::StoreUsabilityFlag(qint32 AFlag, bool AChecked)
