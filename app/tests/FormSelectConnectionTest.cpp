@@ -3,6 +3,7 @@
 #include "app/FormSelectConnection.h"
 #include "app/BarMenuViews.h"
 #include "app/FormMainWindow.h"
+#include "app/InputControlData_SqlDriverType.h"
 #include "foundation/crypto/SettingsCipher.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/GuiFoundation.h"
@@ -262,4 +263,23 @@ TEST_F(FormSelectConnectionTest, TheConnectionAndDpiSubmenusListTheirItems)
             QStringLiteral("120 dpi (125 %)"), QStringLiteral("144 dpi (150 %)"), QStringLiteral("168 dpi (175 %)"),
             QStringLiteral("192 dpi (200 %)"), QStringLiteral("216 dpi (225 %)"), QStringLiteral("240 dpi (250 %)"),
             QStringLiteral("288 dpi (300 %)")}));
+}
+
+TEST_F(FormSelectConnectionTest, TheDriverComboListsBothDriversAndProposesMySql)
+{
+    QWidget form;
+    TInputControlManager manager;
+    auto *combo = new TComboBoxEdit(&form);
+    TComboBoxView *view = TInputControlData_SqlDriverType::Link(&form, &manager, combo, QString());
+    view->Build();
+    manager.WaitForControls();
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    EXPECT_TRUE(texts.contains(QStringLiteral("MS SQL Server 2005"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("MySQL 5.6"))) << texts.join(QLatin1Char('|')).toStdString();
+    TInputControlData_SqlDriverType data(ctFilterControl);
+    EXPECT_EQ(data.SelectText(), QStringLiteral("-- All Sql Driver Types --"));
+    EXPECT_EQ(data.ToBeSelectedID(), 1);
+    EXPECT_EQ(data.UnselectedID(), -1);
 }
