@@ -4,6 +4,7 @@
 #include "foundation/text/CommonRoutines.h"
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"
@@ -57,7 +58,7 @@ TfrmEnterNewPassword::TfrmEnterNewPassword(QWidget *AOwner) : QDialog(AOwner)
     for (const int index : {10, 40, 41, 2})
         FImages.Add(ProgramIcon(TProgramImageList::MessageButtons, index).pixmap(FImages.Width(), FImages.Height()));
     bmBase = new TBarManager(this);
-    bmBase->setObjectName(QStringLiteral("bmBase"));
+    bmBase->setObjectName(QStringLiteral("TfrmEnterNewPassword.BarManager"));
     bmBase->SetLargeImages(&FImages);
     TBar *barControl = bmBase->AddBar(QStringLiteral("Control"), QStringLiteral("barControl"));
     barControl->SetLargeItems(true);
@@ -120,6 +121,8 @@ TfrmEnterNewPassword::TfrmEnterNewPassword(QWidget *AOwner) : QDialog(AOwner)
         });
         connect(edit, &QLineEdit::returnPressed, this, [this] { actOK->Execute(); });
     }
+    if (TGuiLayoutManager *layouts = GuiLayoutManager())
+        layouts->LoadMenuLayout(*bmBase, QStringLiteral("TfrmEnterNewPassword.BarManager"));
     AutoGenerate();
 }
 
@@ -196,6 +199,13 @@ TfrmEnterNewPassword::THook TfrmEnterNewPassword::SetHook(THook AHook)
     THook previous = std::move(Hook());
     Hook() = std::move(AHook);
     return previous;
+}
+
+void TfrmEnterNewPassword::done(int AResult)
+{
+    if (TGuiLayoutManager *layouts = GuiLayoutManager(); layouts && layouts->CanAutoSaveLayout())
+        layouts->SaveMenuLayout(*bmBase, QStringLiteral("TfrmEnterNewPassword.BarManager"));
+    QDialog::done(AResult);
 }
 
 void TfrmEnterNewPassword::reject()

@@ -55,6 +55,8 @@ public:
 
 public slots:
     void reject() override;
+    /// Saves the menu layout when the user's autosave setting allows, then closes.
+    void done(int AResult) override;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;

@@ -7,6 +7,7 @@
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
 #include "gui/VdcPathDialogManager.h"
+#include "gui/grids/GuiLayoutManager.h"
 #include "gui/inputs/FormInputBox.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/Action.h"
@@ -180,6 +181,8 @@ TfrmSelectConnection::TfrmSelectConnection(TSQL_FrameWork &AFrameWork, TfrmMainW
         [this] { Action(FWorkMode == wmSelect ? QStringLiteral("actSelect") : QStringLiteral("actEdit"))->Execute(); });
     FConnectListView->installEventFilter(this);
     layout->addWidget(FConnectListView, 1);
+    if (TGuiLayoutManager *layouts = GuiLayoutManager())
+        layouts->LoadMenuLayout(*bmBase, QStringLiteral("TfrmSelectConnection.BarManager"));
 }
 
 TfrmSelectConnection::~TfrmSelectConnection() = default;
@@ -321,6 +324,13 @@ TfrmSelectConnection::THook TfrmSelectConnection::SetHook(THook AHook)
     THook previous = std::move(Hook());
     Hook() = std::move(AHook);
     return previous;
+}
+
+void TfrmSelectConnection::done(int AResult)
+{
+    if (TGuiLayoutManager *layouts = GuiLayoutManager(); layouts && layouts->CanAutoSaveLayout())
+        layouts->SaveMenuLayout(*bmBase, QStringLiteral("TfrmSelectConnection.BarManager"));
+    QDialog::done(AResult);
 }
 
 void TfrmSelectConnection::reject()

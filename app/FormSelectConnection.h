@@ -70,6 +70,8 @@ signals:
 
 public slots:
     void reject() override;
+    /// Saves the menu layout when the user's autosave setting allows, then closes.
+    void done(int AResult) override;
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;

@@ -1,9 +1,11 @@
 // The connection list offscreen over a registry of the test's own: export and import in both forms,
-// deleting and setting the default, the status column, and the two submenus of the main window.
+// deleting and setting the default, the status column, the two submenus of the main window and the
+// driver combo; and the main window's report of a failed data load.
 #include "app/FormSelectConnection.h"
 #include "app/BarMenuViews.h"
 #include "app/FormMainWindow.h"
 #include "app/InputControlData_SqlDriverType.h"
+#include "datacache/DBC_Subscribers.h"
 #include "foundation/crypto/SettingsCipher.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/GuiFoundation.h"
@@ -12,18 +14,22 @@
 #include "gui/inputs/FormInputBox.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/Action.h"
+#include "platform/widgets/AlertWindow.h"
 #include "platform/widgets/BarManager.h"
 #include "security/ClassSQL_FrameWork.h"
 #include "testsupport/PrintQt.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace bcv;
 
@@ -282,4 +288,25 @@ TEST_F(FormSelectConnectionTest, TheDriverComboListsBothDriversAndProposesMySql)
     EXPECT_EQ(data.SelectText(), QStringLiteral("-- All Sql Driver Types --"));
     EXPECT_EQ(data.ToBeSelectedID(), 1);
     EXPECT_EQ(data.UnselectedID(), -1);
+}
+
+TEST_F(FormSelectConnectionTest, ALoadFailureOnAWorkerThreadReachesTheUserAsAnAlert)
+{
+    // The handler the main window installed; called, as the data cache does, on a worker thread.
+    const TDBC_Subscribers::TLoadFailureHandler handler = TDBC_Subscribers::SetLoadFailureHandler({});
+    TDBC_Subscribers::SetLoadFailureHandler(handler);
+    ASSERT_TRUE(handler);
+    std::thread worker([&handler] { handler(nullptr, QStringLiteral("Lost connection to the server")); });
+    worker.join();
+    const auto alert = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<TAlertWindow *>(widget); window && window->isVisible())
+                return window;
+        return static_cast<TAlertWindow *>(nullptr);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() != nullptr; }, 30000));
+    EXPECT_EQ(alert()->Caption(), QStringLiteral("Loading data failed"));
+    EXPECT_TRUE(alert()->Text().startsWith(QLatin1String("Lost connection to the server. Use Reload")))
+        << alert()->Text().toStdString();
+    alert()->close();
 }
