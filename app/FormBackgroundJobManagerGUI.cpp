@@ -45,6 +45,18 @@ TfrmBackgroundJobManagerGUI::TfrmBackgroundJobManagerGUI(TSQL_FrameWork &AFrameW
     fraBackgroundJobManager->SetColumnID(FColumnBackgroundStatusID);
     fraBackgroundJobManager->SetGridPath(QStringLiteral("TfrmBackgroundJobManagerGUI.gvBackgroundJobManager"));
     fraBackgroundJobManager->SetOnReload([this](QObject *) { Reload(); });
+    fraBackgroundJobManager->SetOnAddLikeFilterColumns([this](const std::function<void(TGridColumn *)> &AAdd) {
+        for (TGridColumn *column : {FColumnBackgroundStatusID, FColumnBackgroundCode, FColumnBackgroundTimeStamp,
+                 FColumnBackgroundJobName, FColumnBackgroundDescription})
+            AAdd(column);
+    });
+    fraBackgroundJobManager->SetOnSetDefaultGridColumns([this](TfraGridViewFrame *) {
+        FColumnBackgroundStatusID->Visible = false;
+        for (TGridColumn *column :
+            {FColumnBackgroundCode, FColumnBackgroundTimeStamp, FColumnBackgroundJobName, FColumnBackgroundDescription})
+            column->Visible = true;
+    });
+    fraBackgroundJobManager->SetStandardGridViewBehavior(QStringLiteral("background_tasks"));
     resize(950, 650);
 }
 

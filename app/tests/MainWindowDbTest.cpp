@@ -240,6 +240,12 @@ TEST_F(MainWindowDbTest, WithoutAUserTheAppearanceButtonsShowTheDefaultsAndDatab
     EXPECT_FALSE(FWindow->Action(QStringLiteral("aCustomersViewCustomers"))->isEnabled());
     EXPECT_TRUE(FWindow->Action(QStringLiteral("aFileEditConnections"))->isEnabled());
     EXPECT_TRUE(FWindow->windowTitle().startsWith(QLatin1String("Brindlecove Application Build ")));
+
+    // The user guide beside the program is missing here: the user is told where it was looked for.
+    FWindow->Action(QStringLiteral("actHelpUserGuide"))->Execute();
+    ASSERT_EQ(FShown.size(), 1);
+    EXPECT_TRUE(FShown.first().startsWith(QLatin1String("Information: File \"")));
+    EXPECT_TRUE(FShown.first().endsWith(QLatin1String("/Brindlecove User Guide.pdf\" not found."))) << Joined(FShown);
 }
 
 TEST_F(MainWindowDbTest, ALoggedInAdministratorRunsCommandsInTabbedChildWindows)
@@ -281,6 +287,13 @@ TEST_F(MainWindowDbTest, ALoggedInAdministratorRunsCommandsInTabbedChildWindows)
     jobs->Reload();
     EXPECT_EQ(jobs->Frame()->GetDataRowCount(), 0);
     EXPECT_TRUE(FShown.isEmpty()) << Joined(FShown);
+
+    // Clearing the menu layouts asks first and names the user afterwards.
+    FAnswers[QStringLiteral("Confirmation")] = 1;
+    FWindow->Action(QStringLiteral("aAppearanceClearAllMenuLayouts"))->Execute();
+    EXPECT_EQ(FShown,
+        (QStringList {QStringLiteral("Confirmation: Are you sure to clear all menu layouts?"),
+            QStringLiteral("Information: Menu statistics and layouts were succesfully cleared for admin.")}));
 
     // Ctrl+Alt+A shows the sync wizard to an administrator, a second press hides it again.
     TAction *syncWizard = FWindow->Action(QStringLiteral("aDocumentsSyncWizard"));
