@@ -135,7 +135,8 @@ TfrmMainWindow::TfrmMainWindow(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkGuiSess
     FSkinController = new TSkinController(this);
     FSkinChooser = new TSkinChooser(this);
     TVdcMainForm::Init(this, FSynchronizer.get());
-    TVdcMainForm::SetSkinController(FSkinController, FSkinChooser, false);
+    // The gallery offers the skins of the skins file.
+    TVdcMainForm::SetSkinController(FSkinController, FSkinChooser, true);
     TVdcMainForm::SetCanChildWindowMaximizeHandler([this] {
         return FSession.GetUsabilityValueOrDefault(kUsabilityMaximizeWindows)
             || FSession.GetUsabilityValueOrDefault(kUsabilityTabbedView);
@@ -303,7 +304,7 @@ void TfrmMainWindow::CreateAppearanceCommands()
         const QString skin = FSkinChooser->SkinNames().value(int(button->Tag()));
         if (skin.isEmpty())
             return;
-        TVdcMainForm::ApplySkin(skin, false);
+        FSkinChooser->SelectSkinName(skin);
         FSession.SetUsabilitySkinName(skin, this, nullptr);
     });
     looks->SetOnPopup(TNotifyEventHandler::Create(looks, [this, looks, chooseSkin](QObject *) {

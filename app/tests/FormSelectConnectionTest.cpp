@@ -10,6 +10,7 @@
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/VdcMainForm.h"
 #include "gui/VdcPathDialogManager.h"
 #include "gui/inputs/FormInputBox.h"
 #include "platform/registry/Registry.h"
@@ -309,4 +310,16 @@ TEST_F(FormSelectConnectionTest, ALoadFailureOnAWorkerThreadReachesTheUserAsAnAl
     EXPECT_TRUE(alert()->Text().startsWith(QLatin1String("Lost connection to the server. Use Reload")))
         << alert()->Text().toStdString();
     alert()->close();
+}
+
+TEST_F(FormSelectConnectionTest, TheLookAndFeelMenuOffersTheSkinsOfTheSkinsFileAndAppliesTheChoice)
+{
+    TBarSubItem *looks = FWindow->Menu(QStringLiteral("mnuLookAndFeel"));
+    looks->OnPopup()(looks);
+    ASSERT_EQ(Captions(looks), (QStringList {QStringLiteral("Whiteprint"), QStringLiteral("Black")}));
+    looks->ItemLinks().Item(1)->Click();
+    EXPECT_EQ(TVdcMainForm::CurrentSkinName(), QStringLiteral("Black"));
+    looks->OnPopup()(looks);
+    looks->ItemLinks().Item(0)->Click();
+    EXPECT_EQ(TVdcMainForm::CurrentSkinName(), QStringLiteral("Whiteprint"));
 }
