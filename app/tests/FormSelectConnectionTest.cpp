@@ -10,6 +10,7 @@
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/VdcDpiManager.h"
 #include "gui/VdcMainForm.h"
 #include "gui/VdcPathDialogManager.h"
 #include "gui/inputs/FormInputBox.h"
@@ -322,4 +323,22 @@ TEST_F(FormSelectConnectionTest, TheLookAndFeelMenuOffersTheSkinsOfTheSkinsFileA
     looks->OnPopup()(looks);
     looks->ItemLinks().Item(0)->Click();
     EXPECT_EQ(TVdcMainForm::CurrentSkinName(), QStringLiteral("Whiteprint"));
+}
+
+TEST_F(FormSelectConnectionTest, ChoosingADpiStoresItForTheConnectionAndAppliesIt)
+{
+    Store(QStringLiteral("Office"), QStringLiteral("practice"));
+    FFrameWork->SetCurrentConnectionName(QStringLiteral("Office"));
+    TBarSubItem *dpi = FWindow->Menu(QStringLiteral("mnuAppearanceDPI"));
+    ASSERT_EQ(dpi->ItemLinks().Count(), 9);
+    dpi->ItemLinks().Item(2)->Click();
+    EXPECT_EQ(FWindow->DpiView()->GetDPI(), 120);
+    EXPECT_EQ(TSQL_FrameWorkSettings::GetAppearanceDPIFromRegistry(QStringLiteral("Office")), 120);
+    EXPECT_EQ(GetCurrentDpi(), 120);
+    // Checking a value from the program does not store it.
+    FWindow->DpiView()->SetDPI(96);
+    EXPECT_EQ(TSQL_FrameWorkSettings::GetAppearanceDPIFromRegistry(QStringLiteral("Office")), 120);
+    dpi->ItemLinks().Item(0)->Click();
+    EXPECT_EQ(TSQL_FrameWorkSettings::GetAppearanceDPIFromRegistry(QStringLiteral("Office")), 120);
+    SetDpi(96, false);
 }
