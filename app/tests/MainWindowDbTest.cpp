@@ -309,6 +309,7 @@ TEST_F(MainWindowDbTest, ALoggedInAdministratorRunsCommandsInTabbedChildWindows)
     FWindow->Action(QStringLiteral("actTabbedView"))->Execute();
     EXPECT_EQ(FWindow->MdiArea()->viewMode(), QMdiArea::SubWindowView);
     EXPECT_FALSE(FSession->GetUsabilityValueOrDefault(1));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT USER_USABILITY FROM TT_USERS WHERE USER_ID = 1")).value(0).toInt(), 8);
     EXPECT_TRUE(QTest::qWaitFor(
         [this] {
             FFrameWork->WakeUpBroadcasting();
