@@ -2,6 +2,7 @@
 
 #include "app/CommandLineParameters.h"
 #include "app/FormMainWindow.h"
+#include "app/StartupRegistrations.h"
 #include "foundation/files/StdVersionInfo.h"
 #include "foundation/text/Format.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
@@ -160,11 +161,11 @@ bool DisplayAvailable(QString &AReason)
 
 void RegisterApplication()
 {
-    TDBC_Factory::RegisterClass<TDBC_UserActions>();
-    TDBC_Factory::RegisterClass<TDBC_Users>();
-    TDBC_Factory::RegisterClass<TDBC_OrgEntityLinkTypes>();
+    RegisterDataControllers();
+    RegisterFilterViews();
     RegisterGuiFoundation();
     RegisterInputBoxBehavior();
+    RegisterShellWindowBehaviors();
 }
 
 int RunBrindlecove(int argc, char **argv)

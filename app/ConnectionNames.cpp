@@ -4,6 +4,7 @@
 #include "foundation/text/TextRoutines.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/inputs/FormInputBox.h"
+#include "platform/registry/Registry.h"
 #include "sql/session/ClassSQL_FrameWorkSettings.h"
 
 #include <QFile>
@@ -111,6 +112,36 @@ QString PrepareRegistryFileForImport(const QString &AFileName)
     // The file carries the connection's enciphered secrets.
     QFile::setPermissions(AFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return name;
+}
+
+} // namespace bcv
+
+namespace bcv {
+
+QStringList StoredConnectionNames()
+{
+    TRegistry reg;
+    QStringList names;
+    if (!reg.OpenKeyReadOnly(TSQL_FrameWorkSettings::GetAppRegKey()))
+        return names;
+    for (const QString &key : reg.GetKeyNames()) {
+        // Key names escape "%" as "%25" and "\" as "%5C".
+        QString name;
+        for (int i = 0; i < key.size(); ++i) {
+            const QStringView code = QStringView(key).mid(i + 1, 2);
+            if (key.at(i) == QLatin1Char('%') && code == QLatin1String("25")) {
+                name += QLatin1Char('%');
+                i += 2;
+            } else if (key.at(i) == QLatin1Char('%') && code.compare(QLatin1String("5C"), Qt::CaseInsensitive) == 0) {
+                name += QLatin1Char('\\');
+                i += 2;
+            } else {
+                name += key.at(i);
+            }
+        }
+        names << name;
+    }
+    return names;
 }
 
 } // namespace bcv

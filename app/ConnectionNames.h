@@ -23,4 +23,7 @@ QString RenameConnectionInRegistryFile(QStringList &ALines);
 /// succeeded. Main thread.
 QString PrepareRegistryFileForImport(const QString &AFileName);
 
+/// The names of the stored connections of the current user, in the store's order. Main thread.
+QStringList StoredConnectionNames();
+
 } // namespace bcv

@@ -1,29 +1,52 @@
 #include "app/FormMainWindow.h"
 
+#include "app/BarMenuViews.h"
 #include "app/ConnectionAdvice.h"
 #include "app/ConnectionNames.h"
 #include "app/DatabaseUpgradeSession.h"
 #include "app/FirstAdministrator.h"
+#include "app/FormBackgroundJobManagerGUI.h"
+#include "app/FormSelectConnection.h"
 #include "app/FormSplashScreen.h"
+#include "datacache/DBC_Subscribers.h"
 #include "foundation/files/ClassTempFileManager.h"
 #include "foundation/files/StdVersionInfo.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/TextRoutines.h"
+#include "foundation/threads/NotifyEventHandler.h"
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/VdcDlgAlertWindow.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/VdcDpiManager.h"
 #include "gui/VdcMainForm.h"
 #include "gui/VdcPathDialogManager.h"
+#include "gui/grids/GuiLayoutManager.h"
+#include "platform/widgets/Action.h"
+#include "platform/widgets/BarManager.h"
 #include "platform/widgets/Hourglass.h"
+#include "platform/widgets/Ribbon.h"
 #include "platform/widgets/Skins.h"
+#include "security/ClassDBC_Users.h"
 #include "security/ClassSQL_FrameWork.h"
+#include "security/UnitPermissions.h"
 #include "sql/schema/ClassDBC_FactoryUpgradeHelper.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolButton>
+#include <QUrl>
 
 namespace bcv {
 
@@ -46,9 +69,31 @@ QString MessageOf(const std::exception &AError)
     return QString::fromUtf8(AError.what());
 }
 
-// The usability flag that asks before the program closes, and the administrator role.
+// The usability flags of the user record, and the administrator role.
+constexpr qint32 kUsabilityTabbedView = 1;
+constexpr qint32 kUsabilityRecentMenusFirst = 2;
+constexpr qint32 kUsabilityLargeDpi = 4;
+constexpr qint32 kUsabilityMaximizeWindows = 8;
 constexpr qint32 kUsabilityConfirmOnExit = 16;
+constexpr qint32 kUsabilityLaunchDashboard = 32;
+constexpr qint32 kUsabilityAutosaveLayout = 64;
 constexpr qint32 kAdministratorRole = 4;
+
+/// The appearance check buttons and the usability flag each stores (0: a per-connection setting).
+struct TAppearanceCheck {
+    const char *Name;
+    const char *Caption;
+    qint32 Flag;
+};
+constexpr TAppearanceCheck kAppearanceChecks[] = {
+    {"actTabbedView", "&Tabbed View", kUsabilityTabbedView},
+    {"actRecentMenusFirst", "Show recent menus first", kUsabilityRecentMenusFirst},
+    {"actMaximizeWindows", "Maximize windows", kUsabilityMaximizeWindows},
+    {"actConfirmOnExit", "Always confirm on exit", kUsabilityConfirmOnExit},
+    {"actLaunchDashboard", "Launch dashboard at startup", kUsabilityLaunchDashboard},
+    {"actAutosaveLayout", "Autosave layout", kUsabilityAutosaveLayout},
+    {"actScaleIcons", "Scale icons", 0},
+};
 
 } // namespace
 
@@ -64,9 +109,11 @@ TfrmMainWindow::TfrmMainWindow(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkGuiSess
       FSynchronizer(std::make_unique<TStdWinSynchronizer>(QStringLiteral("FormMainWindow")))
 {
     setObjectName(QStringLiteral("frmMainWindow"));
-    setWindowTitle(ApplicationCaption());
     resize(1200, 800);
     FMdiArea = new QMdiArea(this);
+    FMdiArea->setObjectName(QStringLiteral("MdiArea"));
+    FMdiArea->setTabsClosable(true);
+    FMdiArea->setDocumentMode(true);
     setCentralWidget(FMdiArea);
     bbStatusBarConnectionInfo = new QToolButton(this);
     bbStatusBarConnectionInfo->setObjectName(QStringLiteral("bbStatusBarConnectionInfo"));
@@ -74,15 +121,468 @@ TfrmMainWindow::TfrmMainWindow(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkGuiSess
     bbStatusBarConnectionInfo->setText(QStringLiteral("Click here to select connection"));
     statusBar()->addWidget(bbStatusBarConnectionInfo, 1);
     connect(bbStatusBarConnectionInfo, &QToolButton::clicked, this, &TfrmMainWindow::SelectConnectionRequested);
+    connect(this, &TfrmMainWindow::SelectConnectionRequested, this, [this] { OpenConnectionList(true); });
+
+    FBarMenuManager = std::make_unique<TBarMenuManager>(FSynchronizer.get());
+    bmMain = new TBarManager(this);
+    bmMain->setObjectName(QStringLiteral("bmMain"));
+    ribMain = new TRibbon(bmMain, this);
+    ribMain->setObjectName(QStringLiteral("ribMain"));
+    setMenuWidget(ribMain);
+    CreateCommands();
+    CreateAppearanceCommands();
+
     FSkinController = new TSkinController(this);
+    FSkinChooser = new TSkinChooser(this);
     TVdcMainForm::Init(this, FSynchronizer.get());
-    TVdcMainForm::SetSkinController(FSkinController, nullptr, false);
+    // The gallery offers the skins of the skins file.
+    TVdcMainForm::SetSkinController(FSkinController, FSkinChooser, true);
+    TVdcMainForm::SetCanChildWindowMaximizeHandler([this] {
+        return FSession.GetUsabilityValueOrDefault(kUsabilityMaximizeWindows)
+            || FSession.GetUsabilityValueOrDefault(kUsabilityTabbedView);
+    });
+
+    FLayoutManager = std::make_unique<TGuiLayoutManager>(
+        &FFrameWork, FSynchronizer.get(), [this] { return FSession.GetCurrentUserID(); });
+    FLayoutManager->SetCanAutoSaveLayout([this] { return FSession.CanAutoSaveLayout(); });
+    RegisterGuiLayoutManager(FLayoutManager.get());
+
+    // Failed loads of cached data arrive on worker threads; the user hears of them here.
+    TDBC_Subscribers::SetLoadFailureHandler([this](const void *, const QString &AMessage) {
+        QMetaObject::invokeMethod(
+            this, [this, AMessage] { ShowLoadFailure(AMessage); }, Qt::QueuedConnection);
+    });
+
+    T128BitMask users;
+    users.Include(etUser);
+    FFrameWork.Subscribe(TDBC_MonitorListener(this, &TfrmMainWindow::HandleUserNotification), users);
+
+    InitializeBehaviorAndCustomization();
 }
 
 TfrmMainWindow::~TfrmMainWindow()
 {
+    TDBC_Subscribers::SetLoadFailureHandler({});
+    FFrameWork.Unsubscribe(this);
+    // Layout writes still queued reach the database before the program goes on to log off.
+    FLayoutManager->WaitFor();
+    RegisterGuiLayoutManager(nullptr);
+    TVdcMainForm::SetCanChildWindowMaximizeHandler({});
     TVdcMainForm::SetSkinController(nullptr, nullptr, false);
     TVdcMainForm::Done(this);
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------------
+
+namespace {
+
+/// The commands this window runs itself; every other command needs its open hook.
+const QSet<QString> &BuiltInCommands()
+{
+    static const QSet<QString> names = {QStringLiteral("aFileSelectConnection"), QStringLiteral("aFileEditConnections"),
+        QStringLiteral("actShowBackgroundTaskStatus"), QStringLiteral("aFileExit"),
+        QStringLiteral("actAdminToggleAdvancedAdminMode"), QStringLiteral("aWindowCascade"),
+        QStringLiteral("aWindowMinimizeAll"), QStringLiteral("aWindowTileHorizontal"),
+        QStringLiteral("aWindowTileVertical"), QStringLiteral("aWindowClose"),
+        QStringLiteral("aAppearanceClearAllMenuLayouts"), QStringLiteral("actHelpAboutBCV"),
+        QStringLiteral("actHelpUserGuide"), QStringLiteral("actHelpFeatureRequest")};
+    return names;
+}
+
+QString PlainCaption(const QString &ACaption)
+{
+    QString caption = ACaption;
+    caption.remove(QLatin1Char('&'));
+    return caption;
+}
+
+TBarSubItem *AddSubItem(
+    TBarManager *ABars, TBarItemLinks &ALinks, const QString &AName, const QString &ACaption, bool ABeginGroup = false)
+{
+    auto *item = new TBarSubItem(ABars);
+    item->setObjectName(AName);
+    item->SetCaption(ACaption);
+    ALinks.Add(item, ABeginGroup);
+    return item;
+}
+
+TBarButton *AddButton(TBarManager *ABars, TBarItemLinks &ALinks, TAction *AAction, bool ABeginGroup)
+{
+    auto *button = new TBarButton(ABars);
+    button->setObjectName(QStringLiteral("bb") + AAction->objectName());
+    button->SetAction(AAction);
+    if (AAction->AutoCheck())
+        button->SetButtonStyle(bsChecked);
+    ALinks.Add(button, ABeginGroup);
+    return button;
+}
+
+} // namespace
+
+void TfrmMainWindow::CreateCommands()
+{
+    TBar *barMain = bmMain->AddBar(QStringLiteral("Main Menu"), QStringLiteral("barMainMenu"));
+    barMain->SetLargeItems(true);
+    ribMain->AddTab(QStringLiteral("Home"))->AddGroup(barMain);
+    for (const TMainMenu &menu : MainMenus())
+        FMenus.insert(QLatin1String(menu.Name),
+            AddSubItem(bmMain, barMain->ItemLinks(), QLatin1String(menu.Name), QLatin1String(menu.Caption)));
+    FMenus.insert(QStringLiteral("mnuFileNew"),
+        AddSubItem(bmMain, FMenus.value(QStringLiteral("mnuFile"))->ItemLinks(), QStringLiteral("mnuFileNew"),
+            QStringLiteral("New file")));
+
+    for (const TMainMenuCommand &command : MainMenuCommands()) {
+        const QString name = QLatin1String(command.Name);
+        if (name == QLatin1String("aFileSelectConnection")) {
+            TBarSubItem *connectTo = AddSubItem(bmMain, FMenus.value(QStringLiteral("mnuFile"))->ItemLinks(),
+                QStringLiteral("siConnectTo"), QStringLiteral("Connect to..."), true);
+            FMenus.insert(QStringLiteral("mnuConnectTo"), connectTo);
+            v_Connection = TBarMenuView_Connection::Link(FBarMenuManager.get(), connectTo, FFrameWork,
+                [this](const QString &AConnectionName) { ConnectToAnotherConnection(AConnectionName); });
+        }
+        if (name == QLatin1String("aAppearanceClearAllMenuLayouts"))
+            CreateAppearanceCommands();
+        auto *action = new TAction(this);
+        action->setObjectName(name);
+        action->SetCaption(QLatin1String(command.Caption));
+        action->setProperty("Category", QLatin1String(command.Category));
+        if (*command.Shortcut) {
+            action->setShortcut(QKeySequence(QLatin1String(command.Shortcut)));
+            action->setShortcutContext(Qt::WindowShortcut);
+            // Commands without a button keep their keys through the window.
+            addAction(action);
+        }
+        action->SetOnExecute([this, name] { RunCommand(name); }, this);
+        FActions.insert(name, action);
+        if (*command.Menu)
+            AddButton(bmMain, FMenus.value(QLatin1String(command.Menu))->ItemLinks(), action, command.BeginGroup);
+    }
+}
+
+void TfrmMainWindow::CreateAppearanceCommands()
+{
+    TBarItemLinks &links = FMenus.value(QStringLiteral("mnuAppearance"))->ItemLinks();
+    for (const TAppearanceCheck &check : kAppearanceChecks) {
+        auto *action = new TAction(this);
+        action->setObjectName(QLatin1String(check.Name));
+        action->SetCaption(QLatin1String(check.Caption));
+        action->SetAutoCheck(true);
+        const qint32 flag = check.Flag;
+        action->SetOnExecute(
+            [this, action, flag] {
+                const bool checked = action->isChecked();
+                if (flag == kUsabilityTabbedView)
+                    ApplyTabbedView(checked);
+                else if (flag == kUsabilityMaximizeWindows && !FApplyingUsabilitySettings)
+                    TVdcMainForm::SendGlobalMaximizeWindowsEvent();
+                if (flag != 0) {
+                    StoreUsabilityFlag(flag, checked);
+                } else if (!FApplyingUsabilitySettings) {
+                    const QString connection = FFrameWork.GetCurrentConnectionName();
+                    if (!connection.isEmpty())
+                        TSQL_FrameWorkSettings::SetAppearanceScaleIconsInRegistry(connection, checked);
+                    SetDpi(GetCurrentDpi(), checked);
+                }
+            },
+            this);
+        FActions.insert(action->objectName(), action);
+        AddButton(bmMain, links, action, flag == 0);
+    }
+
+    TBarSubItem *dpi = AddSubItem(bmMain, links, QStringLiteral("barsiAppearanceDPI"), QStringLiteral("DPI"));
+    FMenus.insert(QStringLiteral("mnuAppearanceDPI"), dpi);
+    v_AppearanceDPI = TBarMenuView_DPI::Link(FBarMenuManager.get(), dpi, [this](int ADPI) { ApplyDpi(ADPI); });
+    v_AppearanceDPI->SetDPI(GetCurrentDpi());
+    v_AppearanceDPI->Build();
+
+    TBarSubItem *looks = AddSubItem(bmMain, links, QStringLiteral("mnuLookAndFeel"), QStringLiteral("&Look And Feel"));
+    FMenus.insert(QStringLiteral("mnuLookAndFeel"), looks);
+    const TNotifyEvent chooseSkin = TNotifyEventHandler::Create(looks, [this](QObject *ASender) {
+        const auto *button = qobject_cast<TBarItem *>(ASender);
+        if (!button)
+            return;
+        const QString skin = FSkinChooser->SkinNames().value(int(button->Tag()));
+        if (skin.isEmpty())
+            return;
+        FSkinChooser->SelectSkinName(skin);
+        FSession.SetUsabilitySkinName(skin, this, nullptr);
+    });
+    looks->SetOnPopup(TNotifyEventHandler::Create(looks, [this, looks, chooseSkin](QObject *) {
+        TBarMenuManager::ClearAllSubItems(looks);
+        const QStringList skins = FSkinChooser->SkinNames();
+        for (int i = 0; i < skins.size(); ++i)
+            TBarMenuManager::CreateBarButton(looks, skins.at(i), QString(), bsChecked, 0,
+                skins.at(i) == TVdcMainForm::CurrentSkinName(), i, chooseSkin, -1, -1);
+    }));
+}
+
+void TfrmMainWindow::RunCommand(const QString &AName)
+{
+    if (const auto hook = MainWindowOpenHooks().value(AName)) {
+        hook();
+        return;
+    }
+    if (AName == QLatin1String("aFileSelectConnection"))
+        OpenConnectionList(true);
+    else if (AName == QLatin1String("aFileEditConnections"))
+        OpenConnectionList(false);
+    else if (AName == QLatin1String("actShowBackgroundTaskStatus"))
+        OpenBackgroundJobs();
+    else if (AName == QLatin1String("aFileExit"))
+        close();
+    else if (AName == QLatin1String("actAdminToggleAdvancedAdminMode")) {
+        FAdvancedAdminMenu = !FAdvancedAdminMenu;
+        EnableMenus();
+    } else if (AName == QLatin1String("aWindowCascade"))
+        FMdiArea->cascadeSubWindows();
+    else if (AName == QLatin1String("aWindowMinimizeAll")) {
+        for (QMdiSubWindow *window : FMdiArea->subWindowList())
+            window->showMinimized();
+    } else if (AName == QLatin1String("aWindowTileHorizontal"))
+        ArrangeChildWindows(Qt::Horizontal);
+    else if (AName == QLatin1String("aWindowTileVertical"))
+        ArrangeChildWindows(Qt::Vertical);
+    else if (AName == QLatin1String("aWindowClose"))
+        FMdiArea->closeActiveSubWindow();
+    else if (AName == QLatin1String("aAppearanceClearAllMenuLayouts"))
+        ClearAllMenuLayouts();
+    else if (AName == QLatin1String("actHelpAboutBCV"))
+        ShowAbout();
+    else if (AName == QLatin1String("actHelpUserGuide"))
+        ShowUserGuide();
+    // "Feature Request Form" does nothing.
+}
+
+void TfrmMainWindow::EnableAction(TAction *AAction, bool AEnable, bool AShow)
+{
+    // A hidden QAction is disabled as well: set the enabled state first.
+    AAction->setEnabled(AEnable);
+    AAction->setVisible(AShow);
+}
+
+void TfrmMainWindow::EnableActionCategory(const QString &ACategory, bool AEnable)
+{
+    for (TAction *action : std::as_const(FActions))
+        if (action->property("Category").toString() == ACategory)
+            action->setEnabled(AEnable);
+}
+
+void TfrmMainWindow::EnableMenus()
+{
+    TMainMenuRights rights;
+    rights.Connected = FFrameWork.IsConnectionEstablished() && FSession.GetCurrentUserID() != 0;
+    if (rights.Connected) {
+        rights.Administrator = HasAdministratorPrivileges();
+        rights.Manager = HasManagerPrivileges();
+        rights.NonOutsourcer = HasNonOutsourcerPrivileges();
+        rights.Billing = HasBillingPrivileges();
+        rights.WorkTime = HasWorkTimePrivileges();
+        rights.ImportClientsFromExcel = CanImportClientsFromExcel();
+        rights.ImportClientsFromQuickBooks = CanImportClientsFromQuickBooks();
+        rights.SchemaVersion = FFrameWork.TablesVersionDB();
+    }
+    rights.AdvancedAdminMenu = FAdvancedAdminMenu;
+    const QHash<QString, TCommandState> states = ComputeMainMenuStates(rights);
+    const TMainWindowOpenHooks &hooks = MainWindowOpenHooks();
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (TAction *action = FActions.value(it.key())) {
+            const bool available = BuiltInCommands().contains(it.key()) || hooks.contains(it.key());
+            EnableAction(action, it->Enabled && available, it->Visible);
+            action->SetHint(available ? QString()
+                                      : QStringLiteral("\"%1\" is not available in this version of Brindlecove.")
+                                            .arg(PlainCaption(action->Caption())));
+        } else if (TBarSubItem *menu = FMenus.value(it.key())) {
+            menu->SetEnabled(it->Enabled);
+            menu->SetVisible(it->Visible ? ivAlways : ivNever);
+        }
+    }
+}
+
+// ---- Appearance -------------------------------------------------------------------------------------------
+
+void TfrmMainWindow::UpdateCaption()
+{
+    setWindowTitle(ApplicationCaption());
+}
+
+void TfrmMainWindow::InitializeBehaviorAndCustomization()
+{
+    UpdateCaption();
+    if (!TVdcMainForm::IsSkinApplied())
+        TVdcMainForm::ApplySkin(QStringLiteral("Whiteprint"), false);
+    ApplyTabbedView(false);
+    EnableMenus();
+    Action(QStringLiteral("actTabbedView"))->setChecked(true);
+    ApplyUsabilitySettings();
+}
+
+void TfrmMainWindow::ApplyUsabilitySettings()
+{
+    FApplyingUsabilitySettings = true;
+    const QString connection = FFrameWork.GetCurrentConnectionName();
+    for (const TAppearanceCheck &check : kAppearanceChecks)
+        Action(QLatin1String(check.Name))
+            ->setChecked(check.Flag != 0
+                    ? FSession.GetUsabilityValueOrDefault(check.Flag)
+                    : !connection.isEmpty() && TSQL_FrameWorkSettings::GetAppearanceScaleIconsFromRegistry(connection));
+    FApplyingUsabilitySettings = false;
+    ApplyTabbedView(Action(QStringLiteral("actTabbedView"))->isChecked());
+}
+
+void TfrmMainWindow::ApplyDashboardLaunch()
+{
+    if (FSession.GetUsabilityValueOrDefault(kUsabilityLaunchDashboard))
+        Action(QStringLiteral("aWorkflowDashboard"))->Execute();
+}
+
+void TfrmMainWindow::ApplyTabbedView(bool ATabbed)
+{
+    FMdiArea->setViewMode(ATabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    // Tabs as wide as their captions, not one tab across the whole window.
+    if (auto *tabs = FMdiArea->findChild<QTabBar *>())
+        tabs->setExpanding(false);
+}
+
+void TfrmMainWindow::StoreUsabilityFlag(qint32 AFlag, bool AChecked)
+{
+    if (FApplyingUsabilitySettings)
+        return;
+    FSession.SetUsabilityValue(AFlag, AChecked, this, nullptr);
+}
+
+void TfrmMainWindow::ApplyDpi(int ADPI)
+{
+    const QString connection = FFrameWork.GetCurrentConnectionName();
+    if (!connection.isEmpty())
+        TSQL_FrameWorkSettings::SetAppearanceDPIInRegistry(connection, ADPI);
+    SetDpi(ADPI, Action(QStringLiteral("actScaleIcons"))->isChecked());
+}
+
+void TfrmMainWindow::ApplyConnectionDpi()
+{
+    const QString connection = FFrameWork.GetCurrentConnectionName();
+    const bool scaleIcons = TSQL_FrameWorkSettings::GetAppearanceScaleIconsFromRegistry(connection);
+    int dpi = TSQL_FrameWorkSettings::GetAppearanceDPIFromRegistry(connection);
+    if (dpi == 0)
+        dpi = FSession.GetUsabilityValueOrDefault(kUsabilityLargeDpi) ? 108 : 96;
+    if (scaleIcons != GetScaleIcons() || dpi != GetCurrentDpi()) {
+        v_AppearanceDPI->SetDPI(dpi);
+        SetDpi(dpi, scaleIcons);
+    }
+}
+
+void TfrmMainWindow::ClearAllMenuLayouts()
+{
+    if (AskConfirmation(QStringLiteral("Are you sure to clear all menu layouts?"),
+            QStringLiteral("Clear all menu layouts"), QStringLiteral("Do not clear all menu layouts"))
+        != mrYes)
+        return;
+    {
+        TBusy busy;
+        FLayoutManager->ClearAllMenuLayouts();
+        for (QMdiSubWindow *window : FMdiArea->subWindowList()) {
+            if (!window->widget() || !window->widget()->findChild<TRibbon *>())
+                continue;
+            for (TBarManager *bars : window->widget()->findChildren<TBarManager *>())
+                for (int i = 0; i < bars->BarCount(); ++i)
+                    bars->ResetBar(bars->Bar(i));
+        }
+    }
+    ShowInformationMessage(Format(QStringLiteral("Menu statistics and layouts were succesfully cleared for %0:s."),
+        {TDBC_UserRecord::GetName(&FFrameWork, FSession.GetCurrentUserID(), false)}));
+}
+
+// ---- Help ---------------------------------------------------------------------------------------------------
+
+void TfrmMainWindow::ShowAbout()
+{
+    QString build;
+    try {
+        build = FFrameWork.DatabaseSettings().GetValue(QStringLiteral("Build")).ToString();
+    } catch (const std::exception &) {
+        build = GetApplicationVersionText();
+    }
+    TfrmSplashScreen::ShowModal(this,
+        QStringLiteral("Current build version ") + GetApplicationVersionText() + QStringLiteral(",  latest ") + build,
+        QStringLiteral("Current database version ") + QString::number(FFrameWork.TablesVersionDB())
+            + QStringLiteral(", latest ") + QString::number(FFrameWork.TablesVersionApp()));
+}
+
+void TfrmMainWindow::ShowUserGuide()
+{
+    const QString path = QDir(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath())
+                             .filePath(QStringLiteral("Brindlecove User Guide.pdf"));
+    if (!QFileInfo::exists(path)) {
+        ShowInformationMessage(Format(QStringLiteral("File \"%0:s\" not found."), {QDir::toNativeSeparators(path)}));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// ---- Child windows -----------------------------------------------------------------------------------------
+
+QMdiSubWindow *TfrmMainWindow::ShowChildWindow(QWidget *AWindow)
+{
+    QMdiSubWindow *frame = FMdiArea->addSubWindow(AWindow);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (FSession.GetUsabilityValueOrDefault(kUsabilityMaximizeWindows))
+        frame->showMaximized();
+    else
+        frame->show();
+    FMdiArea->setActiveSubWindow(frame);
+    return frame;
+}
+
+void TfrmMainWindow::ArrangeChildWindows(Qt::Orientation AOrientation)
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *window : FMdiArea->subWindowList())
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    if (windows.isEmpty() || FMdiArea->viewMode() == QMdiArea::TabbedView)
+        return;
+    const QRect area = FMdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        windows.at(i)->showNormal();
+        if (AOrientation == Qt::Horizontal)
+            windows.at(i)->setGeometry(0, area.height() * i / count, area.width(), area.height() / count);
+        else
+            windows.at(i)->setGeometry(area.width() * i / count, 0, area.width() / count, area.height());
+    }
+}
+
+void TfrmMainWindow::OpenConnectionList(bool ASelecting)
+{
+    TfrmSelectConnection form(FFrameWork, *this, this);
+    if (ASelecting)
+        form.PrepareForSelecting();
+    else
+        form.PrepareForEditing();
+    form.Reload();
+    form.Execute();
+}
+
+void TfrmMainWindow::OpenBackgroundJobs()
+{
+    auto *window = new TfrmBackgroundJobManagerGUI(FFrameWork);
+    ShowChildWindow(window);
+    window->Load();
+}
+
+void TfrmMainWindow::HandleUserNotification(const TDBC_MonitorTransaction &ATransaction)
+{
+    if (ATransaction.EntityType == etUser && ATransaction.TransactionType == ttUpdate
+        && ATransaction.EntityID == FSession.GetCurrentUserID() && FFrameWork.IsConnectionEstablished())
+        UpdateCurrentConnectionStatus();
+}
+
+void TfrmMainWindow::ShowLoadFailure(const QString &AMessage)
+{
+    ShowDesktopAlert(QStringLiteral("Loading data failed"),
+        EnsureSentenceEnd(TextToSingleLine(AMessage))
+            + QStringLiteral(" Use Reload in the window to try again; if it keeps failing, reconnect to the database."),
+        nullptr, -1);
 }
 
 // ---- Choosing the connection at start-up ----------------------------------------------------------
@@ -241,14 +741,24 @@ void TfrmMainWindow::Prepare()
 {
     TBusy busy;
     UpdateConnectionStatus(QStringLiteral("Configuring environment..."));
+    FLayoutManager->Load();
+    ApplyUsabilitySettings();
+    ApplyConnectionDpi();
+    EnableMenus();
     ShowConnectionStatusOnStatusBar();
     LoadDialogLocations(FFrameWork.GetCurrentConnectionRegistryPath());
+    QMetaObject::invokeMethod(this, &TfrmMainWindow::ApplyDashboardLaunch, Qt::QueuedConnection);
 }
 
 void TfrmMainWindow::ConnectScheduled()
 {
     const TSQL_DatabaseConnectionSettings before = FFrameWork.FrameWorkSettings.DatabaseConnectionSettings;
     bool skinApplied = false;
+    // Whatever the outcome, the commands follow the connection's state.
+    struct TAfter {
+        TfrmMainWindow *Window;
+        ~TAfter() { Window->EnableMenus(); }
+    } after {this};
     try {
         for (;;) {
             {
@@ -398,8 +908,12 @@ bool TfrmMainWindow::Disconnect()
 {
     try {
         SaveDialogLocations(FFrameWork.GetCurrentConnectionRegistryPath());
+        // Queued layout writes need the connection: they end before the log-off.
+        FLayoutManager->Clear();
         FSession.Logoff();
         UpdateConnectionStatus(QStringLiteral("Click here to select connection"));
+        UpdateCaption();
+        EnableMenus();
         return true;
     } catch (const std::exception &e) {
         const QString message = TextToSingleLine(MessageOf(e));

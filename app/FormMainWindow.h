@@ -1,19 +1,34 @@
 // The main window of the desktop program: the road from choosing a connection at start-up to a
 // logged-in window (connecting, the first administrator of a new database, log-in, the schema check
-// and upgrade), switching connections, the connection status, and closing the child windows.
+// and upgrade), switching connections, the ribbon of commands and their rules, the per-user appearance
+// settings, the connection status, and the child windows.
 #pragma once
 
 #include "app/CommandLineParameters.h"
 
+#include "app/MainMenuCommands.h"
+
+#include <QHash>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 
 class QMdiArea;
+class QMdiSubWindow;
 class QToolButton;
 
 namespace bcv {
 
+class TAction;
+class TBarManager;
+class TBarMenuManager;
+class TBarMenuView_Connection;
+class TBarMenuView_DPI;
+class TBarSubItem;
+class TGuiLayoutManager;
+class TRibbon;
+class TSkinChooser;
+struct TDBC_MonitorTransaction;
 class TSkinController;
 class TSQL_FrameWork;
 class TSQL_FrameWorkGuiSession;
@@ -66,6 +81,42 @@ public:
     /// The pending-work question about documents open in other programs; true when the caller may go on.
     bool FinishOpenShellDocumentDialog(const QString &AActionName);
 
+    // ---- Commands and appearance
+
+    /// Recomputes every command's enabled and visible state from the connection, the user's roles,
+    /// the schema version and the advanced admin mode; a command whose window is not available (no open
+    /// hook) stays disabled with a hint.
+    void EnableMenus();
+    /// Enables or disables every action of the category ("File", "Clients", "Workflow", "Admin",
+    /// "Billing", "Email").
+    void EnableActionCategory(const QString &ACategory, bool AEnable);
+    void EnableAction(TAction *AAction, bool AEnable, bool AShow = true);
+    /// The user's usability flags (defaults without a user) and the connection's icon scaling into the
+    /// check buttons, then the tabbed view and the recent-items option.
+    void ApplyUsabilitySettings();
+    /// Runs "Dashboard" when the user's flag asks for it.
+    void ApplyDashboardLaunch();
+    /// The unconnected look: caption, skin, menus, usability defaults.
+    void InitializeBehaviorAndCustomization();
+    void UpdateCaption();
+    /// The connection's stored DPI and icon scaling, applied when they differ from the current ones.
+    void ApplyConnectionDpi();
+
+    /// The action of the name (see MainMenuCommands, and the appearance check actions "actTabbedView",
+    /// "actRecentMenusFirst", "actMaximizeWindows", "actConfirmOnExit", "actLaunchDashboard",
+    /// "actAutosaveLayout", "actScaleIcons"); null for an unknown name.
+    TAction *Action(const QString &AName) const { return FActions.value(AName); }
+    /// The main menu (or "mnuFileNew", "mnuConnectTo", "mnuAppearanceDPI", "mnuLookAndFeel").
+    TBarSubItem *Menu(const QString &AName) const { return FMenus.value(AName); }
+    TRibbon *Ribbon() const { return ribMain; }
+    TBarManager *BarManager() const { return bmMain; }
+    TBarMenuView_DPI *DpiView() const { return v_AppearanceDPI; }
+    TBarMenuView_Connection *ConnectionView() const { return v_Connection; }
+    bool AdvancedAdminMenu() const { return FAdvancedAdminMenu; }
+    /// Shows the window as a child of the main window (a tab in tabbed view) and returns its frame;
+    /// the frame owns the window and frees it when closed.
+    QMdiSubWindow *ShowChildWindow(QWidget *AWindow);
+
     QMdiArea *MdiArea() const { return FMdiArea; }
     QToolButton *StatusBarConnectionInfo() const { return bbStatusBarConnectionInfo; }
     /// The command line kept after the first successful connection; null before.
@@ -84,6 +135,21 @@ protected:
     void closeEvent(QCloseEvent *AEvent) override;
 
 private:
+    void CreateCommands();
+    void CreateAppearanceCommands();
+    void RunCommand(const QString &AName);
+    void StoreUsabilityFlag(qint32 AFlag, bool AChecked);
+    void ApplyTabbedView(bool ATabbed);
+    void ApplyDpi(int ADPI);
+    void ClearAllMenuLayouts();
+    void ShowAbout();
+    void ShowUserGuide();
+    void OpenConnectionList(bool ASelecting);
+    void OpenBackgroundJobs();
+    void ArrangeChildWindows(Qt::Orientation AOrientation);
+    void ShowLoadFailure(const QString &AMessage);
+    /// A saved change of the logged-in user's own record refreshes the status text.
+    void HandleUserNotification(const TDBC_MonitorTransaction &ATransaction);
     bool ChooseConnection(const TCommandLineParameters &ACommandLineParameters, bool &AConnect);
     void RunCommandLine();
     void ApplyUserSettings(bool &ASkinApplied);
@@ -96,7 +162,18 @@ private:
     TSkinController *FSkinController;
     QMdiArea *FMdiArea;
     QToolButton *bbStatusBarConnectionInfo;
+    TBarManager *bmMain;
+    TRibbon *ribMain;
+    QHash<QString, TAction *> FActions;
+    QHash<QString, TBarSubItem *> FMenus;
+    std::unique_ptr<TBarMenuManager> FBarMenuManager;
+    TBarMenuView_Connection *v_Connection = nullptr;
+    TBarMenuView_DPI *v_AppearanceDPI = nullptr;
+    TSkinChooser *FSkinChooser;
+    std::unique_ptr<TGuiLayoutManager> FLayoutManager;
     bool FSupressQuitConfirmation = false;
+    bool FAdvancedAdminMenu = false;
+    bool FApplyingUsabilitySettings = false;
 };
 
 } // namespace bcv

@@ -2,6 +2,7 @@
 
 #include "foundation/files/StdVersionInfo.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,6 +66,36 @@ void TfrmSplashScreen::keyPressEvent(QKeyEvent *AEvent)
         close();
     else
         QWidget::keyPressEvent(AEvent);
+}
+
+void TfrmSplashScreen::mousePressEvent(QMouseEvent *AEvent)
+{
+    // Only the modal window closes on a click; the loading window stays until the road ends.
+    if (isModal())
+        close();
+    else
+        QWidget::mousePressEvent(AEvent);
+}
+
+void TfrmSplashScreen::closeEvent(QCloseEvent *AEvent)
+{
+    QWidget::closeEvent(AEvent);
+    emit Closed();
+}
+
+void TfrmSplashScreen::ShowModal(QWidget *AOwner, const QString &AStatus, const QString &ABottom)
+{
+    TfrmSplashScreen splash;
+    if (AOwner)
+        splash.move(AOwner->geometry().center() - splash.rect().center());
+    splash.lblStatus->setText(AStatus);
+    splash.lblBottom->setText(ABottom);
+    splash.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(&splash, &TfrmSplashScreen::Closed, &loop, &QEventLoop::quit);
+    splash.show();
+    splash.setFocus();
+    loop.exec();
 }
 
 void TfrmSplashScreen::BeginLoading()

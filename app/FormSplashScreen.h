@@ -27,9 +27,17 @@ public:
     static void EndLoading();
     /// The shown window, or null.
     static TfrmSplashScreen *Instance();
+    /// A window of its own over the owner, with the two texts, shown modally until a click on it or
+    /// Escape closes it. Not the loading window: Instance stays as it was.
+    static void ShowModal(QWidget *AOwner, const QString &AStatus, const QString &ABottom);
+
+signals:
+    void Closed();
 
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
+    void mousePressEvent(QMouseEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
 
 private:
     QLabel *lblTop;

@@ -2,17 +2,25 @@
 // upgrade with its audit rows, the first administrator, and the choice of connection. Message boxes and
 // dialogs are answered through their test hooks.
 #include "AppTestSupport.h"
+#include "app/ClassDBC_BackgroundJobs.h"
 #include "app/FirstAdministrator.h"
+#include "app/FormBackgroundJobManagerGUI.h"
 #include "app/FormMainWindow.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/FrameGridView.h"
 #include "gui/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "platform/widgets/Action.h"
 #include "security/ClassSQL_FrameWork.h"
 #include "testsupport/PrintQt.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -49,6 +57,9 @@ protected:
     /// The program's objects, then the start-up road with the argument.
     bool Start(const QString &AArgument = QString())
     {
+        // The window borrows the framework object and the session: it goes first.
+        FWindow.reset();
+        FSession.reset();
         FFrameWork = std::make_unique<TSQL_FrameWork>();
         FSession = std::make_unique<TSQL_FrameWorkGuiSession>(*FFrameWork, uioGUI);
         FWindow = std::make_unique<TfrmMainWindow>(*FFrameWork, *FSession);
@@ -212,4 +223,99 @@ TEST_F(MainWindowDbTest, WithoutAnyConnectionTheInvitationIsOfferedAndAnUnknownG
     EXPECT_FALSE(Start(QStringLiteral("/CONNECTION=")));
     EXPECT_EQ(
         FShown, QStringList {QStringLiteral("Error: Invalid /CONNECTION switch: the connection name is required.")});
+}
+
+TEST_F(MainWindowDbTest, WithoutAUserTheAppearanceButtonsShowTheDefaultsAndDatabaseCommandsAreOff)
+{
+    EXPECT_TRUE(Start());
+    const struct {
+        const char *Action;
+        bool Checked;
+    } defaults[] = {{"actTabbedView", true}, {"actRecentMenusFirst", false}, {"actMaximizeWindows", true},
+        {"actConfirmOnExit", true}, {"actLaunchDashboard", true}, {"actAutosaveLayout", false}};
+    for (const auto &d : defaults)
+        EXPECT_EQ(FWindow->Action(QLatin1String(d.Action))->isChecked(), d.Checked) << d.Action;
+    EXPECT_EQ(FWindow->MdiArea()->viewMode(), QMdiArea::TabbedView);
+    EXPECT_FALSE(FWindow->Action(QStringLiteral("aFileConnectionSettings"))->isEnabled());
+    EXPECT_FALSE(FWindow->Action(QStringLiteral("aCustomersViewCustomers"))->isEnabled());
+    EXPECT_TRUE(FWindow->Action(QStringLiteral("aFileEditConnections"))->isEnabled());
+    EXPECT_TRUE(FWindow->windowTitle().startsWith(QLatin1String("Brindlecove Application Build ")));
+
+    // The user guide beside the program is missing here: the user is told where it was looked for.
+    FWindow->Action(QStringLiteral("actHelpUserGuide"))->Execute();
+    ASSERT_EQ(FShown.size(), 1);
+    EXPECT_TRUE(FShown.first().startsWith(QLatin1String("Information: File \"")));
+    EXPECT_TRUE(FShown.first().endsWith(QLatin1String("/Brindlecove User Guide.pdf\" not found."))) << Joined(FShown);
+}
+
+TEST_F(MainWindowDbTest, ALoggedInAdministratorRunsCommandsInTabbedChildWindows)
+{
+    TDBC_Factory::RegisterClass<TDBC_BackgroundJobs>();
+    CreateDatabase(205);
+    AddUser(1, QStringLiteral("admin"), QStringLiteral("secret"), 5);
+    // Tabbed view and maximised windows on, the rest off.
+    Exec(QStringLiteral("UPDATE TT_USERS SET USER_USABILITY = 9 WHERE USER_ID = 1"));
+    StoreProfile(QStringLiteral("admin"), QStringLiteral("secret"));
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(FFrameWork->IsConnectionEstablished()) << Joined(FShown);
+    EXPECT_FALSE(FWindow->Action(QStringLiteral("actConfirmOnExit"))->isChecked());
+    FWindow->show();
+    QApplication::setActiveWindow(FWindow.get());
+
+    // A window of a subsystem not built yet: disabled with a hint until its open hook is filled.
+    TAction *viewUsers = FWindow->Action(QStringLiteral("actAdminViewUsers"));
+    EXPECT_FALSE(viewUsers->isEnabled());
+    EXPECT_EQ(viewUsers->Hint(), QStringLiteral("\"View users...\" is not available in this version of Brindlecove."));
+    MainWindowOpenHooks().insert(QStringLiteral("actAdminViewUsers"), [this] {
+        auto *users = new QWidget;
+        users->setWindowTitle(QStringLiteral("Users"));
+        FWindow->ShowChildWindow(users);
+    });
+    FWindow->EnableMenus();
+    EXPECT_TRUE(viewUsers->isEnabled());
+    viewUsers->Execute();
+    MainWindowOpenHooks().clear();
+
+    // The background job window opens as a second tab with an empty grid and no error.
+    FWindow->Action(QStringLiteral("actShowBackgroundTaskStatus"))->Execute();
+    const QList<QMdiSubWindow *> windows = FWindow->MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(FWindow->MdiArea()->viewMode(), QMdiArea::TabbedView);
+    auto *jobs = qobject_cast<TfrmBackgroundJobManagerGUI *>(windows.at(1)->widget());
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_EQ(jobs->windowTitle(), QStringLiteral("Background Job Manager"));
+    jobs->Reload();
+    EXPECT_EQ(jobs->Frame()->GetDataRowCount(), 0);
+    EXPECT_TRUE(FShown.isEmpty()) << Joined(FShown);
+
+    // Clearing the menu layouts asks first and names the user afterwards.
+    FAnswers[QStringLiteral("Confirmation")] = 1;
+    FWindow->Action(QStringLiteral("aAppearanceClearAllMenuLayouts"))->Execute();
+    EXPECT_EQ(FShown,
+        (QStringList {QStringLiteral("Confirmation: Are you sure to clear all menu layouts?"),
+            QStringLiteral("Information: Menu statistics and layouts were succesfully cleared for admin.")}));
+
+    // Ctrl+Alt+A shows the sync wizard to an administrator, a second press hides it again.
+    TAction *syncWizard = FWindow->Action(QStringLiteral("aDocumentsSyncWizard"));
+    EXPECT_FALSE(syncWizard->isVisible());
+    QTest::keyClick(FWindow.get(), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(syncWizard->isVisible());
+    QTest::keyClick(FWindow.get(), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(syncWizard->isVisible());
+
+    // Switching the tabbed view off shows sub-windows and is stored for the user; the saved user
+    // record refreshes the status text.
+    FWindow->StatusBarConnectionInfo()->setText(QStringLiteral("stale"));
+    FWindow->Action(QStringLiteral("actTabbedView"))->Execute();
+    EXPECT_EQ(FWindow->MdiArea()->viewMode(), QMdiArea::SubWindowView);
+    EXPECT_FALSE(FSession->GetUsabilityValueOrDefault(1));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT USER_USABILITY FROM TT_USERS WHERE USER_ID = 1")).value(0).toInt(), 8);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            FFrameWork->WakeUpBroadcasting();
+            return Status().startsWith(QLatin1String("Connected to [Office]"));
+        },
+        60000))
+        << Status().toStdString();
+    FWindow->CloseAllWindows();
 }

@@ -1,0 +1,90 @@
+#include "app/StartupRegistrations.h"
+
+#include "app/ClassDBC_BackgroundJobs.h"
+#include "app/FormBackgroundJobManagerGUI.h"
+#include "app/FormEnterNewPassword.h"
+#include "app/FormSelectConnection.h"
+#include "datacache/DBC_Factory.h"
+#include "gui/BarMenuFilterViewClassFactory.h"
+#include "gui/VdcMainForm.h"
+#include "records/clients/ClientRecordsRegistration.h"
+#include "records/documents/DocumentRecordsRegistration.h"
+#include "records/offices/OfficeRecordsRegistration.h"
+#include "records/workflow/WorkflowRegistration.h"
+#include "security/ClassDBC_OrgEntityLinkTypes.h"
+#include "security/ClassDBC_UserActions.h"
+#include "security/ClassDBC_UserRecord.h"
+#include "security/ClassDBC_Users.h"
+
+namespace bcv {
+
+void RegisterDataControllers()
+{
+    // The order the factories create and load the controllers in: the audit log first, the users last.
+    TDBC_Factory::RegisterClass<TDBC_UserActions>();
+    RegisterClientRecords();
+    RegisterDocumentRecords();
+    RegisterWorkflowRecords();
+    RegisterOfficeRecords();
+    TDBC_Factory::RegisterClass<TDBC_BackgroundJobs>();
+    TDBC_Factory::RegisterClass<TDBC_OrgEntityLinkTypes>();
+    TDBC_Factory::RegisterClass<TDBC_Users>();
+    TDBC_Factory::RegisterDescriptor(etUser, &TDBC_UserRecord::GetUserDescription);
+}
+
+namespace {
+
+/// The filter-view classes in registration order: a base before the class that replaces it.
+struct TFilterViewEntry {
+    TBarMenuFilterViewType FilterType;
+    TBarMenuFilterViewClass (*ViewClass)();
+};
+
+// Filled as the filter-view units arrive; their ids are fixed by TBarMenuFilterViewType.
+const std::vector<TFilterViewEntry> &FilterViewTable()
+{
+    static const std::vector<TFilterViewEntry> table;
+    return table;
+}
+
+} // namespace
+
+void RegisterFilterViews()
+{
+    for (const TFilterViewEntry &entry : FilterViewTable())
+        TBarMenuFilterViewClassFactory::RegisterBarMenuFilterViewClass(entry.FilterType, entry.ViewClass());
+}
+
+std::vector<TFilterViewRegistration> RegisteredFilterViews()
+{
+    std::vector<TFilterViewRegistration> result;
+    for (int id = tbgmfUnknown + 1; id <= 255; ++id) {
+        try {
+            const TBarMenuFilterViewClass viewClass
+                = TBarMenuFilterViewClassFactory::GetBarMenuFilterViewClassByType(TBarMenuFilterViewType(id));
+            result.push_back({id, viewClass->ClassName()});
+        } catch (const Exception &) {
+            // No class under this id.
+        }
+    }
+    return result;
+}
+
+void RegisterShellWindowBehaviors()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    TVdcMainForm::RegisterStandardFormBehavior<TfrmEnterNewPassword>([](QWidget *AForm) {
+        TVdcMainForm::SetStandardFormBehavior(AForm);
+        TVdcMainForm::SetFormSize(AForm, 506, 280);
+    });
+    TVdcMainForm::RegisterStandardFormBehavior<TfrmSelectConnection>(
+        [](QWidget *AForm) { TVdcMainForm::SetStandardFormBehavior(AForm); });
+    // A child window: sized only; the main window places it.
+    TVdcMainForm::RegisterStandardFormBehavior<TfrmBackgroundJobManagerGUI>(
+        [](QWidget *AForm) { TVdcMainForm::SetFormSize(AForm, 950, 650); });
+}
+
+} // namespace bcv
