@@ -27,6 +27,7 @@
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/Skins.h"
+#include "platform/widgets/ThemeIcons.h"
 #include "security/ClassDBC_Users.h"
 #include "security/ClassSQL_FrameWork.h"
 #include "security/UnitPermissions.h"
@@ -196,11 +197,23 @@ QString PlainCaption(const QString &ACaption)
     return caption;
 }
 
+// Main-menu buttons are large; the commands inside the drop-downs small.
+void SetMainMenuGlyph(TBarItem *AItem, const QString &AName, int ASize)
+{
+    const char *iconName = MainMenuIconName(AName.toLatin1().constData());
+    if (!*iconName)
+        return;
+    InstallIconTheme();
+    AItem->SetGlyph(QIcon::fromTheme(QLatin1String(iconName)).pixmap(ASize, ASize));
+}
+
 TBarSubItem *AddSubItem(
     TBarManager *ABars, TBarItemLinks &ALinks, const QString &AName, const QString &ACaption, bool ABeginGroup = false)
 {
     auto *item = new TBarSubItem(ABars);
     item->setObjectName(AName);
+    SetMainMenuGlyph(item, AName, AName.startsWith(QLatin1String("mnu")) && AName != QLatin1String("mnuFileNew")
+                                          && AName != QLatin1String("mnuLookAndFeel") ? 32 : 16);
     item->SetCaption(ACaption);
     ALinks.Add(item, ABeginGroup);
     return item;
@@ -210,6 +223,7 @@ TBarButton *AddButton(TBarManager *ABars, TBarItemLinks &ALinks, TAction *AActio
 {
     auto *button = new TBarButton(ABars);
     button->setObjectName(QStringLiteral("bb") + AAction->objectName());
+    SetMainMenuGlyph(button, AAction->objectName(), 16);
     button->SetAction(AAction);
     if (AAction->AutoCheck())
         button->SetButtonStyle(bsChecked);

@@ -1,5 +1,8 @@
 #include "app/MainMenuCommands.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace bcv {
 
 const std::vector<TMainMenu> &MainMenus()
@@ -227,6 +230,106 @@ TMainWindowOpenHooks &MainWindowOpenHooks()
 {
     static TMainWindowOpenHooks hooks;
     return hooks;
+}
+
+const char *MainMenuIconName(const char *AName)
+{
+    static const std::unordered_map<std::string_view, const char *> icons = {
+        {"mnuFile", "document-multiple"},
+        {"mnuFileNew", "document-new"},
+        {"mnuClients", "system-users"},
+        {"mnuWorkflow", "view-task"},
+        {"mnuAdministration", "preferences-system"},
+        {"mnuBilling", "taxes-finances"},
+        {"mnuWindow", "window-duplicate"},
+        {"mnuAppearance", "preferences-desktop-theme"},
+        {"mnuHelp", "help-contents"},
+        {"siConnectTo", "network-connect"},
+        {"barsiAppearanceDPI", "zoom-fit-best"},
+        {"mnuLookAndFeel", "preferences-desktop-color"},
+        {"aFileNewPDF", "application-pdf"},
+        {"aFileNewExcel", "x-office-spreadsheet"},
+        {"aFileNewWord", "x-office-document"},
+        {"aFileNewText", "text-plain"},
+        {"aFileNewImage", "image-x-generic"},
+        {"aFileOpen", "document-open"},
+        {"aFileSelectConnection", "network-server"},
+        {"aFileEditConnections", "network-server-database"},
+        {"aFileAcceptInvitation", "mail-invitation"},
+        {"aFileConnectionSettings", "configure"},
+        {"aFileUpdateApplication", "system-software-update"},
+        {"actFileInstallOCRLanguages", "preferences-desktop-locale"},
+        {"actShowBackgroundTaskStatus", "view-process-all"},
+        {"aFileExit", "application-exit"},
+        {"aCustomersCreateCustomer", "contact-new"},
+        {"aCustomersViewCustomers", "system-users"},
+        {"aCustomersDocuments", "folder-documents"},
+        {"aCustomersReferrals", "user-group-new"},
+        {"aCustomersEmailCampaign", "mail-message-new"},
+        {"aCustomersMailCampaign", "mail-send"},
+        {"aCustomersChangeFields", "tools-wizard"},
+        {"aCustomersImportFromExcel", "document-import"},
+        {"aCustomersImportFromQuickBooks", "document-import"},
+        {"aDocumentsImportFromFolder", "folder-open"},
+        {"aDocumentsSyncWizard", "folder-sync"},
+        {"aWorkflowDashboard", "dashboard-show"},
+        {"aWorkflowCreateTask", "view-task-add"},
+        {"aWorkflowCreateProject", "project-development-new-template"},
+        {"aWorkflowCreateProblem", "dialog-warning"},
+        {"aWorkflowViewTasks", "view-task"},
+        {"aWorkflowViewProjects", "view-list-tree"},
+        {"aWorkflowViewProblems", "data-warning"},
+        {"aWorkflowViewProjectsActivity", "view-statistics"},
+        {"actAdminImpersonateUser", "user-identity"},
+        {"actAdminViewUsers", "system-users"},
+        {"actAdminBulkReassignUser", "user-properties"},
+        {"actAdminViewUserActivity", "view-history"},
+        {"actAdminReportsManager", "office-report"},
+        {"actAdminOfficeSettings", "preferences-system"},
+        {"actAdminEditDocumentCategories", "folder-open"},
+        {"actAdminViewProjectTemplates", "view-list-details"},
+        {"actAdminViewProblemTemplates", "view-list-details"},
+        {"actAdminViewProblemTriggers", "view-filter"},
+        {"actAdminViewProblemCategories", "view-financial-category"},
+        {"actAdminViewRelationshipTypes", "view-list-icons"},
+        {"actAdminEditCustomFieldTemplates", "document-properties"},
+        {"actAdminEditCheckLists", "checkmark"},
+        {"actAdminToggleAdvancedAdminMode", "games-config-custom"},
+        {"aBillingViewWorkTime", "view-time-schedule"},
+        {"aBillingCreateAccount", "view-financial-account-add"},
+        {"aBillingCreateInvoice", "document-new"},
+        {"aBillingReceivePayment", "wallet-open"},
+        {"aBillingCreateDeposit", "view-bank"},
+        {"aBillingViewAccounts", "view-financial-account-checking"},
+        {"aBillingViewInvoices", "view-financial-list"},
+        {"aBillingViewPayments", "view-financial-budget"},
+        {"aBillingViewDeposits", "view-bank"},
+        {"aBillingViewBillingCategories", "view-financial-category"},
+        {"aBillingServicesInvoiceWizard", "tools-wizard"},
+        {"aBillingAddNonClientWorkTime", "chronometer"},
+        {"aWindowCascade", "window-duplicate"},
+        {"aWindowMinimizeAll", "window-minimize"},
+        {"aWindowTileHorizontal", "view-split-top-bottom"},
+        {"aWindowTileVertical", "view-split-left-right"},
+        {"aWindowClose", "window-close"},
+        {"aAppearanceClearAllMenuLayouts", "edit-clear-history"},
+        {"actHelpContents", "help-contents"},
+        {"actHelpAboutBCV", "help-about"},
+        {"actHelpReleaseNotes", "view-calendar-whatsnext"},
+        {"actHelpBCVHomePage", "go-home"},
+        {"actHelpTermsConditions", "license"},
+        {"actHelpUserGuide", "documentation"},
+        {"actHelpFeatureRequest", "help-feedback"},
+        {"actTabbedView", "tab-new"},
+        {"actRecentMenusFirst", "view-sort"},
+        {"actMaximizeWindows", "window-maximize"},
+        {"actConfirmOnExit", "dialog-ok"},
+        {"actLaunchDashboard", "dashboard-show"},
+        {"actAutosaveLayout", "document-save"},
+        {"actScaleIcons", "zoom-in"},
+    };
+    const auto found = icons.find(AName);
+    return found == icons.end() ? "" : found->second;
 }
 
 } // namespace bcv

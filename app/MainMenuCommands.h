@@ -29,6 +29,9 @@ struct TMainMenu {
 };
 const std::vector<TMainMenu> &MainMenus();
 
+/// The theme icon name of a main menu or command (by object name), "" when it has none.
+const char *MainMenuIconName(const char *AName);
+
 /// What the menu rules depend on. The role answers are those of the permission rules for the
 /// logged-in user; all false while unconnected.
 struct TMainMenuRights {

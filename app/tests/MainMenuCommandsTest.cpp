@@ -2,6 +2,8 @@
 #include "app/MainMenuCommands.h"
 #include "testsupport/PrintQt.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -120,5 +122,24 @@ TEST(MainMenuCommandsTest, TheRulesNameOnlyExistingCommandsAndMenus)
         for (auto it = states.cbegin(); it != states.cend(); ++it)
             EXPECT_TRUE(known.contains(it.key())) << "unknown command in the rules: " << it.key().toStdString();
         EXPECT_EQ(states.size(), known.size());
+    }
+}
+
+TEST(MainMenuCommandsTest, EveryMenuAndCommandHasAnIconOfTheTheme)
+{
+    std::vector<const char *> names = {"mnuFileNew"};
+    for (const TMainMenu &menu : MainMenus())
+        names.push_back(menu.Name);
+    for (const TMainMenuCommand &command : MainMenuCommands())
+        names.push_back(command.Name);
+    QSet<QString> themeIcons;
+    for (QDirIterator it(QStringLiteral("/usr/share/icons/breeze"), {QStringLiteral("*.svg")}, QDir::Files,
+             QDirIterator::Subdirectories);
+         it.hasNext();)
+        themeIcons.insert(QFileInfo(it.next()).completeBaseName());
+    for (const char *name : names) {
+        const QString icon = QLatin1String(MainMenuIconName(name));
+        EXPECT_FALSE(icon.isEmpty()) << "no icon: " << name;
+        EXPECT_TRUE(themeIcons.contains(icon)) << "not in the theme: " << icon.toStdString();
     }
 }
