@@ -1,0 +1,307 @@
+#include "records/workflow/ClassDBC_Projects.h"
+
+#include "datacache/DBC_Factory.h"
+#include "datacache/DescriptionTexts.h"
+#include "foundation/core/Exception.h"
+#include "records/workflow/ClassDBC_ProjectRecord.h"
+
+#include <cmath>
+
+namespace bcv {
+
+namespace {
+
+qint64 IdOrZero(const Variant &AValue)
+{
+    return AValue.IsNull() ? 0 : AValue.ToInt64();
+}
+
+/// " AND (NOT ([TASK_ID] IN (…)))" for a non-empty list, else nothing.
+QString ExcludeTasksClause(const TStdUniqueIdList *AExcludeTaskIDs)
+{
+    if (!AExcludeTaskIDs || AExcludeTaskIDs->Count() == 0)
+        return QString();
+    return QStringLiteral(" AND (NOT ([TASK_ID] IN (%1)))").arg(AExcludeTaskIDs->GetListOfIDs(QStringLiteral(",")));
+}
+
+QString CustomTasksClause(bool AIncludeCustomTasks)
+{
+    return AIncludeCustomTasks ? QString() : QStringLiteral(" AND ([TASK_TYPE_ID]<>0)");
+}
+
+
+} // namespace
+
+TDBC_Projects::TDBC_Projects(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADBC_Factory, etProject) { }
+
+void TDBC_Projects::Clear()
+{
+    TDBC_Base::Clear();
+    std::lock_guard guard(FColumnsLock);
+    for (int *index : {&IDX_TICKET_ID, &IDX_TICKET_DELETED, &IDX_TICKET_INFO, &IDX_TICKET_TYPE_ID, &IDX_TICKET_CLOSED,
+             &IDX_TICKET_CREATOR, &IDX_TICKET_OWNER, &IDX_CUSTOMER_ID, &IDX_TICKET_CREATED, &IDX_TICKET_UPDATED,
+             &IDX_TICKET_DUEBY, &IDX_TICKET_YEAR, &IDX_TICKET_INFO_RTF, &IDX_TICKET_QUARTER, &IDX_TICKET_MONTH,
+             &IDX_TICKET_SERVICED_BY_OFFICE_ID, &IDX_TICKET_RECURRENCY_TYPE, &IDX_TICKET_RECURRENT_PREV,
+             &IDX_TICKET_RECURRENT_NEXT, &IDX_TICKET_RECURRENT_BASE, &IDX_TICKET_RECURRENT_SEQN, &IDX_TICKET_WEEK,
+             &IDX_TICKET_PARENT_ID, &IDX_TICKET_AUTODEADLINE_TYPE, &IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTH,
+             &IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER, &IDX_TICKET_AUTODEADLINE_FORCEDATE_DAYOFMONTH,
+             &IDX_TICKET_AUTODEADLINE_TRANSFER_DIRECTION, &IDX_TICKET_RECURRENCY_INSTRUCTIONS_RULES,
+             &IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_MONTHS, &IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_WEEKS,
+             &IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_DAYS, &IDX_TICKET_PERIOD_TYPE, &IDX_TICKET_PERIOD_INCREMENT,
+             &IDX_TICKET_COMPLETED_TIMESTAMP_UTC, &IDX_TICKET_DBCMT_ID, &IDX_TICKET_CREATED_TIMESTAMP_UTC,
+             &IDX_TICKET_UPDATED_TIMESTAMP_UTC, &IDX_TICKET_CLOSER, &IDX_TICKET_MANAGER})
+        *index = -1;
+}
+
+void TDBC_Projects::Load()
+{
+    TDBC_Base::Load();
+    if (TablesVersionDB() >= kPollingTablesVersion)
+        StartPolling();
+}
+
+QString TDBC_Projects::OfficeColumnName() const
+{
+    return TablesVersionDB() >= kOfficeColumnTablesVersion ? QStringLiteral("TICKET_SERVICED_BY_OFFICE_ID")
+                                                           : QStringLiteral("CO_ID");
+}
+
+std::unique_ptr<TDBC_Record> TDBC_Projects::CreateDatabaseRecord()
+{
+    std::lock_guard guard(FColumnsLock);
+    auto record = std::make_unique<TDBC_ProjectRecord>(this, QStringLiteral("TT_TICKETS"), QStringLiteral("TICKET_ID"),
+        0, IDX_TICKET_ID, QStringLiteral("TICKET_DELETED"), false, IDX_TICKET_DELETED, 45);
+    const Variant null = Variant::Null();
+    const Variant zero(qint32(0));
+    const auto add = [&](const char *AName, TFieldType AType, const Variant &AValue, int &AIndex) {
+        record->AddField(QLatin1String(AName), AType, AValue, AIndex);
+    };
+    add("TICKET_INFO", ftWideString, null, IDX_TICKET_INFO);
+    add("TICKET_TYPE_ID", ftLargeint, null, IDX_TICKET_TYPE_ID);
+    add("TICKET_CLOSED", ftBoolean, Variant(false), IDX_TICKET_CLOSED);
+    add("TICKET_CREATOR", ftLargeint, null, IDX_TICKET_CREATOR);
+    add("TICKET_OWNER", ftLargeint, null, IDX_TICKET_OWNER);
+    add("CUSTOMER_ID", ftLargeint, null, IDX_CUSTOMER_ID);
+    add("TICKET_CREATED", ftDateTime, null, IDX_TICKET_CREATED);
+    add("TICKET_UPDATED", ftDateTime, null, IDX_TICKET_UPDATED);
+    add("TICKET_DUEBY", ftDateTime, null, IDX_TICKET_DUEBY);
+    add("TICKET_YEAR", ftInteger, null, IDX_TICKET_YEAR);
+    add("TICKET_INFO_RTF", ftBlob, null, IDX_TICKET_INFO_RTF);
+    add("TICKET_QUARTER", ftInteger, zero, IDX_TICKET_QUARTER);
+    add("TICKET_MONTH", ftInteger, zero, IDX_TICKET_MONTH);
+    record->AddField(OfficeColumnName(), ftLargeint, null, IDX_TICKET_SERVICED_BY_OFFICE_ID);
+    add("TICKET_RECURRENCY_TYPE", ftInteger, zero, IDX_TICKET_RECURRENCY_TYPE);
+    add("TICKET_RECURRENT_PREV", ftLargeint, null, IDX_TICKET_RECURRENT_PREV);
+    add("TICKET_RECURRENT_NEXT", ftLargeint, null, IDX_TICKET_RECURRENT_NEXT);
+    add("TICKET_RECURRENT_BASE", ftLargeint, null, IDX_TICKET_RECURRENT_BASE);
+    add("TICKET_RECURRENT_SEQN", ftLargeint, Variant(qint64(0)), IDX_TICKET_RECURRENT_SEQN);
+    add("TICKET_WEEK", ftInteger, zero, IDX_TICKET_WEEK);
+    add("TICKET_PARENT_ID", ftLargeint, null, IDX_TICKET_PARENT_ID);
+    add("TICKET_AUTODEADLINE_TYPE", ftInteger, zero, IDX_TICKET_AUTODEADLINE_TYPE);
+    add("TICKET_AUTODEADLINE_FORCEDATE_MONTH", ftInteger, zero, IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTH);
+    add("TICKET_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER", ftInteger, zero,
+        IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER);
+    add("TICKET_AUTODEADLINE_FORCEDATE_DAYOFMONTH", ftInteger, zero, IDX_TICKET_AUTODEADLINE_FORCEDATE_DAYOFMONTH);
+    add("TICKET_AUTODEADLINE_TRANSFER_DIRECTION", ftInteger, zero, IDX_TICKET_AUTODEADLINE_TRANSFER_DIRECTION);
+    add("TICKET_RECURRENCY_INSTRUCTIONS_RULES", ftInteger, zero, IDX_TICKET_RECURRENCY_INSTRUCTIONS_RULES);
+    add("TICKET_AUTODEADLINE_CUSTOMPERIOD_MONTHS", ftInteger, zero, IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_MONTHS);
+    add("TICKET_AUTODEADLINE_CUSTOMPERIOD_WEEKS", ftInteger, zero, IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_WEEKS);
+    add("TICKET_AUTODEADLINE_CUSTOMPERIOD_DAYS", ftInteger, zero, IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_DAYS);
+    add("TICKET_PERIOD_TYPE", ftInteger, zero, IDX_TICKET_PERIOD_TYPE);
+    add("TICKET_PERIOD_INCREMENT", ftInteger, zero, IDX_TICKET_PERIOD_INCREMENT);
+    add("TICKET_COMPLETED_TIMESTAMP_UTC", ftDateTime, null, IDX_TICKET_COMPLETED_TIMESTAMP_UTC);
+    if (TablesVersionDB() >= kPollingTablesVersion) {
+        add("TICKET_DBCMT_ID", ftLargeint, null, IDX_TICKET_DBCMT_ID);
+        add("TICKET_CREATED_TIMESTAMP_UTC", ftDateTime, null, IDX_TICKET_CREATED_TIMESTAMP_UTC);
+        add("TICKET_UPDATED_TIMESTAMP_UTC", ftDateTime, null, IDX_TICKET_UPDATED_TIMESTAMP_UTC);
+        add("TICKET_CLOSER", ftLargeint, null, IDX_TICKET_CLOSER);
+        add("TICKET_MANAGER", ftLargeint, null, IDX_TICKET_MANAGER);
+    }
+    record->SetTimestampFields(
+        IDX_TICKET_CREATED_TIMESTAMP_UTC, IDX_TICKET_UPDATED_TIMESTAMP_UTC, TServerTimeManager::dtvServerUTC);
+    record->SetDbcmtGuidField(IDX_TICKET_DBCMT_ID);
+    return record;
+}
+
+qint64 TDBC_Projects::CountOpenProjects(const QString &AColumn, qint64 AID)
+{
+    if (AID <= 0)
+        return 0;
+    TSQL_SelectQueryBuilder builder;
+    builder.SelectSQL = QStringLiteral("SELECT COUNT([TT_TICKETS].[TICKET_ID]) AS [RESULT]");
+    builder.FromSQL = QStringLiteral("FROM [TT_TICKETS]");
+    builder.AddCondition(QStringLiteral("[TT_TICKETS].[TICKET_CLOSED]"), Variant(false), ftBoolean, QStringLiteral("="),
+        QStringLiteral("AND"));
+    builder.AddCondition(QStringLiteral("[TT_TICKETS].[TICKET_DELETED]"), Variant(false), ftBoolean,
+        QStringLiteral("="), QStringLiteral("AND"));
+    builder.AddCondition(QStringLiteral("[TT_TICKETS].[%1]").arg(AColumn), Variant(AID), ftLargeint,
+        QStringLiteral("="), QStringLiteral("AND"));
+    TSQL_Parameters parameters;
+    builder.GetParameters(parameters);
+    return IdOrZero(DBC_Factory()->sqlGetValue(parameters));
+}
+
+qint64 TDBC_Projects::GetProjectCountByOwner(qint64 AUserID)
+{
+    return CountOpenProjects(QStringLiteral("TICKET_OWNER"), AUserID);
+}
+
+qint64 TDBC_Projects::GetProjectCountByOffice(qint64 AOfficeID)
+{
+    return CountOpenProjects(OfficeColumnName(), AOfficeID);
+}
+
+qint64 TDBC_Projects::DB_GetProjectTemplateID(TSQL_Query &AQuery, qint64 AProjectID)
+{
+    if (AProjectID == 0)
+        return 0;
+    return IdOrZero(DBC_Factory()->sqlGetValue(
+        AQuery, QStringLiteral("SELECT [TICKET_TYPE_ID] FROM [TT_TICKETS] WHERE [TICKET_ID]=%1").arg(AProjectID)));
+}
+
+qint64 TDBC_Projects::DB_GetProjectTemplateID(qint64 AProjectID)
+{
+    if (AProjectID == 0)
+        return 0;
+    TSQL_QueryPtr query = DBC_Factory()->CreateQuery();
+    return DB_GetProjectTemplateID(*query, AProjectID);
+}
+
+qint64 TDBC_Projects::DB_GetProjectOwner(TSQL_Query &AQuery, qint64 AProjectID)
+{
+    if (AProjectID == 0)
+        return 0;
+    return IdOrZero(DBC_Factory()->sqlGetValue(
+        AQuery, QStringLiteral("SELECT [TICKET_OWNER] FROM [TT_TICKETS] WHERE [TICKET_ID]=%1").arg(AProjectID)));
+}
+
+TDateTime TDBC_Projects::DB_GetProjectDeadline(qint64 AProjectID)
+{
+    const Variant value = DBC_Factory()->sqlGetValue(
+        QStringLiteral("SELECT [TICKET_DUEBY] AS [RESULT] FROM TT_TICKETS WHERE [TICKET_ID]=%1").arg(AProjectID));
+    return value.IsNull() ? 0 : value.ToDateTime();
+}
+
+qint64 TDBC_Projects::DB_GetOpenProjectsOfTypeCount(qint64 AProjectTemplateID)
+{
+    return IdOrZero(DBC_Factory()->sqlGetValue(
+        QStringLiteral("SELECT Count(*) AS [RESULT] FROM TT_TICKETS WHERE ([TICKET_CLOSED]=0) AND ([TICKET_TYPE_ID]=%1) "
+                       "AND ([TICKET_DELETED]=0)")
+            .arg(AProjectTemplateID)));
+}
+
+qint64 TDBC_Projects::DB_GetActiveRecurrentProjectsCount(qint64 AProjectTemplateID)
+{
+    return IdOrZero(DBC_Factory()->sqlGetValue(
+        QStringLiteral("SELECT Count(*) AS [RESULT] FROM [TT_TICKETS] WHERE ([TT_TICKETS].[TICKET_TYPE_ID]=:p) AND "
+                       "([TT_TICKETS].[TICKET_RECURRENCY_TYPE]>0) AND ([TT_TICKETS].[TICKET_RECURRENT_SEQN]=0)"),
+        {{QStringLiteral("p"), Variant(AProjectTemplateID), ftLargeint, {}}}));
+}
+
+qint64 TDBC_Projects::DB_GetLastOccurredProjectForBaseProject(TSQL_Query *AQuery, qint64 ABaseProjectID)
+{
+    TSQL_QueryPtr own;
+    if (!AQuery) {
+        own = DBC_Factory()->CreateQuery();
+        AQuery = own.get();
+    }
+    // Several members without a successor (a link that never got written) must still give one answer,
+    // the newest: the same order as the fallback.
+    Variant id = DBC_Factory()->sqlGetValue(*AQuery,
+        QStringLiteral("SELECT TOP 1 TICKET_ID AS [RESULT] FROM TT_TICKETS WHERE ([TICKET_RECURRENT_BASE]=%1) AND "
+                       "([TICKET_RECURRENT_NEXT] IS NULL) ORDER BY [TICKET_RECURRENT_SEQN] DESC, [TICKET_ID] DESC")
+            .arg(ABaseProjectID));
+    if (id.IsNull())
+        id = DBC_Factory()->sqlGetValue(*AQuery,
+            QStringLiteral("SELECT TOP 1 TICKET_ID AS [RESULT] FROM TT_TICKETS WHERE ([TICKET_RECURRENT_BASE]=%1) "
+                           "ORDER BY [TICKET_RECURRENT_SEQN] DESC, [TICKET_ID] DESC")
+                .arg(ABaseProjectID));
+    if (id.IsNull())
+        throw Exception(QStringLiteral("Failed to retrieve last recurrent project for base ProjectID=%1").arg(ABaseProjectID));
+    return id.ToInt64();
+}
+
+void TDBC_Projects::GetLastTaskForProjectID(TSQL_Query &AQuery, bool ACompleted, qint64 AProjectID,
+    bool AIncludeCustomTasks, qint64 &ALastTaskID, qint64 &ALastTaskTemplateID, const TStdUniqueIdList *AExcludeTaskIDs)
+{
+    ALastTaskID = 0;
+    ALastTaskTemplateID = 0;
+    DBC_Factory()->sqlIterate(AQuery,
+        QStringLiteral("SELECT TOP 1 [TASK_ID], [TASK_TYPE_ID] FROM [TT_TASKS] WHERE (%1) AND ([TICKET_ID]=%2)")
+                .arg(ACompleted ? QStringLiteral("[TASK_COMPLETED]<>0") : QStringLiteral("[TASK_COMPLETED]=0"))
+                .arg(AProjectID)
+            + CustomTasksClause(AIncludeCustomTasks) + ExcludeTasksClause(AExcludeTaskIDs)
+            + QStringLiteral(" ORDER BY [TASK_ID] DESC"),
+        [&](TSQL_Query &ARow) {
+            ALastTaskID = IdOrZero(ARow.FieldByName(QStringLiteral("TASK_ID")).Value());
+            ALastTaskTemplateID = IdOrZero(ARow.FieldByName(QStringLiteral("TASK_TYPE_ID")).Value());
+        });
+}
+
+void TDBC_Projects::DB_GetLastOpenedTaskForProjectID(TSQL_Query &AQuery, qint64 AProjectID, bool AIncludeCustomTasks,
+    qint64 &ALastTaskID, qint64 &ALastTaskTemplateID, const TStdUniqueIdList *AExcludeTaskIDs)
+{
+    GetLastTaskForProjectID(
+        AQuery, false, AProjectID, AIncludeCustomTasks, ALastTaskID, ALastTaskTemplateID, AExcludeTaskIDs);
+}
+
+void TDBC_Projects::DB_GetLastClosedTaskForProjectID(TSQL_Query &AQuery, qint64 AProjectID, bool AIncludeCustomTasks,
+    qint64 &ALastTaskID, qint64 &ALastTaskTemplateID, const TStdUniqueIdList *AExcludeTaskIDs)
+{
+    GetLastTaskForProjectID(
+        AQuery, true, AProjectID, AIncludeCustomTasks, ALastTaskID, ALastTaskTemplateID, AExcludeTaskIDs);
+}
+
+qint64 TDBC_Projects::DB_GetOpenTaskCountForProjectID(
+    TSQL_Query &AQuery, qint64 AProjectID, bool AIncludeCustomTasks, const TStdUniqueIdList *AExcludeTaskIDs)
+{
+    return IdOrZero(DBC_Factory()->sqlGetValue(AQuery,
+        QStringLiteral("SELECT Count(*) AS [RESULT] FROM [TT_TASKS] WHERE ([TASK_COMPLETED]=0) AND ([TICKET_ID]=%1)")
+                .arg(AProjectID)
+            + CustomTasksClause(AIncludeCustomTasks) + ExcludeTasksClause(AExcludeTaskIDs)));
+}
+
+bool TDBC_Projects::DB_IsTaskTemplateOpenForProjectID(
+    qint64 AProjectID, qint64 ATaskTemplateID, const TStdUniqueIdList *AExcludeTaskIDs)
+{
+    return IdOrZero(DBC_Factory()->sqlGetValue(
+               QStringLiteral("SELECT Count(*) AS [RESULT] FROM [TT_TASKS] WHERE ([TASK_COMPLETED]=0) AND "
+                              "([TICKET_ID]=%1) AND ([TASK_TYPE_ID]=%2)")
+                       .arg(AProjectID)
+                       .arg(ATaskTemplateID)
+                   + ExcludeTasksClause(AExcludeTaskIDs)))
+        > 0;
+}
+
+QString TDBC_Projects::DB_NeedToSynchronizeTaskDeadlines(qint64 AForProjectID, TDateTime AForNewProjectDeadline)
+{
+    QString result;
+    if (AForNewProjectDeadline == 0 || AForProjectID <= 0)
+        return result;
+    qint64 noDeadline = 0, openTasks = 0;
+    TDateTime maxDeadline = 0;
+    DBC_Factory()->sqlIterate(
+        QStringLiteral("SELECT SUM(CASE WHEN [TASK_DUEBY] IS NULL THEN 1 ELSE 0 END) AS [NoDeadlineCount], "
+                       "MAX([TASK_DUEBY]) AS [MaxDeadline], COUNT(*) AS [OpenTaskCount] FROM [TT_TASKS] "
+                       "WHERE ([TICKET_ID]=%1) AND ([TASK_COMPLETED]=0)")
+            .arg(AForProjectID),
+        [&](TSQL_Query &ARow) {
+            noDeadline = IdOrZero(ARow.FieldByName(QStringLiteral("NoDeadlineCount")).Value());
+            const Variant max = ARow.FieldByName(QStringLiteral("MaxDeadline")).Value();
+            maxDeadline = max.IsNull() ? 0 : max.ToDateTime();
+            openTasks = IdOrZero(ARow.FieldByName(QStringLiteral("OpenTaskCount")).Value());
+        });
+    if (openTasks == 0)
+        return result;
+    const bool later = std::floor(maxDeadline) > std::floor(AForNewProjectDeadline);
+    if (noDeadline > 0)
+        result = QStringLiteral("at least one task without a deadline");
+    if (later) {
+        const QString part = QStringLiteral("a task with the deadline %1 which is after the new deadline %2")
+                                 .arg(DeadlineToString(std::floor(maxDeadline)), DeadlineToString(std::floor(AForNewProjectDeadline)));
+        result = result.isEmpty() ? part : result + QStringLiteral(" and ") + part;
+    }
+    return result;
+}
+
+} // namespace bcv
