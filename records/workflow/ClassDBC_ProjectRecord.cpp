@@ -31,6 +31,16 @@ QString ExplanationPhrase(const QString &AExplanation)
     return BuildExtraActionText(QString(), AExplanation, QString());
 }
 
+bool UserIsAdministratorOrManager(TDBC_Factory *ADBC_Factory, qint64 AUserID) noexcept
+{
+    try {
+        IDBC_CacheRecord<TDBC_UserRecord> user = ADBC_Factory->GetDBC<TDBC_Users>()->GetRecordIntf(AUserID);
+        return user && RoleMaskHasAdministratorOrManager(user->GetRoleMask());
+    } catch (...) {
+        return false;
+    }
+}
+
 namespace {
 
 QString TrimmedNoteText(const TExtRichText &ANote)
@@ -361,8 +371,7 @@ QString TDBC_ProjectRecord::GetUserEmailNotificationReason(
         return QStringLiteral("You are the creator of this project");
     if (AUserID == GetProjectManagerID())
         return QStringLiteral("You are the manager of this project");
-    IDBC_CacheRecord<TDBC_UserRecord> user = Projects().DBC_Factory()->GetDBC<TDBC_Users>()->GetRecordIntf(AUserID);
-    if (user && RoleMaskHasAdministratorOrManager(user->GetRoleMask()))
+    if (UserIsAdministratorOrManager(Projects().DBC_Factory(), AUserID))
         return QStringLiteral("You have administrator and/or manager privileges");
     return QString();
 }

@@ -225,6 +225,9 @@ public:
 
 /// The workstation's local clock as a TDateTime.
 TDateTime LocalNow();
+/// Whether the users cache holds the user with the manager or administrator role; False when it cannot
+/// tell. Never throws (notification reason getters call it).
+bool UserIsAdministratorOrManager(TDBC_Factory *ADBC_Factory, qint64 AUserID) noexcept;
 /// "explained as: \"E\"" for a non-empty explanation, else empty.
 QString ExplanationPhrase(const QString &AExplanation);
 

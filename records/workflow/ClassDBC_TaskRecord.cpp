@@ -2,7 +2,6 @@
 
 #include "datacache/DBC_Factory.h"
 #include "datacache/DescriptionTexts.h"
-#include "datacache/UserRoleMask.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
 #include "records/clients/ClassDBC_Customers.h"
@@ -14,7 +13,6 @@
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowServices.h"
-#include "security/ClassDBC_Users.h"
 #include "security/DBC_UserActionRecord.h"
 
 #include <cmath>
@@ -388,8 +386,7 @@ QString TDBC_TaskRecord::GetUserEmailNotificationReason(
         else if (AUserID == GetProjectManagerID())
             reason = QStringLiteral("You are the manager of the project containing this task");
     } else {
-        IDBC_CacheRecord<TDBC_UserRecord> user = Tasks().DBC_Factory()->GetDBC<TDBC_Users>()->GetRecordIntf(AUserID);
-        if (user && RoleMaskHasAdministratorOrManager(user->GetRoleMask()))
+        if (UserIsAdministratorOrManager(Tasks().DBC_Factory(), AUserID))
             reason = QStringLiteral("You have administrator and/or manager privileges");
     }
     if (reason.isEmpty() && code == 306 && AUserID == GetTaskCloserID())
@@ -815,8 +812,9 @@ void TDBC_TaskRecord::ReassignTask(qint64 ANewTaskOwnerID, qint64 ANewTaskPriori
             SetTaskPriority(ANewTaskPriority);
         NotifyDBC_Update(AFrame.Broadcaster, false);
         if (open) {
+            // The previous owner's list lost this task: renumbering it keeps that list gap-free.
             if (ANormalizeOldOwnerTasks)
-                TDBC_TaskRecordTable::NormalizeTaskPriorities(factory, ANewTaskOwnerID, AFrame);
+                TDBC_TaskRecordTable::NormalizeTaskPriorities(factory, oldOwner, AFrame);
             TDBC_TaskRecordTable::ChangeTaskPriority(factory, ANewTaskOwnerID, GetTaskID(), ANewTaskPriority, AFrame);
             TWF_Services::NotesAndProblems().ReassignProblemOwner(
                 factory, 0, ANewTaskOwnerID, GetTaskID(), oamFromCurrentTask, AFrame);
