@@ -730,14 +730,125 @@ void TDBC_ProjectRecord::ChangeProjectOffice(qint64 ANewOfficeID, const TWF_Writ
     SetUpdatedTimeStampLocal(LocalNow());
     SetProjectOfficeID(ANewOfficeID);
     NotifyDBC_Update(AFrame.Broadcaster, false);
-    if (ANewOfficeID == 0)
+    PostOfficeAction(AFrame);
+}
+
+void TDBC_ProjectRecord::UpdateProject(bool ARecurrencyCopyRulesChanged, bool AAutoDeadlineChanged,
+    bool ADeadlineChanged, const QString &ADeadlineChangeExplanation, bool APeriodInstanceChanged,
+    bool AInstructionsChanged, bool AOfficeChanged, const TWF_WriteFrame &AFrame)
+{
+    TDBC_Factory *factory = Projects().DBC_Factory();
+    if (ARecurrencyCopyRulesChanged) {
+        TDBC_ProjectRecordTable::ChangeRecurrencyCopyRulesByProjectBaseID(
+            factory, GetRecurrencyCopyRules(), GetProjectBaseID(), GetProjectID(), AFrame);
+        if (GetProjectIsLastRecurrentInstance())
+            PostAction(TUserActionType(312),
+                QStringLiteral("to copy task instructions and owners from ")
+                    + RecurrencyCopyRulesToStr(GetRecurrencyCopyRules()),
+                AFrame);
+    }
+    if (AAutoDeadlineChanged) {
+        const TWF_ProjectDeadline deadline = GetProjectAutoDeadline();
+        TDBC_ProjectRecordTable::ChangeAutoDeadlineByProjectBaseID(
+            factory, deadline, GetProjectBaseID(), GetProjectID(), AFrame);
+        PostAction(TUserActionType(313),
+            QStringLiteral("by setting the new rule: ") + deadline.AsString(true, GetProjectRecurrencyType()), AFrame);
+    }
+    if (ADeadlineChanged) {
+        const TDateTime deadline = GetProjectDeadline();
+        PostAction(TUserActionType(deadline == 0 ? 303 : 304),
+            BuildExtraActionText(deadline == 0 ? QString() : QStringLiteral("to ") + DeadlineToString(deadline),
+                ADeadlineChangeExplanation, QStringLiteral(" ")),
+            AFrame);
+    }
+    if (APeriodInstanceChanged) {
+        const QString period = GetProjectPeriodInstance().AsString();
+        if (period.isEmpty())
+            PostAction(TUserActionType(314), QString(), AFrame);
+        else
+            PostAction(TUserActionType(315), QStringLiteral("to ") + period, AFrame);
+    }
+    if (AInstructionsChanged)
+        PostAction(TUserActionType(305), QString(), AFrame);
+    if (AOfficeChanged)
+        PostOfficeAction(AFrame);
+    if (!ARecurrencyCopyRulesChanged && !AAutoDeadlineChanged && !ADeadlineChanged && !APeriodInstanceChanged
+        && !AInstructionsChanged && !AOfficeChanged)
+        PostAction(TUserActionType(102), QString(), AFrame);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+}
+
+void TDBC_ProjectRecord::PostOfficeAction(const TWF_WriteFrame &AFrame) const
+{
+    const qint64 office = GetProjectOfficeID();
+    if (office == 0)
         PostAction(TUserActionType(301), QString(), AFrame);
     else
         PostAction(TUserActionType(302),
             QStringLiteral("to ")
-                + TWF_Services::NotesAndProblems().GetOfficeDescription(
-                    Projects().DBC_Factory(), ANewOfficeID, true, true),
+                + TWF_Services::NotesAndProblems().GetOfficeDescription(Projects().DBC_Factory(), office, true, true),
             AFrame);
+}
+
+void TDBC_ProjectRecord::CopyWorkflowFromProjectTemplate(const TWF_WriteFrame &AFrame)
+{
+    TDBC_Factory *factory = Projects().DBC_Factory();
+    TWF_ProjectOwner rule;
+    TExtRichText instructions;
+    QString extra;
+    {
+        IDBC_CacheRecord<TDBC_ProjectTemplateRecord> projectTemplate
+            = factory->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(GetProjectTemplateID());
+        if (!projectTemplate)
+            return;
+        rule = projectTemplate->GetDefaultProjectOwner();
+        instructions = projectTemplate->GetDefaultProjectInstructions();
+        extra = QStringLiteral("from project template \"%1\"").arg(projectTemplate->GetProjectTemplateName());
+    }
+    TWF_OwnerAssignmentMode mode = oamManual;
+    const qint64 owner = GetDefaultProjectOwnerID(factory, rule, GetProjectCustomerID(),
+        AFrame.SessionMutex ? AFrame.SessionMutex->GetCurrentUserID() : 0, mode);
+    if (GetProjectID() > 0) {
+        TExtRichText blank;
+        blank.MakeBlank();
+        ReassignProject(owner, blank, mode, AFrame);
+        ChangeProjectInstructions(instructions, AFrame);
+    }
+    std::unique_ptr<TDBC_UserActionRecord> action = PrepareUserAction(TUserActionType(317), AFrame.SessionMutex);
+    action->ForAssignee(owner, mode).ExtraAction(extra);
+    TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
+    TDBC_TaskRecordTable::CopyWorkflowFromTaskTemplate(
+        factory, GetProjectID(), GetProjectOwnerID(), GetProjectCustomerID(), AFrame);
+}
+
+void TDBC_ProjectRecord::CopyWorkflowFromPreviousProject(const TWF_WriteFrame &AFrame)
+{
+    TDBC_Factory *factory = Projects().DBC_Factory();
+    const qint64 id = GetProjectID();
+    const qint64 previousID = id < 0 ? -id : GetProjectPrevID();
+    if (previousID == 0)
+        return;
+    std::unique_ptr<TDBC_Record> row = factory->GetDBC<TDBC_Projects>()->CreateDatabaseRecord();
+    auto &previous = static_cast<TDBC_ProjectRecord &>(*row);
+    try {
+        previous.SetIdentityValue(previousID);
+        previous.ExecSelect();
+    } catch (const Exception &) {
+        return;
+    }
+    const qint64 owner = previous.GetProjectOwnerID();
+    const QString extra = QStringLiteral("from previous ") + previous.GetProjectDescription(true, false);
+    if (id > 0) {
+        TExtRichText blank;
+        blank.MakeBlank();
+        ReassignProject(owner, blank, oamFromPreviousProject, AFrame);
+        ChangeProjectInstructions(previous.GetProjectInstructions(), AFrame);
+    }
+    std::unique_ptr<TDBC_UserActionRecord> action = PrepareUserAction(TUserActionType(319), AFrame.SessionMutex);
+    action->ForAssignee(owner, oamFromPreviousProject).ExtraAction(extra);
+    TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
+    TDBC_TaskRecordTable::CopyWorkflowFromPreviousProject(factory, id, previousID, GetProjectOwnerID(),
+        GetProjectCustomerID(), extra, false, true, AFrame);
 }
 
 // ---- Recurrent successors
@@ -861,22 +972,222 @@ bool TDBC_ProjectRecordTable::CreateRecurrentProjects(TDBC_Factory *ADBC_Factory
     return created;
 }
 
+void TDBC_ProjectRecordTable::Iterate(const std::function<void(TDBC_ProjectRecord *ARecord, bool &AStop)> &AHandler)
+{
+    TSQL_Table::Iterate(fAll, [&](TSQL_Record *ARecord, bool &AStop) {
+        AHandler(static_cast<TDBC_ProjectRecord *>(ARecord), AStop);
+    });
+}
+
+namespace {
+
+void AddCondition(TSQL_WhereQueryBuilder &AWhere, const QString &AColumn, const Variant &AValue, TFieldType AType,
+    const char *AOperator = "=")
+{
+    AWhere.AddCondition(QStringLiteral("[TT_TICKETS].[%1]").arg(AColumn), AValue, AType, QLatin1String(AOperator),
+        QStringLiteral("AND"));
+}
+
+void AddRecurrent(TSQL_WhereQueryBuilder &AWhere)
+{
+    AddCondition(AWhere, QStringLiteral("TICKET_RECURRENCY_TYPE"), Variant(qint32(0)), ftInteger, ">");
+}
+
+} // namespace
+
+void TDBC_ProjectRecordTable::ForEachSelected(TDBC_Factory *ADBC_Factory, const TWF_WriteFrame &AFrame,
+    const QString &AWhat, const std::function<void(TSQL_WhereQueryBuilder &AWhere)> &ASelect,
+    const std::function<void(TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AFrame)> &AAction)
+{
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame, AWhat,
+        [=](const TWF_WriteFrame &AWorkerFrame) {
+            TDBC_ProjectRecordTable table(ADBC_Factory);
+            TSQL_WhereQueryBuilder where;
+            ASelect(where);
+            table.LoadTable(where, QString(), {});
+            table.Iterate([&](TDBC_ProjectRecord *ARecord, bool &) { AAction(*ARecord, AWorkerFrame); });
+        });
+}
+
+void TDBC_ProjectRecordTable::CompleteProjectsOfTemplate(
+    TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const QString &AExplanation, const TWF_WriteFrame &AFrame)
+{
+    if (AProjectTemplateID == 0)
+        return;
+    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Completing the projects of a template"),
+        [=](TSQL_WhereQueryBuilder &AWhere) {
+            AddCondition(AWhere, QStringLiteral("TICKET_CLOSED"), Variant(false), ftBoolean);
+            AddCondition(AWhere, QStringLiteral("TICKET_TYPE_ID"), Variant(AProjectTemplateID), ftLargeint);
+            AddCondition(AWhere, QStringLiteral("TICKET_DELETED"), Variant(false), ftBoolean);
+        },
+        [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
+            AProject.CompleteProject(AExplanation, AWorkerFrame);
+        });
+}
+
+void TDBC_ProjectRecordTable::StopRecurrencyByProjectTemplate(
+    TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const QString &AExplanation, const TWF_WriteFrame &AFrame)
+{
+    if (AProjectTemplateID == 0)
+        return;
+    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Stopping the recurrent projects of a template"),
+        [=](TSQL_WhereQueryBuilder &AWhere) {
+            AddRecurrent(AWhere);
+            AddCondition(AWhere, QStringLiteral("TICKET_TYPE_ID"), Variant(AProjectTemplateID), ftLargeint);
+        },
+        [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
+            AProject.StopRecurrency(AExplanation, AWorkerFrame);
+        });
+}
+
 void TDBC_ProjectRecordTable::StopRecurrencyByProjectBaseID(
     TDBC_Factory *ADBC_Factory, qint64 AProjectBaseID, const QString &AExplanation, const TWF_WriteFrame &AFrame)
 {
     if (AProjectBaseID == 0)
         return;
+    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Stopping a recurrent project"),
+        [=](TSQL_WhereQueryBuilder &AWhere) {
+            AddRecurrent(AWhere);
+            AddCondition(AWhere, QStringLiteral("TICKET_RECURRENT_BASE"), Variant(AProjectBaseID), ftLargeint);
+        },
+        [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
+            AProject.StopRecurrency(AExplanation, AWorkerFrame);
+        });
+}
+
+void TDBC_ProjectRecordTable::StopRecurrencyByProjectIDs(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &AProjectIDs,
+    const QString &AExplanation, const TWF_WriteFrame &AFrame)
+{
+    if (AProjectIDs.Count() == 0)
+        return;
+    std::shared_ptr<TStdUniqueIdList> ids(AProjectIDs.GetCopy());
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame,
-        QStringLiteral("Stopping a recurrent project"), [=](const TWF_WriteFrame &AWorkerFrame) {
+        QStringLiteral("Stopping recurrent projects"), [=](const TWF_WriteFrame &AWorkerFrame) {
+            TStdUniqueIdList bases(ids->Count(), true);
+            ids->Batch(50, [&](const TStdUniqueIdList &ABatch) {
+                TDBC_ProjectRecordTable table(ADBC_Factory);
+                TSQL_WhereQueryBuilder where;
+                where.AddIdListCondition(QStringLiteral("[TT_TICKETS].[TICKET_ID]"), ABatch);
+                table.LoadTable(where, QString(), {});
+                table.Iterate([&](TDBC_ProjectRecord *ARecord, bool &) {
+                    if (ARecord->GetProjectBaseID() != 0)
+                        bases.TryAdd(ARecord->GetProjectBaseID());
+                });
+            });
+            bases.Batch(50, [&](const TStdUniqueIdList &ABatch) {
+                TDBC_ProjectRecordTable table(ADBC_Factory);
+                TSQL_WhereQueryBuilder where;
+                AddRecurrent(where);
+                where.AddIdListCondition(QStringLiteral("[TT_TICKETS].[TICKET_RECURRENT_BASE]"), ABatch);
+                table.LoadTable(where, QString(), {});
+                table.Iterate([&](TDBC_ProjectRecord *ARecord, bool &) {
+                    ARecord->StopRecurrency(AExplanation, AWorkerFrame);
+                });
+            });
+        });
+}
+
+void TDBC_ProjectRecordTable::ChangeRecurrencyCopyRulesByProjectBaseID(TDBC_Factory *ADBC_Factory,
+    TWF_RecurrencyCopyRules ARecurrencyCopyRules, qint64 AProjectBaseID, qint64 AExcludeProjectID,
+    const TWF_WriteFrame &AFrame)
+{
+    if (AProjectBaseID == 0)
+        return;
+    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Changing the copy rules of a recurrent project"),
+        [=](TSQL_WhereQueryBuilder &AWhere) {
+            AddRecurrent(AWhere);
+            AddCondition(AWhere, QStringLiteral("TICKET_RECURRENT_BASE"), Variant(AProjectBaseID), ftLargeint);
+            AddCondition(AWhere, QStringLiteral("TICKET_RECURRENCY_INSTRUCTIONS_RULES"),
+                Variant(RecurrencyCopyRulesToInt(ARecurrencyCopyRules)), ftInteger, "<>");
+            AddCondition(AWhere, QStringLiteral("TICKET_ID"), Variant(AExcludeProjectID), ftLargeint, "<>");
+        },
+        [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
+            AProject.ChangeRecurrencyCopyRules(ARecurrencyCopyRules, AWorkerFrame);
+        });
+}
+
+void TDBC_ProjectRecordTable::ChangeRecurrencyCopyRulesByProjectTemplateID(TDBC_Factory *ADBC_Factory,
+    TWF_RecurrencyCopyRules ARecurrencyCopyRules, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame)
+{
+    if (AProjectTemplateID == 0)
+        return;
+    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Changing the copy rules of recurrent projects"),
+        [=](TSQL_WhereQueryBuilder &AWhere) {
+            AddRecurrent(AWhere);
+            AddCondition(AWhere, QStringLiteral("TICKET_RECURRENCY_INSTRUCTIONS_RULES"),
+                Variant(RecurrencyCopyRulesToInt(ARecurrencyCopyRules)), ftInteger, "<>");
+            AddCondition(AWhere, QStringLiteral("TICKET_TYPE_ID"), Variant(AProjectTemplateID), ftLargeint);
+        },
+        [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
+            AProject.ChangeRecurrencyCopyRules(ARecurrencyCopyRules, AWorkerFrame);
+        });
+}
+
+void TDBC_ProjectRecordTable::ChangeAutoDeadlineByProjectBaseID(TDBC_Factory *ADBC_Factory,
+    const TWF_ProjectDeadline &AAutoDeadline, qint64 AProjectBaseID, qint64 AExcludeProjectID,
+    const TWF_WriteFrame &AFrame)
+{
+    if (AProjectBaseID == 0)
+        return;
+    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Changing the automatic deadline of a recurrent project"),
+        [=](TSQL_WhereQueryBuilder &AWhere) {
+            AddRecurrent(AWhere);
+            AddCondition(AWhere, QStringLiteral("TICKET_RECURRENT_BASE"), Variant(AProjectBaseID), ftLargeint);
+            AddCondition(AWhere, QStringLiteral("TICKET_ID"), Variant(AExcludeProjectID), ftLargeint, "<>");
+        },
+        [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
+            AProject.ResetModified();
+            AProject.SetProjectAutoDeadline(AAutoDeadline);
+            AProject.NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
+        });
+}
+
+void TDBC_ProjectRecordTable::ReassignProjectsByOffice(
+    TDBC_Factory *ADBC_Factory, qint64 AOldOfficeID, qint64 ANewOfficeID, const TWF_WriteFrame &AFrame)
+{
+    const QString officeColumn = ADBC_Factory->GetDBC<TDBC_Projects>()->OfficeColumnName();
+    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Moving the projects of office #%1").arg(AOldOfficeID),
+        [=](TSQL_WhereQueryBuilder &AWhere) {
+            AddCondition(AWhere, officeColumn, Variant(AOldOfficeID), ftLargeint);
+            AddCondition(AWhere, QStringLiteral("TICKET_CLOSED"), Variant(false), ftBoolean);
+        },
+        [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
+            AProject.ChangeProjectOffice(ANewOfficeID, AWorkerFrame);
+        });
+}
+
+void TDBC_ProjectRecordTable::ReassignProjectsByOwner(TDBC_Factory *ADBC_Factory, qint64 AOldOwnerID, qint64 ANewOwnerID,
+    const TExtRichText &AReassignmentNote, const TWF_WriteFrame &AFrame)
+{
+    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Reassigning the projects of user #%1").arg(AOldOwnerID),
+        [=](TSQL_WhereQueryBuilder &AWhere) {
+            AddCondition(AWhere, QStringLiteral("TICKET_CLOSED"), Variant(false), ftBoolean);
+            AddCondition(AWhere, QStringLiteral("TICKET_OWNER"), Variant(AOldOwnerID), ftLargeint);
+            AddCondition(AWhere, QStringLiteral("TICKET_DELETED"), Variant(false), ftBoolean);
+        },
+        [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
+            AProject.ReassignProject(ANewOwnerID, AReassignmentNote, oamManual, AWorkerFrame);
+        });
+}
+
+void TDBC_ProjectRecordTable::ReassignProjectsByProjectIDs(TDBC_Factory *ADBC_Factory,
+    const TStdUniqueIdList &AProjectIDs, qint64 ANewProjectOwnerID, bool AIsReassignProject, bool AIsReassignTasks,
+    const TExtRichText &AReassignmentNote, const TWF_WriteFrame &AFrame)
+{
+    if (AProjectIDs.Count() == 0 || (!AIsReassignProject && !AIsReassignTasks))
+        return;
+    std::shared_ptr<TStdUniqueIdList> ids(AProjectIDs.GetCopy());
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame,
+        QStringLiteral("Reassigning projects"), [=](const TWF_WriteFrame &AWorkerFrame) {
             TDBC_ProjectRecordTable table(ADBC_Factory);
-            TSQL_WhereQueryBuilder where;
-            where.AddCondition(QStringLiteral("[TT_TICKETS].[TICKET_RECURRENT_BASE]"), Variant(AProjectBaseID),
-                ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
-            where.AddCondition(QStringLiteral("[TT_TICKETS].[TICKET_RECURRENCY_TYPE]"), Variant(qint32(0)), ftInteger,
-                QStringLiteral(">"), QStringLiteral("AND"));
-            table.LoadTable(where, QString(), {});
-            table.ForEach(fAll, [&](TSQL_Record *ARecord) {
-                static_cast<TDBC_ProjectRecord *>(ARecord)->StopRecurrency(AExplanation, AWorkerFrame);
+            table.LoadTable(*ids, QString(), {});
+            table.Iterate([&](TDBC_ProjectRecord *ARecord, bool &) {
+                const bool reassigned = AIsReassignProject && ARecord->GetProjectOwnerID() != ANewProjectOwnerID;
+                if (reassigned)
+                    ARecord->ReassignProject(ANewProjectOwnerID, AReassignmentNote, oamManual, AWorkerFrame);
+                if (AIsReassignTasks)
+                    TDBC_TaskRecordTable::ReassignTasksByProject(ADBC_Factory, ARecord->GetProjectID(),
+                        ANewProjectOwnerID, AReassignmentNote, !reassigned, AWorkerFrame);
             });
         });
 }

@@ -6,6 +6,7 @@
 #include "datacache/ClassDBC_Base.h"
 #include "datacache/ClassPeriodInstance.h"
 #include "datacache/ClassWF_ProjectOwner.h"
+#include "foundation/containers/StdRecordDictionary.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
 #include "records/workflow/WorkflowWriteOperation.h"
@@ -182,6 +183,16 @@ public:
     void StopRecurrency(const QString &AExplanation, const TWF_WriteFrame &AFrame);
     void ChangeRecurrencyCopyRules(TWF_RecurrencyCopyRules ARecurrencyCopyRules, const TWF_WriteFrame &AFrame);
     void ChangeProjectOffice(qint64 ANewOfficeID, const TWF_WriteFrame &AFrame);
+    /// The project editor's save: the chain changes and audit records of what changed (102 when nothing
+    /// described), then the write of the fields the editor set.
+    void UpdateProject(bool ARecurrencyCopyRulesChanged, bool AAutoDeadlineChanged, bool ADeadlineChanged,
+        const QString &ADeadlineChangeExplanation, bool APeriodInstanceChanged, bool AInstructionsChanged,
+        bool AOfficeChanged, const TWF_WriteFrame &AFrame);
+    /// Owner and instructions from the project template, then each step re-initialised (317).
+    void CopyWorkflowFromProjectTemplate(const TWF_WriteFrame &AFrame);
+    /// Owner and instructions from the previous project of the chain, then its steps' owners (319);
+    /// nothing without a previous project or when it cannot be read.
+    void CopyWorkflowFromPreviousProject(const TWF_WriteFrame &AFrame);
 
     // ---- Recurrent successors
     using TOnStringEventHandler = std::function<void(const QString &AText)>;
@@ -197,6 +208,8 @@ public:
 
 private:
     const TDBC_Projects &Projects() const;
+    /// 301 for no office, else 302 with the office's description.
+    void PostOfficeAction(const TWF_WriteFrame &AFrame) const;
     /// Posts the prepared action with the extra text (none when empty).
     void PostAction(TUserActionType AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame) const;
     /// Runs AOperation on the loaded project (the class-level frame).
@@ -217,10 +230,48 @@ public:
     static bool CreateRecurrentProjects(TDBC_Factory *ADBC_Factory,
         const TDBC_ProjectRecord::TOnStringEventHandler &AStatusHandler,
         const TDBC_ProjectRecord::TOnStringEventHandler &AErrorHandler, const TWF_WriteFrame &AFrame);
-    /// Stops every still recurrent member of the chain (one action 310, on its last project); nothing for
-    /// base 0. Forks without a worker.
+    void Iterate(const std::function<void(TDBC_ProjectRecord *ARecord, bool &AStop)> &AHandler);
+
+    // Batch operations: each forks onto the projects pool without a worker and on the worker runs the
+    // single-project operation on every selected row. A guard id of 0 (or an empty list) does nothing.
+
+    /// The template's open, undeleted projects are completed.
+    static void CompleteProjectsOfTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID,
+        const QString &AExplanation, const TWF_WriteFrame &AFrame);
+    /// Every still recurrent project of the template (of the chain) stops recurring; one action 310 per
+    /// chain, on its last project.
+    static void StopRecurrencyByProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID,
+        const QString &AExplanation, const TWF_WriteFrame &AFrame);
     static void StopRecurrencyByProjectBaseID(
         TDBC_Factory *ADBC_Factory, qint64 AProjectBaseID, const QString &AExplanation, const TWF_WriteFrame &AFrame);
+    /// The chains of the listed projects stop; a project outside a chain is left alone.
+    static void StopRecurrencyByProjectIDs(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &AProjectIDs,
+        const QString &AExplanation, const TWF_WriteFrame &AFrame);
+    /// The chain's other recurrent members with other rules take the new ones.
+    static void ChangeRecurrencyCopyRulesByProjectBaseID(TDBC_Factory *ADBC_Factory,
+        TWF_RecurrencyCopyRules ARecurrencyCopyRules, qint64 AProjectBaseID, qint64 AExcludeProjectID,
+        const TWF_WriteFrame &AFrame);
+    static void ChangeRecurrencyCopyRulesByProjectTemplateID(TDBC_Factory *ADBC_Factory,
+        TWF_RecurrencyCopyRules ARecurrencyCopyRules, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
+    /// The chain's other recurrent members take the automatic deadline; no audit record.
+    static void ChangeAutoDeadlineByProjectBaseID(TDBC_Factory *ADBC_Factory, const TWF_ProjectDeadline &AAutoDeadline,
+        qint64 AProjectBaseID, qint64 AExcludeProjectID, const TWF_WriteFrame &AFrame);
+    /// The office's open projects move to the new office.
+    static void ReassignProjectsByOffice(
+        TDBC_Factory *ADBC_Factory, qint64 AOldOfficeID, qint64 ANewOfficeID, const TWF_WriteFrame &AFrame);
+    /// The owner's open, undeleted projects go to the new owner.
+    static void ReassignProjectsByOwner(TDBC_Factory *ADBC_Factory, qint64 AOldOwnerID, qint64 ANewOwnerID,
+        const TExtRichText &AReassignmentNote, const TWF_WriteFrame &AFrame);
+    /// The listed projects, their open tasks or both go to the new owner.
+    static void ReassignProjectsByProjectIDs(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &AProjectIDs,
+        qint64 ANewProjectOwnerID, bool AIsReassignProject, bool AIsReassignTasks,
+        const TExtRichText &AReassignmentNote, const TWF_WriteFrame &AFrame);
+
+private:
+    /// Forks (without a worker) and runs AAction on every row AWhere selects.
+    static void ForEachSelected(TDBC_Factory *ADBC_Factory, const TWF_WriteFrame &AFrame, const QString &AWhat,
+        const std::function<void(TSQL_WhereQueryBuilder &AWhere)> &ASelect,
+        const std::function<void(TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AFrame)> &AAction);
 };
 
 /// The workstation's local clock as a TDateTime.

@@ -835,6 +835,130 @@ void TDBC_TaskRecord::ReassignTask(qint64 ANewTaskOwnerID, qint64 ANewTaskPriori
             GetTaskID(), GetTaskTemplateID(), GetProjectID(), GetProjectTemplateID(), AFrame);
 }
 
+void TDBC_TaskRecord::UpdateTask(bool AInstructionsChanged, bool APriorityChanged, bool ADeadlineChanged,
+    const QString &ADeadlineChangeExplanation, bool AOfficeChanged, bool AOwnerChanged,
+    const TExtRichText &AReassignmentNote, bool AUpdateProjectTimestamp, const TWF_WriteFrame &AFrame)
+{
+    TDBC_Factory *factory = Tasks().DBC_Factory();
+    const qint64 id = GetTaskID();
+    if (AInstructionsChanged)
+        PostAction(TUserActionType(305), QString(), AFrame);
+    if (AOfficeChanged)
+        PostOfficeAction(AFrame);
+    if (ADeadlineChanged)
+        PostAction(TUserActionType(GetTaskDeadline() == 0 ? 303 : 304),
+            BuildExtraActionText(DeadlineExtra(GetTaskDeadline()), ADeadlineChangeExplanation, QStringLiteral(" ")),
+            AFrame);
+    // The editor has already put the new owner in: the previous one comes from the stored row.
+    const qint64 previousOwner = AOwnerChanged && id > 0 ? factory->GetDBC<TDBC_Tasks>()->DB_GetTaskOwner(id) : 0;
+    if (AOwnerChanged) {
+        const QString note = Trim(AReassignmentNote.PlainText);
+        if (!AReassignmentNote.IsBlank())
+            TWF_Services::NotesAndProblems().CreateNewNoteForTask(factory, AReassignmentNote, GetTaskCustomerID(), id,
+                GetTaskTemplateID(), GetProjectID(), GetProjectTemplateID(), AFrame);
+        PostAction(TUserActionType(311),
+            note.isEmpty() ? QString() : QStringLiteral("with the following note: \"%1\"").arg(note), AFrame,
+            [&](TDBC_UserActionRecord &AAction) {
+                AAction.ForAssignee(GetTaskOwnerID(), oamManual).ForNote(AReassignmentNote);
+            });
+        TWF_Services::NotesAndProblems().ReassignProblemOwner(factory, 0, GetTaskOwnerID(), id, oamFromCurrentTask, AFrame);
+    }
+    if (!AInstructionsChanged && !APriorityChanged && !ADeadlineChanged && !AOfficeChanged && !AOwnerChanged)
+        PostAction(TUserActionType(102), QString(), AFrame);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    if (APriorityChanged || AOwnerChanged)
+        TDBC_TaskRecordTable::ChangeTaskPriority(factory, GetTaskOwnerID(), id, GetTaskPriority(), AFrame);
+    if (previousOwner != 0 && previousOwner != GetTaskOwnerID())
+        TDBC_TaskRecordTable::NormalizeTaskPriorities(factory, previousOwner, AFrame);
+    if (AUpdateProjectTimestamp)
+        TDBC_ProjectRecord::UpdateProjectTimestamp(factory, GetProjectID(), AFrame);
+}
+
+void TDBC_TaskRecord::PostOfficeAction(const TWF_WriteFrame &AFrame) const
+{
+    const qint64 office = GetTaskOfficeID();
+    if (office == 0)
+        PostAction(TUserActionType(301), QString(), AFrame);
+    else
+        PostAction(TUserActionType(302),
+            QStringLiteral("to ")
+                + TWF_Services::NotesAndProblems().GetOfficeDescription(Tasks().DBC_Factory(), office, true, true),
+            AFrame);
+}
+
+void TDBC_TaskRecord::ChangeTaskOfficeID(
+    TDBC_Factory *ADBC_Factory, qint64 ATaskID, qint64 AOfficeID, const TWF_WriteFrame &AFrame)
+{
+    RunOnTask(ADBC_Factory, ATaskID, AFrame, QStringLiteral("Changing the task office"),
+        [=](TDBC_TaskRecord &ATask, const TWF_WriteFrame &AWorkerFrame) {
+            ATask.ChangeTaskOffice(AOfficeID, false, AWorkerFrame);
+        });
+}
+
+void TDBC_TaskRecord::ChangeTaskOffice(qint64 ANewOfficeID, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame)
+{
+    ResetModified();
+    SetTaskOfficeID(ANewOfficeID);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    PostOfficeAction(AFrame);
+    if (AUpdateProjectTimeStamp)
+        TDBC_ProjectRecord::UpdateProjectTimestamp(Tasks().DBC_Factory(), GetProjectID(), AFrame);
+}
+
+void TDBC_TaskRecord::BeginWork(
+    TDBC_Factory *ADBC_Factory, qint64 ATaskID, TDateTime AUpdatedTimeStampLocal, const TWF_WriteFrame &AFrame)
+{
+    RunOnTask(ADBC_Factory, ATaskID, AFrame, QStringLiteral("Beginning work on a task"),
+        [=](TDBC_TaskRecord &ATask, const TWF_WriteFrame &AWorkerFrame) {
+            ATask.BeginWork(AUpdatedTimeStampLocal, AWorkerFrame);
+        });
+}
+
+void TDBC_TaskRecord::BeginWork(TDateTime AUpdatedTimeStampLocal, const TWF_WriteFrame &AFrame)
+{
+    const bool wasActive = GetTaskIsActive();
+    if (!wasActive) {
+        ResetModified();
+        SetTaskIsActive(true);
+        SetTaskUpdatedTimeStampLocal(AUpdatedTimeStampLocal);
+        NotifyDBC_Update(AFrame.Broadcaster, false);
+        PostAction(TUserActionType(307), QString(), AFrame);
+        TDBC_ProjectRecord::UpdateProjectTimestamp(Tasks().DBC_Factory(), GetProjectID(), AFrame);
+    }
+    TDBC_TaskRecordTable::EndWork(
+        Tasks().DBC_Factory(), GetTaskOwnerID(), GetTaskID(), AUpdatedTimeStampLocal, wasActive, AFrame);
+}
+
+void TDBC_TaskRecord::EndWork(
+    TDBC_Factory *ADBC_Factory, qint64 ATaskID, TDateTime AUpdatedTimeStampLocal, const TWF_WriteFrame &AFrame)
+{
+    RunOnTask(ADBC_Factory, ATaskID, AFrame, QStringLiteral("Ending work on a task"),
+        [=](TDBC_TaskRecord &ATask, const TWF_WriteFrame &AWorkerFrame) {
+            ATask.EndWork(AUpdatedTimeStampLocal, true, true, AWorkerFrame);
+        });
+}
+
+void TDBC_TaskRecord::EndWork(TDateTime AUpdatedTimeStampLocal, bool AEndWorkForOtherTasksForThisUser,
+    bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame)
+{
+    bool refreshOthers = AUpdateProjectTimeStamp;
+    if (GetTaskIsActive()) {
+        const TDateTime began = GetTaskUpdatedTimeStampLocal();
+        ResetModified();
+        SetTaskIsActive(false);
+        if (began != 0)
+            SetTaskProgress(GetTaskProgress() + (AUpdatedTimeStampLocal - began));
+        SetTaskUpdatedTimeStampLocal(AUpdatedTimeStampLocal);
+        NotifyDBC_Update(AFrame.Broadcaster, false);
+        PostAction(TUserActionType(308), QString(), AFrame);
+        TDBC_ProjectRecord::UpdateProjectTimestamp(Tasks().DBC_Factory(), GetProjectID(), AFrame);
+        refreshOthers = false;
+    }
+    if (AEndWorkForOtherTasksForThisUser)
+        TDBC_TaskRecordTable::EndWork(
+            Tasks().DBC_Factory(), GetTaskOwnerID(), GetTaskID(), AUpdatedTimeStampLocal, refreshOthers, AFrame);
+}
+
 void TDBC_TaskRecord::CopyWorkflowFromTaskTemplate(
     qint64 AProjectOwnerID, qint64 AProjectCustomerID, bool ANormalizeOldOwnerTasks, const TWF_WriteFrame &AFrame)
 {

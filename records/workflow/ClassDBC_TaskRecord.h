@@ -178,6 +178,22 @@ public:
     void ReassignTask(qint64 ANewTaskOwnerID, qint64 ANewTaskPriority, const TExtRichText &AReassignmentNote,
         bool ANormalizeOldOwnerTasks, TWF_OwnerAssignmentMode AOwnerAssignmentMode, bool AUpdateProjectTimeStamp,
         const TWF_WriteFrame &AFrame);
+    /// The task editor's save: the audit records of what changed (102 when nothing described), then the
+    /// write of the fields the editor set, then the owner's priorities and the project refresh.
+    void UpdateTask(bool AInstructionsChanged, bool APriorityChanged, bool ADeadlineChanged,
+        const QString &ADeadlineChangeExplanation, bool AOfficeChanged, bool AOwnerChanged,
+        const TExtRichText &AReassignmentNote, bool AUpdateProjectTimestamp, const TWF_WriteFrame &AFrame);
+    static void ChangeTaskOfficeID(TDBC_Factory *ADBC_Factory, qint64 ATaskID, qint64 AOfficeID, const TWF_WriteFrame &AFrame);
+    void ChangeTaskOffice(qint64 ANewOfficeID, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame);
+    /// Marks the task active from the moment given and ends the owner's other work in progress.
+    static void BeginWork(
+        TDBC_Factory *ADBC_Factory, qint64 ATaskID, TDateTime AUpdatedTimeStampLocal, const TWF_WriteFrame &AFrame);
+    void BeginWork(TDateTime AUpdatedTimeStampLocal, const TWF_WriteFrame &AFrame);
+    /// Ends the work in progress, adding the span since it began to the progress.
+    static void EndWork(
+        TDBC_Factory *ADBC_Factory, qint64 ATaskID, TDateTime AUpdatedTimeStampLocal, const TWF_WriteFrame &AFrame);
+    void EndWork(TDateTime AUpdatedTimeStampLocal, bool AEndWorkForOtherTasksForThisUser, bool AUpdateProjectTimeStamp,
+        const TWF_WriteFrame &AFrame);
     void CopyWorkflowFromTaskTemplate(
         qint64 AProjectOwnerID, qint64 AProjectCustomerID, bool ANormalizeOldOwnerTasks, const TWF_WriteFrame &AFrame);
     void CopyWorkflowFromPreviousProject(const TDBC_TaskInstructionsRecord &ATaskInstructionsRecord,
@@ -187,6 +203,8 @@ public:
 private:
     const TDBC_Tasks &Tasks() const;
     void LoadProjectUserIDs();
+    /// 301 for no office, else 302 with the office's description.
+    void PostOfficeAction(const TWF_WriteFrame &AFrame) const;
     void ClearProjectUserIDs();
     void PostAction(TUserActionType AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame,
         const std::function<void(TDBC_UserActionRecord &AAction)> &AFill = {}) const;
@@ -226,6 +244,28 @@ public:
     /// old owner once.
     static void ReassignTasksByProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 ANewTaskOwnerID,
         const TExtRichText &AReassignmentNote, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame);
+    /// Ends the work in progress on the owner's tasks other than AIgnoreTaskID; the project of the first
+    /// task ended is refreshed when asked.
+    static void EndWork(TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID, qint64 AIgnoreTaskID,
+        TDateTime AUpdatedTimeStampLocal, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame);
+    /// Hands the rows of this table to the new owner in table order: open tasks take consecutive
+    /// priorities from ANewTaskPriority (all 0 when it is 0); each old owner is renumbered once and each
+    /// project refreshed once when asked. Calling thread.
+    void ReassignTasks(qint64 ANewTaskOwnerID, qint64 ANewTaskPriority, const TExtRichText &AReassignmentNote,
+        bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame);
+    static void ReassignTasksByIDs(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &ATaskIDs, qint64 ANewTaskOwnerID,
+        qint64 ANewTaskPriority, const TExtRichText &AReassignmentNote, bool AUpdateProjectTimeStamp,
+        const TWF_WriteFrame &AFrame);
+    static void ReassignTasksByOwner(
+        TDBC_Factory *ADBC_Factory, qint64 AOldTaskOwnerID, qint64 ANewTaskOwnerID, const TWF_WriteFrame &AFrame);
+    /// The manager's open tasks get the new manager (action 102 each).
+    static void ReassignTasksByManager(
+        TDBC_Factory *ADBC_Factory, qint64 AOldTaskManagerID, qint64 ANewTaskManagerID, const TWF_WriteFrame &AFrame);
+    static void ReassignTasksByOffice(
+        TDBC_Factory *ADBC_Factory, qint64 AOldOfficeID, qint64 ANewOfficeID, const TWF_WriteFrame &AFrame);
+    /// The project's stored owners and instructions are dropped and its template tasks re-initialised.
+    static void CopyWorkflowFromTaskTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 AProjectOwnerID,
+        qint64 AProjectCustomerID, const TWF_WriteFrame &AFrame);
     /// The project takes its predecessor's per-template owners and instructions: the stored rows are
     /// replaced, its template tasks re-initialised. With ACanFork and no worker it forks.
     static void CopyWorkflowFromPreviousProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID,

@@ -6,6 +6,8 @@
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
+#include "security/DBC_UserActionRecord.h"
+#include "security/UserActionUsers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,6 +291,159 @@ void TDBC_TaskRecordTable::ReassignTasksByProject(TDBC_Factory *ADBC_Factory, qi
             owners.ForEachKey([&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
             if (AUpdateProjectTimeStamp && owners.Count() > 0)
                 TDBC_ProjectRecord::UpdateProjectTimestamp(ADBC_Factory, AProjectID, AWorkerFrame);
+        });
+}
+
+void TDBC_TaskRecordTable::EndWork(TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID, qint64 AIgnoreTaskID,
+    TDateTime AUpdatedTimeStampLocal, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame)
+{
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
+        QStringLiteral("Ending the work in progress of user #%1").arg(ATaskOwnerID),
+        [=](const TWF_WriteFrame &AWorkerFrame) {
+            TDBC_TaskRecordTable table(ADBC_Factory);
+            TSQL_WhereQueryBuilder where;
+            AddEquals(where, "TASK_OWNER", Variant(ATaskOwnerID), ftLargeint);
+            where.AddCondition(QStringLiteral("[TT_TASKS].[TASK_ACTIVE]"), Variant(false), ftBoolean,
+                QStringLiteral("<>"), QStringLiteral("AND"));
+            table.LoadTable(where, QString(), {});
+            bool first = true;
+            table.Iterate([&](TDBC_TaskRecord *ARecord, bool &) {
+                if (ARecord->GetTaskID() == AIgnoreTaskID || !ARecord->GetTaskIsActive())
+                    return;
+                ARecord->EndWork(AUpdatedTimeStampLocal, false, first && AUpdateProjectTimeStamp, AWorkerFrame);
+                first = false;
+            });
+        });
+}
+
+void TDBC_TaskRecordTable::ReassignTasks(qint64 ANewTaskOwnerID, qint64 ANewTaskPriority,
+    const TExtRichText &AReassignmentNote, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame)
+{
+    qint64 priority = ANewTaskPriority;
+    TStdUniqueIdList owners(GetCount(), true), projects(GetCount(), true);
+    Iterate([&](TDBC_TaskRecord *ARecord, bool &) {
+        if (ARecord->GetTaskOwnerID() == ANewTaskOwnerID)
+            return;
+        owners.TryAdd(ARecord->GetTaskOwnerID());
+        if (ARecord->GetProjectID() != 0)
+            projects.TryAdd(ARecord->GetProjectID());
+        ARecord->ReassignTask(ANewTaskOwnerID, priority, AReassignmentNote, false, oamManual, false, AFrame);
+        if (priority != 0 && !ARecord->GetTaskIsCompleted())
+            ++priority;
+    });
+    owners.ForEachKey([&](const qint64 &AOwner) { NormalizeTaskPriorities(FDBC_Factory, AOwner, AFrame); });
+    if (AUpdateProjectTimeStamp)
+        projects.ForEachKey(
+            [&](const qint64 &AProject) { TDBC_ProjectRecord::UpdateProjectTimestamp(FDBC_Factory, AProject, AFrame); });
+}
+
+void TDBC_TaskRecordTable::ReassignTasksByIDs(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &ATaskIDs,
+    qint64 ANewTaskOwnerID, qint64 ANewTaskPriority, const TExtRichText &AReassignmentNote,
+    bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame)
+{
+    if (ATaskIDs.Count() == 0)
+        return;
+    std::shared_ptr<TStdUniqueIdList> ids(ATaskIDs.GetCopy());
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame, QStringLiteral("Reassigning tasks"),
+        [=](const TWF_WriteFrame &AWorkerFrame) {
+            TDBC_TaskRecordTable table(ADBC_Factory);
+            table.LoadTable(*ids, kOwnerOrder, {});
+            if (table.GetCount() > 0)
+                table.ReassignTasks(
+                    ANewTaskOwnerID, ANewTaskPriority, AReassignmentNote, AUpdateProjectTimeStamp, AWorkerFrame);
+        });
+}
+
+void TDBC_TaskRecordTable::ReassignTasksByOwner(
+    TDBC_Factory *ADBC_Factory, qint64 AOldTaskOwnerID, qint64 ANewTaskOwnerID, const TWF_WriteFrame &AFrame)
+{
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
+        QStringLiteral("Reassigning the tasks of user #%1").arg(AOldTaskOwnerID), [=](const TWF_WriteFrame &AWorkerFrame) {
+            TDBC_TaskRecordTable table(ADBC_Factory);
+            TSQL_WhereQueryBuilder where;
+            AddEquals(where, "TASK_COMPLETED", Variant(false), ftBoolean);
+            AddEquals(where, "TASK_OWNER", Variant(AOldTaskOwnerID), ftLargeint);
+            table.LoadTable(where, kOwnerOrder, {});
+            TExtRichText blank;
+            blank.MakeBlank();
+            if (table.GetCount() > 0)
+                table.ReassignTasks(ANewTaskOwnerID, 0, blank, true, AWorkerFrame);
+        });
+}
+
+void TDBC_TaskRecordTable::ReassignTasksByManager(
+    TDBC_Factory *ADBC_Factory, qint64 AOldTaskManagerID, qint64 ANewTaskManagerID, const TWF_WriteFrame &AFrame)
+{
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
+        QStringLiteral("Changing the task manager #%1").arg(AOldTaskManagerID), [=](const TWF_WriteFrame &AWorkerFrame) {
+            TDBC_TaskRecordTable table(ADBC_Factory);
+            TSQL_WhereQueryBuilder where;
+            AddEquals(where, "TASK_COMPLETED", Variant(false), ftBoolean);
+            AddEquals(where, "TASK_MANAGER", Variant(AOldTaskManagerID), ftLargeint);
+            table.LoadTable(where, QString(), {});
+            const QString manager = QStringLiteral("by changing the task manager to ")
+                + GetUserActionUsers(*ADBC_Factory).GetUserDescription(ANewTaskManagerID, true, false);
+            TStdUniqueIdList projects(16, true);
+            table.Iterate([&](TDBC_TaskRecord *ARecord, bool &) {
+                if (ARecord->GetProjectID() != 0)
+                    projects.TryAdd(ARecord->GetProjectID());
+                ARecord->ResetModified();
+                ARecord->SetTaskManagerID(ANewTaskManagerID);
+                ARecord->NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
+                std::unique_ptr<TDBC_UserActionRecord> action
+                    = ARecord->PrepareUserAction(TUserActionType(102), AWorkerFrame.SessionMutex);
+                action->ExtraAction(manager);
+                TDBC_UserActionRecord::Post(std::move(action), AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
+            });
+            projects.ForEachKey([&](const qint64 &AProject) {
+                TDBC_ProjectRecord::UpdateProjectTimestamp(ADBC_Factory, AProject, AWorkerFrame);
+            });
+        });
+}
+
+void TDBC_TaskRecordTable::ReassignTasksByOffice(
+    TDBC_Factory *ADBC_Factory, qint64 AOldOfficeID, qint64 ANewOfficeID, const TWF_WriteFrame &AFrame)
+{
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
+        QStringLiteral("Moving the tasks of office #%1").arg(AOldOfficeID), [=](const TWF_WriteFrame &AWorkerFrame) {
+            TDBC_TaskRecordTable table(ADBC_Factory);
+            TSQL_WhereQueryBuilder where;
+            AddEquals(where, "TASK_COMPLETED", Variant(false), ftBoolean);
+            where.AddCondition(QStringLiteral("[TT_TASKS].[%1]").arg(ADBC_Factory->GetDBC<TDBC_Tasks>()->OfficeColumnName()),
+                Variant(AOldOfficeID), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
+            table.LoadTable(where, QString(), {});
+            TStdUniqueIdList projects(16, true);
+            table.Iterate([&](TDBC_TaskRecord *ARecord, bool &) {
+                if (ARecord->GetProjectID() != 0)
+                    projects.TryAdd(ARecord->GetProjectID());
+                ARecord->ChangeTaskOffice(ANewOfficeID, false, AWorkerFrame);
+            });
+            projects.ForEachKey([&](const qint64 &AProject) {
+                TDBC_ProjectRecord::UpdateProjectTimestamp(ADBC_Factory, AProject, AWorkerFrame);
+            });
+        });
+}
+
+void TDBC_TaskRecordTable::CopyWorkflowFromTaskTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectID,
+    qint64 AProjectOwnerID, qint64 AProjectCustomerID, const TWF_WriteFrame &AFrame)
+{
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
+        QStringLiteral("Resetting the workflow of project #%1").arg(AProjectID), [=](const TWF_WriteFrame &AWorkerFrame) {
+            ADBC_Factory->GetDBC<TDBC_TaskInstructions>()->DeleteTaskInstructionsForProject(AProjectID);
+            TDBC_TaskRecordTable table(ADBC_Factory);
+            TSQL_WhereQueryBuilder where;
+            AddEquals(where, "TICKET_ID", Variant(AProjectID), ftLargeint);
+            AddFixed(where, kTemplateTasks);
+            table.LoadTable(where, QStringLiteral("[TASK_COMPLETED] ASC, [TASK_SEQ] ASC, [TASK_CREATED] ASC"), {});
+            if (table.GetCount() == 0)
+                return;
+            TStdUniqueIdList owners(16, true);
+            table.Iterate([&](TDBC_TaskRecord *ARecord, bool &) {
+                owners.TryAdd(ARecord->GetTaskOwnerID());
+                ARecord->CopyWorkflowFromTaskTemplate(AProjectOwnerID, AProjectCustomerID, false, AWorkerFrame);
+            });
+            owners.ForEachKey([&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
+            TDBC_ProjectRecord::UpdateProjectTimestamp(ADBC_Factory, AProjectID, AWorkerFrame);
         });
 }
 
