@@ -635,8 +635,10 @@ void TDBC_ProjectTemplateRecord::DeleteProjectTemplate(const TWF_WriteFrame &AFr
     TWF_Services::NotesAndProblems().DeleteProblemTriggersByProjectTemplate(
         FParentDBC->DBC_Factory(), GetProjectTemplateID(), AFrame);
     PostAction(103, QString(), AFrame);
+    // The delete writes only the deleted flag: the disabled flag goes first.
     ResetModified();
     SetIsEnabled(false);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
     NotifyDBC_Delete(AFrame.Broadcaster, false);
 }
 

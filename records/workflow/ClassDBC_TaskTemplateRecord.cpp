@@ -337,8 +337,10 @@ void TDBC_TaskTemplateRecord::DeleteTaskTemplate(const TWF_WriteFrame &AFrame)
     TWF_Services::NotesAndProblems().DeleteProblemTriggersByTaskTemplate(factory, GetTaskTemplateID(), AFrame);
     PostAction(TUserActionType(103), QString(), AFrame);
     const qint64 projectTemplateID = GetProjectTemplateID();
+    // The delete writes only the deleted flag: the disabled flag goes first.
     ResetModified();
     SetIsDisabled(true);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
     NotifyDBC_Delete(AFrame.Broadcaster, false);
     factory->GetDBC<TDBC_TaskTemplates>()->NormalizeTaskTemplateOrders(
         projectTemplateID, AFrame.Broadcaster, AFrame.AtomicMutex);

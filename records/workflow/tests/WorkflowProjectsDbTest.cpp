@@ -4,9 +4,11 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "records/tests/RecordsDbTestSupport.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
+#include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowServices.h"
@@ -96,6 +98,7 @@ protected:
                             "VALUES (7, 1, 'Collect', 1, 0, 0, 0, 7), (4, 1, 'Prepare', 2, 0, 0, 0, 7), "
                             "(9, 1, 'Review', 3, 0, 0, 1, NULL), (5, 1, 'File', 4, 0, 0, 0, 9), "
                             "(20, 2, 'Pay', 1, 0, 0, 0, 7)"));
+        Exec(QStringLiteral("UPDATE TT_TASK_TYPES SET TASK_TYPE_ON_FAILURE=7 WHERE TASK_TYPE_ID=4"));
     }
     void SetUp() override
     {
@@ -496,6 +499,81 @@ TEST_F(WorkflowProjects, TheTaskListShowsFutureRealAndSkippedSteps)
     TDBC_TaskRecordTable missing(FA);
     missing.LoadProjectTasks(999, {});
     EXPECT_EQ(missing.GetCount(), 0);
+}
+
+TEST_F(WorkflowProjects, WorkInProgressAndEditorSavesPostOnlyWhatChanged)
+{
+    const qint64 project = InsertProject(1, 7);
+    const qint64 a = InsertTask(project, 7, 7, 1);
+    const qint64 b = InsertTask(project, 4, 7, 2);
+    const TDateTime nine = QDateToDateTime(QDate(2024, 3, 4)) + 9.0 / 24;
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::BeginWork(FA, a, nine, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::BeginWork(FA, b, nine + 1.0 / 24, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::EndWork(FA, b, nine + 2.5 / 24, AFrame); });
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TASK_ACTIVE, ROUND(TASK_PROGRESS * 24, 3)) FROM TT_TASKS "
+                                         "ORDER BY TASK_ID")),
+        QStringList({"0|1.000", "0|1.500"}))
+        << "beginning one task ends the owner's other work; the spans are added in days";
+    EXPECT_EQ(ActionTypes(), QStringList({"307", "307", "308", "308"}));
+
+    std::unique_ptr<TDBC_TaskRecord> edited = FA->GetDBC<TDBC_Tasks>()->GetByTaskID(a);
+    edited->ResetModified();
+    edited->SetTaskPriority(2);
+    TWF_WriteFrame frame {Session(), this, nullptr, nullptr};
+    edited->UpdateTask(false, true, false, QString(), false, false, TExtRichText(), false, frame);
+    WaitForWrites();
+    EXPECT_EQ(Priorities(7), QStringList({QStringLiteral("%1:1").arg(b), QStringLiteral("%1:2").arg(a)}));
+    EXPECT_EQ(ActionTypes().size(), 4) << "a change of priority alone posts nothing";
+    edited->ResetModified();
+    edited->UpdateTask(false, false, false, QString(), false, false, TExtRichText(), false, frame);
+    WaitForWrites();
+    EXPECT_EQ(ActionTypes().last(), "102");
+}
+
+TEST_F(WorkflowProjects, TemplateOperationsKeepStepOrdersAndCloseTheProjectsOfADisabledTemplate)
+{
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_TaskTemplateRecord::DisableTaskTemplate(FA, 4, AFrame);
+        TDBC_TaskTemplateRecord::DeleteTaskTemplate(FA, 5, AFrame);
+        TDBC_TaskTemplateRecord::EnableTaskTemplate(FA, 99, AFrame);
+    });
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TASK_TYPE_ID, TASK_TYPE_ORDER, TASK_TYPE_DISABLED, "
+                                         "TASK_TYPE_DELETED + 0) FROM TT_TASK_TYPES WHERE TICKET_TYPE_ID=1 ORDER BY TASK_TYPE_ID")),
+        QStringList({"4|2|1|0", "5|3|1|1", "7|1|0|0", "9|2|0|0"}))
+        << "the live steps stay numbered 1..n";
+    EXPECT_EQ(ActionTypes(), QStringList({"105", "103"}));
+    EXPECT_EQ(TDBC_TaskTemplateRecord::ValidateTaskTemplateDeleteOrDisable(FA, QStringLiteral("delete"), 7),
+        QStringLiteral("This task is assigned to task template \"Annual review >> Prepare\" by field \"Move to the "
+                       "following task upon task failure\". Please remove the link to this task template from "
+                       "\"Annual review >> Prepare\" to be able to delete it."));
+    EXPECT_THROW(TDBC_TaskTemplateRecord::ChangeDefaultTaskOwner(FA, 7, 0, TWF_WriteFrame()), Exception);
+
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_ProjectTemplateRecord::DuplicateProjectTemplate(FA, 1, QStringLiteral(" Annual copy "), true, AFrame);
+    });
+    const qint64 copy = Value(QStringLiteral("SELECT MAX(TICKET_TYPE_ID) FROM TT_TICKET_TYPES"));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TICKET_TYPE_NAME FROM TT_TICKET_TYPES WHERE TICKET_TYPE_ID=%1").arg(copy)),
+        QStringList({"Annual copy"}));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', C.TASK_TYPE_NAME, COALESCE(F.TASK_TYPE_NAME, '-'), "
+                                         "COALESCE(F.TICKET_TYPE_ID, '-')) FROM TT_TASK_TYPES C LEFT JOIN TT_TASK_TYPES F "
+                                         "ON F.TASK_TYPE_ID=C.TASK_TYPE_ON_FAILURE WHERE C.TICKET_TYPE_ID=%1 "
+                                         "ORDER BY C.TASK_TYPE_NAME")
+                              .arg(copy)),
+        QStringList({"Collect|-|-", "Prepare|Collect|" + QString::number(copy), "Review|-|-"}))
+        << "disabled steps copied on request, deleted ones never; the follow-up points to the copy";
+
+    const qint64 open = InsertProject(1, 7, QStringLiteral(", TICKET_RECURRENCY_TYPE"), QStringLiteral(", 1"));
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProjectTemplateRecord::DisableProjectTemplate(FA, 1, AFrame); });
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TICKET_CLOSED, TICKET_RECURRENCY_TYPE) FROM TT_TICKETS "
+                                         "WHERE TICKET_ID=%1")
+                              .arg(open)),
+        QStringList({"1|-1"}));
+    EXPECT_TRUE(FA->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(1)->GetIsDisabled());
+    EXPECT_TRUE(Actions().contains(QStringLiteral("107|%1|%2|User #7: \"Jane\" completed project #%2: \"Annual review\" "
+                                                  "explained as: \"project template was disabled\"")
+                                       .arg(int(taeProject))
+                                       .arg(open)))
+        << Actions().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(WorkflowTexts, DescriptionsFollowTheirFullForm)
