@@ -576,6 +576,49 @@ TEST_F(WorkflowProjects, TemplateOperationsKeepStepOrdersAndCloseTheProjectsOfAD
         << Actions().join(QLatin1Char('\n')).toStdString();
 }
 
+/// The same tables as at schema 191: the office column is CO_ID, no change-log or UTC stamp columns.
+class WorkflowProjectsOld : public WorkflowProjectsDatabase
+{
+protected:
+    int TablesVersion() const override { return 191; }
+    void PrepareTables() override
+    {
+        WorkflowProjectsDatabase::PrepareTables();
+        // The created tables carry the office column under its later name; below 192 it was CO_ID.
+        Exec(QStringLiteral("ALTER TABLE TT_TICKETS CHANGE TICKET_SERVICED_BY_OFFICE_ID CO_ID BIGINT NULL"));
+        Exec(QStringLiteral("ALTER TABLE TT_TASKS CHANGE TASK_SERVICED_BY_OFFICE_ID CO_ID BIGINT NULL"));
+    }
+};
+
+TEST_F(WorkflowProjectsOld, OlderTablesUseTheirColumnsAndRenumberWithoutUtcStamps)
+{
+    auto &tasks = *FA->GetDBC<TDBC_Tasks>();
+    auto &projects = *FA->GetDBC<TDBC_Projects>();
+    EXPECT_EQ(tasks.IDX_TASK_CREATOR, -1);
+    EXPECT_EQ(tasks.IDX_TASK_UPDATED_TIMESTAMP_UTC, -1);
+    EXPECT_EQ(projects.IDX_TICKET_MANAGER, -1);
+    EXPECT_EQ(tasks.CreateDatabaseRecord()->GetNameByIndex(tasks.IDX_TASK_SERVICED_BY_OFFICE_ID), "CO_ID");
+    EXPECT_FALSE(tasks.IsPolling());
+    EXPECT_FALSE(projects.IsPolling());
+
+    const qint64 project = InsertProject(1, 7);
+    Exec(QStringLiteral("UPDATE TT_TICKETS SET CO_ID=3 WHERE TICKET_ID=%1").arg(project));
+    EXPECT_EQ(projects.GetProjectCountByOffice(3), 1);
+    const qint64 a = InsertTask(project, 7, 7, 3);
+    const qint64 b = InsertTask(project, 4, 7, 0);
+    const qint64 c = InsertTask(project, 9, 7, 7);
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecordTable::NormalizeTaskPriorities(FA, 7, AFrame); });
+    EXPECT_EQ(Priorities(7), QStringList({QStringLiteral("%1:1").arg(a), QStringLiteral("%1:2").arg(c),
+                                 QStringLiteral("%1:3").arg(b)}))
+        << "numbered tasks first, then the unnumbered ones";
+
+    std::unique_ptr<TDBC_TaskRecord> task = tasks.GetByTaskID(a);
+    EXPECT_EQ(task->GetTaskCreatorID(), 0) << "below 196 the creator reads the manager";
+    task->SetTaskManagerID(5);
+    task->SetTaskCreatorID(6);
+    EXPECT_EQ(task->GetTaskCreatorID(), 5);
+}
+
 TEST(WorkflowTexts, DescriptionsFollowTheirFullForm)
 {
     const QString fifty(50, QLatin1Char('x'));
