@@ -62,10 +62,22 @@ std::unique_ptr<TSQL_Record> TDBC_ProjectRecord::GetCopy() const
     return std::make_unique<TDBC_ProjectRecord>(*this);
 }
 
-qint64 TDBC_ProjectRecord::GetProjectTemplateID() const { return GetIdOrZeroByIndex(Projects().IDX_TICKET_TYPE_ID); }
-void TDBC_ProjectRecord::SetProjectTemplateID(qint64 AValue) { SetIdOrZeroByIndex(Projects().IDX_TICKET_TYPE_ID, AValue); }
-qint64 TDBC_ProjectRecord::GetProjectCustomerID() const { return GetIdOrZeroByIndex(Projects().IDX_CUSTOMER_ID); }
-void TDBC_ProjectRecord::SetProjectCustomerID(qint64 AValue) { SetIdOrZeroByIndex(Projects().IDX_CUSTOMER_ID, AValue); }
+qint64 TDBC_ProjectRecord::GetProjectTemplateID() const
+{
+    return GetIdOrZeroByIndex(Projects().IDX_TICKET_TYPE_ID);
+}
+void TDBC_ProjectRecord::SetProjectTemplateID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Projects().IDX_TICKET_TYPE_ID, AValue);
+}
+qint64 TDBC_ProjectRecord::GetProjectCustomerID() const
+{
+    return GetIdOrZeroByIndex(Projects().IDX_CUSTOMER_ID);
+}
+void TDBC_ProjectRecord::SetProjectCustomerID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Projects().IDX_CUSTOMER_ID, AValue);
+}
 qint64 TDBC_ProjectRecord::GetProjectOfficeID() const
 {
     return GetIdOrZeroByIndex(Projects().IDX_TICKET_SERVICED_BY_OFFICE_ID);
@@ -74,10 +86,22 @@ void TDBC_ProjectRecord::SetProjectOfficeID(qint64 AValue)
 {
     SetIdOrZeroByIndex(Projects().IDX_TICKET_SERVICED_BY_OFFICE_ID, AValue);
 }
-qint64 TDBC_ProjectRecord::GetProjectCreatorID() const { return GetIdOrZeroByIndex(Projects().IDX_TICKET_CREATOR); }
-void TDBC_ProjectRecord::SetProjectCreatorID(qint64 AValue) { SetIdOrZeroByIndex(Projects().IDX_TICKET_CREATOR, AValue); }
-qint64 TDBC_ProjectRecord::GetProjectOwnerID() const { return GetIdOrZeroByIndex(Projects().IDX_TICKET_OWNER); }
-void TDBC_ProjectRecord::SetProjectOwnerID(qint64 AValue) { SetIdOrZeroByIndex(Projects().IDX_TICKET_OWNER, AValue); }
+qint64 TDBC_ProjectRecord::GetProjectCreatorID() const
+{
+    return GetIdOrZeroByIndex(Projects().IDX_TICKET_CREATOR);
+}
+void TDBC_ProjectRecord::SetProjectCreatorID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Projects().IDX_TICKET_CREATOR, AValue);
+}
+qint64 TDBC_ProjectRecord::GetProjectOwnerID() const
+{
+    return GetIdOrZeroByIndex(Projects().IDX_TICKET_OWNER);
+}
+void TDBC_ProjectRecord::SetProjectOwnerID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Projects().IDX_TICKET_OWNER, AValue);
+}
 
 qint64 TDBC_ProjectRecord::GetProjectManagerID() const
 {
@@ -103,13 +127,22 @@ void TDBC_ProjectRecord::SetProjectCloserID(qint64 AValue)
         SetIdOrZeroByIndex(Projects().IDX_TICKET_CLOSER, AValue);
 }
 
-qint64 TDBC_ProjectRecord::GetProjectBaseID() const { return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_BASE); }
+qint64 TDBC_ProjectRecord::GetProjectBaseID() const
+{
+    return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_BASE);
+}
 void TDBC_ProjectRecord::SetProjectBaseID(qint64 AValue)
 {
     SetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_BASE, AValue);
 }
-qint64 TDBC_ProjectRecord::GetProjectPrevID() const { return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_PREV); }
-qint64 TDBC_ProjectRecord::GetProjectNextID() const { return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_NEXT); }
+qint64 TDBC_ProjectRecord::GetProjectPrevID() const
+{
+    return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_PREV);
+}
+qint64 TDBC_ProjectRecord::GetProjectNextID() const
+{
+    return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_NEXT);
+}
 qint64 TDBC_ProjectRecord::GetProjectSequenceNumber() const
 {
     return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_SEQN);
@@ -118,16 +151,46 @@ void TDBC_ProjectRecord::SetProjectParentID(qint64 AValue)
 {
     SetIdOrZeroByIndex(Projects().IDX_TICKET_PARENT_ID, AValue);
 }
-bool TDBC_ProjectRecord::GetProjectIsCompleted() const { return GetBoolOrFalseByIndex(Projects().IDX_TICKET_CLOSED); }
-void TDBC_ProjectRecord::SetProjectIsCompleted(bool AValue) { SetValueByIndex(Projects().IDX_TICKET_CLOSED, AValue); }
-qint32 TDBC_ProjectRecord::GetProjectYear() const { return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_YEAR); }
-void TDBC_ProjectRecord::SetProjectYear(qint32 AValue) { SetIntegerByIndex(Projects().IDX_TICKET_YEAR, AValue); }
-qint32 TDBC_ProjectRecord::GetProjectQuarter() const { return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_QUARTER); }
-void TDBC_ProjectRecord::SetProjectQuarter(qint32 AValue) { SetIntegerByIndex(Projects().IDX_TICKET_QUARTER, AValue); }
-qint32 TDBC_ProjectRecord::GetProjectMonth() const { return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_MONTH); }
-void TDBC_ProjectRecord::SetProjectMonth(qint32 AValue) { SetIntegerByIndex(Projects().IDX_TICKET_MONTH, AValue); }
-qint32 TDBC_ProjectRecord::GetProjectWeek() const { return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_WEEK); }
-void TDBC_ProjectRecord::SetProjectWeek(qint32 AValue) { SetIntegerByIndex(Projects().IDX_TICKET_WEEK, AValue); }
+bool TDBC_ProjectRecord::GetProjectIsCompleted() const
+{
+    return GetBoolOrFalseByIndex(Projects().IDX_TICKET_CLOSED);
+}
+void TDBC_ProjectRecord::SetProjectIsCompleted(bool AValue)
+{
+    SetValueByIndex(Projects().IDX_TICKET_CLOSED, AValue);
+}
+qint32 TDBC_ProjectRecord::GetProjectYear() const
+{
+    return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_YEAR);
+}
+void TDBC_ProjectRecord::SetProjectYear(qint32 AValue)
+{
+    SetIntegerByIndex(Projects().IDX_TICKET_YEAR, AValue);
+}
+qint32 TDBC_ProjectRecord::GetProjectQuarter() const
+{
+    return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_QUARTER);
+}
+void TDBC_ProjectRecord::SetProjectQuarter(qint32 AValue)
+{
+    SetIntegerByIndex(Projects().IDX_TICKET_QUARTER, AValue);
+}
+qint32 TDBC_ProjectRecord::GetProjectMonth() const
+{
+    return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_MONTH);
+}
+void TDBC_ProjectRecord::SetProjectMonth(qint32 AValue)
+{
+    SetIntegerByIndex(Projects().IDX_TICKET_MONTH, AValue);
+}
+qint32 TDBC_ProjectRecord::GetProjectWeek() const
+{
+    return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_WEEK);
+}
+void TDBC_ProjectRecord::SetProjectWeek(qint32 AValue)
+{
+    SetIntegerByIndex(Projects().IDX_TICKET_WEEK, AValue);
+}
 
 TPeriodInstance TDBC_ProjectRecord::GetProjectPeriodInstance() const
 {
@@ -203,7 +266,8 @@ TWF_ProjectDeadline TDBC_ProjectRecord::GetProjectAutoDeadline() const
     deadline.SetDeadlineType(GetIntegerOrZeroByIndex(p.IDX_TICKET_AUTODEADLINE_TYPE), recurrencyType);
     TWF_ProjectForceDate &date = deadline.ForceDate;
     if (date.UsesMonth())
-        date.MonthOfYear = TPeriodMonthHelper::FromInt(GetIntegerOrZeroByIndex(p.IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTH));
+        date.MonthOfYear
+            = TPeriodMonthHelper::FromInt(GetIntegerOrZeroByIndex(p.IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTH));
     if (date.UsesMonthOfQuarter())
         date.MonthOfQuarter = TPeriodMonthOfQuarterHelper::FromInt(
             GetIntegerOrZeroByIndex(p.IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER));
@@ -336,8 +400,8 @@ QString TDBC_ProjectRecord::GetProjectDescription(bool APartOfSentence, bool ASh
         APartOfSentence, AShowDeleted);
 }
 
-QString TDBC_ProjectRecord::GetProjectDescription(TDBC_Factory *ADBC_Factory, qint64 AProjectID,
-    qint64 AProjectTemplateID, bool APartOfSentence, bool AShowDeleted)
+QString TDBC_ProjectRecord::GetProjectDescription(
+    TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 AProjectTemplateID, bool APartOfSentence, bool AShowDeleted)
 {
     Q_UNUSED(AShowDeleted);
     if (AProjectID == 0)
@@ -384,10 +448,10 @@ std::unique_ptr<TDBC_UserActionRecord> TDBC_ProjectRecord::PrepareUserAction(
     auto *project = static_cast<TDBC_ProjectRecord *>(holder.get());
     std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(Projects().DBC_Factory(),
         AUserActionType, taeProject, GetProjectID(), ASessionMutex,
-        TUserEmailNotificationReasonGetter([holder, project](TUserActionType AType, TUserActionEntityType AKind,
-                                               qint64 AUserID) {
-            return project->GetUserEmailNotificationReason(AType, AKind, AUserID);
-        }));
+        TUserEmailNotificationReasonGetter(
+            [holder, project](TUserActionType AType, TUserActionEntityType AKind, qint64 AUserID) {
+                return project->GetUserEmailNotificationReason(AType, AKind, AUserID);
+            }));
     action->ForProjectTemplateID(GetProjectTemplateID())
         .ForCustomerID(GetProjectCustomerID())
         .ForUserID(GetProjectOwnerID())
@@ -422,8 +486,8 @@ void TDBC_ProjectRecord::LoadNextRecurrentProject(qint64 ADefaultOwnerID)
     recurrency.SetRecurrencyType(GetProjectRecurrencyType());
     const TDateTime next = recurrency.GetNextStartDate(start);
     if (next == 0)
-        throw Exception(
-            QStringLiteral("Failed to calculate the next recurrence date for last project ProjectID=%1").arg(GetProjectID()));
+        throw Exception(QStringLiteral("Failed to calculate the next recurrence date for last project ProjectID=%1")
+                            .arg(GetProjectID()));
     const qint64 customerID = GetProjectCustomerID();
     const TWF_ProjectDeadline autoDeadline = GetProjectAutoDeadline();
     if (GetRecurrencyCopyRules() == rcrProjectTemplate && projectTemplate) {
@@ -443,7 +507,7 @@ void TDBC_ProjectRecord::LoadNextRecurrentProject(qint64 ADefaultOwnerID)
     SetValueByIndex(p.IDX_TICKET_RECURRENT_NEXT, Variant::Null());
     const TPeriodInstance period = recurrency.GetPeriodInstance(GetProjectPeriod(), next);
     const TWF_ProjectRecurrencyType type = recurrency.RecurrencyType;
-    SetProjectYear(type == prtYearly       ? year + 1
+    SetProjectYear(type == prtYearly ? year + 1
             : type == prtEvery2Years ? year + 2
                                      : TPeriodYearHelper::ToInt(period.Year));
     SetProjectQuarter(TPeriodQuarterHelper::ToInt(period.Quarter));
@@ -473,7 +537,8 @@ qint64 TDBC_ProjectRecord::GetDefaultProjectOwnerID(TDBC_Factory *ADBC_Factory, 
     return candidate;
 }
 
-void TDBC_ProjectRecord::UpdateProjectTimestamp(TDBC_Factory *ADBC_Factory, qint64 AProjectID, const TWF_WriteFrame &AFrame)
+void TDBC_ProjectRecord::UpdateProjectTimestamp(
+    TDBC_Factory *ADBC_Factory, qint64 AProjectID, const TWF_WriteFrame &AFrame)
 {
     if (AProjectID == 0)
         return;
@@ -567,8 +632,8 @@ qint64 TDBC_ProjectRecord::CreateProject(TWF_OwnerAssignmentMode AOwnerAssignmen
     TWF_Services::Billing().CreateInvoiceOnCreateProject(factory, id, GetProjectTemplateID(), GetProjectCustomerID(),
         GetProjectYear(), GetProjectQuarter(), GetProjectMonth(), GetProjectWeek(), GetProjectOfficeID(), AFrame);
     const TDateTime deadline = GetProjectDeadline();
-    QString extra = deadline == 0 ? QStringLiteral("without deadline")
-                                  : QStringLiteral("due by ") + DeadlineToString(deadline);
+    QString extra
+        = deadline == 0 ? QStringLiteral("without deadline") : QStringLiteral("due by ") + DeadlineToString(deadline);
     if (recurrency > 0)
         extra += QStringLiteral(" reoccurring ")
             + TWF_ProjectRecurrencyTypeHelper::AsDatedString(recurrency, true, GetCreatedDate()).toLower();
@@ -616,7 +681,8 @@ void TDBC_ProjectRecord::ChangeProjectInstructions(TDBC_Factory *ADBC_Factory, q
         });
 }
 
-void TDBC_ProjectRecord::ChangeProjectInstructions(const TExtRichText &AProjectInstructions, const TWF_WriteFrame &AFrame)
+void TDBC_ProjectRecord::ChangeProjectInstructions(
+    const TExtRichText &AProjectInstructions, const TWF_WriteFrame &AFrame)
 {
     ResetModified();
     SetProjectInstructions(AProjectInstructions);
@@ -658,9 +724,9 @@ void TDBC_ProjectRecord::DeleteProject(const QString &AExplanation, bool AStopRe
 
 void TDBC_ProjectRecord::CloseProject(const QString &AExplanation, bool ADelete, const TWF_WriteFrame &AFrame)
 {
-    const QString taskText = BuildExtraActionText(
-        ADelete ? QStringLiteral("project is deleted") : QStringLiteral("project is completed"), AExplanation,
-        QStringLiteral(", "));
+    const QString taskText
+        = BuildExtraActionText(ADelete ? QStringLiteral("project is deleted") : QStringLiteral("project is completed"),
+            AExplanation, QStringLiteral(", "));
     TDBC_TaskRecordTable::CompleteTasksByProject(Projects().DBC_Factory(), GetProjectID(), taskText, false, AFrame);
     const TDateTime now = LocalNow();
     ResetModified();
@@ -712,7 +778,8 @@ void TDBC_ProjectRecord::StopRecurrency(const QString &AExplanation, const TWF_W
         PostAction(TUserActionType(310), ExplanationPhrase(AExplanation), AFrame);
 }
 
-void TDBC_ProjectRecord::ChangeRecurrencyCopyRules(TWF_RecurrencyCopyRules ARecurrencyCopyRules, const TWF_WriteFrame &AFrame)
+void TDBC_ProjectRecord::ChangeRecurrencyCopyRules(
+    TWF_RecurrencyCopyRules ARecurrencyCopyRules, const TWF_WriteFrame &AFrame)
 {
     ResetModified();
     SetUpdatedTimeStampLocal(LocalNow());
@@ -720,7 +787,8 @@ void TDBC_ProjectRecord::ChangeRecurrencyCopyRules(TWF_RecurrencyCopyRules ARecu
     NotifyDBC_Update(AFrame.Broadcaster, false);
     if (GetProjectIsLastRecurrentInstance())
         PostAction(TUserActionType(312),
-            QStringLiteral("to copy task instructions and owners from ") + RecurrencyCopyRulesToStr(ARecurrencyCopyRules),
+            QStringLiteral("to copy task instructions and owners from ")
+                + RecurrencyCopyRulesToStr(ARecurrencyCopyRules),
             AFrame);
 }
 
@@ -806,8 +874,8 @@ void TDBC_ProjectRecord::CopyWorkflowFromProjectTemplate(const TWF_WriteFrame &A
         extra = QStringLiteral("from project template \"%1\"").arg(projectTemplate->GetProjectTemplateName());
     }
     TWF_OwnerAssignmentMode mode = oamManual;
-    const qint64 owner = GetDefaultProjectOwnerID(factory, rule, GetProjectCustomerID(),
-        AFrame.SessionMutex ? AFrame.SessionMutex->GetCurrentUserID() : 0, mode);
+    const qint64 owner = GetDefaultProjectOwnerID(
+        factory, rule, GetProjectCustomerID(), AFrame.SessionMutex ? AFrame.SessionMutex->GetCurrentUserID() : 0, mode);
     if (GetProjectID() > 0) {
         TExtRichText blank;
         blank.MakeBlank();
@@ -847,14 +915,15 @@ void TDBC_ProjectRecord::CopyWorkflowFromPreviousProject(const TWF_WriteFrame &A
     std::unique_ptr<TDBC_UserActionRecord> action = PrepareUserAction(TUserActionType(319), AFrame.SessionMutex);
     action->ForAssignee(owner, oamFromPreviousProject).ExtraAction(extra);
     TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
-    TDBC_TaskRecordTable::CopyWorkflowFromPreviousProject(factory, id, previousID, GetProjectOwnerID(),
-        GetProjectCustomerID(), extra, false, true, AFrame);
+    TDBC_TaskRecordTable::CopyWorkflowFromPreviousProject(
+        factory, id, previousID, GetProjectOwnerID(), GetProjectCustomerID(), extra, false, true, AFrame);
 }
 
 // ---- Recurrent successors
 
 bool TDBC_ProjectRecord::CreateRecurrentProject(TDBC_Factory *ADBC_Factory, qint64 AProjectBaseID,
-    const TOnStringEventHandler &AStatusHandler, const TOnStringEventHandler &AErrorHandler, const TWF_WriteFrame &AFrame)
+    const TOnStringEventHandler &AStatusHandler, const TOnStringEventHandler &AErrorHandler,
+    const TWF_WriteFrame &AFrame)
 {
     TDBC_Projects *projects = ADBC_Factory->GetDBC<TDBC_Projects>();
     TSQL_QueryPtr query = ADBC_Factory->CreateQuery();
@@ -906,13 +975,15 @@ bool TDBC_ProjectRecord::CreateRecurrentProject(TDBC_Factory *ADBC_Factory, qint
             next.GetIntegerOrZeroByIndex(projects->IDX_TICKET_RECURRENCY_TYPE), true, next.GetCreatedDate())
                                      .toLower();
         const TWF_RecurrencyCopyRules rules = next.GetRecurrencyCopyRules();
-        std::unique_ptr<TDBC_UserActionRecord> action = next.PrepareUserAction(TUserActionType(327), AFrame.SessionMutex);
-        action->ForAssignee(next.GetProjectOwnerID(),
-                  rules == rcrPreviousProject ? oamFromPreviousProject : oamFromProjectTemplate)
+        std::unique_ptr<TDBC_UserActionRecord> action
+            = next.PrepareUserAction(TUserActionType(327), AFrame.SessionMutex);
+        action
+            ->ForAssignee(
+                next.GetProjectOwnerID(), rules == rcrPreviousProject ? oamFromPreviousProject : oamFromProjectTemplate)
             .ExtraAction(QStringLiteral("based on the %1 project schedule as the sequence instance #%2 for date %3")
-                    .arg(schedule)
-                    .arg(sequence)
-                    .arg(startText));
+                             .arg(schedule)
+                             .arg(sequence)
+                             .arg(startText));
         TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
         if (AStatusHandler)
             AStatusHandler(QStringLiteral("Created a new instance of %1 project #%2, sequence #%3 for date %4")
@@ -944,8 +1015,7 @@ bool TDBC_ProjectRecord::CreateRecurrentProject(TDBC_Factory *ADBC_Factory, qint
 TDBC_ProjectRecordTable::TDBC_ProjectRecordTable(TDBC_Factory *ADBC_Factory)
     : TDBC_Table(ADBC_Factory->GetDBC<TDBC_Projects>(), QStringLiteral("TT_TICKETS"), QStringLiteral("TICKET_ID"),
         QStringLiteral("TICKET_DELETED"), QString(), 0)
-{
-}
+{ }
 
 bool TDBC_ProjectRecordTable::CreateRecurrentProjects(TDBC_Factory *ADBC_Factory,
     const TDBC_ProjectRecord::TOnStringEventHandler &AStatusHandler,
@@ -974,9 +1044,8 @@ bool TDBC_ProjectRecordTable::CreateRecurrentProjects(TDBC_Factory *ADBC_Factory
 
 void TDBC_ProjectRecordTable::Iterate(const std::function<void(TDBC_ProjectRecord *ARecord, bool &AStop)> &AHandler)
 {
-    TSQL_Table::Iterate(fAll, [&](TSQL_Record *ARecord, bool &AStop) {
-        AHandler(static_cast<TDBC_ProjectRecord *>(ARecord), AStop);
-    });
+    TSQL_Table::Iterate(
+        fAll, [&](TSQL_Record *ARecord, bool &AStop) { AHandler(static_cast<TDBC_ProjectRecord *>(ARecord), AStop); });
 }
 
 namespace {
@@ -999,8 +1068,8 @@ void TDBC_ProjectRecordTable::ForEachSelected(TDBC_Factory *ADBC_Factory, const 
     const QString &AWhat, const std::function<void(TSQL_WhereQueryBuilder &AWhere)> &ASelect,
     const std::function<void(TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AFrame)> &AAction)
 {
-    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame, AWhat,
-        [=](const TWF_WriteFrame &AWorkerFrame) {
+    ForkOrRunWrite(
+        ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame, AWhat, [=](const TWF_WriteFrame &AWorkerFrame) {
             TDBC_ProjectRecordTable table(ADBC_Factory);
             TSQL_WhereQueryBuilder where;
             ASelect(where);
@@ -1014,7 +1083,8 @@ void TDBC_ProjectRecordTable::CompleteProjectsOfTemplate(
 {
     if (AProjectTemplateID == 0)
         return;
-    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Completing the projects of a template"),
+    ForEachSelected(
+        ADBC_Factory, AFrame, QStringLiteral("Completing the projects of a template"),
         [=](TSQL_WhereQueryBuilder &AWhere) {
             AddCondition(AWhere, QStringLiteral("TICKET_CLOSED"), Variant(false), ftBoolean);
             AddCondition(AWhere, QStringLiteral("TICKET_TYPE_ID"), Variant(AProjectTemplateID), ftLargeint);
@@ -1030,7 +1100,8 @@ void TDBC_ProjectRecordTable::StopRecurrencyByProjectTemplate(
 {
     if (AProjectTemplateID == 0)
         return;
-    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Stopping the recurrent projects of a template"),
+    ForEachSelected(
+        ADBC_Factory, AFrame, QStringLiteral("Stopping the recurrent projects of a template"),
         [=](TSQL_WhereQueryBuilder &AWhere) {
             AddRecurrent(AWhere);
             AddCondition(AWhere, QStringLiteral("TICKET_TYPE_ID"), Variant(AProjectTemplateID), ftLargeint);
@@ -1045,7 +1116,8 @@ void TDBC_ProjectRecordTable::StopRecurrencyByProjectBaseID(
 {
     if (AProjectBaseID == 0)
         return;
-    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Stopping a recurrent project"),
+    ForEachSelected(
+        ADBC_Factory, AFrame, QStringLiteral("Stopping a recurrent project"),
         [=](TSQL_WhereQueryBuilder &AWhere) {
             AddRecurrent(AWhere);
             AddCondition(AWhere, QStringLiteral("TICKET_RECURRENT_BASE"), Variant(AProjectBaseID), ftLargeint);
@@ -1055,8 +1127,8 @@ void TDBC_ProjectRecordTable::StopRecurrencyByProjectBaseID(
         });
 }
 
-void TDBC_ProjectRecordTable::StopRecurrencyByProjectIDs(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &AProjectIDs,
-    const QString &AExplanation, const TWF_WriteFrame &AFrame)
+void TDBC_ProjectRecordTable::StopRecurrencyByProjectIDs(TDBC_Factory *ADBC_Factory,
+    const TStdUniqueIdList &AProjectIDs, const QString &AExplanation, const TWF_WriteFrame &AFrame)
 {
     if (AProjectIDs.Count() == 0)
         return;
@@ -1080,9 +1152,8 @@ void TDBC_ProjectRecordTable::StopRecurrencyByProjectIDs(TDBC_Factory *ADBC_Fact
                 AddRecurrent(where);
                 where.AddIdListCondition(QStringLiteral("[TT_TICKETS].[TICKET_RECURRENT_BASE]"), ABatch);
                 table.LoadTable(where, QString(), {});
-                table.Iterate([&](TDBC_ProjectRecord *ARecord, bool &) {
-                    ARecord->StopRecurrency(AExplanation, AWorkerFrame);
-                });
+                table.Iterate(
+                    [&](TDBC_ProjectRecord *ARecord, bool &) { ARecord->StopRecurrency(AExplanation, AWorkerFrame); });
             });
         });
 }
@@ -1093,7 +1164,8 @@ void TDBC_ProjectRecordTable::ChangeRecurrencyCopyRulesByProjectBaseID(TDBC_Fact
 {
     if (AProjectBaseID == 0)
         return;
-    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Changing the copy rules of a recurrent project"),
+    ForEachSelected(
+        ADBC_Factory, AFrame, QStringLiteral("Changing the copy rules of a recurrent project"),
         [=](TSQL_WhereQueryBuilder &AWhere) {
             AddRecurrent(AWhere);
             AddCondition(AWhere, QStringLiteral("TICKET_RECURRENT_BASE"), Variant(AProjectBaseID), ftLargeint);
@@ -1111,7 +1183,8 @@ void TDBC_ProjectRecordTable::ChangeRecurrencyCopyRulesByProjectTemplateID(TDBC_
 {
     if (AProjectTemplateID == 0)
         return;
-    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Changing the copy rules of recurrent projects"),
+    ForEachSelected(
+        ADBC_Factory, AFrame, QStringLiteral("Changing the copy rules of recurrent projects"),
         [=](TSQL_WhereQueryBuilder &AWhere) {
             AddRecurrent(AWhere);
             AddCondition(AWhere, QStringLiteral("TICKET_RECURRENCY_INSTRUCTIONS_RULES"),
@@ -1129,7 +1202,8 @@ void TDBC_ProjectRecordTable::ChangeAutoDeadlineByProjectBaseID(TDBC_Factory *AD
 {
     if (AProjectBaseID == 0)
         return;
-    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Changing the automatic deadline of a recurrent project"),
+    ForEachSelected(
+        ADBC_Factory, AFrame, QStringLiteral("Changing the automatic deadline of a recurrent project"),
         [=](TSQL_WhereQueryBuilder &AWhere) {
             AddRecurrent(AWhere);
             AddCondition(AWhere, QStringLiteral("TICKET_RECURRENT_BASE"), Variant(AProjectBaseID), ftLargeint);
@@ -1146,7 +1220,8 @@ void TDBC_ProjectRecordTable::ReassignProjectsByOffice(
     TDBC_Factory *ADBC_Factory, qint64 AOldOfficeID, qint64 ANewOfficeID, const TWF_WriteFrame &AFrame)
 {
     const QString officeColumn = ADBC_Factory->GetDBC<TDBC_Projects>()->OfficeColumnName();
-    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Moving the projects of office #%1").arg(AOldOfficeID),
+    ForEachSelected(
+        ADBC_Factory, AFrame, QStringLiteral("Moving the projects of office #%1").arg(AOldOfficeID),
         [=](TSQL_WhereQueryBuilder &AWhere) {
             AddCondition(AWhere, officeColumn, Variant(AOldOfficeID), ftLargeint);
             AddCondition(AWhere, QStringLiteral("TICKET_CLOSED"), Variant(false), ftBoolean);
@@ -1156,10 +1231,11 @@ void TDBC_ProjectRecordTable::ReassignProjectsByOffice(
         });
 }
 
-void TDBC_ProjectRecordTable::ReassignProjectsByOwner(TDBC_Factory *ADBC_Factory, qint64 AOldOwnerID, qint64 ANewOwnerID,
-    const TExtRichText &AReassignmentNote, const TWF_WriteFrame &AFrame)
+void TDBC_ProjectRecordTable::ReassignProjectsByOwner(TDBC_Factory *ADBC_Factory, qint64 AOldOwnerID,
+    qint64 ANewOwnerID, const TExtRichText &AReassignmentNote, const TWF_WriteFrame &AFrame)
 {
-    ForEachSelected(ADBC_Factory, AFrame, QStringLiteral("Reassigning the projects of user #%1").arg(AOldOwnerID),
+    ForEachSelected(
+        ADBC_Factory, AFrame, QStringLiteral("Reassigning the projects of user #%1").arg(AOldOwnerID),
         [=](TSQL_WhereQueryBuilder &AWhere) {
             AddCondition(AWhere, QStringLiteral("TICKET_CLOSED"), Variant(false), ftBoolean);
             AddCondition(AWhere, QStringLiteral("TICKET_OWNER"), Variant(AOldOwnerID), ftLargeint);
@@ -1177,8 +1253,8 @@ void TDBC_ProjectRecordTable::ReassignProjectsByProjectIDs(TDBC_Factory *ADBC_Fa
     if (AProjectIDs.Count() == 0 || (!AIsReassignProject && !AIsReassignTasks))
         return;
     std::shared_ptr<TStdUniqueIdList> ids(AProjectIDs.GetCopy());
-    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame,
-        QStringLiteral("Reassigning projects"), [=](const TWF_WriteFrame &AWorkerFrame) {
+    ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame, QStringLiteral("Reassigning projects"),
+        [=](const TWF_WriteFrame &AWorkerFrame) {
             TDBC_ProjectRecordTable table(ADBC_Factory);
             table.LoadTable(*ids, QString(), {});
             table.Iterate([&](TDBC_ProjectRecord *ARecord, bool &) {

@@ -152,8 +152,9 @@ public:
     /// Forks onto the projects pool without a worker; with one runs CreateProject, then links the stored
     /// e-mail AEmailID (0: none).
     static void CreateCustomProject(TDBC_Factory *ADBC_Factory, const TWF_NewProjectValues &AValues,
-        TWF_OwnerAssignmentMode AOwnerAssignmentMode, std::unique_ptr<TWF_TaskOwnerAndInstructionsList> ASavedInstructions,
-        qint64 AEmailID, const TWF_WriteFrame &AFrame);
+        TWF_OwnerAssignmentMode AOwnerAssignmentMode,
+        std::unique_ptr<TWF_TaskOwnerAndInstructionsList> ASavedInstructions, qint64 AEmailID,
+        const TWF_WriteFrame &AFrame);
     /// Builds and inserts the project on the calling thread: chain base, stored instructions, first task,
     /// invoice, action 327. Returns the new id.
     static qint64 CreateProject(TDBC_Factory *ADBC_Factory, const TWF_NewProjectValues &AValues,
@@ -205,7 +206,6 @@ public:
         const TOnStringEventHandler &AStatusHandler, const TOnStringEventHandler &AErrorHandler,
         const TWF_WriteFrame &AFrame);
 
-
 private:
     const TDBC_Projects &Projects() const;
     /// 301 for no office, else 302 with the office's description.
@@ -214,7 +214,8 @@ private:
     void PostAction(TUserActionType AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame) const;
     /// Runs AOperation on the loaded project (the class-level frame).
     static void RunOnProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, const TWF_WriteFrame &AFrame,
-        const QString &AWhat, std::function<void(TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AFrame)> AOperation);
+        const QString &AWhat,
+        std::function<void(TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AFrame)> AOperation);
     /// Completes the open tasks, then closes (and with ADelete deletes) the row.
     void CloseProject(const QString &AExplanation, bool ADelete, const TWF_WriteFrame &AFrame);
 };

@@ -1,12 +1,12 @@
 #include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 
 #include "datacache/DBC_Factory.h"
-#include "records/workflow/ClassDBC_ProjectTemplates.h"
-#include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
 #include "records/CachedRecordHelpers.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UserActionUsers.h"
@@ -540,8 +540,8 @@ void TDBC_ProjectTemplateRecord::UpdateProjectTemplate(
 void TDBC_ProjectTemplateRecord::DuplicateProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID,
     const QString &ANewProjectTemplateName, bool ACopyDisabledTaskTemplates, const TWF_WriteFrame &AFrame)
 {
-    std::unique_ptr<TDBC_ProjectTemplateRecord> copy
-        = CopyOfCachedRecord<TDBC_ProjectTemplateRecord>(*ADBC_Factory->GetDBC<TDBC_ProjectTemplates>(), AProjectTemplateID);
+    std::unique_ptr<TDBC_ProjectTemplateRecord> copy = CopyOfCachedRecord<TDBC_ProjectTemplateRecord>(
+        *ADBC_Factory->GetDBC<TDBC_ProjectTemplates>(), AProjectTemplateID);
     if (AProjectTemplateID == 0 || !copy)
         return;
     copy->SetModified();
@@ -663,12 +663,11 @@ void TDBC_ProjectTemplateRecord::ChangeDefaultProjectOwner(
     NotifyDBC_Update(AFrame.Broadcaster, false);
     IUserActionUsers &users = GetUserActionUsers(*FParentDBC->DBC_Factory());
     PostAction(102,
-        AOldDefaultProjectOwnerID != 0
-            ? QStringLiteral("by changing the default project owner from %1 to %2")
-                  .arg(users.GetUserDescription(AOldDefaultProjectOwnerID, true, false),
-                      users.GetUserDescription(ANewDefaultProjectOwnerID, true, false))
-            : QStringLiteral("by setting the default project owner to %1")
-                  .arg(users.GetUserDescription(ANewDefaultProjectOwnerID, true, false)),
+        AOldDefaultProjectOwnerID != 0 ? QStringLiteral("by changing the default project owner from %1 to %2")
+                                             .arg(users.GetUserDescription(AOldDefaultProjectOwnerID, true, false),
+                                                 users.GetUserDescription(ANewDefaultProjectOwnerID, true, false))
+                                       : QStringLiteral("by setting the default project owner to %1")
+                                             .arg(users.GetUserDescription(ANewDefaultProjectOwnerID, true, false)),
         AFrame);
 }
 

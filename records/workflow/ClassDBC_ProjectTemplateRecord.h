@@ -150,14 +150,17 @@ public:
     /// asked); failure follow-ups point to the copies, or to none when theirs was not copied.
     static void DuplicateProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID,
         const QString &ANewProjectTemplateName, bool ACopyDisabledTaskTemplates, const TWF_WriteFrame &AFrame);
-    static void EnableProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
+    static void EnableProjectTemplate(
+        TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
     void EnableProjectTemplate(const TWF_WriteFrame &AFrame);
     /// Completes the template's open projects, stops its recurrences, disables its problem triggers, then
     /// disables the row (105).
-    static void DisableProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
+    static void DisableProjectTemplate(
+        TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
     void DisableProjectTemplate(const TWF_WriteFrame &AFrame);
     /// As disabling with the problem triggers deleted, then 103 and the row marked deleted and disabled.
-    static void DeleteProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
+    static void DeleteProjectTemplate(
+        TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
     void DeleteProjectTemplate(const TWF_WriteFrame &AFrame);
     /// Every undeleted template named for the old user goes to the new one. Raises "Cannot set the new
     /// default project owner to nobody." for user 0.

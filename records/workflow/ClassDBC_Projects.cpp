@@ -29,7 +29,6 @@ QString CustomTasksClause(bool AIncludeCustomTasks)
     return AIncludeCustomTasks ? QString() : QStringLiteral(" AND ([TASK_TYPE_ID]<>0)");
 }
 
-
 } // namespace
 
 TDBC_Projects::TDBC_Projects(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADBC_Factory, etProject) { }
@@ -151,12 +150,19 @@ qint64 TDBC_Projects::GetProjectCountByOffice(qint64 AOfficeID)
     return CountOpenProjects(OfficeColumnName(), AOfficeID);
 }
 
-qint64 TDBC_Projects::DB_GetProjectTemplateID(TSQL_Query &AQuery, qint64 AProjectID)
+qint64 TDBC_Projects::ProjectIdColumn(TSQL_Query &AQuery, const char *AColumn, qint64 AProjectID)
 {
     if (AProjectID == 0)
         return 0;
-    return IdOrZero(DBC_Factory()->sqlGetValue(
-        AQuery, QStringLiteral("SELECT [TICKET_TYPE_ID] FROM [TT_TICKETS] WHERE [TICKET_ID]=%1").arg(AProjectID)));
+    return IdOrZero(DBC_Factory()->sqlGetValue(AQuery,
+        QStringLiteral("SELECT [%1] FROM [TT_TICKETS] WHERE [TICKET_ID]=%2")
+            .arg(QLatin1String(AColumn))
+            .arg(AProjectID)));
+}
+
+qint64 TDBC_Projects::DB_GetProjectTemplateID(TSQL_Query &AQuery, qint64 AProjectID)
+{
+    return ProjectIdColumn(AQuery, "TICKET_TYPE_ID", AProjectID);
 }
 
 qint64 TDBC_Projects::DB_GetProjectTemplateID(qint64 AProjectID)
@@ -169,10 +175,7 @@ qint64 TDBC_Projects::DB_GetProjectTemplateID(qint64 AProjectID)
 
 qint64 TDBC_Projects::DB_GetProjectOwner(TSQL_Query &AQuery, qint64 AProjectID)
 {
-    if (AProjectID == 0)
-        return 0;
-    return IdOrZero(DBC_Factory()->sqlGetValue(
-        AQuery, QStringLiteral("SELECT [TICKET_OWNER] FROM [TT_TICKETS] WHERE [TICKET_ID]=%1").arg(AProjectID)));
+    return ProjectIdColumn(AQuery, "TICKET_OWNER", AProjectID);
 }
 
 TDateTime TDBC_Projects::DB_GetProjectDeadline(qint64 AProjectID)
@@ -184,10 +187,10 @@ TDateTime TDBC_Projects::DB_GetProjectDeadline(qint64 AProjectID)
 
 qint64 TDBC_Projects::DB_GetOpenProjectsOfTypeCount(qint64 AProjectTemplateID)
 {
-    return IdOrZero(DBC_Factory()->sqlGetValue(
-        QStringLiteral("SELECT Count(*) AS [RESULT] FROM TT_TICKETS WHERE ([TICKET_CLOSED]=0) AND ([TICKET_TYPE_ID]=%1) "
-                       "AND ([TICKET_DELETED]=0)")
-            .arg(AProjectTemplateID)));
+    return IdOrZero(DBC_Factory()->sqlGetValue(QStringLiteral(
+        "SELECT Count(*) AS [RESULT] FROM TT_TICKETS WHERE ([TICKET_CLOSED]=0) AND ([TICKET_TYPE_ID]=%1) "
+        "AND ([TICKET_DELETED]=0)")
+                                                   .arg(AProjectTemplateID)));
 }
 
 qint64 TDBC_Projects::DB_GetActiveRecurrentProjectsCount(qint64 AProjectTemplateID)
@@ -217,7 +220,8 @@ qint64 TDBC_Projects::DB_GetLastOccurredProjectForBaseProject(TSQL_Query *AQuery
                            "ORDER BY [TICKET_RECURRENT_SEQN] DESC, [TICKET_ID] DESC")
                 .arg(ABaseProjectID));
     if (id.IsNull())
-        throw Exception(QStringLiteral("Failed to retrieve last recurrent project for base ProjectID=%1").arg(ABaseProjectID));
+        throw Exception(
+            QStringLiteral("Failed to retrieve last recurrent project for base ProjectID=%1").arg(ABaseProjectID));
     return id.ToInt64();
 }
 
@@ -267,9 +271,9 @@ bool TDBC_Projects::DB_IsTaskTemplateOpenForProjectID(
     return IdOrZero(DBC_Factory()->sqlGetValue(
                QStringLiteral("SELECT Count(*) AS [RESULT] FROM [TT_TASKS] WHERE ([TASK_COMPLETED]=0) AND "
                               "([TICKET_ID]=%1) AND ([TASK_TYPE_ID]=%2)")
-                       .arg(AProjectID)
-                       .arg(ATaskTemplateID)
-                   + ExcludeTasksClause(AExcludeTaskIDs)))
+                   .arg(AProjectID)
+                   .arg(ATaskTemplateID)
+               + ExcludeTasksClause(AExcludeTaskIDs)))
         > 0;
 }
 
@@ -297,8 +301,9 @@ QString TDBC_Projects::DB_NeedToSynchronizeTaskDeadlines(qint64 AForProjectID, T
     if (noDeadline > 0)
         result = QStringLiteral("at least one task without a deadline");
     if (later) {
-        const QString part = QStringLiteral("a task with the deadline %1 which is after the new deadline %2")
-                                 .arg(DeadlineToString(std::floor(maxDeadline)), DeadlineToString(std::floor(AForNewProjectDeadline)));
+        const QString part
+            = QStringLiteral("a task with the deadline %1 which is after the new deadline %2")
+                  .arg(DeadlineToString(std::floor(maxDeadline)), DeadlineToString(std::floor(AForNewProjectDeadline)));
         result = result.isEmpty() ? part : result + QStringLiteral(" and ") + part;
     }
     return result;

@@ -46,10 +46,10 @@ public:
         qint64 &ALastTaskID, qint64 &ALastTaskTemplateID, const TStdUniqueIdList *AExcludeTaskIDs);
     void DB_GetLastClosedTaskForProjectID(TSQL_Query &AQuery, qint64 AProjectID, bool AIncludeCustomTasks,
         qint64 &ALastTaskID, qint64 &ALastTaskTemplateID, const TStdUniqueIdList *AExcludeTaskIDs);
-    qint64 DB_GetOpenTaskCountForProjectID(TSQL_Query &AQuery, qint64 AProjectID, bool AIncludeCustomTasks,
-        const TStdUniqueIdList *AExcludeTaskIDs);
-    bool DB_IsTaskTemplateOpenForProjectID(qint64 AProjectID, qint64 ATaskTemplateID,
-        const TStdUniqueIdList *AExcludeTaskIDs);
+    qint64 DB_GetOpenTaskCountForProjectID(
+        TSQL_Query &AQuery, qint64 AProjectID, bool AIncludeCustomTasks, const TStdUniqueIdList *AExcludeTaskIDs);
+    bool DB_IsTaskTemplateOpenForProjectID(
+        qint64 AProjectID, qint64 ATaskTemplateID, const TStdUniqueIdList *AExcludeTaskIDs);
     /// Why moving the deadline to the new date leaves open tasks to look at; empty when none.
     QString DB_NeedToSynchronizeTaskDeadlines(qint64 AForProjectID, TDateTime AForNewProjectDeadline);
 
@@ -103,6 +103,8 @@ private:
     void GetLastTaskForProjectID(TSQL_Query &AQuery, bool ACompleted, qint64 AProjectID, bool AIncludeCustomTasks,
         qint64 &ALastTaskID, qint64 &ALastTaskTemplateID, const TStdUniqueIdList *AExcludeTaskIDs);
     qint64 CountOpenProjects(const QString &AColumn, qint64 AID);
+    /// One id column (the program's own name) of the project; 0 without a query for project 0.
+    qint64 ProjectIdColumn(TSQL_Query &AQuery, const char *AColumn, qint64 AProjectID);
 
     std::mutex FColumnsLock;
 };

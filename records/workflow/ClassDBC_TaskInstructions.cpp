@@ -87,8 +87,8 @@ void TDBC_TaskInstructionsRecord::SetTaskTemplateID(qint64 AValue)
 // ---- Table
 
 TDBC_TaskInstructionsRecordTable::TDBC_TaskInstructionsRecordTable(TDBC_Factory *ADBC_Factory)
-    : TDBC_Table(ADBC_Factory->GetDBC<TDBC_TaskInstructions>(), kTable, kIdentity, QString(),
-        QStringLiteral("TT_TICKET_ID"), 0)
+    : TDBC_Table(
+        ADBC_Factory->GetDBC<TDBC_TaskInstructions>(), kTable, kIdentity, QString(), QStringLiteral("TT_TICKET_ID"), 0)
 {
     FTaskTemplateIndex = TableIndexes().CreateNonUniqueIdTableIndex(QStringLiteral("TT_TASK_TYPE_ID"));
 }
@@ -106,7 +106,8 @@ TDBC_TaskInstructionsRecord *TDBC_TaskInstructionsRecordTable::FindRecordForTask
     return static_cast<TDBC_TaskInstructionsRecord *>(found);
 }
 
-void TDBC_TaskInstructionsRecordTable::Iterate(const std::function<void(TDBC_TaskInstructionsRecord *ARecord)> &AHandler)
+void TDBC_TaskInstructionsRecordTable::Iterate(
+    const std::function<void(TDBC_TaskInstructionsRecord *ARecord)> &AHandler)
 {
     ForEach(fAll, [&](TSQL_Record *ARecord) { AHandler(static_cast<TDBC_TaskInstructionsRecord *>(ARecord)); });
 }
@@ -144,10 +145,8 @@ void TWF_TaskOwnerAndInstructionsList::PostInstructions(
 
 // ---- Controller
 
-TDBC_TaskInstructions::TDBC_TaskInstructions(TDBC_Factory *ADBC_Factory)
-    : TDBC_Base(ADBC_Factory, etTaskInstructions)
-{
-}
+TDBC_TaskInstructions::TDBC_TaskInstructions(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADBC_Factory, etTaskInstructions)
+{ }
 
 void TDBC_TaskInstructions::Clear()
 {
@@ -252,15 +251,17 @@ void TDBC_TaskInstructions::DB_SetTaskInstructions(qint64 AProjectID, qint64 ATa
 
 void TDBC_TaskInstructions::DeleteTaskInstructionsForProject(qint64 AProjectID)
 {
-    DBC_Factory()->sqlExec(QStringLiteral("DELETE FROM [TT_TICKET_INSTRUCTIONS] WHERE [TT_TICKET_ID]=%1").arg(AProjectID));
+    DBC_Factory()->sqlExec(
+        QStringLiteral("DELETE FROM [TT_TICKET_INSTRUCTIONS] WHERE [TT_TICKET_ID]=%1").arg(AProjectID));
 }
 
 void TDBC_TaskInstructions::DB_ChangeInstructionsTaskOwnerID(qint64 AOldUserID, qint64 ANewUserID)
 {
-    DBC_Factory()->sqlExec(QStringLiteral("UPDATE [TT_TICKET_INSTRUCTIONS] SET [TT_TICKET_INSTRUCTIONS].[TT_TASK_OWNER]=%1 "
-                                          "WHERE [TT_TICKET_INSTRUCTIONS].[TT_TASK_OWNER]=%2")
-                               .arg(ANewUserID)
-                               .arg(AOldUserID));
+    DBC_Factory()->sqlExec(
+        QStringLiteral("UPDATE [TT_TICKET_INSTRUCTIONS] SET [TT_TICKET_INSTRUCTIONS].[TT_TASK_OWNER]=%1 "
+                       "WHERE [TT_TICKET_INSTRUCTIONS].[TT_TASK_OWNER]=%2")
+            .arg(ANewUserID)
+            .arg(AOldUserID));
 }
 
 } // namespace bcv

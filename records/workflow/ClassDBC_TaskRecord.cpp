@@ -30,6 +30,20 @@ qint64 CurrentUser(const TWF_WriteFrame &AFrame)
     return AFrame.SessionMutex ? AFrame.SessionMutex->GetCurrentUserID() : 0;
 }
 
+/// The values every task of a project takes from it.
+TWF_NewTaskValues ProjectTaskValues(qint64 ATaskTemplateID, qint64 AProjectID, qint64 AProjectTemplateID,
+    qint64 AProjectCustomerID, qint64 AProjectOfficeID, TDateTime ADeadline)
+{
+    TWF_NewTaskValues values;
+    values.TaskTemplateID = ATaskTemplateID;
+    values.ProjectID = AProjectID;
+    values.ProjectTemplateID = AProjectTemplateID;
+    values.TaskCustomerID = AProjectCustomerID;
+    values.TaskOfficeID = AProjectOfficeID;
+    values.TaskDeadline = ADeadline;
+    return values;
+}
+
 QString DeadlineExtra(TDateTime ADeadline)
 {
     return ADeadline == 0 ? QString() : QStringLiteral("to ") + DeadlineToString(std::floor(ADeadline));
@@ -49,10 +63,22 @@ std::unique_ptr<TSQL_Record> TDBC_TaskRecord::GetCopy() const
     return std::make_unique<TDBC_TaskRecord>(*this);
 }
 
-qint64 TDBC_TaskRecord::GetTaskTemplateID() const { return GetIdOrZeroByIndex(Tasks().IDX_TASK_TYPE_ID); }
-void TDBC_TaskRecord::SetTaskTemplateID(qint64 AValue) { SetIdOrZeroByIndex(Tasks().IDX_TASK_TYPE_ID, AValue); }
-qint64 TDBC_TaskRecord::GetTaskOwnerID() const { return GetIdOrZeroByIndex(Tasks().IDX_TASK_OWNER); }
-void TDBC_TaskRecord::SetTaskOwnerID(qint64 AValue) { SetIdOrZeroByIndex(Tasks().IDX_TASK_OWNER, AValue); }
+qint64 TDBC_TaskRecord::GetTaskTemplateID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TASK_TYPE_ID);
+}
+void TDBC_TaskRecord::SetTaskTemplateID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Tasks().IDX_TASK_TYPE_ID, AValue);
+}
+qint64 TDBC_TaskRecord::GetTaskOwnerID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TASK_OWNER);
+}
+void TDBC_TaskRecord::SetTaskOwnerID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Tasks().IDX_TASK_OWNER, AValue);
+}
 
 qint64 TDBC_TaskRecord::GetTaskCreatorID() const
 {
@@ -80,27 +106,78 @@ TWF_TaskOwner TDBC_TaskRecord::GetTaskOwner() const
     return {GetTaskOwnerType(), GetTaskOwnerID()};
 }
 
-qint64 TDBC_TaskRecord::GetTaskManagerID() const { return GetIdOrZeroByIndex(Tasks().IDX_TASK_MANAGER); }
-void TDBC_TaskRecord::SetTaskManagerID(qint64 AValue) { SetIdOrZeroByIndex(Tasks().IDX_TASK_MANAGER, AValue); }
-qint64 TDBC_TaskRecord::GetTaskCloserID() const { return GetIdOrZeroByIndex(Tasks().IDX_TASK_CLOSER); }
-void TDBC_TaskRecord::SetTaskCloserID(qint64 AValue) { SetIdOrZeroByIndex(Tasks().IDX_TASK_CLOSER, AValue); }
-qint64 TDBC_TaskRecord::GetProjectID() const { return GetIdOrZeroByIndex(Tasks().IDX_TICKET_ID); }
-void TDBC_TaskRecord::SetProjectID(qint64 AValue) { SetIdOrZeroByIndex(Tasks().IDX_TICKET_ID, AValue); }
-qint64 TDBC_TaskRecord::GetProjectTemplateID() const { return GetIdOrZeroByIndex(Tasks().IDX_TICKET_TYPE_ID); }
-void TDBC_TaskRecord::SetProjectTemplateID(qint64 AValue) { SetIdOrZeroByIndex(Tasks().IDX_TICKET_TYPE_ID, AValue); }
-qint64 TDBC_TaskRecord::GetTaskCustomerID() const { return GetIdOrZeroByIndex(Tasks().IDX_CUSTOMER_ID); }
-void TDBC_TaskRecord::SetTaskCustomerID(qint64 AValue) { SetIdOrZeroByIndex(Tasks().IDX_CUSTOMER_ID, AValue); }
-qint64 TDBC_TaskRecord::GetTaskOfficeID() const { return GetIdOrZeroByIndex(Tasks().IDX_TASK_SERVICED_BY_OFFICE_ID); }
+qint64 TDBC_TaskRecord::GetTaskManagerID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TASK_MANAGER);
+}
+void TDBC_TaskRecord::SetTaskManagerID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Tasks().IDX_TASK_MANAGER, AValue);
+}
+qint64 TDBC_TaskRecord::GetTaskCloserID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TASK_CLOSER);
+}
+void TDBC_TaskRecord::SetTaskCloserID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Tasks().IDX_TASK_CLOSER, AValue);
+}
+qint64 TDBC_TaskRecord::GetProjectID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TICKET_ID);
+}
+void TDBC_TaskRecord::SetProjectID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Tasks().IDX_TICKET_ID, AValue);
+}
+qint64 TDBC_TaskRecord::GetProjectTemplateID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TICKET_TYPE_ID);
+}
+void TDBC_TaskRecord::SetProjectTemplateID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Tasks().IDX_TICKET_TYPE_ID, AValue);
+}
+qint64 TDBC_TaskRecord::GetTaskCustomerID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_CUSTOMER_ID);
+}
+void TDBC_TaskRecord::SetTaskCustomerID(qint64 AValue)
+{
+    SetIdOrZeroByIndex(Tasks().IDX_CUSTOMER_ID, AValue);
+}
+qint64 TDBC_TaskRecord::GetTaskOfficeID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TASK_SERVICED_BY_OFFICE_ID);
+}
 void TDBC_TaskRecord::SetTaskOfficeID(qint64 AValue)
 {
     SetIdOrZeroByIndex(Tasks().IDX_TASK_SERVICED_BY_OFFICE_ID, AValue);
 }
-bool TDBC_TaskRecord::GetTaskIsCompleted() const { return GetBoolOrFalseByIndex(Tasks().IDX_TASK_COMPLETED); }
-void TDBC_TaskRecord::SetTaskIsCompleted(bool AValue) { SetValueByIndex(Tasks().IDX_TASK_COMPLETED, AValue); }
-bool TDBC_TaskRecord::GetTaskIsActive() const { return GetBoolOrFalseByIndex(Tasks().IDX_TASK_ACTIVE); }
-void TDBC_TaskRecord::SetTaskIsActive(bool AValue) { SetValueByIndex(Tasks().IDX_TASK_ACTIVE, AValue); }
-qint64 TDBC_TaskRecord::GetTaskPriority() const { return GetIdOrZeroByIndex(Tasks().IDX_TASK_SEQ); }
-void TDBC_TaskRecord::SetTaskPriority(qint64 AValue) { SetValueByIndex(Tasks().IDX_TASK_SEQ, Variant(AValue)); }
+bool TDBC_TaskRecord::GetTaskIsCompleted() const
+{
+    return GetBoolOrFalseByIndex(Tasks().IDX_TASK_COMPLETED);
+}
+void TDBC_TaskRecord::SetTaskIsCompleted(bool AValue)
+{
+    SetValueByIndex(Tasks().IDX_TASK_COMPLETED, AValue);
+}
+bool TDBC_TaskRecord::GetTaskIsActive() const
+{
+    return GetBoolOrFalseByIndex(Tasks().IDX_TASK_ACTIVE);
+}
+void TDBC_TaskRecord::SetTaskIsActive(bool AValue)
+{
+    SetValueByIndex(Tasks().IDX_TASK_ACTIVE, AValue);
+}
+qint64 TDBC_TaskRecord::GetTaskPriority() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TASK_SEQ);
+}
+void TDBC_TaskRecord::SetTaskPriority(qint64 AValue)
+{
+    SetValueByIndex(Tasks().IDX_TASK_SEQ, Variant(AValue));
+}
 
 TExtRichText TDBC_TaskRecord::GetTaskInstructions() const
 {
@@ -133,7 +210,10 @@ void TDBC_TaskRecord::SetTaskDuePeriod(double AValue)
     SetDoubleOrZeroByIndex(Tasks().IDX_TASK_DUEPERIOD, AValue);
 }
 
-double TDBC_TaskRecord::GetTaskProgress() const { return GetDoubleOrZeroByIndex(Tasks().IDX_TASK_PROGRESS); }
+double TDBC_TaskRecord::GetTaskProgress() const
+{
+    return GetDoubleOrZeroByIndex(Tasks().IDX_TASK_PROGRESS);
+}
 
 void TDBC_TaskRecord::SetTaskProgress(double AValue)
 {
@@ -191,7 +271,10 @@ void TDBC_TaskRecord::SetTaskCompletedTimeStampUtc(TDateTime AValue)
     SetDateTimeOrZeroByIndex(Tasks().IDX_TASK_COMPLETED_TIMESTAMP_UTC, AValue);
 }
 
-qint64 TDBC_TaskRecord::GetTaskInstructionID() const { return GetIdOrZeroByIndex(Tasks().IDX_TaskInstructionID); }
+qint64 TDBC_TaskRecord::GetTaskInstructionID() const
+{
+    return GetIdOrZeroByIndex(Tasks().IDX_TaskInstructionID);
+}
 void TDBC_TaskRecord::SetTaskInstructionID(qint64 AValue)
 {
     SetValueByIndex(Tasks().IDX_TaskInstructionID, Variant(AValue));
@@ -277,7 +360,7 @@ void TDBC_TaskRecord::SetNonPresentValues(TWF_TaskTense ATaskTense, qint64 ATask
         instructions = ATaskInstructionsRecord->GetTaskInstructions();
         instructionID = ATaskInstructionsRecord->GetIdentityValue();
     } else if (IDBC_CacheRecord<TDBC_TaskTemplateRecord> taskTemplate
-               = Tasks().DBC_Factory()->GetDBC<TDBC_TaskTemplates>()->GetRecordIntf(ATaskTemplateID)) {
+        = Tasks().DBC_Factory()->GetDBC<TDBC_TaskTemplates>()->GetRecordIntf(ATaskTemplateID)) {
         owner = taskTemplate->GetDefaultTaskOwner();
         instructions = taskTemplate->GetDefaultTaskInstructions();
     } else
@@ -334,8 +417,8 @@ QString TDBC_TaskRecord::GetTaskDescription(TDBC_Factory *ADBC_Factory, qint64 A
 QString TDBC_TaskRecord::GetTaskDescription(bool APartOfSentence, bool ADeleted) const
 {
     Q_UNUSED(ADeleted);
-    return GetTaskDescription(
-        Tasks().DBC_Factory(), GetIdentityValue(), GetTaskTemplateID(), GetTaskInstructionsPlainText(), APartOfSentence);
+    return GetTaskDescription(Tasks().DBC_Factory(), GetIdentityValue(), GetTaskTemplateID(),
+        GetTaskInstructionsPlainText(), APartOfSentence);
 }
 
 QString TDBC_TaskRecord::GetTaskDescription(
@@ -346,7 +429,8 @@ QString TDBC_TaskRecord::GetTaskDescription(
     QString info;
     if (ATaskID > 0) {
         TSQL_QueryPtr query = ADBC_Factory->CreateQuery();
-        ADBC_Factory->GetDBC<TDBC_Tasks>()->DB_GetTaskInfo(*query, ATaskID, templateID, projectID, projectTemplateID, info);
+        ADBC_Factory->GetDBC<TDBC_Tasks>()->DB_GetTaskInfo(
+            *query, ATaskID, templateID, projectID, projectTemplateID, info);
     }
     return GetTaskDescription(ADBC_Factory, ATaskID, templateID, info, APartOfSentence);
 }
@@ -403,12 +487,12 @@ std::unique_ptr<TDBC_UserActionRecord> TDBC_TaskRecord::PrepareUserAction(
         = GetTaskDescription(factory, id, GetTaskTemplateID(), GetTaskInstructionsPlainText(), true);
     std::shared_ptr<TSQL_Record> holder(GetCopy());
     auto *task = static_cast<TDBC_TaskRecord *>(holder.get());
-    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(factory, AUserActionType, taeTask,
-        id, ASessionMutex,
-        TUserEmailNotificationReasonGetter(
-            [holder, task](TUserActionType AType, TUserActionEntityType AKind, qint64 AUserID) {
-                return task->GetUserEmailNotificationReason(AType, AKind, AUserID);
-            }));
+    std::unique_ptr<TDBC_UserActionRecord> action
+        = TDBC_UserActionRecord::Prepare(factory, AUserActionType, taeTask, id, ASessionMutex,
+            TUserEmailNotificationReasonGetter(
+                [holder, task](TUserActionType AType, TUserActionEntityType AKind, qint64 AUserID) {
+                    return task->GetUserEmailNotificationReason(AType, AKind, AUserID);
+                }));
     action->ForTaskTemplateID(GetTaskTemplateID())
         .ForProjectID(GetProjectID())
         .ForProjectTemplateID(GetProjectTemplateID())
@@ -490,7 +574,8 @@ void TDBC_TaskRecord::CreateCustomTask(TDBC_Factory *ADBC_Factory, const TWF_New
         [=](const TWF_WriteFrame &AWorkerFrame) {
             TWF_NewTaskValues values = AValues;
             values.TaskTemplateID = 0;
-            const qint64 id = CreateTask(ADBC_Factory, values, AOwnerAssignmentMode, values.ProjectID != 0, AWorkerFrame);
+            const qint64 id
+                = CreateTask(ADBC_Factory, values, AOwnerAssignmentMode, values.ProjectID != 0, AWorkerFrame);
             if (AEmailID != 0)
                 TWF_Services::EmailLinks().SetEmailTaskID(ADBC_Factory, AEmailID, id, AWorkerFrame);
         });
@@ -502,7 +587,8 @@ qint64 TDBC_TaskRecord::CreateTaskOnCreateProject(TDBC_Factory *ADBC_Factory, qi
 {
     auto *projectTemplates = ADBC_Factory->GetDBC<TDBC_ProjectTemplates>();
     auto *taskTemplates = ADBC_Factory->GetDBC<TDBC_TaskTemplates>();
-    TWF_NewTaskValues values;
+    TWF_NewTaskValues values
+        = ProjectTaskValues(0, AProjectID, AProjectTemplateID, AProjectCustomerID, AProjectOfficeID, AProjectDeadline);
     TWF_OwnerAssignmentMode mode = oamFromCurrentProject;
     if (projectTemplates->GetAutoCreateHelperTask(AProjectTemplateID)) {
         values.TaskOwnerID = AProjectOwnerID;
@@ -520,7 +606,8 @@ qint64 TDBC_TaskRecord::CreateTaskOnCreateProject(TDBC_Factory *ADBC_Factory, qi
                 }));
             action
                 ->ForObject(QStringLiteral("the first task in ")
-                    + TDBC_ProjectRecord::GetProjectDescription(ADBC_Factory, AProjectID, AProjectTemplateID, true, false))
+                    + TDBC_ProjectRecord::GetProjectDescription(
+                        ADBC_Factory, AProjectID, AProjectTemplateID, true, false))
                 .ForProjectID(AProjectID)
                 .ForProjectTemplateID(AProjectTemplateID)
                 .ForCustomerID(AProjectCustomerID)
@@ -536,11 +623,6 @@ qint64 TDBC_TaskRecord::CreateTaskOnCreateProject(TDBC_Factory *ADBC_Factory, qi
             AProjectOwnerID, AProjectCustomerID, values.TaskInstructions, values.TaskOwnerID, mode);
     }
     values.TaskManagerID = values.TaskCreatorID = AProjectOwnerID;
-    values.ProjectID = AProjectID;
-    values.ProjectTemplateID = AProjectTemplateID;
-    values.TaskCustomerID = AProjectCustomerID;
-    values.TaskOfficeID = AProjectOfficeID;
-    values.TaskDeadline = AProjectDeadline;
     return CreateTask(ADBC_Factory, values, mode, false, AFrame);
 }
 
@@ -564,7 +646,8 @@ void TDBC_TaskRecord::CreateTaskOnProjectUpgradeOrDowngrade(TDBC_Factory *ADBC_F
                     ->ForObject(QStringLiteral("a new task off the ")
                         + TDBC_TaskTemplateRecord::GetTaskTemplateDescription(
                             ADBC_Factory, ANewTaskTemplateID, true, true))
-                    .ExtraAction(QStringLiteral("because a task based on this template is already open for this project"))
+                    .ExtraAction(
+                        QStringLiteral("because a task based on this template is already open for this project"))
                     .ForProjectID(AProjectID)
                     .ForProjectTemplateID(AProjectTemplateID)
                     .ForTaskTemplateID(ANewTaskTemplateID)
@@ -574,18 +657,13 @@ void TDBC_TaskRecord::CreateTaskOnProjectUpgradeOrDowngrade(TDBC_Factory *ADBC_F
                 TDBC_UserActionRecord::Post(std::move(action), AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
                 return;
             }
-            TWF_NewTaskValues values;
+            TWF_NewTaskValues values = ProjectTaskValues(ANewTaskTemplateID, AProjectID, AProjectTemplateID,
+                AProjectCustomerID, AProjectOfficeID, AProjectDeadline);
             TWF_OwnerAssignmentMode mode = oamFromProjectTemplate;
-            values.TaskTemplateID = ANewTaskTemplateID;
             GetInstructionsAndTaskOwnerID(ADBC_Factory, AProjectID, ANewTaskTemplateID, CurrentUser(AWorkerFrame),
                 AProjectOwnerID, AProjectCustomerID, values.TaskInstructions, values.TaskOwnerID, mode);
             values.TaskManagerID = AProjectOwnerID;
             values.TaskCreatorID = CurrentUser(AWorkerFrame);
-            values.ProjectID = AProjectID;
-            values.ProjectTemplateID = AProjectTemplateID;
-            values.TaskCustomerID = AProjectCustomerID;
-            values.TaskOfficeID = AProjectOfficeID;
-            values.TaskDeadline = AProjectDeadline;
             CreateTask(ADBC_Factory, values, mode, true, AWorkerFrame);
         });
 }
@@ -598,17 +676,12 @@ void TDBC_TaskRecord::CreateTaskOnProjectJump(TDBC_Factory *ADBC_Factory, qint64
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame, QStringLiteral("Jumping to another task"),
         [=](const TWF_WriteFrame &AWorkerFrame) {
             const qint64 user = CurrentUser(AWorkerFrame);
-            TWF_NewTaskValues values;
-            values.TaskTemplateID = ANewTaskTemplateID;
+            TWF_NewTaskValues values = ProjectTaskValues(ANewTaskTemplateID, AProjectID, AProjectTemplateID,
+                AProjectCustomerID, AProjectOfficeID, ANewTaskDeadline);
             values.TaskOwnerID = GetDefaultTaskOwnerID(
                 ADBC_Factory, nullptr, ANewTaskOwner, user, AProjectID, AProjectOwnerID, AProjectCustomerID);
             values.TaskManagerID = values.TaskCreatorID = user;
-            values.ProjectID = AProjectID;
-            values.ProjectTemplateID = AProjectTemplateID;
-            values.TaskCustomerID = AProjectCustomerID;
-            values.TaskOfficeID = AProjectOfficeID;
             values.TaskPriority = ANewTaskPriority;
-            values.TaskDeadline = ANewTaskDeadline;
             values.TaskInstructions = ANewTaskInfo;
             CreateTask(ADBC_Factory, values,
                 ANewTaskOwner.OwnerType == totUser ? oamPreviousTaskOwner : oamFromTaskTemplate, true, AWorkerFrame);
@@ -623,12 +696,13 @@ void TDBC_TaskRecord::GetInstructionsAndTaskOwnerID(TDBC_Factory *ADBC_Factory, 
     TWF_TaskOwner owner;
     ADBC_Factory->GetDBC<TDBC_TaskInstructions>()->DB_GetTaskInstructions(
         *query, AProjectID, ATaskTemplateID, AInstructions, owner, AOwnerAssignmentMode);
-    ATaskOwnerID
-        = GetDefaultTaskOwnerID(ADBC_Factory, query.get(), owner, ACurrentUserID, AProjectID, AProjectOwnerID, ACustomerID);
+    ATaskOwnerID = GetDefaultTaskOwnerID(
+        ADBC_Factory, query.get(), owner, ACurrentUserID, AProjectID, AProjectOwnerID, ACustomerID);
 }
 
 qint64 TDBC_TaskRecord::GetDefaultTaskOwnerID(TDBC_Factory *ADBC_Factory, TSQL_Query *AQuery,
-    const TWF_TaskOwner &ATaskOwner, qint64 ATaskCloserID, qint64 AProjectID, qint64 AProjectOwnerID, qint64 ACustomerID)
+    const TWF_TaskOwner &ATaskOwner, qint64 ATaskCloserID, qint64 AProjectID, qint64 AProjectOwnerID,
+    qint64 ACustomerID)
 {
     qint64 owner = AProjectOwnerID;
     switch (ATaskOwner.OwnerType) {
@@ -742,8 +816,9 @@ void TDBC_TaskRecord::ReopenTask(const TWF_WriteFrame &AFrame)
     TDBC_TaskRecordTable::ChangeTaskPriority(factory, GetTaskOwnerID(), GetTaskID(), 0, AFrame);
 }
 
-void TDBC_TaskRecord::CompleteTask(TDBC_Factory *ADBC_Factory, qint64 ATaskID, TWF_ProjectUpgradeMode AProjectUpgradeMode,
-    const QString &AExplanation, bool ANormalizeOwnersTasks, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame)
+void TDBC_TaskRecord::CompleteTask(TDBC_Factory *ADBC_Factory, qint64 ATaskID,
+    TWF_ProjectUpgradeMode AProjectUpgradeMode, const QString &AExplanation, bool ANormalizeOwnersTasks,
+    bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame)
 {
     RunOnTask(ADBC_Factory, ATaskID, AFrame, QStringLiteral("Completing a task"),
         [=](TDBC_TaskRecord &ATask, const TWF_WriteFrame &AWorkerFrame) {
@@ -861,7 +936,8 @@ void TDBC_TaskRecord::UpdateTask(bool AInstructionsChanged, bool APriorityChange
             [&](TDBC_UserActionRecord &AAction) {
                 AAction.ForAssignee(GetTaskOwnerID(), oamManual).ForNote(AReassignmentNote);
             });
-        TWF_Services::NotesAndProblems().ReassignProblemOwner(factory, 0, GetTaskOwnerID(), id, oamFromCurrentTask, AFrame);
+        TWF_Services::NotesAndProblems().ReassignProblemOwner(
+            factory, 0, GetTaskOwnerID(), id, oamFromCurrentTask, AFrame);
     }
     if (!AInstructionsChanged && !APriorityChanged && !ADeadlineChanged && !AOfficeChanged && !AOwnerChanged)
         PostAction(TUserActionType(102), QString(), AFrame);

@@ -113,7 +113,8 @@ public:
 
     // ---- Texts and audit
     QString GetTaskDescription(bool APartOfSentence, bool ADeleted) const;
-    static QString GetTaskDescription(TDBC_Factory *ADBC_Factory, qint64 ATaskID, bool APartOfSentence, bool AShowDeleted);
+    static QString GetTaskDescription(
+        TDBC_Factory *ADBC_Factory, qint64 ATaskID, bool APartOfSentence, bool AShowDeleted);
     static QString GetTaskDescription(TDBC_Factory *ADBC_Factory, qint64 ATaskID, qint64 ATaskTemplateID,
         const QString &ATaskInfoPlain, bool APartOfSentence);
     static QString GetTaskDescription(
@@ -152,9 +153,8 @@ public:
         qint64 ACurrentUserID, qint64 AProjectOwnerID, qint64 ACustomerID, TExtRichText &AInstructions,
         qint64 &ATaskOwnerID, TWF_OwnerAssignmentMode &AOwnerAssignmentMode);
     /// The user an owner rule resolves to; the project owner when it resolves to none. AQuery may be null.
-    static qint64 GetDefaultTaskOwnerID(TDBC_Factory *ADBC_Factory, TSQL_Query *AQuery,
-        const TWF_TaskOwner &ATaskOwner, qint64 ATaskCloserID, qint64 AProjectID, qint64 AProjectOwnerID,
-        qint64 ACustomerID);
+    static qint64 GetDefaultTaskOwnerID(TDBC_Factory *ADBC_Factory, TSQL_Query *AQuery, const TWF_TaskOwner &ATaskOwner,
+        qint64 ATaskCloserID, qint64 AProjectID, qint64 AProjectOwnerID, qint64 ACustomerID);
 
     // ---- Changes
     static void ChangeTaskDeadline(TDBC_Factory *ADBC_Factory, qint64 ATaskID, TDateTime ADeadline,
@@ -183,7 +183,8 @@ public:
     void UpdateTask(bool AInstructionsChanged, bool APriorityChanged, bool ADeadlineChanged,
         const QString &ADeadlineChangeExplanation, bool AOfficeChanged, bool AOwnerChanged,
         const TExtRichText &AReassignmentNote, bool AUpdateProjectTimestamp, const TWF_WriteFrame &AFrame);
-    static void ChangeTaskOfficeID(TDBC_Factory *ADBC_Factory, qint64 ATaskID, qint64 AOfficeID, const TWF_WriteFrame &AFrame);
+    static void ChangeTaskOfficeID(
+        TDBC_Factory *ADBC_Factory, qint64 ATaskID, qint64 AOfficeID, const TWF_WriteFrame &AFrame);
     void ChangeTaskOffice(qint64 ANewOfficeID, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame);
     /// Marks the task active from the moment given and ends the owner's other work in progress.
     static void BeginWork(
@@ -208,8 +209,8 @@ private:
     void ClearProjectUserIDs();
     void PostAction(TUserActionType AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame,
         const std::function<void(TDBC_UserActionRecord &AAction)> &AFill = {}) const;
-    static void RunOnTask(TDBC_Factory *ADBC_Factory, qint64 ATaskID, const TWF_WriteFrame &AFrame, const QString &AWhat,
-        std::function<void(TDBC_TaskRecord &ATask, const TWF_WriteFrame &AFrame)> AOperation);
+    static void RunOnTask(TDBC_Factory *ADBC_Factory, qint64 ATaskID, const TWF_WriteFrame &AFrame,
+        const QString &AWhat, std::function<void(TDBC_TaskRecord &ATask, const TWF_WriteFrame &AFrame)> AOperation);
 };
 
 /// The in-memory result set of task rows (keyed by id), with the owners' priorities, the batch
@@ -227,8 +228,8 @@ public:
     static void NormalizeTaskPriorities(TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID, const TWF_WriteFrame &AFrame);
     /// Moves the owner's open task to the 1-based position (0 or beyond the end: the end); nothing for a
     /// task that is not one of them.
-    static void ChangeTaskPriority(TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID, qint64 ATaskID,
-        qint64 ANewPriority, const TWF_WriteFrame &AFrame);
+    static void ChangeTaskPriority(TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID, qint64 ATaskID, qint64 ANewPriority,
+        const TWF_WriteFrame &AFrame);
     /// The listed tasks first in the list's order, the owner's others after them in their order.
     static void ReprioritizeTasks(TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID,
         const TStdUniqueIdList &AOrderedTaskIds, const TWF_WriteFrame &AFrame);
@@ -238,8 +239,8 @@ public:
     static void CompleteTasksByProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, const QString &AExplanation,
         bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame);
     /// Gives the new deadline to the project's open tasks due after it or without one.
-    static void SynchronizeTaskDeadlinesForProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID,
-        TDateTime ADeadline, const QString &AExplanation, bool AUpdateProjectTimestamp, const TWF_WriteFrame &AFrame);
+    static void SynchronizeTaskDeadlinesForProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, TDateTime ADeadline,
+        const QString &AExplanation, bool AUpdateProjectTimestamp, const TWF_WriteFrame &AFrame);
     /// Hands the project's open tasks of other owners to the new owner (priorities 0), normalising each
     /// old owner once.
     static void ReassignTasksByProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 ANewTaskOwnerID,

@@ -88,8 +88,7 @@ bool WriteOrder(TDBC_Factory *AFactory, TDBC_TaskRecordTable &ATable, const QLis
     shift(lowering, QStringLiteral("-1"));
     shift(raising, QStringLiteral("+1"));
     const bool shifted = lowering.Count() > 0 || raising.Count() > 0;
-    const bool runStatements
-        = !statements.isEmpty() && (!ANormalize || numberedNeedsStatement || shifted);
+    const bool runStatements = !statements.isEmpty() && (!ANormalize || numberedNeedsStatement || shifted);
     if (runStatements) {
         try {
             AFactory->ExecuteStatements(statements, false, false, false);
@@ -119,14 +118,12 @@ TDBC_TaskRecordTable::TDBC_TaskRecordTable(TDBC_Factory *ADBC_Factory)
     : TDBC_Table(ADBC_Factory->GetDBC<TDBC_Tasks>(), QStringLiteral("TT_TASKS"), QStringLiteral("TASK_ID"), QString(),
         QString(), 0),
       FDBC_Factory(ADBC_Factory)
-{
-}
+{ }
 
 void TDBC_TaskRecordTable::Iterate(const std::function<void(TDBC_TaskRecord *ARecord, bool &AStop)> &AHandler)
 {
-    TSQL_Table::Iterate(fAll, [&](TSQL_Record *ARecord, bool &AStop) {
-        AHandler(static_cast<TDBC_TaskRecord *>(ARecord), AStop);
-    });
+    TSQL_Table::Iterate(
+        fAll, [&](TSQL_Record *ARecord, bool &AStop) { AHandler(static_cast<TDBC_TaskRecord *>(ARecord), AStop); });
 }
 
 // ---- Priorities
@@ -135,7 +132,8 @@ void TDBC_TaskRecordTable::NormalizeTaskPriorities(
     TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID, const TWF_WriteFrame &AFrame)
 {
     TDBC_Tasks *tasks = ADBC_Factory->GetDBC<TDBC_Tasks>();
-    ForkOrRunWrite(tasks->ThreadPool(), AFrame, QStringLiteral("Renumbering the task priorities of user #%1").arg(ATaskOwnerID),
+    ForkOrRunWrite(tasks->ThreadPool(), AFrame,
+        QStringLiteral("Renumbering the task priorities of user #%1").arg(ATaskOwnerID),
         [=](const TWF_WriteFrame &AWorkerFrame) {
             TDBC_TaskRecordTable table(ADBC_Factory);
             LoadOwnerTasks(table, *tasks, ATaskOwnerID, true);
@@ -149,8 +147,8 @@ void TDBC_TaskRecordTable::NormalizeTaskPriorities(
         });
 }
 
-void TDBC_TaskRecordTable::ChangeTaskPriority(TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID, qint64 ATaskID,
-    qint64 ANewPriority, const TWF_WriteFrame &AFrame)
+void TDBC_TaskRecordTable::ChangeTaskPriority(
+    TDBC_Factory *ADBC_Factory, qint64 ATaskOwnerID, qint64 ATaskID, qint64 ANewPriority, const TWF_WriteFrame &AFrame)
 {
     TDBC_Tasks *tasks = ADBC_Factory->GetDBC<TDBC_Tasks>();
     ForkOrRunWrite(tasks->ThreadPool(), AFrame, QStringLiteral("Changing the priority of task #%1").arg(ATaskID),
@@ -215,9 +213,8 @@ void TDBC_TaskRecordTable::ReprioritizeTasks(TDBC_Factory *ADBC_Factory, qint64 
                 task->SetTaskPriority(++priority);
             for (TDBC_TaskRecord *task : others)
                 task->SetTaskPriority(++priority);
-            table.Iterate([&](TDBC_TaskRecord *ARecord, bool &) {
-                ARecord->NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
-            });
+            table.Iterate(
+                [&](TDBC_TaskRecord *ARecord, bool &) { ARecord->NotifyDBC_Update(AWorkerFrame.Broadcaster, false); });
         });
 }
 
@@ -238,7 +235,8 @@ void TDBC_TaskRecordTable::CompleteTasksByProject(TDBC_Factory *ADBC_Factory, qi
                 ARecord->CompleteTask(upmComplete, AExplanation, false, false, AWorkerFrame);
                 owners.TryAdd(ARecord->GetTaskOwnerID());
             });
-            owners.ForEachKey([&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
+            owners.ForEachKey(
+                [&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
             if (AUpdateProjectTimeStamp)
                 TDBC_ProjectRecord::UpdateProjectTimestamp(ADBC_Factory, AProjectID, AWorkerFrame);
         });
@@ -268,12 +266,12 @@ void TDBC_TaskRecordTable::SynchronizeTaskDeadlinesForProject(TDBC_Factory *ADBC
         });
 }
 
-void TDBC_TaskRecordTable::ReassignTasksByProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID,
-    qint64 ANewTaskOwnerID, const TExtRichText &AReassignmentNote, bool AUpdateProjectTimeStamp,
-    const TWF_WriteFrame &AFrame)
+void TDBC_TaskRecordTable::ReassignTasksByProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 ANewTaskOwnerID,
+    const TExtRichText &AReassignmentNote, bool AUpdateProjectTimeStamp, const TWF_WriteFrame &AFrame)
 {
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
-        QStringLiteral("Reassigning the tasks of project #%1").arg(AProjectID), [=](const TWF_WriteFrame &AWorkerFrame) {
+        QStringLiteral("Reassigning the tasks of project #%1").arg(AProjectID),
+        [=](const TWF_WriteFrame &AWorkerFrame) {
             TDBC_TaskRecordTable table(ADBC_Factory);
             TSQL_WhereQueryBuilder where;
             AddEquals(where, "TASK_COMPLETED", Variant(false), ftBoolean);
@@ -288,7 +286,8 @@ void TDBC_TaskRecordTable::ReassignTasksByProject(TDBC_Factory *ADBC_Factory, qi
                 owners.TryAdd(ARecord->GetTaskOwnerID());
                 ARecord->ReassignTask(ANewTaskOwnerID, 0, AReassignmentNote, false, oamManual, false, AWorkerFrame);
             });
-            owners.ForEachKey([&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
+            owners.ForEachKey(
+                [&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
             if (AUpdateProjectTimeStamp && owners.Count() > 0)
                 TDBC_ProjectRecord::UpdateProjectTimestamp(ADBC_Factory, AProjectID, AWorkerFrame);
         });
@@ -333,8 +332,9 @@ void TDBC_TaskRecordTable::ReassignTasks(qint64 ANewTaskOwnerID, qint64 ANewTask
     });
     owners.ForEachKey([&](const qint64 &AOwner) { NormalizeTaskPriorities(FDBC_Factory, AOwner, AFrame); });
     if (AUpdateProjectTimeStamp)
-        projects.ForEachKey(
-            [&](const qint64 &AProject) { TDBC_ProjectRecord::UpdateProjectTimestamp(FDBC_Factory, AProject, AFrame); });
+        projects.ForEachKey([&](const qint64 &AProject) {
+            TDBC_ProjectRecord::UpdateProjectTimestamp(FDBC_Factory, AProject, AFrame);
+        });
 }
 
 void TDBC_TaskRecordTable::ReassignTasksByIDs(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &ATaskIDs,
@@ -358,7 +358,8 @@ void TDBC_TaskRecordTable::ReassignTasksByOwner(
     TDBC_Factory *ADBC_Factory, qint64 AOldTaskOwnerID, qint64 ANewTaskOwnerID, const TWF_WriteFrame &AFrame)
 {
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
-        QStringLiteral("Reassigning the tasks of user #%1").arg(AOldTaskOwnerID), [=](const TWF_WriteFrame &AWorkerFrame) {
+        QStringLiteral("Reassigning the tasks of user #%1").arg(AOldTaskOwnerID),
+        [=](const TWF_WriteFrame &AWorkerFrame) {
             TDBC_TaskRecordTable table(ADBC_Factory);
             TSQL_WhereQueryBuilder where;
             AddEquals(where, "TASK_COMPLETED", Variant(false), ftBoolean);
@@ -375,7 +376,8 @@ void TDBC_TaskRecordTable::ReassignTasksByManager(
     TDBC_Factory *ADBC_Factory, qint64 AOldTaskManagerID, qint64 ANewTaskManagerID, const TWF_WriteFrame &AFrame)
 {
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
-        QStringLiteral("Changing the task manager #%1").arg(AOldTaskManagerID), [=](const TWF_WriteFrame &AWorkerFrame) {
+        QStringLiteral("Changing the task manager #%1").arg(AOldTaskManagerID),
+        [=](const TWF_WriteFrame &AWorkerFrame) {
             TDBC_TaskRecordTable table(ADBC_Factory);
             TSQL_WhereQueryBuilder where;
             AddEquals(where, "TASK_COMPLETED", Variant(false), ftBoolean);
@@ -409,7 +411,8 @@ void TDBC_TaskRecordTable::ReassignTasksByOffice(
             TDBC_TaskRecordTable table(ADBC_Factory);
             TSQL_WhereQueryBuilder where;
             AddEquals(where, "TASK_COMPLETED", Variant(false), ftBoolean);
-            where.AddCondition(QStringLiteral("[TT_TASKS].[%1]").arg(ADBC_Factory->GetDBC<TDBC_Tasks>()->OfficeColumnName()),
+            where.AddCondition(
+                QStringLiteral("[TT_TASKS].[%1]").arg(ADBC_Factory->GetDBC<TDBC_Tasks>()->OfficeColumnName()),
                 Variant(AOldOfficeID), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
             table.LoadTable(where, QString(), {});
             TStdUniqueIdList projects(16, true);
@@ -428,7 +431,8 @@ void TDBC_TaskRecordTable::CopyWorkflowFromTaskTemplate(TDBC_Factory *ADBC_Facto
     qint64 AProjectOwnerID, qint64 AProjectCustomerID, const TWF_WriteFrame &AFrame)
 {
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame,
-        QStringLiteral("Resetting the workflow of project #%1").arg(AProjectID), [=](const TWF_WriteFrame &AWorkerFrame) {
+        QStringLiteral("Resetting the workflow of project #%1").arg(AProjectID),
+        [=](const TWF_WriteFrame &AWorkerFrame) {
             ADBC_Factory->GetDBC<TDBC_TaskInstructions>()->DeleteTaskInstructionsForProject(AProjectID);
             TDBC_TaskRecordTable table(ADBC_Factory);
             TSQL_WhereQueryBuilder where;
@@ -442,14 +446,16 @@ void TDBC_TaskRecordTable::CopyWorkflowFromTaskTemplate(TDBC_Factory *ADBC_Facto
                 owners.TryAdd(ARecord->GetTaskOwnerID());
                 ARecord->CopyWorkflowFromTaskTemplate(AProjectOwnerID, AProjectCustomerID, false, AWorkerFrame);
             });
-            owners.ForEachKey([&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
+            owners.ForEachKey(
+                [&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
             TDBC_ProjectRecord::UpdateProjectTimestamp(ADBC_Factory, AProjectID, AWorkerFrame);
         });
 }
 
 void TDBC_TaskRecordTable::CopyWorkflowFromPreviousProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID,
     qint64 APreviousProjectID, qint64 AProjectOwnerID, qint64 AProjectCustomerID,
-    const QString &APreviousProjectExtraAction, bool AUpdateProjectTimestamp, bool ACanFork, const TWF_WriteFrame &AFrame)
+    const QString &APreviousProjectExtraAction, bool AUpdateProjectTimestamp, bool ACanFork,
+    const TWF_WriteFrame &AFrame)
 {
     const auto run = [=](const TWF_WriteFrame &AWorkerFrame) {
         auto &instructions = *ADBC_Factory->GetDBC<TDBC_TaskInstructions>();
@@ -465,7 +471,8 @@ void TDBC_TaskRecordTable::CopyWorkflowFromPreviousProject(TDBC_Factory *ADBC_Fa
             record.SetTaskTemplateID(ATemplateID);
             record.SetTaskInstructions(AText);
             record.SetTaskOwnerID(AOwner.ValueID);
-            record.SetIntegerByIndex(instructions.IDX_TT_TASK_OWNER_TYPE, TWF_TaskOwnerTypeHelper::ToInt(AOwner.OwnerType));
+            record.SetIntegerByIndex(
+                instructions.IDX_TT_TASK_OWNER_TYPE, TWF_TaskOwnerTypeHelper::ToInt(AOwner.OwnerType));
             newRows.AddRecord(row.release(), true);
         };
         {
@@ -502,13 +509,15 @@ void TDBC_TaskRecordTable::CopyWorkflowFromPreviousProject(TDBC_Factory *ADBC_Fa
             TStdUniqueIdList owners(16, true);
             current.Iterate([&](TDBC_TaskRecord *ARecord, bool &) {
                 owners.TryAdd(ARecord->GetTaskOwnerID());
-                if (TDBC_TaskInstructionsRecord *row = newRows.FindRecordForTaskTemplateID(ARecord->GetTaskTemplateID()))
+                if (TDBC_TaskInstructionsRecord *row
+                    = newRows.FindRecordForTaskTemplateID(ARecord->GetTaskTemplateID()))
                     ARecord->CopyWorkflowFromPreviousProject(
                         *row, AProjectOwnerID, AProjectCustomerID, false, APreviousProjectExtraAction, AWorkerFrame);
                 else
                     ARecord->CopyWorkflowFromTaskTemplate(AProjectOwnerID, AProjectCustomerID, false, AWorkerFrame);
             });
-            owners.ForEachKey([&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
+            owners.ForEachKey(
+                [&](const qint64 &AOwner) { NormalizeTaskPriorities(ADBC_Factory, AOwner, AWorkerFrame); });
         }
         newRows.Iterate([&](TDBC_TaskInstructionsRecord *ARecord) {
             std::unique_ptr<TSQL_Record> copy = ARecord->GetCopy();

@@ -261,11 +261,13 @@ QString TDBC_TaskTemplateRecord::ValidateTaskTemplateDeleteOrDisable(
         IDBC_CacheRecord<TDBC_TaskTemplateRecord> nextRecord = templates.GetRecordIntf(next);
         nextTakesPreviousEmployee = nextRecord && nextRecord->GetDefaultTaskOwnerType() == totPreviousTaskEmployee;
     }
-    if (!disabled && templates.GetFirstTaskTemplateID(projectTemplateID) == ATaskTemplateID && nextTakesPreviousEmployee)
+    if (!disabled && templates.GetFirstTaskTemplateID(projectTemplateID) == ATaskTemplateID
+        && nextTakesPreviousEmployee)
         return QStringLiteral("You cannot %1 the task template if it is the first in the project template queue and "
                               "the next task template is assigned to employee who completes the previous task. Please "
                               "assign task \"%2\" to another owner to %1 this task template.")
-            .arg(AActionName, TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateName(ADBC_Factory, next));
+            .arg(AActionName,
+                TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateName(ADBC_Factory, next));
     QString assigned;
     if (templates.GetIsAssignedToOnTaskFailure(ATaskTemplateID, assigned))
         return QStringLiteral("This task is assigned to task template \"%1\" by field \"Move to the following task "
@@ -367,12 +369,11 @@ void TDBC_TaskTemplateRecord::ChangeDefaultTaskOwner(
     NotifyDBC_Update(AFrame.Broadcaster, false);
     IUserActionUsers &users = GetUserActionUsers(*FParentDBC->DBC_Factory());
     PostAction(TUserActionType(102),
-        AOldDefaultTaskOwnerID != 0
-            ? QStringLiteral("by changing the default task owner from %1 to %2")
-                  .arg(users.GetUserDescription(AOldDefaultTaskOwnerID, true, false),
-                      users.GetUserDescription(ANewDefaultTaskOwnerID, true, false))
-            : QStringLiteral("by setting the default task owner to %1")
-                  .arg(users.GetUserDescription(ANewDefaultTaskOwnerID, true, false)),
+        AOldDefaultTaskOwnerID != 0 ? QStringLiteral("by changing the default task owner from %1 to %2")
+                                          .arg(users.GetUserDescription(AOldDefaultTaskOwnerID, true, false),
+                                              users.GetUserDescription(ANewDefaultTaskOwnerID, true, false))
+                                    : QStringLiteral("by setting the default task owner to %1")
+                                          .arg(users.GetUserDescription(ANewDefaultTaskOwnerID, true, false)),
         AFrame);
 }
 

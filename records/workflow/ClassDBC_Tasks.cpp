@@ -177,9 +177,9 @@ void TDBC_Tasks::DB_GetTaskInfo(TSQL_Query &AQuery, qint64 ATaskID, qint64 &ATas
 
 qint32 TDBC_Tasks::DB_GetOpenTaskCountByTaskTemplate(qint64 ATaskTemplateID)
 {
-    return qint32(IdOrZero(DBC_Factory()->sqlGetValue(
-        QStringLiteral("SELECT Count(*) AS [RESULT] FROM TT_TASKS \r\nWHERE ([TASK_COMPLETED] = 0) AND ([TASK_TYPE_ID]=%1)")
-            .arg(ATaskTemplateID))));
+    return qint32(IdOrZero(DBC_Factory()->sqlGetValue(QStringLiteral(
+        "SELECT Count(*) AS [RESULT] FROM TT_TASKS \r\nWHERE ([TASK_COMPLETED] = 0) AND ([TASK_TYPE_ID]=%1)")
+                                                          .arg(ATaskTemplateID))));
 }
 
 } // namespace bcv

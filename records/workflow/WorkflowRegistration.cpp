@@ -1,13 +1,13 @@
 #include "records/workflow/WorkflowRegistration.h"
 
 #include "datacache/DBC_Factory.h"
+#include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
-#include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
-#include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
+#include "records/workflow/ClassDBC_Tasks.h"
 
 namespace bcv {
 
@@ -22,8 +22,8 @@ void RegisterWorkflowRecords()
         static_cast<TDBC_Factory::TDBC_Descriptor>(&TDBC_ProjectTemplateRecord::GetProjectTemplateDescription));
     TDBC_Factory::RegisterDescriptor(etTaskTemplate,
         static_cast<TDBC_Factory::TDBC_Descriptor>(&TDBC_TaskTemplateRecord::GetTaskTemplateDescription));
-    TDBC_Factory::RegisterDescriptor(etProject,
-        static_cast<TDBC_Factory::TDBC_Descriptor>(&TDBC_ProjectRecord::GetProjectDescription));
+    TDBC_Factory::RegisterDescriptor(
+        etProject, static_cast<TDBC_Factory::TDBC_Descriptor>(&TDBC_ProjectRecord::GetProjectDescription));
     TDBC_Factory::RegisterDescriptor(
         etTask, static_cast<TDBC_Factory::TDBC_Descriptor>(&TDBC_TaskRecord::GetTaskDescription));
 }

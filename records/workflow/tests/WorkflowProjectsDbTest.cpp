@@ -59,8 +59,8 @@ public:
         Calls().Add(QStringLiteral("task note %1 %2").arg(ATaskID).arg(ANote.PlainText));
         return 0;
     }
-    qint64 CreateNewNoteForProject(TDBC_Factory *, const TExtRichText &ANote, qint64, qint64 AProjectID, qint64,
-        const TWF_WriteFrame &) override
+    qint64 CreateNewNoteForProject(
+        TDBC_Factory *, const TExtRichText &ANote, qint64, qint64 AProjectID, qint64, const TWF_WriteFrame &) override
     {
         Calls().Add(QStringLiteral("project note %1 %2").arg(AProjectID).arg(ANote.PlainText));
         return 0;
@@ -70,8 +70,8 @@ public:
 class RecordingBilling : public IWF_Billing
 {
 public:
-    void CreateInvoiceOnCreateProject(TDBC_Factory *, qint64 AProjectID, qint64, qint64, qint64, qint64, qint64,
-        qint64, qint64, const TWF_WriteFrame &) override
+    void CreateInvoiceOnCreateProject(TDBC_Factory *, qint64 AProjectID, qint64, qint64, qint64, qint64, qint64, qint64,
+        qint64, const TWF_WriteFrame &) override
     {
         Calls().Add(QStringLiteral("invoice %1").arg(AProjectID));
     }
@@ -90,9 +90,10 @@ protected:
     }
     void PrepareTables() override
     {
-        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_CREATE_FIRST_TASK, "
-                            "TICKET_TYPE_AUTOCREATE_HELPER_TASK, TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED) VALUES "
-                            "(1, 'Annual review', 1, 0, 0, 0), (2, 'Payroll', 1, 1, 0, 0), (3, 'Empty', 1, 0, 0, 0)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_CREATE_FIRST_TASK, "
+            "TICKET_TYPE_AUTOCREATE_HELPER_TASK, TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED) VALUES "
+            "(1, 'Annual review', 1, 0, 0, 0), (2, 'Payroll', 1, 1, 0, 0), (3, 'Empty', 1, 0, 0, 0)"));
         Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
                             "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE, TASK_TYPE_DEFAULT_MANAGER) "
                             "VALUES (7, 1, 'Collect', 1, 0, 0, 0, 7), (4, 1, 'Prepare', 2, 0, 0, 0, 7), "
@@ -193,8 +194,8 @@ TEST_F(WorkflowProjects, CreatingAProjectStoresItsChainBaseInstructionsFirstTask
         TDBC_ProjectRecord::CreateCustomProject(FA, values, oamManual, std::move(saved), 0, AFrame);
     });
     const qint64 project = Value(QStringLiteral("SELECT MAX(TICKET_ID) FROM TT_TICKETS"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT TICKET_RECURRENT_BASE FROM TT_TICKETS WHERE TICKET_ID=%1").arg(project)),
-        project)
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT TICKET_RECURRENT_BASE FROM TT_TICKETS WHERE TICKET_ID=%1").arg(project)), project)
         << "a recurrent project is its own chain base";
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TT_TICKET_ID, TT_TASK_TYPE_ID, TT_TASK_OWNER, "
                                          "TT_TASK_INSTRUCTIONS) FROM TT_TICKET_INSTRUCTIONS")),
@@ -208,7 +209,8 @@ TEST_F(WorkflowProjects, CreatingAProjectStoresItsChainBaseInstructionsFirstTask
     const QStringList actions = Actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_TRUE(actions[0].startsWith(QStringLiteral("309|"))) << (actions[0]).toStdString();
-    EXPECT_TRUE(actions[1].startsWith(QStringLiteral("327|%1|%2|").arg(int(taeProject)).arg(project))) << (actions[1]).toStdString();
+    EXPECT_TRUE(actions[1].startsWith(QStringLiteral("327|%1|%2|").arg(int(taeProject)).arg(project)))
+        << (actions[1]).toStdString();
     EXPECT_TRUE(actions[1].contains(QStringLiteral("without deadline reoccurring dated as of 2024-01-05 weekly")))
         << (actions[1]).toStdString();
 
@@ -221,9 +223,10 @@ TEST_F(WorkflowProjects, CreatingAProjectStoresItsChainBaseInstructionsFirstTask
         TDBC_ProjectRecord::CreateCustomProject(FA, values, oamManual, nullptr, 0, AFrame);
     });
     const qint64 plain = Value(QStringLiteral("SELECT MAX(TICKET_ID) FROM TT_TICKETS"));
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', COALESCE(TICKET_RECURRENT_BASE, 'null'), "
-                                         "DATE_FORMAT(TICKET_DUEBY, '%Y-%m-%d %H:%i')) FROM TT_TICKETS WHERE TICKET_ID=%1")
-                              .arg(plain)),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', COALESCE(TICKET_RECURRENT_BASE, 'null'), "
+                                   "DATE_FORMAT(TICKET_DUEBY, '%Y-%m-%d %H:%i')) FROM TT_TICKETS WHERE TICKET_ID=%1")
+                        .arg(plain)),
         QStringList({"null|2024-04-15 00:00"}));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_TASKS WHERE TICKET_ID=%1").arg(plain)), 0);
     EXPECT_EQ(Actions().last().section(QLatin1Char('|'), 0, 0), "327");
@@ -241,13 +244,13 @@ TEST_F(WorkflowProjects, TaskChangesPostTheirCodesAndKeepEveryOwnersPrioritiesGa
     custom.ProjectTemplateID = 1;
     Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::CreateCustomTask(FA, custom, oamManual, 0, AFrame); });
     const qint64 c = Value(QStringLiteral("SELECT MAX(TASK_ID) FROM TT_TASKS"));
-    EXPECT_EQ(Priorities(7), QStringList({QStringLiteral("%1:1").arg(a), QStringLiteral("%1:2").arg(b),
-                                 QStringLiteral("%1:3").arg(c)}))
+    EXPECT_EQ(Priorities(7),
+        QStringList({QStringLiteral("%1:1").arg(a), QStringLiteral("%1:2").arg(b), QStringLiteral("%1:3").arg(c)}))
         << "a task created with priority 0 goes to the end";
 
     Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecordTable::ChangeTaskPriority(FA, 7, c, 1, AFrame); });
-    EXPECT_EQ(Priorities(7), QStringList({QStringLiteral("%1:1").arg(c), QStringLiteral("%1:2").arg(a),
-                                 QStringLiteral("%1:3").arg(b)}));
+    EXPECT_EQ(Priorities(7),
+        QStringList({QStringLiteral("%1:1").arg(c), QStringLiteral("%1:2").arg(a), QStringLiteral("%1:3").arg(b)}));
 
     Run([&](const TWF_WriteFrame &AFrame) {
         TDBC_TaskRecord::CompleteTask(FA, a, upmUpgrade, QStringLiteral("on time"), true, true, AFrame);
@@ -262,8 +265,8 @@ TEST_F(WorkflowProjects, TaskChangesPostTheirCodesAndKeepEveryOwnersPrioritiesGa
         << (Actions().last()).toStdString();
 
     Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::ReopenTask(FA, a, AFrame); });
-    EXPECT_EQ(Priorities(7), QStringList({QStringLiteral("%1:1").arg(c), QStringLiteral("%1:2").arg(b),
-                                 QStringLiteral("%1:3").arg(a)}))
+    EXPECT_EQ(Priorities(7),
+        QStringList({QStringLiteral("%1:1").arg(c), QStringLiteral("%1:2").arg(b), QStringLiteral("%1:3").arg(a)}))
         << "a reopened task goes to the end of its owner's list";
 
     TExtRichText note;
@@ -317,10 +320,10 @@ TEST_F(WorkflowProjects, NextJumpedAndBlockedTasksFollowTheProjectsStoredOwners)
         TDBC_TaskRecord::CompleteTask(FA, open, upmJumpToAnotherTask, QString(), true, true, AFrame);
     });
     Run([&](const TWF_WriteFrame &AFrame) {
-        TDBC_TaskRecord::CreateTaskOnProjectJump(
-            FA, project, 1, 7, 0, 0, 9, named, 1, 0, TExtRichText(), AFrame);
+        TDBC_TaskRecord::CreateTaskOnProjectJump(FA, project, 1, 7, 0, 0, 9, named, 1, 0, TExtRichText(), AFrame);
     });
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_TASKS WHERE TICKET_ID=%1 AND TASK_TYPE_ID=9").arg(project)), 1);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT COUNT(*) FROM TT_TASKS WHERE TICKET_ID=%1 AND TASK_TYPE_ID=9").arg(project)), 1);
     EXPECT_EQ(ActionTypes(), QStringList({"309", "321", "326", "309"}));
     EXPECT_EQ(Priorities(9).size(), 2);
     EXPECT_TRUE(Priorities(9).first().endsWith(QStringLiteral(":1"))) << "the jumped-to task takes place 1";
@@ -339,11 +342,12 @@ TEST_F(WorkflowProjects, CompletingDeletingAndReassigningAProjectCascadeToItsTas
         QStringList({"2024-05-31", "2024-05-01"}));
     QStringList actions = Actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_TRUE(actions[0].contains(QStringLiteral("to 2024-05-31 explained as: \"Project deadline changed to 2024-05-31 "
-                                                   "explained as: \"client asked\"\"")))
+    EXPECT_TRUE(
+        actions[0].contains(QStringLiteral("to 2024-05-31 explained as: \"Project deadline changed to 2024-05-31 "
+                                           "explained as: \"client asked\"\"")))
         << (actions[0]).toStdString();
-    EXPECT_TRUE(actions[1].startsWith(QStringLiteral("304|")) && actions[1].endsWith(
-        QStringLiteral("to 2024-05-31 explained as: \"client asked\"")))
+    EXPECT_TRUE(actions[1].startsWith(QStringLiteral("304|"))
+        && actions[1].endsWith(QStringLiteral("to 2024-05-31 explained as: \"client asked\"")))
         << (actions[1]).toStdString();
 
     TExtRichText note;
@@ -351,31 +355,33 @@ TEST_F(WorkflowProjects, CompletingDeletingAndReassigningAProjectCascadeToItsTas
     Run([&](const TWF_WriteFrame &AFrame) {
         TDBC_ProjectRecord::ReassignProject(FA, project, 9, note, oamManual, AFrame);
     });
-    Run([&](const TWF_WriteFrame &AFrame) {
-        TDBC_ProjectRecord::CompleteProject(FA, project, QString(), AFrame);
-    });
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProjectRecord::CompleteProject(FA, project, QString(), AFrame); });
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TICKET_OWNER, TICKET_CLOSED, TICKET_CLOSER, "
                                          "TICKET_DELETED) FROM TT_TICKETS WHERE TICKET_ID=%1")
                               .arg(project)),
         QStringList({"9|1|7|0"}));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_TASKS WHERE TASK_COMPLETED=0")), 0);
-    EXPECT_EQ(Calls().Take(), QStringList({QStringLiteral("project note %1 yours now").arg(project),
-                                  QStringLiteral("solve %1").arg(late), QStringLiteral("solve %1").arg(early)}));
+    EXPECT_EQ(Calls().Take(),
+        QStringList({QStringLiteral("project note %1 yours now").arg(project), QStringLiteral("solve %1").arg(late),
+            QStringLiteral("solve %1").arg(early)}));
     EXPECT_EQ(ActionTypes(), QStringList({"304", "304", "316", "107", "107", "107"}));
     EXPECT_TRUE(Actions()[3].contains(
-        QStringLiteral("as part of the project completion, explained as: \"project is completed\""))) << (Actions()[3]).toStdString();
+        QStringLiteral("as part of the project completion, explained as: \"project is completed\"")))
+        << (Actions()[3]).toStdString();
 
     // Deleting a chain member with the stop flag stops the whole chain, logged once on its last project.
     const qint64 base = InsertProject(1, 7, QStringLiteral(", TICKET_RECURRENCY_TYPE"), QStringLiteral(", 1"));
     Exec(QStringLiteral("UPDATE TT_TICKETS SET TICKET_RECURRENT_BASE=%1 WHERE TICKET_ID=%1").arg(base));
-    const qint64 second = InsertProject(1, 7, QStringLiteral(", TICKET_RECURRENCY_TYPE, TICKET_RECURRENT_BASE, "
-                                                             "TICKET_RECURRENT_PREV, TICKET_RECURRENT_SEQN"),
+    const qint64 second = InsertProject(1, 7,
+        QStringLiteral(", TICKET_RECURRENCY_TYPE, TICKET_RECURRENT_BASE, "
+                       "TICKET_RECURRENT_PREV, TICKET_RECURRENT_SEQN"),
         QStringLiteral(", 1, %1, %1, 1").arg(base));
     Exec(QStringLiteral("UPDATE TT_TICKETS SET TICKET_RECURRENT_NEXT=%1 WHERE TICKET_ID=%2").arg(second).arg(base));
     Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProjectRecord::DeleteProject(FA, base, QString(), true, AFrame); });
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TICKET_ID, TICKET_RECURRENCY_TYPE, TICKET_DELETED, "
-                                         "TICKET_CLOSED) FROM TT_TICKETS WHERE TICKET_RECURRENT_BASE=%1 ORDER BY TICKET_ID")
-                              .arg(base)),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TICKET_ID, TICKET_RECURRENCY_TYPE, TICKET_DELETED, "
+                                   "TICKET_CLOSED) FROM TT_TICKETS WHERE TICKET_RECURRENT_BASE=%1 ORDER BY TICKET_ID")
+                        .arg(base)),
         QStringList({QStringLiteral("%1|-1|1|1").arg(base), QStringLiteral("%1|-1|0|0").arg(second)}));
     EXPECT_EQ(ActionTypes().mid(6), QStringList({"103", "310"}));
     EXPECT_TRUE(Actions().last().startsWith(QStringLiteral("310|%1|%2|").arg(int(taeProject)).arg(second)));
@@ -395,7 +401,8 @@ protected:
                                 "(1, 7, 0, %1, 1, %2, 2024)")
                      .arg(AStart)
                      .arg(ACopyRules));
-            Exec(QStringLiteral("UPDATE TT_TICKETS SET TICKET_RECURRENT_BASE=TICKET_ID WHERE TICKET_RECURRENT_BASE IS NULL"));
+            Exec(QStringLiteral(
+                "UPDATE TT_TICKETS SET TICKET_RECURRENT_BASE=TICKET_ID WHERE TICKET_RECURRENT_BASE IS NULL"));
         };
         chain(QStringLiteral("DATE_SUB(CURDATE(), INTERVAL 7 DAY)"), 0);
         chain(QStringLiteral("DATE_SUB(CURDATE(), INTERVAL 6 DAY)"), 1);
@@ -418,9 +425,10 @@ protected:
     }
     QStringList Chains() const
     {
-        return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TICKET_ID, TICKET_RECURRENT_BASE, TICKET_RECURRENT_SEQN, "
-                                          "COALESCE(TICKET_RECURRENT_PREV, '-'), COALESCE(TICKET_RECURRENT_NEXT, '-'), "
-                                          "TICKET_CREATED = CURDATE()) FROM TT_TICKETS ORDER BY TICKET_ID"));
+        return QueryColumn(
+            QStringLiteral("SELECT CONCAT_WS('|', TICKET_ID, TICKET_RECURRENT_BASE, TICKET_RECURRENT_SEQN, "
+                           "COALESCE(TICKET_RECURRENT_PREV, '-'), COALESCE(TICKET_RECURRENT_NEXT, '-'), "
+                           "TICKET_CREATED = CURDATE()) FROM TT_TICKETS ORDER BY TICKET_ID"));
     }
 };
 
@@ -434,10 +442,12 @@ TEST_F(WorkflowRecurrence, TheJobCreatesExactlyTheDueSuccessorsOnceEvenAfterAFai
     EXPECT_FALSE(RunJob(errors, status));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_TICKETS")), 3);
     ASSERT_EQ(errors.size(), 2) << (errors.join(QLatin1Char('\n'))).toStdString();
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("An error occurred when creating the project for Base Project ID=1: ")))
+    EXPECT_TRUE(
+        errors[0].startsWith(QStringLiteral("An error occurred when creating the project for Base Project ID=1: ")))
         << (errors[0]).toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("link refused"))) << (errors[0]).toStdString();
-    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("An error occurred when creating the project for Base Project ID=3")))
+    EXPECT_TRUE(
+        errors[1].startsWith(QStringLiteral("An error occurred when creating the project for Base Project ID=3")))
         << "one failing chain does not stop the others: " << (errors[1]).toStdString();
     Exec(QStringLiteral("DROP TRIGGER refuse_chain_link"));
 
@@ -447,21 +457,23 @@ TEST_F(WorkflowRecurrence, TheJobCreatesExactlyTheDueSuccessorsOnceEvenAfterAFai
     EXPECT_EQ(status.first(), "Found 3 active recurrent projects");
     EXPECT_EQ(status.size(), 2);
     const qint64 created = Value(QStringLiteral("SELECT MAX(TICKET_ID) FROM TT_TICKETS"));
-    EXPECT_TRUE(status[1].startsWith(QStringLiteral("Created a new instance of dated as of ")) && status[1].contains(
-        QStringLiteral("weekly project #%1, sequence #1 for date ").arg(created)))
+    EXPECT_TRUE(status[1].startsWith(QStringLiteral("Created a new instance of dated as of "))
+        && status[1].contains(QStringLiteral("weekly project #%1, sequence #1 for date ").arg(created)))
         << (status[1]).toStdString();
     EXPECT_EQ(errors.size(), 1) << "the broken chain is reported again";
-    EXPECT_EQ(Chains(), QStringList({QStringLiteral("1|1|0|-|%1|0").arg(created), "2|2|0|-|-|0", "3|3|0|-|-|0",
-                            QStringLiteral("%1|1|1|1|-|1").arg(created)}))
+    EXPECT_EQ(Chains(),
+        QStringList({QStringLiteral("1|1|0|-|%1|0").arg(created), "2|2|0|-|-|0", "3|3|0|-|-|0",
+            QStringLiteral("%1|1|1|1|-|1").arg(created)}))
         << "due today: created and linked; due tomorrow: not yet";
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TASK_TYPE_ID, TASK_OWNER, TASK_INFO, TASK_SEQ) FROM "
                                          "TT_TASKS WHERE TICKET_ID=%1")
                               .arg(created)),
         QStringList({"7|9|As last week|1"}))
         << "the first step takes the previous project's owner and instructions";
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TT_TASK_TYPE_ID, TT_TASK_OWNER) FROM TT_TICKET_INSTRUCTIONS "
-                                         "WHERE TT_TICKET_ID=%1")
-                              .arg(created)),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TT_TASK_TYPE_ID, TT_TASK_OWNER) FROM TT_TICKET_INSTRUCTIONS "
+                                   "WHERE TT_TICKET_ID=%1")
+                        .arg(created)),
         QStringList({"7|9"}));
     EXPECT_EQ(Calls().Take(), QStringList({QStringLiteral("invoice %1").arg(created)}));
     EXPECT_EQ(ActionTypes(), QStringList({"327", "309"}));
@@ -488,8 +500,8 @@ TEST_F(WorkflowProjects, TheTaskListShowsFutureRealAndSkippedSteps)
                     .arg(ARecord->GetTaskInstructions().PlainText)
                     .arg(ARecord->GetValueByName(QStringLiteral("TICKET_OWNER")).ToInt64());
     });
-    EXPECT_EQ(rows, QStringList({"-5|1|12|File it|7", "-9|1|0||7", QStringLiteral("%1|0|9||7").arg(prepare),
-                        "-7|2|7||7"}))
+    EXPECT_EQ(
+        rows, QStringList({"-5|1|12|File it|7", "-9|1|0||7", QStringLiteral("%1|0|9||7").arg(prepare), "-7|2|7||7"}))
         << "future steps from the last back (stored owner first, else the template's), the real task, then the "
            "step passed over; each row carries the project's fields";
 
@@ -510,8 +522,9 @@ TEST_F(WorkflowProjects, WorkInProgressAndEditorSavesPostOnlyWhatChanged)
     Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::BeginWork(FA, a, nine, AFrame); });
     Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::BeginWork(FA, b, nine + 1.0 / 24, AFrame); });
     Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::EndWork(FA, b, nine + 2.5 / 24, AFrame); });
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TASK_ACTIVE, ROUND(TASK_PROGRESS * 24, 3)) FROM TT_TASKS "
-                                         "ORDER BY TASK_ID")),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TASK_ACTIVE, ROUND(TASK_PROGRESS * 24, 3)) FROM TT_TASKS "
+                                   "ORDER BY TASK_ID")),
         QStringList({"0|1.000", "0|1.500"}))
         << "beginning one task ends the owner's other work; the spans are added in days";
     EXPECT_EQ(ActionTypes(), QStringList({"307", "307", "308", "308"}));
@@ -537,8 +550,9 @@ TEST_F(WorkflowProjects, TemplateOperationsKeepStepOrdersAndCloseTheProjectsOfAD
         TDBC_TaskTemplateRecord::DeleteTaskTemplate(FA, 5, AFrame);
         TDBC_TaskTemplateRecord::EnableTaskTemplate(FA, 99, AFrame);
     });
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TASK_TYPE_ID, TASK_TYPE_ORDER, TASK_TYPE_DISABLED, "
-                                         "TASK_TYPE_DELETED + 0) FROM TT_TASK_TYPES WHERE TICKET_TYPE_ID=1 ORDER BY TASK_TYPE_ID")),
+    EXPECT_EQ(QueryColumn(QStringLiteral(
+                  "SELECT CONCAT_WS('|', TASK_TYPE_ID, TASK_TYPE_ORDER, TASK_TYPE_DISABLED, "
+                  "TASK_TYPE_DELETED + 0) FROM TT_TASK_TYPES WHERE TICKET_TYPE_ID=1 ORDER BY TASK_TYPE_ID")),
         QStringList({"4|2|1|0", "5|3|1|1", "7|1|0|0", "9|2|0|0"}))
         << "the live steps stay numbered 1..n";
     EXPECT_EQ(ActionTypes(), QStringList({"105", "103"}));
@@ -552,13 +566,15 @@ TEST_F(WorkflowProjects, TemplateOperationsKeepStepOrdersAndCloseTheProjectsOfAD
         TDBC_ProjectTemplateRecord::DuplicateProjectTemplate(FA, 1, QStringLiteral(" Annual copy "), true, AFrame);
     });
     const qint64 copy = Value(QStringLiteral("SELECT MAX(TICKET_TYPE_ID) FROM TT_TICKET_TYPES"));
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TICKET_TYPE_NAME FROM TT_TICKET_TYPES WHERE TICKET_TYPE_ID=%1").arg(copy)),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT TICKET_TYPE_NAME FROM TT_TICKET_TYPES WHERE TICKET_TYPE_ID=%1").arg(copy)),
         QStringList({"Annual copy"}));
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', C.TASK_TYPE_NAME, COALESCE(F.TASK_TYPE_NAME, '-'), "
-                                         "COALESCE(F.TICKET_TYPE_ID, '-')) FROM TT_TASK_TYPES C LEFT JOIN TT_TASK_TYPES F "
-                                         "ON F.TASK_TYPE_ID=C.TASK_TYPE_ON_FAILURE WHERE C.TICKET_TYPE_ID=%1 "
-                                         "ORDER BY C.TASK_TYPE_NAME")
-                              .arg(copy)),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', C.TASK_TYPE_NAME, COALESCE(F.TASK_TYPE_NAME, '-'), "
+                                   "COALESCE(F.TICKET_TYPE_ID, '-')) FROM TT_TASK_TYPES C LEFT JOIN TT_TASK_TYPES F "
+                                   "ON F.TASK_TYPE_ID=C.TASK_TYPE_ON_FAILURE WHERE C.TICKET_TYPE_ID=%1 "
+                                   "ORDER BY C.TASK_TYPE_NAME")
+                        .arg(copy)),
         QStringList({"Collect|-|-", "Prepare|Collect|" + QString::number(copy), "Review|-|-"}))
         << "disabled steps copied on request, deleted ones never; the follow-up points to the copy";
 
@@ -569,10 +585,11 @@ TEST_F(WorkflowProjects, TemplateOperationsKeepStepOrdersAndCloseTheProjectsOfAD
                               .arg(open)),
         QStringList({"1|-1"}));
     EXPECT_TRUE(FA->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(1)->GetIsDisabled());
-    EXPECT_TRUE(Actions().contains(QStringLiteral("107|%1|%2|User #7: \"Jane\" completed project #%2: \"Annual review\" "
-                                                  "explained as: \"project template was disabled\"")
-                                       .arg(int(taeProject))
-                                       .arg(open)))
+    EXPECT_TRUE(
+        Actions().contains(QStringLiteral("107|%1|%2|User #7: \"Jane\" completed project #%2: \"Annual review\" "
+                                          "explained as: \"project template was disabled\"")
+                               .arg(int(taeProject))
+                               .arg(open)))
         << Actions().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -608,8 +625,8 @@ TEST_F(WorkflowProjectsOld, OlderTablesUseTheirColumnsAndRenumberWithoutUtcStamp
     const qint64 b = InsertTask(project, 4, 7, 0);
     const qint64 c = InsertTask(project, 9, 7, 7);
     Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecordTable::NormalizeTaskPriorities(FA, 7, AFrame); });
-    EXPECT_EQ(Priorities(7), QStringList({QStringLiteral("%1:1").arg(a), QStringLiteral("%1:2").arg(c),
-                                 QStringLiteral("%1:3").arg(b)}))
+    EXPECT_EQ(Priorities(7),
+        QStringList({QStringLiteral("%1:1").arg(a), QStringLiteral("%1:2").arg(c), QStringLiteral("%1:3").arg(b)}))
         << "numbered tasks first, then the unnumbered ones";
 
     std::unique_ptr<TDBC_TaskRecord> task = tasks.GetByTaskID(a);
@@ -640,8 +657,9 @@ TEST(WorkflowTexts, DescriptionsFollowTheirFullForm)
         EXPECT_EQ(TDBC_TaskRecord::GetTaskDescription(c.ID, c.Name, c.Info, c.Part), c.Expected);
     EXPECT_EQ(TDBC_ProjectRecord::GetProjectDescription(QStringLiteral("Payroll"), QString(), prtMonthly, -57,
                   TPeriodInstance::Create(2024, 1, 3, 0), true, false, true),
-        QStringLiteral("*DELETED* Future project occurring after #57: \"Payroll\" for monthly period \"2024, 1st Quarter, "
-                       "March\""));
+        QStringLiteral(
+            "*DELETED* Future project occurring after #57: \"Payroll\" for monthly period \"2024, 1st Quarter, "
+            "March\""));
 }
 
 } // namespace
