@@ -9,6 +9,7 @@
 #include "foundation/text/TextRoutines.h"
 #include "platform/dataaccess/DbConnection.h"
 #include "records/clients/ClassDBC_Customers.h"
+#include "records/clients/RichTextMacros.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
@@ -917,6 +918,26 @@ void TDBC_ProjectRecord::CopyWorkflowFromPreviousProject(const TWF_WriteFrame &A
     TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
     TDBC_TaskRecordTable::CopyWorkflowFromPreviousProject(
         factory, id, previousID, GetProjectOwnerID(), GetProjectCustomerID(), extra, false, true, AFrame);
+}
+
+void TDBC_ProjectRecord::AddProjectMacros(IRichTextMacroManager &ARichTextMacroManager, const QString &AProjectName,
+    TDateTime AProjectDueBy, qint32 AProjectYear, qint32 AProjectQuarter, qint32 AProjectMonth, qint32 AProjectWeek)
+{
+    const QString dueBy
+        = AProjectDueBy == 0 ? QStringLiteral("no deadline") : DeadlineToString(std::floor(AProjectDueBy));
+    const TPeriodInstance period = TPeriodInstance::Create(AProjectYear, AProjectQuarter, AProjectMonth, AProjectWeek);
+    ARichTextMacroManager.AddMacro(QStringLiteral("PROJECT_NAME"), AProjectName, emmDefault);
+    ARichTextMacroManager.AddMacro(QStringLiteral("PROJECT_DUEBY"), dueBy, emmDefault);
+    ARichTextMacroManager.AddMacro(QStringLiteral("PROJECT_DEADLINE"), dueBy, emmDefault);
+    ARichTextMacroManager.AddMacro(
+        QStringLiteral("PROJECT_YEAR"), TPeriodYearHelper::AsString(period.Year), emmDefault);
+    ARichTextMacroManager.AddMacro(
+        QStringLiteral("PROJECT_QUARTER"), TPeriodQuarterHelper::AsString(period.Quarter), emmDefault);
+    ARichTextMacroManager.AddMacro(
+        QStringLiteral("PROJECT_MONTH"), TPeriodMonthHelper::AsLongString(period.Month), emmDefault);
+    ARichTextMacroManager.AddMacro(
+        QStringLiteral("PROJECT_WEEK"), TPeriodWeekHelper::AsString(period.Week), emmDefault);
+    ARichTextMacroManager.AddMacro(QStringLiteral("PROJECT_PERIOD"), period.AsString(), emmDefault);
 }
 
 // ---- Recurrent successors

@@ -21,6 +21,7 @@ namespace bcv {
 
 class TDBC_Factory;
 class TDBC_Projects;
+class IRichTextMacroManager;
 class TDBC_UserActionRecord;
 class TWF_TaskOwnerAndInstructionsList;
 
@@ -194,6 +195,11 @@ public:
     /// Owner and instructions from the previous project of the chain, then its steps' owners (319);
     /// nothing without a previous project or when it cannot be read.
     void CopyWorkflowFromPreviousProject(const TWF_WriteFrame &AFrame);
+
+    /// The project macros of a message: name, deadline (twice), year, quarter, month, week and period.
+    static void AddProjectMacros(IRichTextMacroManager &ARichTextMacroManager, const QString &AProjectName,
+        TDateTime AProjectDueBy, qint32 AProjectYear, qint32 AProjectQuarter, qint32 AProjectMonth,
+        qint32 AProjectWeek);
 
     // ---- Recurrent successors
     using TOnStringEventHandler = std::function<void(const QString &AText)>;

@@ -140,6 +140,227 @@ qint64 TDBC_Projects::CountOpenProjects(const QString &AColumn, qint64 AID)
     return IdOrZero(DBC_Factory()->sqlGetValue(parameters));
 }
 
+bool TDBC_Projects::ReadRow(
+    TSQL_Query &AQuery, const QString &ASql, const std::function<void(TSQL_Query &ARow)> &AReader)
+{
+    bool found = false;
+    DBC_Factory()->sqlIterate(AQuery, ASql, [&](TSQL_Query &ARow) {
+        if (!found)
+            AReader(ARow);
+        found = true;
+    });
+    return found;
+}
+
+namespace {
+
+qint64 FieldID(TSQL_Query &ARow, const char *AName)
+{
+    return IdOrZero(ARow.FieldByName(QLatin1String(AName)).Value());
+}
+
+TExtRichText FieldRichText(TSQL_Query &ARow)
+{
+    const Variant text = ARow.FieldByName(QStringLiteral("TICKET_INFO")).Value();
+    return {text.IsNull() ? QString() : text.ToString(), ARow.FieldByName(QStringLiteral("TICKET_INFO_RTF")).Value()};
+}
+
+} // namespace
+
+void TDBC_Projects::DB_UpdateProjectInfo(TSQL_Query &AQuery, qint64 AProjectID, const TExtRichText &AProjectInfo)
+{
+    DBC_Factory()->sqlExec(AQuery,
+        QStringLiteral("UPDATE TT_TICKETS SET [TICKET_UPDATED]=:u, [TICKET_INFO]=:p, [TICKET_INFO_RTF]=:p2 WHERE "
+                       "[TICKET_ID]=%1")
+            .arg(AProjectID),
+        {{QStringLiteral("u"), Variant(DBC_Factory()->ServerTimeManager()->GetDatabaseServerTimeTz()), ftDateTime, {}},
+            {QStringLiteral("p"), AProjectInfo.PlainText.isEmpty() ? Variant::Null() : Variant(AProjectInfo.PlainText),
+                ftWideString, {}},
+            {QStringLiteral("p2"), AProjectInfo.RichTextZip, ftBlob, {}}});
+}
+
+void TDBC_Projects::DB_GetProjectInfo(
+    TSQL_Query &AQuery, qint64 AProjectID, qint64 &AProjectTemplateID, qint64 &AProjectOwnerID, qint64 &ACustomerID)
+{
+    AProjectTemplateID = AProjectOwnerID = ACustomerID = 0;
+    ReadRow(AQuery,
+        QStringLiteral("SELECT [CUSTOMER_ID], [TICKET_TYPE_ID], [TICKET_OWNER] FROM [TT_TICKETS] WHERE [TICKET_ID]=%1")
+            .arg(AProjectID),
+        [&](TSQL_Query &ARow) {
+            AProjectTemplateID = FieldID(ARow, "TICKET_TYPE_ID");
+            AProjectOwnerID = FieldID(ARow, "TICKET_OWNER");
+            ACustomerID = FieldID(ARow, "CUSTOMER_ID");
+        });
+}
+
+void TDBC_Projects::DB_GetProjectInfo(TSQL_Query &AQuery, qint64 AProjectID, TExtRichText &ARichText,
+    qint64 &AProjectCreatorID, qint64 &AProjectOwnerID, qint64 &AProjectYear, qint64 &AProjectQuarter,
+    qint64 &AProjectMonth, qint64 &AProjectWeek, qint64 &ACustomerID, qint64 &AProjectTemplateID,
+    qint64 &AProjectOfficeID, TDateTime &AProjectDueBy, bool &AProjectClosed, bool &AProjectDeleted)
+{
+    ARichText.MakeBlank();
+    AProjectCreatorID = AProjectOwnerID = AProjectYear = AProjectQuarter = AProjectMonth = AProjectWeek = 0;
+    ACustomerID = AProjectTemplateID = AProjectOfficeID = 0;
+    AProjectDueBy = 0;
+    AProjectClosed = AProjectDeleted = false;
+    const QString office = TablesVersionDB() >= kOfficeColumnTablesVersion
+        ? QStringLiteral("[TICKET_SERVICED_BY_OFFICE_ID]")
+        : QStringLiteral("[CO_ID] AS [TICKET_SERVICED_BY_OFFICE_ID]");
+    ReadRow(AQuery,
+        QStringLiteral("SELECT [CUSTOMER_ID], [TICKET_TYPE_ID], [TICKET_INFO], [TICKET_CREATOR], [TICKET_OWNER], "
+                       "[TICKET_YEAR], [TICKET_DUEBY], [TICKET_CLOSED], [TICKET_INFO_RTF], [TICKET_QUARTER], "
+                       "[TICKET_MONTH], [TICKET_WEEK], [TICKET_DELETED], %1 FROM [TT_TICKETS] WHERE [TICKET_ID]=%2")
+            .arg(office)
+            .arg(AProjectID),
+        [&](TSQL_Query &ARow) {
+            ARichText = FieldRichText(ARow);
+            AProjectCreatorID = FieldID(ARow, "TICKET_CREATOR");
+            AProjectOwnerID = FieldID(ARow, "TICKET_OWNER");
+            AProjectYear = FieldID(ARow, "TICKET_YEAR");
+            AProjectQuarter = FieldID(ARow, "TICKET_QUARTER");
+            AProjectMonth = FieldID(ARow, "TICKET_MONTH");
+            AProjectWeek = FieldID(ARow, "TICKET_WEEK");
+            ACustomerID = FieldID(ARow, "CUSTOMER_ID");
+            AProjectTemplateID = FieldID(ARow, "TICKET_TYPE_ID");
+            AProjectOfficeID = FieldID(ARow, "TICKET_SERVICED_BY_OFFICE_ID");
+            const Variant due = ARow.FieldByName(QStringLiteral("TICKET_DUEBY")).Value();
+            AProjectDueBy = due.IsNull() ? 0 : due.ToDateTime();
+            AProjectClosed = FieldID(ARow, "TICKET_CLOSED") != 0;
+            AProjectDeleted = FieldID(ARow, "TICKET_DELETED") != 0;
+        });
+}
+
+void TDBC_Projects::DB_GetProjectInfo(
+    qint64 AProjectID, qint64 &AProjectYear, qint64 &AProjectQuarter, qint64 &AProjectMonth, qint64 &AProjectWeek)
+{
+    TSQL_QueryPtr query = DBC_Factory()->CreateQuery();
+    DB_GetProjectYearQuarterMonthWeek(*query, AProjectID, AProjectYear, AProjectQuarter, AProjectMonth, AProjectWeek);
+}
+
+void TDBC_Projects::DB_GetProjectInfo(qint64 AProjectID, qint64 &AProjectTemplateID, qint64 &ACustomerID)
+{
+    TSQL_QueryPtr query = DBC_Factory()->CreateQuery();
+    qint64 owner = 0;
+    DB_GetProjectInfo(*query, AProjectID, AProjectTemplateID, owner, ACustomerID);
+}
+
+void TDBC_Projects::DB_GetProjectInfo(TSQL_Query &AQuery, qint64 AProjectID, TExtRichText &ARichText)
+{
+    qint64 creator = 0, owner = 0;
+    DB_GetProjectInfo(AQuery, AProjectID, ARichText, creator, owner);
+}
+
+void TDBC_Projects::DB_GetProjectInfo(
+    TSQL_Query &AQuery, qint64 AProjectID, TExtRichText &ARichText, qint64 &AProjectCreatorID, qint64 &AProjectOwnerID)
+{
+    ARichText = TExtRichText();
+    AProjectCreatorID = AProjectOwnerID = 0;
+    ReadRow(AQuery,
+        QStringLiteral(
+            "SELECT [TICKET_INFO], [TICKET_INFO_RTF], [TICKET_OWNER], [TICKET_CREATOR] FROM TT_TICKETS WHERE "
+            "[TICKET_ID]=%1")
+            .arg(AProjectID),
+        [&](TSQL_Query &ARow) {
+            ARichText = FieldRichText(ARow);
+            AProjectCreatorID = FieldID(ARow, "TICKET_CREATOR");
+            AProjectOwnerID = FieldID(ARow, "TICKET_OWNER");
+        });
+}
+
+void TDBC_Projects::UpdatePeriodPart(TSQL_Query &AQuery, const char *AColumn, qint64 AProjectID, qint32 ANewValue)
+{
+    DBC_Factory()->sqlExec(AQuery,
+        QStringLiteral("UPDATE [TT_TICKETS] SET [%1]=%2\r\nWHERE [TICKET_ID]=%3")
+            .arg(QLatin1String(AColumn))
+            .arg(ANewValue)
+            .arg(AProjectID));
+}
+
+void TDBC_Projects::DB_UpdateProjectYear(TSQL_Query &AQuery, qint64 AProjectID, qint32 ANewValue)
+{
+    UpdatePeriodPart(AQuery, "TICKET_YEAR", AProjectID, ANewValue);
+}
+
+void TDBC_Projects::DB_UpdateProjectQuarter(TSQL_Query &AQuery, qint64 AProjectID, qint32 ANewValue)
+{
+    UpdatePeriodPart(AQuery, "TICKET_QUARTER", AProjectID, ANewValue);
+}
+
+void TDBC_Projects::DB_UpdateProjectMonth(TSQL_Query &AQuery, qint64 AProjectID, qint32 ANewValue)
+{
+    UpdatePeriodPart(AQuery, "TICKET_MONTH", AProjectID, ANewValue);
+}
+
+void TDBC_Projects::DB_UpdateProjectWeek(TSQL_Query &AQuery, qint64 AProjectID, qint32 ANewValue)
+{
+    UpdatePeriodPart(AQuery, "TICKET_WEEK", AProjectID, ANewValue);
+}
+
+void TDBC_Projects::DB_GetProjectYearQuarterMonthWeek(
+    TSQL_Query &AQuery, qint64 AProjectID, qint64 &AYear, qint64 &AQuarter, qint64 &AMonth, qint64 &AWeek)
+{
+    AYear = AQuarter = AMonth = AWeek = 0;
+    ReadRow(AQuery,
+        QStringLiteral("SELECT [TICKET_YEAR], [TICKET_MONTH], [TICKET_QUARTER], [TICKET_WEEK] FROM [TT_TICKETS]\r\n"
+                       "WHERE [TICKET_ID]=%1")
+            .arg(AProjectID),
+        [&](TSQL_Query &ARow) {
+            AYear = FieldID(ARow, "TICKET_YEAR");
+            AQuarter = FieldID(ARow, "TICKET_QUARTER");
+            AMonth = FieldID(ARow, "TICKET_MONTH");
+            AWeek = FieldID(ARow, "TICKET_WEEK");
+        });
+}
+
+qint64 TDBC_Projects::DB_GetProjectOfficeID(TSQL_Query &AQuery, qint64 AProjectID)
+{
+    return IdOrZero(DBC_Factory()->sqlGetValue(AQuery,
+        QStringLiteral("SELECT [%1] FROM [TT_TICKETS] WHERE [TICKET_ID]=%2").arg(OfficeColumnName()).arg(AProjectID)));
+}
+
+qint64 TDBC_Projects::DB_GetActiveRecurrentProjectsCount(
+    TWF_ProjectRecurrencyType ARecurrencyType, qint64 AProjectTemplateID)
+{
+    return IdOrZero(DBC_Factory()->sqlGetValue(
+        QStringLiteral("SELECT Count(*) AS [RESULT] FROM [TT_TICKETS] WHERE ([TICKET_TYPE_ID]=:p1) AND "
+                       "([TICKET_RECURRENCY_TYPE]=:p2) AND ([TICKET_RECURRENT_SEQN]=0)"),
+        {{QStringLiteral("p1"), Variant(AProjectTemplateID), ftLargeint, {}},
+            {QStringLiteral("p2"), Variant(TWF_ProjectRecurrencyTypeHelper::ToInt(ARecurrencyType)), ftInteger, {}}}));
+}
+
+qint64 TDBC_Projects::DB_GetActiveRecurrentProjectsCount(
+    const TWF_ProjectRecurrency &ARecurrency, qint64 AProjectTemplateID)
+{
+    qint64 count = 0;
+    TSQL_Parameters statement;
+    statement.SQLString = QStringLiteral("SELECT [TICKET_CREATED] FROM [TT_TICKETS] WHERE ([TICKET_TYPE_ID]=:p1) AND "
+                                         "([TICKET_RECURRENCY_TYPE]=:p2) AND ([TICKET_RECURRENT_SEQN]=0)");
+    statement.ParamArray = {{QStringLiteral("p1"), Variant(AProjectTemplateID), ftLargeint, {}},
+        {QStringLiteral("p2"), Variant(TWF_ProjectRecurrencyTypeHelper::ToInt(ARecurrency.RecurrencyType)), ftInteger,
+            {}}};
+    DBC_Factory()->sqlIterate(statement, [&](TSQL_Query &ARow) {
+        const Variant created = ARow.FieldByName(QStringLiteral("TICKET_CREATED")).Value();
+        if (ARecurrency.ForceDate.IsDateMatching(
+                ARecurrency.RecurrencyType, created.IsNull() ? 0 : created.ToDateTime()))
+            ++count;
+    });
+    return count;
+}
+
+qint64 TDBC_Projects::DB_GetProjectSequenceCountForOtherRecurrencyCopyRules(
+    TWF_RecurrencyCopyRules ARecurrencyCopyRules, qint64 AProjectTemplateID)
+{
+    qint64 count = 0;
+    DBC_Factory()->sqlIterate(
+        QStringLiteral("SELECT DISTINCT TICKET_RECURRENT_BASE AS [BaseCount] FROM [TT_TICKETS] WHERE "
+                       "([TICKET_RECURRENCY_TYPE]>0) AND ([TICKET_RECURRENCY_INSTRUCTIONS_RULES]<>%1) AND "
+                       "([TICKET_TYPE_ID]=%2) GROUP BY TICKET_RECURRENT_BASE")
+            .arg(RecurrencyCopyRulesToInt(ARecurrencyCopyRules))
+            .arg(AProjectTemplateID),
+        [&](TSQL_Query &) { ++count; });
+    return count;
+}
+
 qint64 TDBC_Projects::GetProjectCountByOwner(qint64 AUserID)
 {
     return CountOpenProjects(QStringLiteral("TICKET_OWNER"), AUserID);

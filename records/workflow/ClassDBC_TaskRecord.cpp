@@ -5,6 +5,7 @@
 #include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
 #include "records/clients/ClassDBC_Customers.h"
+#include "records/clients/RichTextMacros.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
@@ -1078,6 +1079,15 @@ void TDBC_TaskRecord::CopyWorkflowFromPreviousProject(const TDBC_TaskInstruction
     ChangeTaskInstructions(ATaskInstructionsRecord.GetTaskInstructions(), false, AFrame);
     PostAction(TUserActionType(319), APreviousProjectExtraAction, AFrame,
         [&](TDBC_UserActionRecord &AAction) { AAction.ForAssignee(owner, oamFromPreviousProject); });
+}
+
+void TDBC_TaskRecord::AddTaskMacros(
+    IRichTextMacroManager &ARichTextMacroManager, const QString &ATaskName, TDateTime ATaskDueBy)
+{
+    const QString dueBy = ATaskDueBy == 0 ? QStringLiteral("no deadline") : DeadlineToString(std::floor(ATaskDueBy));
+    ARichTextMacroManager.AddMacro(QStringLiteral("TASK_NAME"), ATaskName, emmDefault);
+    ARichTextMacroManager.AddMacro(QStringLiteral("TASK_DUEBY"), dueBy, emmDefault);
+    ARichTextMacroManager.AddMacro(QStringLiteral("TASK_DEADLINE"), dueBy, emmDefault);
 }
 
 } // namespace bcv

@@ -19,6 +19,7 @@
 
 namespace bcv {
 
+class IRichTextMacroManager;
 class TDBC_Factory;
 class TDBC_Tasks;
 class TDBC_TaskInstructionsRecord;
@@ -200,6 +201,10 @@ public:
     void CopyWorkflowFromPreviousProject(const TDBC_TaskInstructionsRecord &ATaskInstructionsRecord,
         qint64 AProjectOwnerID, qint64 AProjectCustomerID, bool ANormalizeOldOwnerTasks,
         const QString &APreviousProjectExtraAction, const TWF_WriteFrame &AFrame);
+
+    /// "TASK_NAME", and "TASK_DUEBY" and "TASK_DEADLINE" as YYYY-MM-DD or "no deadline".
+    static void AddTaskMacros(
+        IRichTextMacroManager &ARichTextMacroManager, const QString &ATaskName, TDateTime ATaskDueBy);
 
 private:
     const TDBC_Tasks &Tasks() const;

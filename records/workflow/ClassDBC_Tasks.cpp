@@ -1,6 +1,7 @@
 #include "records/workflow/ClassDBC_Tasks.h"
 
 #include "datacache/DBC_Factory.h"
+#include "foundation/text/TextRoutines.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 
 namespace bcv {
@@ -10,6 +11,25 @@ namespace {
 qint64 IdOrZero(const Variant &AValue)
 {
     return AValue.IsNull() ? 0 : AValue.ToInt64();
+}
+
+qint64 FieldID(TSQL_Query &ARow, const char *AName)
+{
+    return IdOrZero(ARow.FieldByName(QLatin1String(AName)).Value());
+}
+
+TDateTime FieldDate(TSQL_Query &ARow, const char *AName)
+{
+    const Variant value = ARow.FieldByName(QLatin1String(AName)).Value();
+    return value.IsNull() ? 0 : value.ToDateTime();
+}
+
+/// TASK_INFO trimmed and TASK_INFO_RTF as stored.
+TExtRichText FieldInstructions(TSQL_Query &ARow)
+{
+    const Variant text = ARow.FieldByName(QStringLiteral("TASK_INFO")).Value();
+    return {
+        Trim(text.IsNull() ? QString() : text.ToString()), ARow.FieldByName(QStringLiteral("TASK_INFO_RTF")).Value()};
 }
 
 } // namespace
@@ -180,6 +200,123 @@ qint32 TDBC_Tasks::DB_GetOpenTaskCountByTaskTemplate(qint64 ATaskTemplateID)
     return qint32(IdOrZero(DBC_Factory()->sqlGetValue(QStringLiteral(
         "SELECT Count(*) AS [RESULT] FROM TT_TASKS \r\nWHERE ([TASK_COMPLETED] = 0) AND ([TASK_TYPE_ID]=%1)")
                                                           .arg(ATaskTemplateID))));
+}
+
+qint64 TDBC_Tasks::DB_GetTaskOwner(TSQL_Query &AQuery, qint64 ATaskID)
+{
+    return IdOrZero(DBC_Factory()->sqlGetValue(
+        AQuery, QStringLiteral("SELECT [TASK_OWNER] FROM [TT_TASKS] WHERE [TASK_ID]=%1").arg(ATaskID)));
+}
+
+qint64 TDBC_Tasks::DB_GetTaskTemplateID(TSQL_Query &AQuery, qint64 ATaskID)
+{
+    if (ATaskID == 0)
+        return 0;
+    return IdOrZero(DBC_Factory()->sqlGetValue(
+        AQuery, QStringLiteral("SELECT [TASK_TYPE_ID] FROM [TT_TASKS] WHERE [TASK_ID]=%1").arg(ATaskID)));
+}
+
+QString TDBC_Tasks::DB_GetTaskInfo(TSQL_Query &AQuery, qint64 ATaskID) noexcept
+{
+    try {
+        const Variant text = DBC_Factory()->sqlGetValue(
+            AQuery, QStringLiteral("SELECT [TASK_INFO] AS [Result] FROM TT_TASKS WHERE [TASK_ID]=%1").arg(ATaskID));
+        return text.IsNull() ? QString() : text.ToString();
+    } catch (...) {
+        return QString();
+    }
+}
+
+void TDBC_Tasks::DB_GetTaskInfo(
+    TSQL_Query &AQuery, qint64 ATaskID, TExtRichText &ARichText, qint64 &AOwnerID, TDateTime &ADeadline)
+{
+    ARichText.MakeBlank();
+    AOwnerID = 0;
+    ADeadline = 0;
+    DBC_Factory()->sqlIterate(AQuery,
+        QStringLiteral(
+            "SELECT [TASK_INFO], [TASK_INFO_RTF], [TASK_OWNER], [TASK_DUEBY] FROM TT_TASKS WHERE [TASK_ID]=%1")
+            .arg(ATaskID),
+        [&](TSQL_Query &ARow) {
+            ARichText = FieldInstructions(ARow);
+            AOwnerID = FieldID(ARow, "TASK_OWNER");
+            ADeadline = FieldDate(ARow, "TASK_DUEBY");
+        });
+}
+
+void TDBC_Tasks::ReadTaskWithProject(
+    TSQL_Query &AQuery, const QString &AColumns, qint64 ATaskID, const std::function<void(TSQL_Query &ARow)> &ATaskRow)
+{
+    DBC_Factory()->sqlIterate(AQuery,
+        QStringLiteral(
+            "SELECT %1 FROM [TT_TASKS] LEFT JOIN [TT_TICKETS] ON [TT_TICKETS].[TICKET_ID]=[TT_TASKS].[TICKET_ID] "
+            "WHERE [TASK_ID]=%2")
+            .arg(AColumns)
+            .arg(ATaskID),
+        ATaskRow);
+}
+
+void TDBC_Tasks::DB_GetTaskInfo(TSQL_Query &AQuery, qint64 ATaskID, qint64 &ATaskTypeID, qint64 &ATaskOwnerID,
+    qint64 &AProjectID, qint64 &AProjectTemplateID, qint64 &AProjectOwnerID, qint64 &ACustomerID)
+{
+    ATaskTypeID = ATaskOwnerID = AProjectID = AProjectTemplateID = AProjectOwnerID = ACustomerID = 0;
+    ReadTaskWithProject(AQuery,
+        QStringLiteral("[TT_TASKS].[CUSTOMER_ID], [TT_TASKS].[TASK_OWNER], [TT_TASKS].[TASK_TYPE_ID], "
+                       "[TT_TASKS].[TICKET_ID], [TT_TASKS].[TICKET_TYPE_ID], [TT_TICKETS].[TICKET_OWNER]"),
+        ATaskID, [&](TSQL_Query &ARow) {
+            ACustomerID = FieldID(ARow, "CUSTOMER_ID");
+            ATaskOwnerID = FieldID(ARow, "TASK_OWNER");
+            ATaskTypeID = FieldID(ARow, "TASK_TYPE_ID");
+            AProjectID = FieldID(ARow, "TICKET_ID");
+            AProjectTemplateID = FieldID(ARow, "TICKET_TYPE_ID");
+            AProjectOwnerID = FieldID(ARow, "TICKET_OWNER");
+        });
+}
+
+void TDBC_Tasks::DB_GetTaskInfo(TSQL_Query &AQuery, qint64 ATaskID, TExtRichText &ATaskInfo, qint64 &ATaskTypeID,
+    qint64 &ATaskOwnerID, qint64 &ATaskManagerID, TDateTime &ATaskDeadline, qint64 &AProjectID,
+    qint64 &AProjectTemplateID, qint64 &AProjectOwnerID, TDateTime &AProjectDeadline, qint64 &ACustomerID,
+    qint64 &ATaskPriority)
+{
+    ATaskInfo.MakeBlank();
+    ATaskTypeID = ATaskOwnerID = ATaskManagerID = AProjectID = AProjectTemplateID = AProjectOwnerID = 0;
+    ACustomerID = ATaskPriority = 0;
+    ATaskDeadline = AProjectDeadline = 0;
+    ReadTaskWithProject(AQuery,
+        QStringLiteral("[TT_TASKS].[CUSTOMER_ID], [TT_TASKS].[TASK_OWNER], [TT_TASKS].[TASK_MANAGER], "
+                       "[TT_TASKS].[TASK_TYPE_ID], [TT_TASKS].[TICKET_ID], [TT_TASKS].[TICKET_TYPE_ID], "
+                       "[TT_TASKS].[TASK_INFO], [TT_TASKS].[TASK_INFO_RTF], [TT_TASKS].[TASK_DUEBY], "
+                       "[TT_TASKS].[TASK_SEQ], [TT_TICKETS].[TICKET_OWNER], [TT_TICKETS].[TICKET_DUEBY]"),
+        ATaskID, [&](TSQL_Query &ARow) {
+            ACustomerID = FieldID(ARow, "CUSTOMER_ID");
+            ATaskOwnerID = FieldID(ARow, "TASK_OWNER");
+            ATaskManagerID = FieldID(ARow, "TASK_MANAGER");
+            ATaskTypeID = FieldID(ARow, "TASK_TYPE_ID");
+            AProjectID = FieldID(ARow, "TICKET_ID");
+            AProjectTemplateID = FieldID(ARow, "TICKET_TYPE_ID");
+            ATaskInfo = FieldInstructions(ARow);
+            ATaskDeadline = FieldDate(ARow, "TASK_DUEBY");
+            ATaskPriority = FieldID(ARow, "TASK_SEQ");
+            AProjectOwnerID = FieldID(ARow, "TICKET_OWNER");
+            AProjectDeadline = FieldDate(ARow, "TICKET_DUEBY");
+        });
+}
+
+void TDBC_Tasks::DB_GetTaskInfo(
+    qint64 ATaskID, qint64 &ATaskTemplateID, qint64 &AProjectID, qint64 &AProjectTemplateID, qint64 &ACustomerID)
+{
+    ATaskTemplateID = AProjectID = AProjectTemplateID = ACustomerID = 0;
+    TSQL_QueryPtr query = DBC_Factory()->CreateQuery();
+    DBC_Factory()->sqlIterate(*query,
+        QStringLiteral("SELECT [CUSTOMER_ID], [TASK_TYPE_ID], [TICKET_ID], [TICKET_TYPE_ID] FROM [TT_TASKS] WHERE "
+                       "[TASK_ID]=%1")
+            .arg(ATaskID),
+        [&](TSQL_Query &ARow) {
+            ACustomerID = FieldID(ARow, "CUSTOMER_ID");
+            ATaskTemplateID = FieldID(ARow, "TASK_TYPE_ID");
+            AProjectID = FieldID(ARow, "TICKET_ID");
+            AProjectTemplateID = FieldID(ARow, "TICKET_TYPE_ID");
+        });
 }
 
 } // namespace bcv

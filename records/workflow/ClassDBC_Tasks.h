@@ -3,6 +3,7 @@
 #pragma once
 
 #include "datacache/ClassDBC_Base.h"
+#include "platform/richtext/ExtRichText.h"
 
 #include <QString>
 #include <memory>
@@ -36,6 +37,24 @@ public:
     qint32 GetTaskCountByOwner(qint64 AUserID);
     qint32 GetTaskCountByOffice(qint64 AOfficeID);
     qint64 DB_GetTaskOwner(qint64 ATaskID);
+    qint64 DB_GetTaskOwner(TSQL_Query &AQuery, qint64 ATaskID);
+    qint64 DB_GetTaskTemplateID(TSQL_Query &AQuery, qint64 ATaskID);
+    /// The instructions' plain text; empty also when the query fails.
+    QString DB_GetTaskInfo(TSQL_Query &AQuery, qint64 ATaskID) noexcept;
+    /// Instructions (plain text trimmed), owner and deadline; 0 and blank without a row.
+    void DB_GetTaskInfo(
+        TSQL_Query &AQuery, qint64 ATaskID, TExtRichText &ARichText, qint64 &AOwnerID, TDateTime &ADeadline);
+    /// Template, owner, project, its template and owner (0 without a project), client.
+    void DB_GetTaskInfo(TSQL_Query &AQuery, qint64 ATaskID, qint64 &ATaskTypeID, qint64 &ATaskOwnerID,
+        qint64 &AProjectID, qint64 &AProjectTemplateID, qint64 &AProjectOwnerID, qint64 &ACustomerID);
+    /// As above with the manager, instructions, both deadlines and the priority.
+    void DB_GetTaskInfo(TSQL_Query &AQuery, qint64 ATaskID, TExtRichText &ATaskInfo, qint64 &ATaskTypeID,
+        qint64 &ATaskOwnerID, qint64 &ATaskManagerID, TDateTime &ATaskDeadline, qint64 &AProjectID,
+        qint64 &AProjectTemplateID, qint64 &AProjectOwnerID, TDateTime &AProjectDeadline, qint64 &ACustomerID,
+        qint64 &ATaskPriority);
+    /// Template, project, project template and client on a query of its own.
+    void DB_GetTaskInfo(
+        qint64 ATaskID, qint64 &ATaskTemplateID, qint64 &AProjectID, qint64 &AProjectTemplateID, qint64 &ACustomerID);
     /// 0 without a query for task 0.
     qint64 DB_GetTaskTemplateID(qint64 ATaskID);
     /// Template, project, project template and the instructions' text; all 0 or empty without a row.
@@ -81,6 +100,9 @@ public:
 
 private:
     qint32 CountOpenTasks(const QString &AColumn, qint64 AID);
+    /// The task joined with its project, read by ATaskRow (nothing without a row).
+    void ReadTaskWithProject(TSQL_Query &AQuery, const QString &AColumns, qint64 ATaskID,
+        const std::function<void(TSQL_Query &ARow)> &ATaskRow);
 
     std::unique_ptr<TDBC_ForeignKeys> FProjectForeignKeys;
     std::mutex FColumnsLock;

@@ -593,6 +593,53 @@ TEST_F(WorkflowProjects, TemplateOperationsKeepStepOrdersAndCloseTheProjectsOfAD
         << Actions().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(WorkflowProjects, DirectQueriesAnswerCountsChainsAndDeadlineConflicts)
+{
+    auto &projects = *FA->GetDBC<TDBC_Projects>();
+    auto &tasks = *FA->GetDBC<TDBC_Tasks>();
+    const qint64 project = InsertProject(1, 7);
+    InsertTask(project, 7, 7, 1, false, QStringLiteral("'2024-05-31 18:00'"));
+    const qint64 custom = InsertTask(project, 0, 7, 2);
+    InsertTask(project, 4, 7, 0, true, QStringLiteral("'2024-09-01'"));
+    const TDateTime may31 = QDateToDateTime(QDate(2024, 5, 31));
+    EXPECT_EQ(projects.DB_NeedToSynchronizeTaskDeadlines(project, may31), "at least one task without a deadline")
+        << "a task due later on the deadline day is not after it; a completed one does not count";
+    Exec(QStringLiteral("UPDATE TT_TASKS SET TASK_DUEBY='2024-06-02' WHERE TASK_ID=%1").arg(custom));
+    EXPECT_EQ(projects.DB_NeedToSynchronizeTaskDeadlines(project, may31),
+        "a task with the deadline 2024-06-02 which is after the new deadline 2024-05-31");
+    EXPECT_EQ(projects.DB_NeedToSynchronizeTaskDeadlines(project, 0), "");
+
+    TSQL_QueryPtr query = FA->CreateQuery();
+    EXPECT_EQ(projects.GetProjectCountByOwner(7), 1);
+    EXPECT_EQ(projects.GetProjectCountByOwner(0), 0);
+    EXPECT_EQ(projects.DB_GetOpenTaskCountForProjectID(*query, project, false, nullptr), 1) << "custom tasks left out";
+    EXPECT_EQ(projects.DB_GetOpenTaskCountForProjectID(*query, project, true, nullptr), 2);
+    EXPECT_EQ(tasks.GetTaskCountByOwner(7), 2);
+    EXPECT_EQ(tasks.DB_GetOpenTaskCountByTaskTemplate(4), 0);
+
+    // A broken chain (every member has a successor) answers its highest member; an empty one raises.
+    const qint64 base = InsertProject(
+        1, 7, QStringLiteral(", TICKET_RECURRENCY_TYPE, TICKET_RECURRENT_SEQN"), QStringLiteral(", 1, 0"));
+    const qint64 second = InsertProject(
+        1, 7, QStringLiteral(", TICKET_RECURRENCY_TYPE, TICKET_RECURRENT_SEQN"), QStringLiteral(", 1, 1"));
+    Exec(QStringLiteral(
+        "UPDATE TT_TICKETS SET TICKET_RECURRENT_BASE=%1, TICKET_RECURRENT_NEXT=%2 WHERE TICKET_ID IN (%1, %2)")
+             .arg(base)
+             .arg(second));
+    EXPECT_EQ(projects.DB_GetLastOccurredProjectForBaseProject(nullptr, base), second);
+    EXPECT_THROW(projects.DB_GetLastOccurredProjectForBaseProject(query.get(), 999), Exception);
+
+    const qint64 loose = InsertTask(0, 0, 9, 1);
+    TExtRichText info;
+    qint64 type = -1, owner = -1, manager = -1, projectID = -1, projectTemplate = -1, projectOwner = -1, client = -1,
+           priority = -1;
+    TDateTime due = -1, projectDue = -1;
+    tasks.DB_GetTaskInfo(*query, loose, info, type, owner, manager, due, projectID, projectTemplate, projectOwner,
+        projectDue, client, priority);
+    EXPECT_EQ(QList<qint64>({type, owner, projectID, projectOwner, priority}), QList<qint64>({0, 9, 0, 0, 1}));
+    EXPECT_EQ(projectDue, 0);
+}
+
 /// The same tables as at schema 191: the office column is CO_ID, no change-log or UTC stamp columns.
 class WorkflowProjectsOld : public WorkflowProjectsDatabase
 {
