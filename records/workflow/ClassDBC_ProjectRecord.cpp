@@ -618,14 +618,20 @@ qint64 TDBC_ProjectRecord::CreateProject(TWF_OwnerAssignmentMode AOwnerAssignmen
     TDBC_Factory *factory = Projects().DBC_Factory();
     SetIdentityValue(0);
     SetDeletedValue(false);
-    NotifyDBC_Insert(AFrame.Broadcaster, false);
-    const qint64 id = GetProjectID();
     const TWF_ProjectRecurrencyType recurrency = GetProjectRecurrencyType();
-    if (recurrency != prtNonRecurrent) {
-        ResetModified();
-        SetProjectBaseID(id);
-        NotifyDBC_Update(AFrame.Broadcaster, false);
-    }
+    if (recurrency == prtNonRecurrent)
+        NotifyDBC_Insert(AFrame.Broadcaster, false);
+    else
+        // A recurrent project without its chain base would be a chain the recurrence run cannot follow.
+        WriteInOneTransaction(*static_cast<TDBC_Projects *>(FParentDBC), AFrame.Broadcaster,
+            [&](TSQL_Query &AQuery) {
+                ExecInTransaction(AQuery, ttInsert);
+                ResetModified();
+                SetProjectBaseID(GetProjectID());
+                ExecInTransaction(AQuery, ttUpdate);
+            },
+            {{this, ttInsert}});
+    const qint64 id = GetProjectID();
     if (ASavedInstructions)
         ASavedInstructions->PostInstructions(factory, id, AFrame);
     TDBC_TaskRecord::CreateTaskOnCreateProject(factory, id, GetProjectTemplateID(), GetProjectOwnerID(),
@@ -903,6 +909,9 @@ void TDBC_ProjectRecord::CopyWorkflowFromPreviousProject(const TWF_WriteFrame &A
         previous.SetIdentityValue(previousID);
         previous.ExecSelect();
     } catch (const Exception &) {
+        // Nothing is copied; the failure is told, not raised, so the caller's cascade goes on.
+        TWF_WriteFailureLogs::Report(AFrame.Broadcaster,
+            QStringLiteral("Reading project #%1 to copy its workflow").arg(previousID), std::current_exception());
         return;
     }
     const qint64 owner = previous.GetProjectOwnerID();
@@ -964,31 +973,15 @@ bool TDBC_ProjectRecord::CreateRecurrentProject(TDBC_Factory *ADBC_Factory, qint
 
         // The successor and its link are one step: a successor without its link would leave the chain
         // with two last projects and the next run would create a duplicate.
-        TDbConnection &connection = *query->Connection();
-        connection.StartTransaction();
-        try {
-            next.UpdateTimestamps(ttInsert);
-            next.FIsNotifying = true;
-            next.ExecInsert(*query, true);
-            next.FIsNotifying = false;
-            previous.ResetModified();
-            previous.SetIdOrZeroByIndex(projects->IDX_TICKET_RECURRENT_NEXT, next.GetProjectID());
-            previous.UpdateTimestamps(ttUpdate);
-            previous.FIsNotifying = true;
-            previous.ExecUpdate(*query);
-            previous.FIsNotifying = false;
-            connection.Commit();
-        } catch (...) {
-            next.FIsNotifying = false;
-            previous.FIsNotifying = false;
-            connection.Rollback();
-            throw;
-        }
+        WriteInOneTransaction(*projects, AFrame.Broadcaster,
+            [&](TSQL_Query &ATransactionQuery) {
+                next.ExecInTransaction(ATransactionQuery, ttInsert);
+                previous.ResetModified();
+                previous.SetIdOrZeroByIndex(projects->IDX_TICKET_RECURRENT_NEXT, next.GetProjectID());
+                previous.ExecInTransaction(ATransactionQuery, ttUpdate);
+            },
+            {{&next, ttInsert}, {&previous, ttUpdate}});
         const qint64 newID = next.GetProjectID();
-        projects->DBC_Monitor()->FireDBCMT(
-            etProject, newID, ttInsert, AFrame.Broadcaster, &next, projects, false, next.DbcmtId());
-        projects->DBC_Monitor()->FireDBCMT(
-            etProject, lastID, ttUpdate, AFrame.Broadcaster, &previous, projects, false, previous.DbcmtId());
 
         const QString startText = DeadlineToString(next.GetCreatedDate());
         const qint64 sequence = next.GetProjectSequenceNumber();
@@ -1029,6 +1022,42 @@ bool TDBC_ProjectRecord::CreateRecurrentProject(TDBC_Factory *ADBC_Factory, qint
                               .arg(AError.Message()));
         return false;
     }
+}
+
+void TDBC_ProjectRecord::ExecInTransaction(TSQL_Query &AQuery, TDBC_TransactionType ATransactionType)
+{
+    UpdateTimestamps(ATransactionType);
+    // Inside the notifying flag the change ids count as this process's own, as in the notifying writes.
+    FIsNotifying = true;
+    try {
+        if (ATransactionType == ttInsert)
+            ExecInsert(AQuery, true);
+        else
+            ExecUpdate(AQuery);
+    } catch (...) {
+        FIsNotifying = false;
+        throw;
+    }
+    FIsNotifying = false;
+}
+
+void TDBC_ProjectRecord::WriteInOneTransaction(TDBC_Projects &AProjects, void *ABroadcaster,
+    const std::function<void(TSQL_Query &AQuery)> &AWrites,
+    const std::vector<std::pair<TDBC_ProjectRecord *, TDBC_TransactionType>> &AAnnounce)
+{
+    TSQL_QueryPtr query = AProjects.DBC_Factory()->CreateQuery();
+    TDbConnection &connection = *query->Connection();
+    connection.StartTransaction();
+    try {
+        AWrites(*query);
+        connection.Commit();
+    } catch (...) {
+        connection.Rollback();
+        throw;
+    }
+    for (const auto &[record, kind] : AAnnounce)
+        AProjects.DBC_Monitor()->FireDBCMT(
+            etProject, record->GetProjectID(), kind, ABroadcaster, record, &AProjects, false, record->DbcmtId());
 }
 
 // ---- Table

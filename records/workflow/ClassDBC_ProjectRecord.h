@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace bcv {
 
@@ -216,6 +218,13 @@ private:
     const TDBC_Projects &Projects() const;
     /// 301 for no office, else 302 with the office's description.
     void PostOfficeAction(const TWF_WriteFrame &AFrame) const;
+    /// Writes that must stand or fall together: AWrites runs on one query inside one transaction (rolled
+    /// back and raised on failure); after the commit each row of AAnnounce is announced.
+    static void WriteInOneTransaction(TDBC_Projects &AProjects, void *ABroadcaster,
+        const std::function<void(TSQL_Query &AQuery)> &AWrites,
+        const std::vector<std::pair<TDBC_ProjectRecord *, TDBC_TransactionType>> &AAnnounce);
+    /// One insert or update of the row inside such a transaction: its stamps and its own change id.
+    void ExecInTransaction(TSQL_Query &AQuery, TDBC_TransactionType ATransactionType);
     /// Posts the prepared action with the extra text (none when empty).
     void PostAction(TUserActionType AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame) const;
     /// Runs AOperation on the loaded project (the class-level frame).

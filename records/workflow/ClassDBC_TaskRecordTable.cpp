@@ -1,5 +1,6 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"
+#include "foundation/threads/ThreadErrorHook.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
@@ -556,6 +557,8 @@ void TDBC_TaskRecordTable::LoadProjectTasks(qint64 AProjectID, const std::functi
             project.SetIdentityValue(AProjectID);
         }
     } catch (const Exception &) {
+        // The list stays as it was; the failure goes to the thread error hook.
+        ReportThreadError(QStringLiteral("Loading the tasks of project #%1").arg(AProjectID), std::current_exception());
         return;
     }
     if (aborted())

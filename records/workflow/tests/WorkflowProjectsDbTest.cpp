@@ -2,6 +2,7 @@
 // owners' priorities, project completion, deletion and reassignment, the recurrent successors of the
 // workflow job, and a project's task list.
 #include "datacache/tests/DataCacheTestSupport.h"
+#include "foundation/threads/ThreadErrorHook.h"
 #include "records/tests/RecordsDbTestSupport.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
@@ -288,6 +289,42 @@ TEST_F(WorkflowProjects, TaskChangesPostTheirCodesAndKeepEveryOwnersPrioritiesGa
     EXPECT_EQ(ActionTypes(), QStringList({"309", "107", "306", "311"}));
 }
 
+TEST_F(WorkflowProjects, AFailedRenumberingIsReportedAndTheNextOneMendsTheList)
+{
+    const qint64 project = InsertProject(1, 7);
+    const qint64 a = InsertTask(project, 7, 7, 1);
+    const qint64 b = InsertTask(project, 4, 7, 5);
+    const qint64 c = InsertTask(project, 9, 7, 9);
+    Exec(
+        QStringLiteral("CREATE TRIGGER refuse_priority BEFORE UPDATE ON TT_TASKS FOR EACH ROW IF NEW.TASK_ID=%1 AND "
+                       "NEW.TASK_SEQ<>OLD.TASK_SEQ THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='seq refused'; END IF")
+            .arg(c));
+    QStringList reported;
+    std::mutex lock;
+    QStringList hooked;
+    const TThreadErrorHandler previous = SetThreadErrorHandler([&](const QString &AWhere, const QString &) {
+        std::lock_guard guard(lock);
+        hooked << AWhere;
+    });
+    TWF_WriteFailureLogs::Register(this, [&](const QString &AWhat, const QString &AMessage) {
+        std::lock_guard guard(lock);
+        reported << AWhat + QStringLiteral(": ") + AMessage.section(QLatin1Char('\n'), 0, 0).trimmed();
+    });
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecordTable::NormalizeTaskPriorities(FA, 7, AFrame); });
+    TWF_WriteFailureLogs::Unregister(this);
+    SetThreadErrorHandler(previous);
+    EXPECT_EQ(hooked, QStringList({"Renumbering the task priorities of user #7"})) << "and logged";
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith(QStringLiteral("Renumbering the task priorities of user #7: ")))
+        << reported[0].toStdString();
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("seq refused"))) << reported[0].toStdString();
+
+    Exec(QStringLiteral("DROP TRIGGER refuse_priority"));
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecordTable::NormalizeTaskPriorities(FA, 7, AFrame); });
+    EXPECT_EQ(Priorities(7),
+        QStringList({QStringLiteral("%1:1").arg(a), QStringLiteral("%1:2").arg(b), QStringLiteral("%1:3").arg(c)}));
+}
+
 TEST_F(WorkflowProjects, NextJumpedAndBlockedTasksFollowTheProjectsStoredOwners)
 {
     const qint64 project = InsertProject(1, 7, QStringLiteral(", CUSTOMER_ID"), QStringLiteral(", 0"));
@@ -508,9 +545,15 @@ TEST_F(WorkflowProjects, TheTaskListShowsFutureRealAndSkippedSteps)
     TDBC_TaskRecordTable aborted(FA);
     aborted.LoadProjectTasks(project, [] { return true; });
     EXPECT_EQ(aborted.GetCount(), 0);
+    QStringList hooked;
+    const TThreadErrorHandler previous = SetThreadErrorHandler(
+        [&](const QString &AWhere, const QString &AMessage) { hooked << AWhere + QStringLiteral(": ") + AMessage; });
     TDBC_TaskRecordTable missing(FA);
     missing.LoadProjectTasks(999, {});
+    SetThreadErrorHandler(previous);
     EXPECT_EQ(missing.GetCount(), 0);
+    EXPECT_EQ(hooked, QStringList({"Loading the tasks of project #999: Query returned no rows"}))
+        << "a project that cannot be read leaves the list empty and is logged";
 }
 
 TEST_F(WorkflowProjects, WorkInProgressAndEditorSavesPostOnlyWhatChanged)
