@@ -10,6 +10,7 @@
 #include "platform/dataaccess/DbConnection.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/clients/RichTextMacros.h"
+#include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
@@ -422,6 +423,58 @@ QString TDBC_ProjectRecord::GetProjectDescription(
     return GetProjectDescription(ADBC_Factory, AProjectID, templateID, APartOfSentence, AShowDeleted);
 }
 
+QString TDBC_ProjectRecord::GetProjectDescriptionForCustomer(
+    TDBC_Factory *ADBC_Factory, qint64 ACustomerID, qint64 AProjectID, qint64 AProjectTemplateID, bool APartOfSentence)
+{
+    const QString project = GetProjectDescription(ADBC_Factory, AProjectID, AProjectTemplateID, APartOfSentence, false);
+    if (ACustomerID == 0)
+        return project;
+    return JoinWithSeparator(project, TDBC_Customers::GetCustomerDescription(ADBC_Factory, ACustomerID, true, false),
+        QStringLiteral(" for "));
+}
+
+std::unique_ptr<TDBC_ProjectRecord> TDBC_ProjectRecord::ReadColumn(
+    TDBC_Factory *ADBC_Factory, qint64 AProjectID, const char *AColumn)
+{
+    if (AProjectID == 0)
+        return nullptr;
+    std::unique_ptr<TDBC_Record> row = ADBC_Factory->GetDBC<TDBC_Projects>()->CreateDatabaseRecord();
+    row->SetIdentityValue(AProjectID);
+    try {
+        row->SetOtherFieldsNonSelectable(QLatin1String(AColumn));
+        row->ExecSelect();
+    } catch (const Exception &) {
+        return nullptr;
+    }
+    return std::unique_ptr<TDBC_ProjectRecord>(static_cast<TDBC_ProjectRecord *>(row.release()));
+}
+
+qint64 TDBC_ProjectRecord::GetProjectCreatorID(TDBC_Factory *ADBC_Factory, qint64 AProjectID)
+{
+    const std::unique_ptr<TDBC_ProjectRecord> project = ReadColumn(ADBC_Factory, AProjectID, "TICKET_CREATOR");
+    return project ? project->GetProjectCreatorID() : 0;
+}
+
+qint64 TDBC_ProjectRecord::GetProjectOwnerID(TDBC_Factory *ADBC_Factory, qint64 AProjectID)
+{
+    const std::unique_ptr<TDBC_ProjectRecord> project = ReadColumn(ADBC_Factory, AProjectID, "TICKET_OWNER");
+    return project ? project->GetProjectOwnerID() : 0;
+}
+
+qint64 TDBC_ProjectRecord::GetProjectManagerID(TDBC_Factory *ADBC_Factory, qint64 AProjectID)
+{
+    if (ADBC_Factory->GetDBC<TDBC_Projects>()->IDX_TICKET_MANAGER < 0)
+        return GetProjectOwnerID(ADBC_Factory, AProjectID);
+    const std::unique_ptr<TDBC_ProjectRecord> project = ReadColumn(ADBC_Factory, AProjectID, "TICKET_MANAGER");
+    return project ? project->GetProjectManagerID() : 0;
+}
+
+TDateTime TDBC_ProjectRecord::GetProjectDeadline(TDBC_Factory *ADBC_Factory, qint64 AProjectID)
+{
+    const std::unique_ptr<TDBC_ProjectRecord> project = ReadColumn(ADBC_Factory, AProjectID, "TICKET_DUEBY");
+    return project ? project->GetProjectDeadline() : 0;
+}
+
 QString TDBC_ProjectRecord::GetUserEmailNotificationReason(
     TUserActionType AUserActionType, TUserActionEntityType AEntityType, qint64 AUserID) const
 {
@@ -569,14 +622,20 @@ void TDBC_ProjectRecord::RunOnProject(TDBC_Factory *ADBC_Factory, qint64 AProjec
 
 void TDBC_ProjectRecord::CreateCustomProject(TDBC_Factory *ADBC_Factory, const TWF_NewProjectValues &AValues,
     TWF_OwnerAssignmentMode AOwnerAssignmentMode, std::unique_ptr<TWF_TaskOwnerAndInstructionsList> ASavedInstructions,
-    qint64 AEmailID, const TWF_WriteFrame &AFrame)
+    std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments, qint64 AEmailID, const TWF_WriteFrame &AFrame)
 {
     std::shared_ptr<TWF_TaskOwnerAndInstructionsList> saved(std::move(ASavedInstructions));
+    auto files = std::make_shared<std::unique_ptr<TDBC_DocumentRecordList>>(std::move(AFileAttachments));
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame, QStringLiteral("Creating a project"),
         [=](const TWF_WriteFrame &AWorkerFrame) {
             const qint64 id = CreateProject(ADBC_Factory, AValues, AOwnerAssignmentMode, saved.get(), AWorkerFrame);
             if (AEmailID != 0)
                 TWF_Services::EmailLinks().SetEmailProjectID(ADBC_Factory, AEmailID, id, AWorkerFrame);
+            if (*files)
+                TDBC_DocumentRecordList::PostFiles(std::move(*files),
+                    AWorkerFrame.SessionMutex ? AWorkerFrame.SessionMutex->GetCurrentUserID() : 0,
+                    AValues.ProjectCustomerID, 0, 0, id, AValues.ProjectTemplateID, 0, 0, 0, AWorkerFrame.SessionMutex,
+                    AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
         });
 }
 

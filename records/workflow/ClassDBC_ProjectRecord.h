@@ -8,6 +8,7 @@
 #include "datacache/ClassWF_ProjectOwner.h"
 #include "foundation/containers/StdRecordDictionary.h"
 #include "platform/richtext/ExtRichText.h"
+#include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
 #include "records/workflow/WorkflowWriteOperation.h"
 #include "security/ClassUserActionEntityType.h"
@@ -24,6 +25,7 @@ namespace bcv {
 class TDBC_Factory;
 class TDBC_Projects;
 class IRichTextMacroManager;
+
 class TDBC_UserActionRecord;
 class TWF_TaskOwnerAndInstructionsList;
 
@@ -134,6 +136,15 @@ public:
     static QString GetProjectDescription(const QString &AProjectTemplateName, const QString &AProjectInstructions,
         TWF_ProjectRecurrencyType AProjectRecurrencyType, qint64 AProjectID, const TPeriodInstance &APeriodInstance,
         bool ADeleted, bool APartOfSentence, bool AShowDeleted);
+    /// The class description with the template id, then " for " and the client's description (client 0: none).
+    static QString GetProjectDescriptionForCustomer(TDBC_Factory *ADBC_Factory, qint64 ACustomerID, qint64 AProjectID,
+        qint64 AProjectTemplateID, bool APartOfSentence);
+    /// One column of the project read alone; 0 for project 0, a missing row or any failure.
+    static qint64 GetProjectCreatorID(TDBC_Factory *ADBC_Factory, qint64 AProjectID);
+    static qint64 GetProjectOwnerID(TDBC_Factory *ADBC_Factory, qint64 AProjectID);
+    /// From schema 196 the column, below it the owner.
+    static qint64 GetProjectManagerID(TDBC_Factory *ADBC_Factory, qint64 AProjectID);
+    static TDateTime GetProjectDeadline(TDBC_Factory *ADBC_Factory, qint64 AProjectID);
     QString GetUserEmailNotificationReason(
         TUserActionType AUserActionType, TUserActionEntityType AEntityType, qint64 AUserID) const;
     /// A new audit record of the action on this project; the caller posts it. The reason getter holds a
@@ -153,11 +164,11 @@ public:
 
     // ---- Creation
     /// Forks onto the projects pool without a worker; with one runs CreateProject, then links the stored
-    /// e-mail AEmailID (0: none).
+    /// e-mail AEmailID (0: none) and files the attachments (taken over; may be null) with the project.
     static void CreateCustomProject(TDBC_Factory *ADBC_Factory, const TWF_NewProjectValues &AValues,
         TWF_OwnerAssignmentMode AOwnerAssignmentMode,
-        std::unique_ptr<TWF_TaskOwnerAndInstructionsList> ASavedInstructions, qint64 AEmailID,
-        const TWF_WriteFrame &AFrame);
+        std::unique_ptr<TWF_TaskOwnerAndInstructionsList> ASavedInstructions,
+        std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments, qint64 AEmailID, const TWF_WriteFrame &AFrame);
     /// Builds and inserts the project on the calling thread: chain base, stored instructions, first task,
     /// invoice, action 327. Returns the new id.
     static qint64 CreateProject(TDBC_Factory *ADBC_Factory, const TWF_NewProjectValues &AValues,
@@ -218,6 +229,9 @@ private:
     const TDBC_Projects &Projects() const;
     /// 301 for no office, else 302 with the office's description.
     void PostOfficeAction(const TWF_WriteFrame &AFrame) const;
+    /// The project's row holding only AColumn, read; null for project 0 or when reading fails.
+    static std::unique_ptr<TDBC_ProjectRecord> ReadColumn(
+        TDBC_Factory *ADBC_Factory, qint64 AProjectID, const char *AColumn);
     /// Writes that must stand or fall together: AWrites runs on one query inside one transaction (rolled
     /// back and raised on failure); after the commit each row of AAnnounce is announced.
     static void WriteInOneTransaction(TDBC_Projects &AProjects, void *ABroadcaster,

@@ -6,6 +6,7 @@
 #include "foundation/text/TextRoutines.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/clients/RichTextMacros.h"
+#include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
@@ -447,6 +448,39 @@ QString TDBC_TaskRecord::GetTaskProjectDescription(TDBC_Factory *ADBC_Factory, q
         QStringLiteral(" for "));
 }
 
+QString TDBC_TaskRecord::GetTaskProjectDescription(TDBC_Factory *ADBC_Factory, qint64 ATaskID, bool APartOfSentence)
+{
+    qint64 templateID = 0, projectID = 0, projectTemplateID = 0;
+    QString info;
+    if (ATaskID > 0) {
+        TSQL_QueryPtr query = ADBC_Factory->CreateQuery();
+        ADBC_Factory->GetDBC<TDBC_Tasks>()->DB_GetTaskInfo(
+            *query, ATaskID, templateID, projectID, projectTemplateID, info);
+    }
+    return GetTaskProjectDescription(
+        ADBC_Factory, ATaskID, templateID, projectID, projectTemplateID, info, APartOfSentence);
+}
+
+QString TDBC_TaskRecord::GetTaskProjectDescriptionForCustomer(TDBC_Factory *ADBC_Factory, qint64 ACustomerID,
+    qint64 ATaskID, qint64 ATaskTemplateID, qint64 AProjectID, qint64 AProjectTemplateID, const QString &ATaskInfoPlain,
+    bool APartOfSentence)
+{
+    const QString task = GetTaskProjectDescription(
+        ADBC_Factory, ATaskID, ATaskTemplateID, AProjectID, AProjectTemplateID, ATaskInfoPlain, APartOfSentence);
+    if (ACustomerID == 0)
+        return task;
+    return JoinWithSeparator(
+        task, TDBC_Customers::GetCustomerDescription(ADBC_Factory, ACustomerID, true, false), QStringLiteral(" for "));
+}
+
+QString TDBC_TaskRecord::GetTaskProjectDescriptionForCustomer(TDBC_Factory *ADBC_Factory, TSQL_Query &AQuery,
+    qint64 ACustomerID, qint64 ATaskID, qint64 ATaskTemplateID, qint64 AProjectID, qint64 AProjectTemplateID,
+    bool APartOfSentence)
+{
+    return GetTaskProjectDescriptionForCustomer(ADBC_Factory, ACustomerID, ATaskID, ATaskTemplateID, AProjectID,
+        AProjectTemplateID, ADBC_Factory->GetDBC<TDBC_Tasks>()->DB_GetTaskInfo(AQuery, ATaskID), APartOfSentence);
+}
+
 QString TDBC_TaskRecord::GetUserEmailNotificationReason(
     TUserActionType AUserActionType, TUserActionEntityType AEntityType, qint64 AUserID)
 {
@@ -569,8 +603,10 @@ qint64 TDBC_TaskRecord::CreateTask(TDBC_Factory *ADBC_Factory, const TWF_NewTask
 }
 
 void TDBC_TaskRecord::CreateCustomTask(TDBC_Factory *ADBC_Factory, const TWF_NewTaskValues &AValues,
-    TWF_OwnerAssignmentMode AOwnerAssignmentMode, qint64 AEmailID, const TWF_WriteFrame &AFrame)
+    TWF_OwnerAssignmentMode AOwnerAssignmentMode, std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments,
+    qint64 AEmailID, const TWF_WriteFrame &AFrame)
 {
+    auto files = std::make_shared<std::unique_ptr<TDBC_DocumentRecordList>>(std::move(AFileAttachments));
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame, QStringLiteral("Creating a task"),
         [=](const TWF_WriteFrame &AWorkerFrame) {
             TWF_NewTaskValues values = AValues;
@@ -579,6 +615,10 @@ void TDBC_TaskRecord::CreateCustomTask(TDBC_Factory *ADBC_Factory, const TWF_New
                 = CreateTask(ADBC_Factory, values, AOwnerAssignmentMode, values.ProjectID != 0, AWorkerFrame);
             if (AEmailID != 0)
                 TWF_Services::EmailLinks().SetEmailTaskID(ADBC_Factory, AEmailID, id, AWorkerFrame);
+            if (*files)
+                TDBC_DocumentRecordList::PostFiles(std::move(*files), CurrentUser(AWorkerFrame), values.TaskCustomerID,
+                    id, 0, values.ProjectID, values.ProjectTemplateID, 0, 0, 0, AWorkerFrame.SessionMutex,
+                    AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
         });
 }
 

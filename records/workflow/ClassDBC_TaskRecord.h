@@ -7,6 +7,7 @@
 #include "datacache/ClassWF_TaskOwner.h"
 #include "foundation/containers/StdRecordDictionary.h"
 #include "platform/richtext/ExtRichText.h"
+#include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "records/workflow/ClassWF_ProjectUpgradeMode.h"
 #include "records/workflow/ClassWF_TaskTense.h"
 #include "records/workflow/WorkflowWriteOperation.h"
@@ -20,6 +21,7 @@
 namespace bcv {
 
 class IRichTextMacroManager;
+
 class TDBC_Factory;
 class TDBC_Tasks;
 class TDBC_TaskInstructionsRecord;
@@ -122,6 +124,16 @@ public:
         qint64 ATaskID, const QString &ATaskTemplateName, const QString &ATaskInfoPlain, bool APartOfSentence);
     static QString GetTaskProjectDescription(TDBC_Factory *ADBC_Factory, qint64 ATaskID, qint64 ATaskTemplateID,
         qint64 AProjectID, qint64 AProjectTemplateID, const QString &ATaskInfoPlain, bool APartOfSentence);
+    /// Reads the task's template, project and text first.
+    static QString GetTaskProjectDescription(TDBC_Factory *ADBC_Factory, qint64 ATaskID, bool APartOfSentence);
+    /// The project description, then " for " and the client's description (client 0: none).
+    static QString GetTaskProjectDescriptionForCustomer(TDBC_Factory *ADBC_Factory, qint64 ACustomerID, qint64 ATaskID,
+        qint64 ATaskTemplateID, qint64 AProjectID, qint64 AProjectTemplateID, const QString &ATaskInfoPlain,
+        bool APartOfSentence);
+    /// The same reading the instructions on AQuery (errors give an empty text).
+    static QString GetTaskProjectDescriptionForCustomer(TDBC_Factory *ADBC_Factory, TSQL_Query &AQuery,
+        qint64 ACustomerID, qint64 ATaskID, qint64 ATaskTemplateID, qint64 AProjectID, qint64 AProjectTemplateID,
+        bool APartOfSentence);
     QString GetUserEmailNotificationReason(
         TUserActionType AUserActionType, TUserActionEntityType AEntityType, qint64 AUserID);
     /// A new audit record of the action on this task; the caller posts it.
@@ -133,9 +145,11 @@ public:
     /// priorities and runs the problem triggers. Calling thread; returns the new id.
     static qint64 CreateTask(TDBC_Factory *ADBC_Factory, const TWF_NewTaskValues &AValues,
         TWF_OwnerAssignmentMode AOwnerAssignmentMode, bool AUpdateProjectTimestamp, const TWF_WriteFrame &AFrame);
-    /// A task without template; forks without a worker; links the stored e-mail AEmailID (0: none).
+    /// A task without template; forks without a worker; links the stored e-mail AEmailID (0: none) and
+    /// files the attachments (taken over; may be null) with the task.
     static void CreateCustomTask(TDBC_Factory *ADBC_Factory, const TWF_NewTaskValues &AValues,
-        TWF_OwnerAssignmentMode AOwnerAssignmentMode, qint64 AEmailID, const TWF_WriteFrame &AFrame);
+        TWF_OwnerAssignmentMode AOwnerAssignmentMode, std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments,
+        qint64 AEmailID, const TWF_WriteFrame &AFrame);
     /// The helper or first task of a new project, or none (0). Calling thread.
     static qint64 CreateTaskOnCreateProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 AProjectTemplateID,
         qint64 AProjectOwnerID, qint64 AProjectCustomerID, qint64 AProjectOfficeID, TDateTime AProjectDeadline,

@@ -192,7 +192,7 @@ TEST_F(WorkflowProjects, CreatingAProjectStoresItsChainBaseInstructionsFirstTask
     values.ProjectRecurrencyType = prtWeekly;
     values.CreatedTimeStampServerTz = QDateToDateTime(QDate(2024, 1, 5));
     Run([&](const TWF_WriteFrame &AFrame) {
-        TDBC_ProjectRecord::CreateCustomProject(FA, values, oamManual, std::move(saved), 0, AFrame);
+        TDBC_ProjectRecord::CreateCustomProject(FA, values, oamManual, std::move(saved), nullptr, 0, AFrame);
     });
     const qint64 project = Value(QStringLiteral("SELECT MAX(TICKET_ID) FROM TT_TICKETS"));
     EXPECT_EQ(
@@ -221,7 +221,7 @@ TEST_F(WorkflowProjects, CreatingAProjectStoresItsChainBaseInstructionsFirstTask
     values.ProjectOwnerID = 7;
     values.ProjectDeadline = QDateToDateTime(QDate(2024, 4, 15)) + 0.75;
     Run([&](const TWF_WriteFrame &AFrame) {
-        TDBC_ProjectRecord::CreateCustomProject(FA, values, oamManual, nullptr, 0, AFrame);
+        TDBC_ProjectRecord::CreateCustomProject(FA, values, oamManual, nullptr, nullptr, 0, AFrame);
     });
     const qint64 plain = Value(QStringLiteral("SELECT MAX(TICKET_ID) FROM TT_TICKETS"));
     EXPECT_EQ(
@@ -243,7 +243,9 @@ TEST_F(WorkflowProjects, TaskChangesPostTheirCodesAndKeepEveryOwnersPrioritiesGa
     custom.TaskOwnerID = 7;
     custom.ProjectID = project;
     custom.ProjectTemplateID = 1;
-    Run([&](const TWF_WriteFrame &AFrame) { TDBC_TaskRecord::CreateCustomTask(FA, custom, oamManual, 0, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_TaskRecord::CreateCustomTask(FA, custom, oamManual, nullptr, 0, AFrame);
+    });
     const qint64 c = Value(QStringLiteral("SELECT MAX(TASK_ID) FROM TT_TASKS"));
     EXPECT_EQ(Priorities(7),
         QStringList({QStringLiteral("%1:1").arg(a), QStringLiteral("%1:2").arg(b), QStringLiteral("%1:3").arg(c)}))
@@ -671,6 +673,11 @@ TEST_F(WorkflowProjects, DirectQueriesAnswerCountsChainsAndDeadlineConflicts)
              .arg(second));
     EXPECT_EQ(projects.DB_GetLastOccurredProjectForBaseProject(nullptr, base), second);
     EXPECT_THROW(projects.DB_GetLastOccurredProjectForBaseProject(query.get(), 999), Exception);
+
+    EXPECT_EQ(TDBC_ProjectRecord::GetProjectOwnerID(FA, project), 7);
+    EXPECT_EQ(TDBC_ProjectRecord::GetProjectOwnerID(FA, 999), 0) << "a missing row reads 0";
+    EXPECT_EQ(TDBC_TaskRecord::GetTaskProjectDescription(FA, custom, false),
+        QStringLiteral("Task #%1 for project #%2: \"Annual review\"").arg(custom).arg(project));
 
     const qint64 loose = InsertTask(0, 0, 9, 1);
     TExtRichText info;
