@@ -4,17 +4,13 @@
 #include "datacache/DescriptionTexts.h"
 #include "foundation/core/Exception.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
+#include "records/workflow/WorkflowQueryValues.h"
 
 #include <cmath>
 
 namespace bcv {
 
 namespace {
-
-qint64 IdOrZero(const Variant &AValue)
-{
-    return AValue.IsNull() ? 0 : AValue.ToInt64();
-}
 
 /// " AND (NOT ([TASK_ID] IN (…)))" for a non-empty list, else nothing.
 QString ExcludeTasksClause(const TStdUniqueIdList *AExcludeTaskIDs)
@@ -154,15 +150,9 @@ bool TDBC_Projects::ReadRow(
 
 namespace {
 
-qint64 FieldID(TSQL_Query &ARow, const char *AName)
-{
-    return IdOrZero(ARow.FieldByName(QLatin1String(AName)).Value());
-}
-
 TExtRichText FieldRichText(TSQL_Query &ARow)
 {
-    const Variant text = ARow.FieldByName(QStringLiteral("TICKET_INFO")).Value();
-    return {text.IsNull() ? QString() : text.ToString(), ARow.FieldByName(QStringLiteral("TICKET_INFO_RTF")).Value()};
+    return {FieldText(ARow, "TICKET_INFO"), ARow.FieldByName(QStringLiteral("TICKET_INFO_RTF")).Value()};
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "datacache/DBC_Factory.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
+#include "records/workflow/WorkflowQueryValues.h"
 
 namespace bcv {
 
@@ -185,12 +186,9 @@ void TDBC_TaskInstructions::DB_GetTaskInstructions(TSQL_Query &AQuery, qint64 AP
             if (found)
                 return;
             found = true;
-            const Variant owner = ARow.FieldByName(QStringLiteral("TT_TASK_OWNER")).Value();
-            const Variant type = ARow.FieldByName(QStringLiteral("TT_TASK_OWNER_TYPE")).Value();
-            const Variant text = ARow.FieldByName(QStringLiteral("TT_TASK_INSTRUCTIONS")).Value();
-            ANewOwner.ValueID = owner.IsNull() ? 0 : owner.ToInt64();
-            ANewOwner.OwnerType = TWF_TaskOwnerTypeHelper::FromInt(type.IsNull() ? 0 : type.ToInt64());
-            ANewInstructions.PlainText = text.IsNull() ? QString() : text.ToString();
+            ANewOwner.ValueID = FieldID(ARow, "TT_TASK_OWNER");
+            ANewOwner.OwnerType = TWF_TaskOwnerTypeHelper::FromInt(FieldID(ARow, "TT_TASK_OWNER_TYPE"));
+            ANewInstructions.PlainText = FieldText(ARow, "TT_TASK_INSTRUCTIONS");
             ANewInstructions.RichTextZip = ARow.FieldByName(QStringLiteral("TT_TASK_INSTRUCTIONS_RTF")).Value();
         });
     if (found) {

@@ -3,33 +3,16 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/TextRoutines.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
+#include "records/workflow/WorkflowQueryValues.h"
 
 namespace bcv {
 
 namespace {
 
-qint64 IdOrZero(const Variant &AValue)
-{
-    return AValue.IsNull() ? 0 : AValue.ToInt64();
-}
-
-qint64 FieldID(TSQL_Query &ARow, const char *AName)
-{
-    return IdOrZero(ARow.FieldByName(QLatin1String(AName)).Value());
-}
-
-TDateTime FieldDate(TSQL_Query &ARow, const char *AName)
-{
-    const Variant value = ARow.FieldByName(QLatin1String(AName)).Value();
-    return value.IsNull() ? 0 : value.ToDateTime();
-}
-
 /// TASK_INFO trimmed and TASK_INFO_RTF as stored.
 TExtRichText FieldInstructions(TSQL_Query &ARow)
 {
-    const Variant text = ARow.FieldByName(QStringLiteral("TASK_INFO")).Value();
-    return {
-        Trim(text.IsNull() ? QString() : text.ToString()), ARow.FieldByName(QStringLiteral("TASK_INFO_RTF")).Value()};
+    return {Trim(FieldText(ARow, "TASK_INFO")), ARow.FieldByName(QStringLiteral("TASK_INFO_RTF")).Value()};
 }
 
 } // namespace
@@ -190,8 +173,7 @@ void TDBC_Tasks::DB_GetTaskInfo(TSQL_Query &AQuery, qint64 ATaskID, qint64 &ATas
         ATaskTemplateID = IdOrZero(ARow.FieldByName(QStringLiteral("TASK_TYPE_ID")).Value());
         AProjectID = IdOrZero(ARow.FieldByName(QStringLiteral("TICKET_ID")).Value());
         AProjectTemplateID = IdOrZero(ARow.FieldByName(QStringLiteral("TICKET_TYPE_ID")).Value());
-        const Variant info = ARow.FieldByName(QStringLiteral("TASK_INFO")).Value();
-        ATaskInfo = info.IsNull() ? QString() : info.ToString();
+        ATaskInfo = FieldText(ARow, "TASK_INFO");
     });
 }
 
