@@ -120,20 +120,8 @@ std::unique_ptr<TDBC_Record> TDBC_Projects::CreateDatabaseRecord()
 
 qint64 TDBC_Projects::CountOpenProjects(const QString &AColumn, qint64 AID)
 {
-    if (AID <= 0)
-        return 0;
-    TSQL_SelectQueryBuilder builder;
-    builder.SelectSQL = QStringLiteral("SELECT COUNT([TT_TICKETS].[TICKET_ID]) AS [RESULT]");
-    builder.FromSQL = QStringLiteral("FROM [TT_TICKETS]");
-    builder.AddCondition(QStringLiteral("[TT_TICKETS].[TICKET_CLOSED]"), Variant(false), ftBoolean, QStringLiteral("="),
-        QStringLiteral("AND"));
-    builder.AddCondition(QStringLiteral("[TT_TICKETS].[TICKET_DELETED]"), Variant(false), ftBoolean,
-        QStringLiteral("="), QStringLiteral("AND"));
-    builder.AddCondition(QStringLiteral("[TT_TICKETS].[%1]").arg(AColumn), Variant(AID), ftLargeint,
-        QStringLiteral("="), QStringLiteral("AND"));
-    TSQL_Parameters parameters;
-    builder.GetParameters(parameters);
-    return IdOrZero(DBC_Factory()->sqlGetValue(parameters));
+    return CountRowsWhere(*DBC_Factory(), QStringLiteral("TT_TICKETS"), QStringLiteral("TICKET_ID"),
+        {QStringLiteral("TICKET_CLOSED"), QStringLiteral("TICKET_DELETED")}, AColumn, AID);
 }
 
 bool TDBC_Projects::ReadRow(

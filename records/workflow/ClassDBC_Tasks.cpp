@@ -118,18 +118,8 @@ std::unique_ptr<TDBC_TaskRecord> TDBC_Tasks::GetByTaskID(qint64 ATaskID)
 
 qint32 TDBC_Tasks::CountOpenTasks(const QString &AColumn, qint64 AID)
 {
-    if (AID <= 0)
-        return 0;
-    TSQL_SelectQueryBuilder builder;
-    builder.SelectSQL = QStringLiteral("SELECT COUNT([TT_TASKS].[TASK_ID]) AS [RESULT]");
-    builder.FromSQL = QStringLiteral("FROM [TT_TASKS]");
-    builder.AddCondition(QStringLiteral("[TT_TASKS].[TASK_COMPLETED]"), Variant(false), ftBoolean, QStringLiteral("="),
-        QStringLiteral("AND"));
-    builder.AddCondition(QStringLiteral("[TT_TASKS].[%1]").arg(AColumn), Variant(AID), ftLargeint, QStringLiteral("="),
-        QStringLiteral("AND"));
-    TSQL_Parameters parameters;
-    builder.GetParameters(parameters);
-    return qint32(IdOrZero(DBC_Factory()->sqlGetValue(parameters)));
+    return qint32(CountRowsWhere(*DBC_Factory(), QStringLiteral("TT_TASKS"), QStringLiteral("TASK_ID"),
+        {QStringLiteral("TASK_COMPLETED")}, AColumn, AID));
 }
 
 qint32 TDBC_Tasks::GetTaskCountByOwner(qint64 AUserID)
