@@ -1,9 +1,15 @@
 #include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 
 #include "datacache/DBC_Factory.h"
+#include "foundation/core/Exception.h"
+#include "foundation/text/TextRoutines.h"
+#include "records/CachedRecordHelpers.h"
+#include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
+#include "records/workflow/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
+#include "security/UserActionUsers.h"
 
 namespace bcv {
 
@@ -468,6 +474,201 @@ std::unique_ptr<TDBC_UserActionRecord> TDBC_ProjectTemplateRecord::PrepareUserAc
         TUserActionType(AUserActionType), taeProjectTemplate, GetProjectTemplateID(), ASessionMutex);
     action->ForUserID(GetDefaultProjectOwnerID()).ForObject(GetProjectTemplateDescription(true, false));
     return action;
+}
+
+// ---- Operations
+
+namespace {
+
+void RunOnCachedProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID,
+    const std::function<void(TDBC_ProjectTemplateRecord &ARecord)> &AOperation)
+{
+    if (AProjectTemplateID == 0)
+        return;
+    IDBC_CacheRecord<TDBC_ProjectTemplateRecord> cached
+        = ADBC_Factory->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(AProjectTemplateID);
+    if (cached)
+        AOperation(*cached.operator->());
+}
+
+} // namespace
+
+void TDBC_ProjectTemplateRecord::PostAction(
+    quint16 AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame) const
+{
+    std::unique_ptr<TDBC_UserActionRecord> action = PrepareUserAction(AUserActionType, AFrame.SessionMutex);
+    if (!AExtraAction.isEmpty())
+        action->ExtraAction(AExtraAction);
+    TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
+}
+
+QString TDBC_ProjectTemplateRecord::ValidateProjectTemplateDeleteOrDisable(TDBC_Factory *ADBC_Factory,
+    const QString &AActionName, qint64 AProjectTemplateID, const QString &AProjectTemplateName)
+{
+    const auto reason = [&](const QString &AKind, const QString &AName, const QString &ARule) {
+        return QStringLiteral("The project template \"%1\" is assigned to %2 \"%3\" by rule \"%4\".\r\nPlease "
+                              "remove this rule to be able to %5 this project template.")
+            .arg(AProjectTemplateName, AKind, AName, ARule, AActionName);
+    };
+    QString assigned;
+    if (ADBC_Factory->GetDBC<TDBC_TaskTemplates>()->GetIsAssignedToOnTaskClose(AProjectTemplateID, assigned))
+        return reason(QStringLiteral("task template"), assigned,
+            QStringLiteral("Create the following non-recurrent project upon task completion"));
+    if (ADBC_Factory->GetDBC<TDBC_ProjectTemplates>()->GetIsAssignedToOnProjectClose(AProjectTemplateID, assigned))
+        return reason(QStringLiteral("project template"), assigned,
+            QStringLiteral("Create a new non-recurrent project on project completion"));
+    return QString();
+}
+
+void TDBC_ProjectTemplateRecord::CreateNewProjectTemplate(const TWF_WriteFrame &AFrame)
+{
+    SetIdentityValue(0);
+    SetDeletedValue(false);
+    NotifyDBC_Insert(AFrame.Broadcaster, false);
+    PostAction(101, QString(), AFrame);
+}
+
+void TDBC_ProjectTemplateRecord::UpdateProjectTemplate(
+    bool ARecurrencyTypeChanged, bool ADeadlineChanged, bool AForceStartDateChanged, const TWF_WriteFrame &AFrame)
+{
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    const QString changed = FlagsToEnglishList({ARecurrencyTypeChanged, ADeadlineChanged, AForceStartDateChanged},
+        {QStringLiteral("recurrency"), QStringLiteral("deadline"), QStringLiteral("start date")});
+    PostAction(102, changed.isEmpty() ? QString() : QStringLiteral("and changed ") + changed, AFrame);
+}
+
+void TDBC_ProjectTemplateRecord::DuplicateProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID,
+    const QString &ANewProjectTemplateName, bool ACopyDisabledTaskTemplates, const TWF_WriteFrame &AFrame)
+{
+    std::unique_ptr<TDBC_ProjectTemplateRecord> copy = CopyOfCachedRecord<TDBC_ProjectTemplateRecord>(
+        *ADBC_Factory->GetDBC<TDBC_ProjectTemplates>(), AProjectTemplateID);
+    if (AProjectTemplateID == 0 || !copy)
+        return;
+    copy->SetModified();
+    copy->SetProjectTemplateName(ANewProjectTemplateName);
+    copy->CreateNewProjectTemplate(AFrame);
+    const qint64 newID = copy->GetProjectTemplateID();
+    auto &tasks = *ADBC_Factory->GetDBC<TDBC_TaskTemplates>();
+    TStdUniqueIdKeyValDictionary<qint64> ids(32, false);
+    // Copies made during the walk join the cache; they belong to the new template and are passed over.
+    std::vector<std::unique_ptr<TSQL_Record>> sources;
+    tasks.Iterate(false, [&](TDBC_TaskTemplateRecord *ARecord, bool &) {
+        if (!ARecord->GetDeletedValue() && ARecord->GetProjectTemplateID() == AProjectTemplateID
+            && (!ARecord->GetIsDisabled() || ACopyDisabledTaskTemplates))
+            sources.push_back(ARecord->GetCopy());
+    });
+    for (std::unique_ptr<TSQL_Record> &source : sources) {
+        auto &taskTemplate = static_cast<TDBC_TaskTemplateRecord &>(*source);
+        const qint64 oldID = taskTemplate.GetTaskTemplateID();
+        taskTemplate.SetModified();
+        taskTemplate.SetProjectTemplateID(newID);
+        taskTemplate.CreateNewTaskTemplate(AFrame);
+        ids.TryAdd(oldID, taskTemplate.GetTaskTemplateID());
+    }
+    std::vector<std::unique_ptr<TSQL_Record>> remapped;
+    tasks.Iterate(true, [&](TDBC_TaskTemplateRecord *ARecord, bool &) {
+        if (ARecord->GetProjectTemplateID() == newID && ARecord->GetTaskTemplateOnFailure() != 0)
+            remapped.push_back(ARecord->GetCopy());
+    });
+    for (std::unique_ptr<TSQL_Record> &row : remapped) {
+        auto &taskTemplate = static_cast<TDBC_TaskTemplateRecord &>(*row);
+        qint64 target = 0;
+        ids.TryGetValueByKey(taskTemplate.GetTaskTemplateOnFailure(), target);
+        taskTemplate.ResetModified();
+        taskTemplate.SetTaskTemplateOnFailure(target);
+        taskTemplate.NotifyDBC_Update(AFrame.Broadcaster, false);
+    }
+}
+
+void TDBC_ProjectTemplateRecord::EnableProjectTemplate(
+    TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame)
+{
+    RunOnCachedProjectTemplate(ADBC_Factory, AProjectTemplateID,
+        [&](TDBC_ProjectTemplateRecord &ARecord) { ARecord.EnableProjectTemplate(AFrame); });
+}
+
+void TDBC_ProjectTemplateRecord::EnableProjectTemplate(const TWF_WriteFrame &AFrame)
+{
+    ResetModified();
+    SetIsEnabled(true);
+    SetDeletedValue(false);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    PostAction(104, QString(), AFrame);
+}
+
+void TDBC_ProjectTemplateRecord::CloseProjectsOfTemplate(const QString &AExplanation, const TWF_WriteFrame &AFrame)
+{
+    TDBC_Factory *factory = FParentDBC->DBC_Factory();
+    TDBC_ProjectRecordTable::CompleteProjectsOfTemplate(factory, GetProjectTemplateID(), AExplanation, AFrame);
+    TDBC_ProjectRecordTable::StopRecurrencyByProjectTemplate(factory, GetProjectTemplateID(), AExplanation, AFrame);
+}
+
+void TDBC_ProjectTemplateRecord::DisableProjectTemplate(
+    TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame)
+{
+    RunOnCachedProjectTemplate(ADBC_Factory, AProjectTemplateID,
+        [&](TDBC_ProjectTemplateRecord &ARecord) { ARecord.DisableProjectTemplate(AFrame); });
+}
+
+void TDBC_ProjectTemplateRecord::DisableProjectTemplate(const TWF_WriteFrame &AFrame)
+{
+    CloseProjectsOfTemplate(QStringLiteral("project template was disabled"), AFrame);
+    TWF_Services::NotesAndProblems().DisableProblemTriggersByProjectTemplate(
+        FParentDBC->DBC_Factory(), GetProjectTemplateID(), false, AFrame);
+    ResetModified();
+    SetIsEnabled(false);
+    SetDeletedValue(false);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    PostAction(105, QString(), AFrame);
+}
+
+void TDBC_ProjectTemplateRecord::DeleteProjectTemplate(
+    TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame)
+{
+    RunOnCachedProjectTemplate(ADBC_Factory, AProjectTemplateID,
+        [&](TDBC_ProjectTemplateRecord &ARecord) { ARecord.DeleteProjectTemplate(AFrame); });
+}
+
+void TDBC_ProjectTemplateRecord::DeleteProjectTemplate(const TWF_WriteFrame &AFrame)
+{
+    CloseProjectsOfTemplate(QStringLiteral("project template was deleted"), AFrame);
+    TWF_Services::NotesAndProblems().DeleteProblemTriggersByProjectTemplate(
+        FParentDBC->DBC_Factory(), GetProjectTemplateID(), AFrame);
+    PostAction(103, QString(), AFrame);
+    // The delete writes only the deleted flag: the disabled flag goes first.
+    ResetModified();
+    SetIsEnabled(false);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Delete(AFrame.Broadcaster, false);
+}
+
+void TDBC_ProjectTemplateRecord::ChangeDefaultProjectOwner(TDBC_Factory *ADBC_Factory, qint64 AOldDefaultProjectOwnerID,
+    qint64 ANewDefaultProjectOwnerID, const TWF_WriteFrame &AFrame)
+{
+    if (ANewDefaultProjectOwnerID == 0)
+        throw Exception(QStringLiteral("Cannot set the new default project owner to nobody."));
+    ADBC_Factory->GetDBC<TDBC_ProjectTemplates>()->Iterate(true, [&](TDBC_ProjectTemplateRecord *ARecord, bool &) {
+        if (!ARecord->GetDeletedValue() && ARecord->GetDefaultProjectOwnerType() == potUser
+            && ARecord->GetDefaultProjectOwnerID() == AOldDefaultProjectOwnerID)
+            ARecord->ChangeDefaultProjectOwner(AOldDefaultProjectOwnerID, ANewDefaultProjectOwnerID, AFrame);
+    });
+}
+
+void TDBC_ProjectTemplateRecord::ChangeDefaultProjectOwner(
+    qint64 AOldDefaultProjectOwnerID, qint64 ANewDefaultProjectOwnerID, const TWF_WriteFrame &AFrame)
+{
+    ResetModified();
+    SetDefaultProjectOwnerID(ANewDefaultProjectOwnerID);
+    SetValueByIndex(Templates().IDX_PROJECT_TEMPLATE_OWNER_TYPE, qint32(0));
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    IUserActionUsers &users = GetUserActionUsers(*FParentDBC->DBC_Factory());
+    PostAction(102,
+        AOldDefaultProjectOwnerID != 0 ? QStringLiteral("by changing the default project owner from %1 to %2")
+                                             .arg(users.GetUserDescription(AOldDefaultProjectOwnerID, true, false),
+                                                 users.GetUserDescription(ANewDefaultProjectOwnerID, true, false))
+                                       : QStringLiteral("by setting the default project owner to %1")
+                                             .arg(users.GetUserDescription(ANewDefaultProjectOwnerID, true, false)),
+        AFrame);
 }
 
 } // namespace bcv

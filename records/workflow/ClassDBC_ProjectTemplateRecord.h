@@ -7,6 +7,7 @@
 #include "foundation/core/Currency.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
+#include "records/workflow/WorkflowWriteOperation.h"
 #include "sql/session/SessionServices.h"
 
 #include <memory>
@@ -133,8 +134,46 @@ public:
     std::unique_ptr<TDBC_UserActionRecord> PrepareUserAction(
         quint16 AUserActionType, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex) const;
 
+    // ---- Operations. They write on the calling thread (only their audit records and nested writes fork
+    // without a worker) and raise what their steps raise. The class-level forms do nothing for id 0 or a
+    // template the cache does not hold; otherwise they run on the cached row while holding it.
+
+    /// Why the template may not be deleted or disabled (AActionName "delete" or "disable"); empty when it may.
+    static QString ValidateProjectTemplateDeleteOrDisable(TDBC_Factory *ADBC_Factory, const QString &AActionName,
+        qint64 AProjectTemplateID, const QString &AProjectTemplateName);
+    /// Inserts this new row (101).
+    void CreateNewProjectTemplate(const TWF_WriteFrame &AFrame);
+    /// Writes the columns the caller set (102, naming the changed schedule parts).
+    void UpdateProjectTemplate(
+        bool ARecurrencyTypeChanged, bool ADeadlineChanged, bool AForceStartDateChanged, const TWF_WriteFrame &AFrame);
+    /// A new template named ANewProjectTemplateName with the source's values and steps (disabled steps when
+    /// asked); failure follow-ups point to the copies, or to none when theirs was not copied.
+    static void DuplicateProjectTemplate(TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID,
+        const QString &ANewProjectTemplateName, bool ACopyDisabledTaskTemplates, const TWF_WriteFrame &AFrame);
+    static void EnableProjectTemplate(
+        TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
+    void EnableProjectTemplate(const TWF_WriteFrame &AFrame);
+    /// Completes the template's open projects, stops its recurrences, disables its problem triggers, then
+    /// disables the row (105).
+    static void DisableProjectTemplate(
+        TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
+    void DisableProjectTemplate(const TWF_WriteFrame &AFrame);
+    /// As disabling with the problem triggers deleted, then 103 and the row marked deleted and disabled.
+    static void DeleteProjectTemplate(
+        TDBC_Factory *ADBC_Factory, qint64 AProjectTemplateID, const TWF_WriteFrame &AFrame);
+    void DeleteProjectTemplate(const TWF_WriteFrame &AFrame);
+    /// Every undeleted template named for the old user goes to the new one. Raises "Cannot set the new
+    /// default project owner to nobody." for user 0.
+    static void ChangeDefaultProjectOwner(TDBC_Factory *ADBC_Factory, qint64 AOldDefaultProjectOwnerID,
+        qint64 ANewDefaultProjectOwnerID, const TWF_WriteFrame &AFrame);
+    void ChangeDefaultProjectOwner(
+        qint64 AOldDefaultProjectOwnerID, qint64 ANewDefaultProjectOwnerID, const TWF_WriteFrame &AFrame);
+
 private:
     const TDBC_ProjectTemplates &Templates() const;
+    void PostAction(quint16 AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame) const;
+    /// The projects of the template completed and their recurrence stopped, with the explanation.
+    void CloseProjectsOfTemplate(const QString &AExplanation, const TWF_WriteFrame &AFrame);
     bool HasEmailOnComplete() const;
 };
 

@@ -1,7 +1,12 @@
 #include "records/workflow/ClassDBC_TaskTemplateRecord.h"
 
 #include "datacache/DBC_Factory.h"
+#include "foundation/core/Exception.h"
+#include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
+#include "records/workflow/WorkflowServices.h"
+#include "security/DBC_UserActionRecord.h"
+#include "security/UserActionUsers.h"
 
 namespace bcv {
 
@@ -199,6 +204,177 @@ QString TDBC_TaskTemplateRecord::GetTaskTemplateDescription(
         return taskTemplate->GetTaskTemplateDescription(APartOfSentence, AShowDeleted);
     return (APartOfSentence ? QStringLiteral("unknown task template #") : QStringLiteral("Unknown task template #"))
         + QString::number(ATaskTemplateID);
+}
+
+// ---- Operations
+
+namespace {
+
+/// Runs AOperation on the cached template while holding it; nothing for id 0 or a template not cached.
+void RunOnCachedTaskTemplate(TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID,
+    const std::function<void(TDBC_TaskTemplateRecord &ARecord)> &AOperation)
+{
+    if (ATaskTemplateID == 0)
+        return;
+    IDBC_CacheRecord<TDBC_TaskTemplateRecord> cached
+        = ADBC_Factory->GetDBC<TDBC_TaskTemplates>()->GetRecordIntf(ATaskTemplateID);
+    if (cached)
+        AOperation(*cached.operator->());
+}
+
+} // namespace
+
+std::unique_ptr<TDBC_UserActionRecord> TDBC_TaskTemplateRecord::PrepareUserAction(
+    TUserActionType AUserActionType, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex) const
+{
+    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(
+        FParentDBC->DBC_Factory(), AUserActionType, taeTaskTemplate, GetTaskTemplateID(), ASessionMutex);
+    action->ForUserID(GetDefaultTaskOwnerID()).ForObject(GetTaskTemplateDescription(true, false));
+    return action;
+}
+
+void TDBC_TaskTemplateRecord::PostAction(
+    TUserActionType AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame) const
+{
+    std::unique_ptr<TDBC_UserActionRecord> action = PrepareUserAction(AUserActionType, AFrame.SessionMutex);
+    if (!AExtraAction.isEmpty())
+        action->ExtraAction(AExtraAction);
+    TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
+}
+
+QString TDBC_TaskTemplateRecord::ValidateTaskTemplateDeleteOrDisable(
+    TDBC_Factory *ADBC_Factory, const QString &AActionName, qint64 ATaskTemplateID)
+{
+    auto &templates = *ADBC_Factory->GetDBC<TDBC_TaskTemplates>();
+    bool disabled = false;
+    qint64 projectTemplateID = 0;
+    {
+        IDBC_CacheRecord<TDBC_TaskTemplateRecord> cached = templates.GetRecordIntf(ATaskTemplateID);
+        if (!cached)
+            return QStringLiteral("Task template ID=%1 not found").arg(ATaskTemplateID);
+        disabled = cached->GetIsDisabled();
+        projectTemplateID = cached->GetProjectTemplateID();
+    }
+    const qint64 next = templates.GetUpgradedTaskTemplateID(ATaskTemplateID);
+    bool nextTakesPreviousEmployee = false;
+    {
+        IDBC_CacheRecord<TDBC_TaskTemplateRecord> nextRecord = templates.GetRecordIntf(next);
+        nextTakesPreviousEmployee = nextRecord && nextRecord->GetDefaultTaskOwnerType() == totPreviousTaskEmployee;
+    }
+    if (!disabled && templates.GetFirstTaskTemplateID(projectTemplateID) == ATaskTemplateID
+        && nextTakesPreviousEmployee)
+        return QStringLiteral("You cannot %1 the task template if it is the first in the project template queue and "
+                              "the next task template is assigned to employee who completes the previous task. Please "
+                              "assign task \"%2\" to another owner to %1 this task template.")
+            .arg(AActionName,
+                TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateName(ADBC_Factory, next));
+    QString assigned;
+    if (templates.GetIsAssignedToOnTaskFailure(ATaskTemplateID, assigned))
+        return QStringLiteral("This task is assigned to task template \"%1\" by field \"Move to the following task "
+                              "upon task failure\". Please remove the link to this task template from \"%1\" to be "
+                              "able to %2 it.")
+            .arg(assigned, AActionName);
+    return QString();
+}
+
+void TDBC_TaskTemplateRecord::CreateNewTaskTemplate(const TWF_WriteFrame &AFrame)
+{
+    SetIdentityValue(0);
+    SetDeletedValue(false);
+    NotifyDBC_Insert(AFrame.Broadcaster, false);
+    PostAction(TUserActionType(101), QString(), AFrame);
+}
+
+void TDBC_TaskTemplateRecord::UpdateTaskTemplate(const TWF_WriteFrame &AFrame)
+{
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    PostAction(TUserActionType(102), QString(), AFrame);
+}
+
+void TDBC_TaskTemplateRecord::SetEnabled(bool AEnabled, const TWF_WriteFrame &AFrame)
+{
+    ResetModified();
+    SetIsDisabled(!AEnabled);
+    SetDeletedValue(false);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    PostAction(TUserActionType(AEnabled ? 104 : 105), QString(), AFrame);
+    FParentDBC->DBC_Factory()->GetDBC<TDBC_TaskTemplates>()->NormalizeTaskTemplateOrders(
+        GetProjectTemplateID(), AFrame.Broadcaster, AFrame.AtomicMutex);
+}
+
+void TDBC_TaskTemplateRecord::EnableTaskTemplate(
+    TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID, const TWF_WriteFrame &AFrame)
+{
+    RunOnCachedTaskTemplate(
+        ADBC_Factory, ATaskTemplateID, [&](TDBC_TaskTemplateRecord &ARecord) { ARecord.EnableTaskTemplate(AFrame); });
+}
+
+void TDBC_TaskTemplateRecord::EnableTaskTemplate(const TWF_WriteFrame &AFrame)
+{
+    SetEnabled(true, AFrame);
+}
+
+void TDBC_TaskTemplateRecord::DisableTaskTemplate(
+    TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID, const TWF_WriteFrame &AFrame)
+{
+    RunOnCachedTaskTemplate(
+        ADBC_Factory, ATaskTemplateID, [&](TDBC_TaskTemplateRecord &ARecord) { ARecord.DisableTaskTemplate(AFrame); });
+}
+
+void TDBC_TaskTemplateRecord::DisableTaskTemplate(const TWF_WriteFrame &AFrame)
+{
+    SetEnabled(false, AFrame);
+}
+
+void TDBC_TaskTemplateRecord::DeleteTaskTemplate(
+    TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID, const TWF_WriteFrame &AFrame)
+{
+    RunOnCachedTaskTemplate(
+        ADBC_Factory, ATaskTemplateID, [&](TDBC_TaskTemplateRecord &ARecord) { ARecord.DeleteTaskTemplate(AFrame); });
+}
+
+void TDBC_TaskTemplateRecord::DeleteTaskTemplate(const TWF_WriteFrame &AFrame)
+{
+    TDBC_Factory *factory = FParentDBC->DBC_Factory();
+    TWF_Services::NotesAndProblems().DeleteProblemTriggersByTaskTemplate(factory, GetTaskTemplateID(), AFrame);
+    PostAction(TUserActionType(103), QString(), AFrame);
+    const qint64 projectTemplateID = GetProjectTemplateID();
+    // The delete writes only the deleted flag: the disabled flag goes first.
+    ResetModified();
+    SetIsDisabled(true);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Delete(AFrame.Broadcaster, false);
+    factory->GetDBC<TDBC_TaskTemplates>()->NormalizeTaskTemplateOrders(
+        projectTemplateID, AFrame.Broadcaster, AFrame.AtomicMutex);
+}
+
+void TDBC_TaskTemplateRecord::ChangeDefaultTaskOwner(TDBC_Factory *ADBC_Factory, qint64 AOldDefaultTaskOwnerID,
+    qint64 ANewDefaultTaskOwnerID, const TWF_WriteFrame &AFrame)
+{
+    if (ANewDefaultTaskOwnerID == 0)
+        throw Exception(QStringLiteral("Cannot set the new default Task owner to nobody."));
+    ADBC_Factory->GetDBC<TDBC_TaskTemplates>()->Iterate(true, [&](TDBC_TaskTemplateRecord *ARecord, bool &) {
+        if (!ARecord->GetDeletedValue() && ARecord->GetDefaultTaskOwnerType() == totUser
+            && ARecord->GetDefaultTaskOwnerID() == AOldDefaultTaskOwnerID)
+            ARecord->ChangeDefaultTaskOwner(AOldDefaultTaskOwnerID, ANewDefaultTaskOwnerID, AFrame);
+    });
+}
+
+void TDBC_TaskTemplateRecord::ChangeDefaultTaskOwner(
+    qint64 AOldDefaultTaskOwnerID, qint64 ANewDefaultTaskOwnerID, const TWF_WriteFrame &AFrame)
+{
+    ResetModified();
+    SetDefaultTaskOwnerID(ANewDefaultTaskOwnerID);
+    SetDefaultTaskOwnerType(totUser);
+    NotifyDBC_Update(AFrame.Broadcaster, false);
+    IUserActionUsers &users = GetUserActionUsers(*FParentDBC->DBC_Factory());
+    PostAction(TUserActionType(102),
+        AOldDefaultTaskOwnerID != 0 ? QStringLiteral("by changing the default task owner from %1 to %2")
+                                          .arg(users.GetUserDescription(AOldDefaultTaskOwnerID, true, false),
+                                              users.GetUserDescription(ANewDefaultTaskOwnerID, true, false))
+                                    : QStringLiteral("by setting the default task owner to %1")
+                                          .arg(users.GetUserDescription(ANewDefaultTaskOwnerID, true, false)),
+        AFrame);
 }
 
 } // namespace bcv

@@ -5,6 +5,8 @@
 #include "datacache/ClassDBC_CacheBase.h"
 #include "datacache/ClassWF_TaskOwner.h"
 #include "platform/richtext/ExtRichText.h"
+#include "records/workflow/WorkflowWriteOperation.h"
+#include "security/UserActionType.h"
 
 #include <memory>
 
@@ -12,6 +14,7 @@ namespace bcv {
 
 class TDBC_Factory;
 class TDBC_TaskTemplates;
+class TDBC_UserActionRecord;
 
 /// Every accessor reaches its column through the index fields of the parent controller, always a
 /// TDBC_TaskTemplates. Id columns read Null as 0 and store 0 as Null; Booleans read Null as False (any
@@ -87,8 +90,39 @@ public:
     static QString GetTaskTemplateDescription(
         TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID, bool APartOfSentence, bool AShowDeleted);
 
+    // ---- Operations. They write on the calling thread (only their audit records and nested writes fork
+    // without a worker) and raise what their steps raise. The class-level forms do nothing for id 0 or a
+    // template the cache does not hold; otherwise they run on the cached row while holding it.
+
+    /// Why the template may not be deleted or disabled (AActionName "delete" or "disable"); empty when it may.
+    static QString ValidateTaskTemplateDeleteOrDisable(
+        TDBC_Factory *ADBC_Factory, const QString &AActionName, qint64 ATaskTemplateID);
+    /// Inserts this new row (101).
+    void CreateNewTaskTemplate(const TWF_WriteFrame &AFrame);
+    /// Writes the columns the caller set (102).
+    void UpdateTaskTemplate(const TWF_WriteFrame &AFrame);
+    static void EnableTaskTemplate(TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID, const TWF_WriteFrame &AFrame);
+    void EnableTaskTemplate(const TWF_WriteFrame &AFrame);
+    static void DisableTaskTemplate(TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID, const TWF_WriteFrame &AFrame);
+    void DisableTaskTemplate(const TWF_WriteFrame &AFrame);
+    /// Deletes the template's problem triggers, posts 103, marks the row deleted and disabled, renumbers.
+    static void DeleteTaskTemplate(TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID, const TWF_WriteFrame &AFrame);
+    void DeleteTaskTemplate(const TWF_WriteFrame &AFrame);
+    /// Every undeleted template named for the old user goes to the new one. Raises "Cannot set the new
+    /// default Task owner to nobody." for user 0.
+    static void ChangeDefaultTaskOwner(TDBC_Factory *ADBC_Factory, qint64 AOldDefaultTaskOwnerID,
+        qint64 ANewDefaultTaskOwnerID, const TWF_WriteFrame &AFrame);
+    void ChangeDefaultTaskOwner(
+        qint64 AOldDefaultTaskOwnerID, qint64 ANewDefaultTaskOwnerID, const TWF_WriteFrame &AFrame);
+    /// A new audit record of the action on this template; the caller posts it.
+    std::unique_ptr<TDBC_UserActionRecord> PrepareUserAction(
+        TUserActionType AUserActionType, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex) const;
+
 private:
     const TDBC_TaskTemplates &Templates() const;
+    void PostAction(TUserActionType AUserActionType, const QString &AExtraAction, const TWF_WriteFrame &AFrame) const;
+    /// Enables or disables (and undeletes) the row, posts 104 or 105, renumbers the steps.
+    void SetEnabled(bool AEnabled, const TWF_WriteFrame &AFrame);
     bool HasEmailOnComplete() const;
 };
 
