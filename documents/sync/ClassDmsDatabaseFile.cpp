@@ -436,8 +436,10 @@ void TDmsDatabaseFile::MoveLocalFile()
     // A rename that only changes letter case is a rename of the same file; any other existing target
     // is a different file and is never replaced.
     const bool caseOnly = SameTextFast(oldPath, FFileAbsPath) && oldPath != FFileAbsPath;
-    if ((!caseOnly && QFileInfo::exists(FFileAbsPath))
-        || ::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(FFileAbsPath).constData()) != 0) {
+    const bool moved = caseOnly
+        ? ::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(FFileAbsPath).constData()) == 0
+        : DmsSyncMoveFileNoReplace(oldPath, FFileAbsPath);
+    if (!moved) {
         SetError(QStringLiteral("Failed to rename file from ") + Quoted(oldPath) + QStringLiteral(" to: ")
             + Quoted(FFileAbsPath));
         return;

@@ -1,6 +1,7 @@
 #include "documents/sync/DmsSyncPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace bcv {
@@ -126,6 +127,30 @@ QString DmsSyncNamePart(const QString &APath)
 {
     const qsizetype pos = std::max(APath.lastIndexOf(QLatin1Char('\\')), APath.lastIndexOf(QLatin1Char('/')));
     return APath.mid(pos + 1);
+}
+
+} // namespace bcv
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bcv {
+
+bool DmsSyncMoveFileNoReplace(const QString &AOldPath, const QString &ANewPath)
+{
+    const QByteArray oldPath = QFile::encodeName(AOldPath);
+    const QByteArray newPath = QFile::encodeName(ANewPath);
+    if (::renameat2(AT_FDCWD, oldPath.constData(), AT_FDCWD, newPath.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the flag: a hard link cannot replace either.
+    if (::link(oldPath.constData(), newPath.constData()) != 0)
+        return false;
+    ::unlink(oldPath.constData());
+    return true;
 }
 
 } // namespace bcv

@@ -46,3 +46,11 @@ QString DmsSyncFolderPart(const QString &APath);
 QString DmsSyncNamePart(const QString &APath);
 
 } // namespace bcv
+
+namespace bcv {
+
+/// Moves or renames a file without ever replacing another one (a target that exists, also as a
+/// different file on a case-sensitive disk, makes it fail). False with errno set on failure.
+bool DmsSyncMoveFileNoReplace(const QString &AOldPath, const QString &ANewPath);
+
+} // namespace bcv
