@@ -704,7 +704,9 @@ QString TDmsDatabaseFileManager::GetLoadingError() const
 
 TDmsDatabaseFile *TDmsDatabaseFileManager::GetRecord(qint64 ADocumentID)
 {
-    WaitForLoadingToFinish();
+    // The syncing thread walks a loaded index; only the owner's thread waits for the loader.
+    if (!IsLoadingFinished())
+        WaitForLoadingToFinish();
     std::lock_guard lock(FLock);
     const auto it = FRecords.find(ADocumentID);
     if (it == FRecords.end())
@@ -716,7 +718,9 @@ TDmsDatabaseFile *TDmsDatabaseFileManager::GetRecord(qint64 ADocumentID)
 void TDmsDatabaseFileManager::SetFileStatus(qint64 ADocumentID, TDmsSyncFileStatus AFileStatus,
     const QString &AFileStatusText, TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps)
 {
-    WaitForLoadingToFinish();
+    // The syncing thread walks a loaded index; only the owner's thread waits for the loader.
+    if (!IsLoadingFinished())
+        WaitForLoadingToFinish();
     std::lock_guard lock(FLock);
     const auto it = FRecords.find(ADocumentID);
     if (it == FRecords.end())
@@ -728,7 +732,9 @@ void TDmsDatabaseFileManager::SetFileStatus(qint64 ADocumentID, TDmsSyncFileStat
 TDmsDatabaseFileManager::TRecordList TDmsDatabaseFileManager::Select(
     const std::function<bool(const TDmsDatabaseFile &)> &APredicate)
 {
-    WaitForLoadingToFinish();
+    // The syncing thread walks a loaded index; only the owner's thread waits for the loader.
+    if (!IsLoadingFinished())
+        WaitForLoadingToFinish();
     std::lock_guard lock(FLock);
     TRecordList list;
     for (auto &entry : FRecords)
@@ -756,7 +762,9 @@ TDmsDatabaseFileManager::TRecordList TDmsDatabaseFileManager::GetSameRelList(con
 
 void TDmsDatabaseFileManager::IterateThruFiles(const TFileConsumer &AConsumer)
 {
-    WaitForLoadingToFinish();
+    // The syncing thread walks a loaded index; only the owner's thread waits for the loader.
+    if (!IsLoadingFinished())
+        WaitForLoadingToFinish();
     std::lock_guard lock(FLock);
     for (auto &entry : FRecords)
         AConsumer(entry.second.get());
@@ -764,7 +772,9 @@ void TDmsDatabaseFileManager::IterateThruFiles(const TFileConsumer &AConsumer)
 
 int TDmsDatabaseFileManager::RecordCount()
 {
-    WaitForLoadingToFinish();
+    // The syncing thread walks a loaded index; only the owner's thread waits for the loader.
+    if (!IsLoadingFinished())
+        WaitForLoadingToFinish();
     std::lock_guard lock(FLock);
     return int(FRecords.size());
 }

@@ -257,8 +257,7 @@ protected:
                 if (!FParentCache->IndexNextRecord())
                     break;
             }
-            if (withProgress && FParentCache->IsIndexingFinished() && FParentCache->FInWork == 0
-                && stopwatch.elapsed() > 1000) {
+            if (withProgress && FParentCache->IsIndexingFinished() && stopwatch.elapsed() > 1000) {
                 Synchronize([this] { FParentCache->FOnProgressEvent(100.0); });
                 stopwatch.restart();
             }
@@ -418,7 +417,8 @@ void TDmsLocalFileManager::StopIndexing()
 bool TDmsLocalFileManager::IsIndexingFinished() const
 {
     std::lock_guard lock(FLock);
-    return FQueue.empty();
+    // The record taken last counts until its refresh is done, so a caller never reads a half-indexed one.
+    return FQueue.empty() && FInWork == 0;
 }
 
 bool TDmsLocalFileManager::CheckForThreads()
@@ -428,7 +428,7 @@ bool TDmsLocalFileManager::CheckForThreads()
 
 void TDmsLocalFileManager::WaitForIndexing()
 {
-    while (!(IsIndexingFinished() && FInWork == 0)) {
+    while (!IsIndexingFinished()) {
         if (FThreadPool->GetChildThreadCount() == 0)
             StartIndexing();
         FThreadPool->CheckForThreads();
@@ -451,6 +451,7 @@ bool TDmsLocalFileManager::IndexNextRecord()
     // Hashing runs outside the manager lock so that the walk can go on adding records.
     if (record->Refresh())
         FModified = true;
+    std::lock_guard lock(FLock);
     --FInWork;
     return true;
 }

@@ -113,7 +113,7 @@ public:
     void Save();
     void StartIndexing();
     void StopIndexing();
-    /// The queue is empty (the last record taken may still be in work).
+    /// The queue is empty and no record is in work.
     bool IsIndexingFinished() const;
     /// True when no indexer thread is left; serves the synchroniser once.
     bool CheckForThreads();

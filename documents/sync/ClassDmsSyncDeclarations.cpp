@@ -52,9 +52,9 @@ template<size_t N> QString TextOf(const std::array<const char *, N> &ATexts, int
 
 } // namespace
 
-QString DmsSyncCustomerStatusToText(int AStatus)
+QString DmsSyncCustomerStatusToText(TDmsSyncCustomerStatus AStatus)
 {
-    return TextOf(kCustomerStatusTexts, AStatus, "N/A");
+    return TextOf(kCustomerStatusTexts, int(AStatus), "N/A");
 }
 
 QString DmsSyncFileFolderStatusToText(int AStatus)

@@ -39,7 +39,8 @@ private:
     quint8 FBits = 0;
 };
 
-enum TDmsSyncCustomerStatus : quint8 {
+/// Scoped: the client records have a csDeleted of their own.
+enum class TDmsSyncCustomerStatus : quint8 {
     csNoMapping = 0,
     csNotFound = 1,
     csReconciled = 2,
@@ -99,7 +100,7 @@ enum TDmsSyncFolderAction : quint8 {
 };
 
 /// "N/A" for a value outside the enumeration.
-QString DmsSyncCustomerStatusToText(int AStatus);
+QString DmsSyncCustomerStatusToText(TDmsSyncCustomerStatus AStatus);
 /// "?" for a value outside the enumeration.
 QString DmsSyncFileFolderStatusToText(int AStatus);
 /// The members' texts in bit order joined with ", "; empty for the empty set.

@@ -11,8 +11,9 @@ namespace {
 
 TEST(DmsSyncDeclarations, StatusTexts)
 {
-    EXPECT_EQ(DmsSyncCustomerStatusToText(csKeyedTarget), "Client record already mapped to a different client folder");
-    EXPECT_EQ(DmsSyncCustomerStatusToText(10), "N/A");
+    EXPECT_EQ(DmsSyncCustomerStatusToText(TDmsSyncCustomerStatus::csKeyedTarget),
+        "Client record already mapped to a different client folder");
+    EXPECT_EQ(DmsSyncCustomerStatusToText(TDmsSyncCustomerStatus(10)), "N/A");
     EXPECT_EQ(DmsSyncFileFolderStatusToText(fosSubCategory), "Mapped-SubFolder");
     EXPECT_EQ(DmsSyncFileFolderStatusToText(7), "?");
     EXPECT_EQ(DmsSyncOpsToText({}), "");

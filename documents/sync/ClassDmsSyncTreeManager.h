@@ -1,0 +1,101 @@
+// One two-way sync between a disk folder tree and a document folder of the database: the rules file,
+// the ordered reconcile stages (folders, clients, documents), the per-file decision and the syncing
+// thread. Callers poll CheckForThreads while they wait: it runs the log and progress calls of the
+// background threads on the caller's thread.
+#pragma once
+
+#include "documents/sync/ClassDmsSyncTree.h"
+#include "documents/sync/DmsXmlDocument.h"
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace bcv {
+
+class TDatabaseRecordMatchingEngine;
+
+class TDmsSyncTreeManager : public TDmsSyncTree
+{
+public:
+    enum TSyncStatus : quint8 { ssStarted = 0, ssProgress = 1, ssFinished = 2 };
+    using TProgressEvent = std::function<void(double d, TSyncStatus s)>;
+
+    TDmsSyncTreeManager(TDBC_Factory *ASQL_FrameWork, TSQL_FrameWorkSession *ASQL_FrameWorkSession);
+    ~TDmsSyncTreeManager() override;
+
+    void ResetRulesState() override;
+    void SetFollowShortcuts(bool AFollowShortcuts) { FFollowShortcuts = AFollowShortcuts; }
+    void LoadFromFolder(const QString &ARootFolderPath)
+    {
+        TDmsSyncTree::LoadFromFolder(ARootFolderPath, FFollowShortcuts);
+    }
+
+    /// Applies the rules document to the loaded disk tree; raises the rules errors with nothing applied.
+    void ApplyRules(TDmsXmlDocument *AXMLRules, bool ACreateEmptyMappedFolders);
+    static TXmlElement *FindRootFromDocument(TDmsXmlDocument *AXMLRulesDocument);
+    static TXmlElement *FindRootFromRulesNode(TXmlElement *AXMLRulesNode);
+    static TXmlElement *FindLevelFromRoot(TXmlElement *ARootNode, int ALevel, bool ARaiseException);
+    static bool RuleForFolderNameExists(
+        TXmlElement *AXmlRuleNode, const QString &AFolderName, const QString &AParentFolderName);
+
+    /// True when no folder has to be created.
+    bool ReconcileFolders(qint64 ARootCategoryID);
+    void CreateReconciledFolders();
+    void ReconcileCustomers(TDmsXmlDocument *AXMLRules, int &ATotalCount, int &AReconciledCount, int &AMappedCount);
+    int ReconcileDocuments();
+
+    /// The per-file decision.
+    void ReconcileDocument(TDmsSyncFileInfo *AFileInfo);
+
+    int GetUnsyncedFileCount();
+    bool GetReadyForDocumentsReconciliation() const;
+    bool GetReadyForSyncing() const;
+    bool CustomersReconciled() const { return FCustomersReconciled; }
+    bool FoldersReconciled() const { return FFoldersReconciled; }
+    bool DocumentsReconciled() const { return FDocumentsReconciled; }
+    TDmsSyncRulesDirection RulesDirection() const { return FRulesDirection; }
+    const QHash<qint64, QString> &CustomerSyncFolders() const { return FCustomerSyncFolders; }
+
+    void StartSyncDocuments();
+    void StopSyncDocuments();
+    bool IsSyncingDocuments() const;
+    /// Runs the queued calls of all three kinds of threads; true when none is left.
+    bool CheckForThreads();
+    void SyncProgress(double d, TSyncStatus s) const
+    {
+        if (SyncProgressEvent)
+            SyncProgressEvent(d, s);
+    }
+
+    TProgressEvent SyncProgressEvent;
+
+private:
+    class TSyncingThread;
+
+    void ApplyLevels(TXmlElement *ARoot);
+    int ApplyLevel(TXmlElement *ALevel, int ADepth, bool ARemaining);
+    void CreateEmptyMappedFolders(TXmlElement *ARoot);
+    void ReconcileCustomer(TDmsSyncFileFolderInfo *AFolder);
+    void ReconcileDocumentDirection(TDmsSyncFileInfo *F, const TSHA512 &H, TDateTime T);
+    void ReconcileWithDatabaseDocument(
+        TDmsDatabaseFile *D, TDmsSyncFileInfo *F, TDmsSyncOps AOps, TDateTime T, bool AKeepRelocation);
+    void CopyStatusToDocument(TDmsSyncFileInfo *F);
+    void MarkConflict(TDmsSyncFileInfo *F, const QString &AMessage);
+
+    std::unique_ptr<TDatabaseRecordMatchingEngine> FCustomerMatchingEngine;
+    std::unique_ptr<TStdThreadPool> FSyncThreadPool;
+    QHash<qint64, QString> FCustomerSyncFolders;
+    bool FCustomersReconciled = false;
+    bool FDocumentsReconciled = false;
+    bool FFoldersReconciled = false;
+    QString FExcludeFilesMaskLowerCase;
+    qint64 FExcludeFilesMaxSize = 0;
+    bool FSendFilePublishNotification = true;
+    TDmsSyncRulesDirection FRulesDirection = rdUnknown;
+    QSet<qint64> FCategoryList;
+    bool FFollowShortcuts = false;
+};
+
+} // namespace bcv
