@@ -100,36 +100,6 @@ TDmsDatabaseFile::TDmsDatabaseFile(TDBC_Factory *ASQL_FrameWork, TDmsDatabaseFil
     : FSQL_FrameWork(ASQL_FrameWork), FParentManager(AParentCache)
 { }
 
-void TDmsDatabaseFile::SetFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText,
-    TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps)
-{
-    FFileStatus = AFileStatus;
-    FFileStatusText = AFileStatusText;
-    FSyncDirection = ASyncDirection;
-    FSyncOps = ASyncOps;
-}
-
-void TDmsDatabaseFile::UpdateFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText,
-    TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps)
-{
-    if (AFileStatus != FFileStatus && FFileStatus != fisUnknown && FFileStatus != fisSynced)
-        throw Exception(QStringLiteral("Cannot update file status: status conflict"));
-    if (!FFileStatusText.isEmpty())
-        throw Exception(QStringLiteral("Cannot update file status: status text already defined"));
-    if (FSyncDirection != sdUnknown && FSyncDirection != ASyncDirection)
-        throw Exception(QStringLiteral("Cannot update file status: direction conflict"));
-    FFileStatus = AFileStatus;
-    FFileStatusText = AFileStatusText;
-    FSyncDirection = ASyncDirection;
-    FSyncOps = FSyncOps + ASyncOps;
-}
-
-QString TDmsDatabaseFile::GetFileStatusText() const
-{
-    return JoinWithSeparator(
-        DmsSyncFileStatusToText(FFileStatus, FSyncDirection, FSyncOps), FFileStatusText, QStringLiteral(": "));
-}
-
 bool TDmsDatabaseFile::Unsynced() const
 {
     return FFileStatus == fisUnsynced && (FSyncDirection == sdDownload || FSyncDirection == sdDownloadNew);
@@ -460,16 +430,7 @@ void TDmsDatabaseFile::DownloadFileContents(TSQL_Query &AQuery)
         if (!CreateFolder(DmsSyncFolderPart(FFileAbsPath)))
             return;
     }
-    try {
-        DmsSyncCheckTarget(FParentManager->FRootFolder, FFileAbsPath, true);
-        std::unique_ptr<TDBC_Record> row = FSQL_FrameWork->GetDBC<TDBC_Documents>()->CreateDatabaseRecord();
-        auto &document = static_cast<TDBC_DocumentRecord &>(*row);
-        document.ReadInfo(AQuery, FDocumentID, TDBC_DocumentRecord::fbOriginal);
-        document.SaveDocBodyToFile(FFileAbsPath, &AQuery);
-        StoreSync(AQuery);
-    } catch (const Exception &e) {
-        SetError(e.Message());
-    }
+    WriteBody(AQuery, false);
 }
 
 void TDmsDatabaseFile::DownloadNewFile(TSQL_Query &AQuery)
@@ -500,15 +461,21 @@ void TDmsDatabaseFile::DownloadNewFile(TSQL_Query &AQuery)
             return;
         }
     }
+    WriteBody(AQuery, true);
+}
+
+void TDmsDatabaseFile::WriteBody(TSQL_Query &AQuery, bool ANoteWithoutBody)
+{
     try {
         DmsSyncCheckTarget(FParentManager->FRootFolder, FFileAbsPath, true);
         std::unique_ptr<TDBC_Record> row = FSQL_FrameWork->GetDBC<TDBC_Documents>()->CreateDatabaseRecord();
         auto &document = static_cast<TDBC_DocumentRecord &>(*row);
         document.ReadInfo(AQuery, FDocumentID, TDBC_DocumentRecord::fbOriginal);
-        if (document.GetDocBody().IsNull()) {
+        if (ANoteWithoutBody && document.GetDocBody().IsNull()) {
             ConvertToNote();
             return;
         }
+        // Written to a temporary file beside the target and renamed over it: a failure leaves the old file.
         document.SaveDocBodyToFile(FFileAbsPath, &AQuery);
         StoreSync(AQuery);
     } catch (const Exception &e) {

@@ -44,21 +44,20 @@ struct TDmsTargetFilePath {
 };
 
 /// One live document. Owned by its manager and changed only under the manager's lock.
-class TDmsDatabaseFile
+class TDmsDatabaseFile : public TDmsSyncPlan
 {
 public:
     TDmsDatabaseFile(TDBC_Factory *ASQL_FrameWork, TDmsDatabaseFileManager *AParentCache);
     TDmsDatabaseFile(const TDmsDatabaseFile &) = delete;
     TDmsDatabaseFile &operator=(const TDmsDatabaseFile &) = delete;
 
-    void SetFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText, TDmsSyncDirection ASyncDirection,
-        TDmsSyncOps ASyncOps);
-    /// Adds a finding. Raises "Cannot update file status: status conflict", "... status text already
-    /// defined" or "... direction conflict" on a contradiction.
+    /// Adds a finding; a synced document is open to another state (TDmsSyncPlan::UpdatePlan).
     void UpdateFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText,
-        TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps);
-    /// The state's text joined with the own status text by ": ".
-    QString GetFileStatusText() const;
+        TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps)
+    {
+        UpdatePlan(AFileStatus, AFileStatusText, ASyncDirection, ASyncOps, true);
+    }
+    QString GetFileStatusText() const { return GetExtendedStatusText(); }
     QString GetTargetCategoryPath() const { return FTargetFilePath.CategoryPath; }
     QString GetTargetAbsFullPath() const { return FTargetFilePath.AbsFullPath; }
     QString GetTargetRelFullPath() const { return FTargetFilePath.RelFullPath; }
@@ -85,10 +84,6 @@ public:
     bool FDeleted = false;
     qint64 FCategoryID = 0;
     QString FSubCategory;
-    TDmsSyncFileStatus FFileStatus = fisUnknown;
-    QString FFileStatusText;
-    TDmsSyncDirection FSyncDirection = sdUnknown;
-    TDmsSyncOps FSyncOps;
     TDmsTargetFilePath FTargetFilePath;
 
 private:
@@ -111,6 +106,9 @@ private:
     void MoveLocalFile();
     void DownloadFileContents(TSQL_Query &AQuery);
     void DownloadNewFile(TSQL_Query &AQuery);
+    /// Writes the body to FFileAbsPath and records the sync; a document without a body becomes a note
+    /// when ANoteWithoutBody. Failures mark the record.
+    void WriteBody(TSQL_Query &AQuery, bool ANoteWithoutBody);
     void ConvertToNote();
     void StoreSync(TSQL_Query &AQuery);
 

@@ -89,6 +89,36 @@ QString DmsSyncFileStatusToText(int AStatus, int ADirection, TDmsSyncOps AOps)
     }
 }
 
+void TDmsSyncPlan::SetFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText,
+    TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps)
+{
+    FFileStatus = AFileStatus;
+    FFileStatusText = AFileStatusText;
+    FSyncDirection = ASyncDirection;
+    FSyncOps = ASyncOps;
+}
+
+void TDmsSyncPlan::UpdatePlan(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText,
+    TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps, bool AOpenWhenSynced)
+{
+    if (AFileStatus != FFileStatus && FFileStatus != fisUnknown && !(AOpenWhenSynced && FFileStatus == fisSynced))
+        throw Exception(QStringLiteral("Cannot update file status: status conflict"));
+    if (!FFileStatusText.isEmpty())
+        throw Exception(QStringLiteral("Cannot update file status: status text already defined"));
+    if (FSyncDirection != sdUnknown && FSyncDirection != ASyncDirection)
+        throw Exception(QStringLiteral("Cannot update file status: direction conflict"));
+    FFileStatus = AFileStatus;
+    FFileStatusText = AFileStatusText;
+    FSyncDirection = ASyncDirection;
+    FSyncOps = FSyncOps + ASyncOps;
+}
+
+QString TDmsSyncPlan::GetExtendedStatusText() const
+{
+    return JoinWithSeparator(
+        DmsSyncFileStatusToText(FFileStatus, FSyncDirection, FSyncOps), FFileStatusText, QStringLiteral(": "));
+}
+
 TDmsSyncFolderAction StrToDmsSyncFolderAction(const QString &AText)
 {
     const QString word = AsciiLowerCase(Trim(AText));

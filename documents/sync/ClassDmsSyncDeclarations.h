@@ -99,6 +99,24 @@ enum TDmsSyncFolderAction : quint8 {
     faError = 6,
 };
 
+/// The sync plan of one disk file or one document: state, own status text, direction and ops.
+struct TDmsSyncPlan {
+    TDmsSyncFileStatus FFileStatus = fisUnknown;
+    QString FFileStatusText;
+    TDmsSyncDirection FSyncDirection = sdUnknown;
+    TDmsSyncOps FSyncOps;
+
+    void SetFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText, TDmsSyncDirection ASyncDirection,
+        TDmsSyncOps ASyncOps);
+    /// Adds a finding: state, text and direction set, ops added. Raises "Cannot update file status:
+    /// status conflict" for another state unless the current one is fisUnknown (or, with
+    /// AOpenWhenSynced, fisSynced), then "... status text already defined" and "... direction conflict".
+    void UpdatePlan(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText, TDmsSyncDirection ASyncDirection,
+        TDmsSyncOps ASyncOps, bool AOpenWhenSynced);
+    /// The state's text joined with the own text by ": ".
+    QString GetExtendedStatusText() const;
+};
+
 /// "N/A" for a value outside the enumeration.
 QString DmsSyncCustomerStatusToText(TDmsSyncCustomerStatus AStatus);
 /// "?" for a value outside the enumeration.

@@ -66,36 +66,9 @@ void TDmsSyncFileInfo::Reset()
         SetFileStatus(fisReady, QString(), sdUnknown, {});
 }
 
-void TDmsSyncFileInfo::SetFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText,
-    TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps)
-{
-    FFileStatus = AFileStatus;
-    FFileStatusText = AFileStatusText;
-    FSyncDirection = ASyncDirection;
-    FSyncOps = ASyncOps;
-}
-
-void TDmsSyncFileInfo::UpdateFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText,
-    TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps)
-{
-    if (AFileStatus != FFileStatus && FFileStatus != fisUnknown)
-        throw Exception(QStringLiteral("Cannot update file status: status conflict"));
-    if (!FFileStatusText.isEmpty())
-        throw Exception(QStringLiteral("Cannot update file status: status text already defined"));
-    if (FSyncDirection != sdUnknown && FSyncDirection != ASyncDirection)
-        throw Exception(QStringLiteral("Cannot update file status: direction conflict"));
-    FFileStatus = AFileStatus;
-    FFileStatusText = AFileStatusText;
-    FSyncDirection = ASyncDirection;
-    FSyncOps = FSyncOps + ASyncOps;
-}
-
 QString TDmsSyncFileInfo::GetFileStatusText(bool AExtendedStatus) const
 {
-    if (!AExtendedStatus)
-        return FFileStatusText;
-    return JoinWithSeparator(
-        DmsSyncFileStatusToText(FFileStatus, FSyncDirection, FSyncOps), FFileStatusText, QStringLiteral(": "));
+    return AExtendedStatus ? GetExtendedStatusText() : FFileStatusText;
 }
 
 QString TDmsSyncFileInfo::GetFileAbsPath() const
@@ -297,7 +270,6 @@ void TDmsSyncFileFolderInfo::Init(
 {
     FFolderStatus = fosUnknown;
     FFolderStatusText.clear();
-    FFolderTarget.clear();
     FFolderAbsPath = QDir::cleanPath(AOriFolderPath);
     if (AOriFolderPath.isEmpty())
         FFolderAbsPath.clear();
@@ -306,11 +278,7 @@ void TDmsSyncFileFolderInfo::Init(
     FFolderRelPath
         = AParentFolder ? AParentFolder->FFolderRelPath + AFolderName + QLatin1Char('\\') : QStringLiteral("\\");
     FNestedLevel = AParentFolder ? AParentFolder->FNestedLevel + 1 : 0;
-    FCategoryID = 0;
-    FCustomerID = 0;
-    FCustomerStatus = TDmsSyncCustomerStatus::csNoMapping;
-    FConsolidatedCustomerName.clear();
-    FMyMappedFolder = nullptr;
+    ClearMapping();
 }
 
 void TDmsSyncFileFolderInfo::Clear()
@@ -320,16 +288,21 @@ void TDmsSyncFileFolderInfo::Clear()
     Init(QString(), QString(), nullptr);
 }
 
-void TDmsSyncFileFolderInfo::Reset()
+void TDmsSyncFileFolderInfo::ClearMapping()
 {
-    FFolderStatus = fosReady;
-    FFolderStatusText.clear();
     FCategoryID = 0;
     FCustomerID = 0;
     FCustomerStatus = TDmsSyncCustomerStatus::csNoMapping;
     FConsolidatedCustomerName.clear();
     FMyMappedFolder = nullptr;
     FFolderTarget.clear();
+}
+
+void TDmsSyncFileFolderInfo::Reset()
+{
+    FFolderStatus = fosReady;
+    FFolderStatusText.clear();
+    ClearMapping();
     FNestedLevel = FParentFolder ? FParentFolder->FNestedLevel + 1 : 0;
     for (auto &file : FMyFiles)
         file->Reset();
@@ -346,12 +319,7 @@ void TDmsSyncFileFolderInfo::Load(bool AFollowShortcuts, TDmsUniquePaths &AUniqu
         const QFileInfo self(FFolderAbsPath);
         if (!self.isDir())
             throw Exception(QStringLiteral("Folder not found: ") + FFolderAbsPath);
-        FCategoryID = 0;
-        FCustomerID = 0;
-        FCustomerStatus = TDmsSyncCustomerStatus::csNoMapping;
-        FConsolidatedCustomerName.clear();
-        FMyMappedFolder = nullptr;
-        FFolderTarget.clear();
+        ClearMapping();
 
         // Hidden entries (a leading dot) never take part; links only when links are followed.
         const QDir dir(FFolderAbsPath);

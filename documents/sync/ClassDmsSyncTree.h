@@ -28,7 +28,7 @@ struct TXmlElement;
 
 /// One disk file of the synced tree: its index record, its sync state and plan, and the upload side of
 /// the sync. Owned by its folder node.
-class TDmsSyncFileInfo
+class TDmsSyncFileInfo : public TDmsSyncPlan
 {
 public:
     /// Raises "Blank files/folders are not allowed in TDocumentSyncManagerFileInfo.Init" without a name.
@@ -37,11 +37,12 @@ public:
     TDmsSyncFileInfo &operator=(const TDmsSyncFileInfo &) = delete;
 
     void Reset();
-    void SetFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText, TDmsSyncDirection ASyncDirection,
-        TDmsSyncOps ASyncOps);
-    /// Raises "Cannot update file status: ..." on a contradiction (a synced node takes no other state).
+    /// Adds a finding; unlike a document, a synced disk file takes no other state.
     void UpdateFileStatus(TDmsSyncFileStatus AFileStatus, const QString &AFileStatusText,
-        TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps);
+        TDmsSyncDirection ASyncDirection, TDmsSyncOps ASyncOps)
+    {
+        UpdatePlan(AFileStatus, AFileStatusText, ASyncDirection, ASyncOps, false);
+    }
     bool Unsynced() const { return FFileStatus == fisUnsynced; }
     QString GetFileStatusText(bool AExtendedStatus) const;
     QString GetFileAbsPath() const;
@@ -59,10 +60,6 @@ public:
         TStdPooledThread *AThread);
 
     qint64 FDocumentID = 0;
-    TDmsSyncFileStatus FFileStatus = fisUnknown;
-    QString FFileStatusText;
-    TDmsSyncDirection FSyncDirection = sdUnknown;
-    TDmsSyncOps FSyncOps;
     /// Candidate documents left by the per-file decision; empty when none.
     QList<qint64> DocumentIDs;
 
@@ -153,6 +150,7 @@ private:
     void AttachToMappedFolder(TXmlElement *AXmlRuleNode);
     void MoveUpOneLevel();
     void MarkCaseClashes();
+    void ClearMapping();
 
     QString FFolderName;
     QString FFolderAbsPath;

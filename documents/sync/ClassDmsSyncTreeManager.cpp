@@ -11,6 +11,7 @@
 #include "records/clients/ClassDBC_DocumentFolders.h"
 #include "sql/session/SQL_FrameWorkSession.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace bcv {
@@ -289,6 +290,13 @@ void TDmsSyncTreeManager::ApplyRules(TDmsXmlDocument *AXMLRules, bool ACreateEmp
 
     PrepareRootFolders();
     TXmlElement *root = FindRootFromRulesNode(rules);
+    // The folder synced is the one the caller loaded (for the service, its own setting); a rules file
+    // kept in a folder others can write does not choose where the sync writes.
+    const QString sourcePath = Trim(root->Attribute(QStringLiteral("source-path")));
+    if (!sourcePath.isEmpty() && QDir::cleanPath(sourcePath) != FRootFolderInfo->GetFolderAbsPath())
+        DoLogStatus(QStringLiteral("The rules file names the source folder \"") + sourcePath
+            + QStringLiteral("\"; the folder \"") + FRootFolderInfo->GetFolderAbsPath()
+            + QStringLiteral("\" is synced"));
     ApplyLevels(root);
     if (ACreateEmptyMappedFolders)
         CreateEmptyMappedFolders(root);

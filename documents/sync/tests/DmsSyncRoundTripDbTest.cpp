@@ -39,7 +39,7 @@ protected:
         FRules = QStringLiteral(
             "<?xml version=\"1.0\"?>\n<rules version=\"1\" mode=\"1\" direction=\"both\" client-match=\"strict\" "
             "client-template=\"CUSTOMER_TP_LAST_NAME', 'CUSTOMER_TP_FIRST_NAME\">\n"
-            " <root source-path=\"\" follow-shortcuts=\"true\" target-folder-id=\"%1\">\n"
+            " <root source-path=\"/somewhere/else\" follow-shortcuts=\"true\" target-folder-id=\"%1\">\n"
             "  <level depth=\"1\" default=\"map-client\"/>\n  <level depth=\"2\" default=\"map-folder\"/>\n"
             " </root>\n</rules>\n")
                      .arg(FTarget)
@@ -168,6 +168,10 @@ TEST_F(DmsSyncRoundTrip, FirstRunUploadsTheTreeAndASecondChangesNothing)
     EXPECT_EQ(FileNode(*first, QStringLiteral("\\Smith\\Case.pdf"))->FFileStatus, fisError);
     EXPECT_EQ(FileNode(*first, QStringLiteral("\\Smith\\.hidden.pdf")), nullptr);
     EXPECT_TRUE(QFile::exists(FRoot + QStringLiteral("/BrindlecoveFileCache.bin")));
+    EXPECT_TRUE(first->Log.contains(
+        QStringLiteral("status: The rules file names the source folder \"/somewhere/else\"; the folder \"") + FRoot
+        + QStringLiteral("\" is synced")))
+        << first->Log.join(QLatin1Char('\n')).toStdString();
 
     auto second = Sync(false);
     EXPECT_EQ(second->Unsynced, 0);
