@@ -40,6 +40,16 @@ public:
     static bool RuleForFolderNameExists(
         TXmlElement *AXmlRuleNode, const QString &AFolderName, const QString &AParentFolderName);
 
+    /// Rule writers: each checks first and changes the in-memory document only when the checks pass.
+    static bool CanCreateClientFolderRule(TDmsSyncFileFolderInfo *AFileFolderInfo);
+    void CreateClientFolderRule(TDmsSyncFileFolderInfo *AFileFolderInfo, TDmsXmlDocument *AXMLRules);
+    void ChangeRuleToMapFolderToClient(TDmsSyncMappedFolderInfo *AMappedFolderInfo);
+    void ChangeRuleToMapFolderToFolder(TDmsSyncMappedFolderInfo *AMappedFolderInfo);
+    void ChangeRuleToMapFolderToTarget(
+        TDmsSyncMappedFolderInfo *AMappedFolderInfo, const QString &ATargetFolder, const QString &AParentFolder);
+    /// Sorted entries "\ name" and "parents \ name" of the level's map-folder rules without target.
+    QStringList GetAvailableTargets(TDmsSyncMappedFolderInfo *AMappedFolderInfo, const QString &AParentFolder);
+
     /// True when no folder has to be created.
     bool ReconcileFolders(qint64 ARootCategoryID);
     void CreateReconciledFolders();
@@ -77,6 +87,9 @@ private:
     void ApplyLevels(TXmlElement *ARoot);
     int ApplyLevel(TXmlElement *ALevel, int ADepth, bool ARemaining);
     void CreateEmptyMappedFolders(TXmlElement *ARoot);
+    /// The shared checks of the rule changes; returns the level element.
+    TXmlElement *CheckRuleChange(TDmsSyncMappedFolderInfo *M, const char *ANotLevelRule, const char *ADefaultAction,
+        const char *AHasDefault, const QString &AParentFolder);
     void ReconcileCustomer(TDmsSyncFileFolderInfo *AFolder);
     void ReconcileDocumentDirection(TDmsSyncFileInfo *F, const TSHA512 &H, TDateTime T);
     void ReconcileWithDatabaseDocument(

@@ -278,4 +278,53 @@ TEST_F(DmsSyncRoundTrip, RulesFileErrorsLeaveNothingApplied)
     EXPECT_LT(saved.indexOf("follow-shortcuts="), saved.indexOf("target-folder-id="));
 }
 
+TEST_F(DmsSyncRoundTrip, RuleWritersAppendRulesAfterTheirChecks)
+{
+    WriteFile(QStringLiteral("/Smith/Archive/a.pdf"), "a");
+    WriteFile(QStringLiteral("/Smith/Misc/b.pdf"), "b");
+    TDmsSyncTreeManager manager(FA, FSession.get());
+    manager.LoadFromFolder(FRoot);
+
+    TDmsXmlDocument ignoring;
+    ignoring.LoadFromText("<rules version=\"1\" mode=\"1\" direction=\"both\"><root>"
+                          "<level depth=\"1\" default=\"map-client\"/><level depth=\"2\" default=\"ignore\"/>"
+                          "</root></rules>");
+    manager.ApplyRules(&ignoring, false);
+    TDmsSyncFileFolderInfo *archive = nullptr;
+    manager.GetRootFolderInfo()->IterateThruFolders([&](TDmsSyncFileFolderInfo *F) {
+        if (F->GetFolderName() == QLatin1String("Archive"))
+            archive = F;
+    });
+    ASSERT_NE(archive, nullptr);
+    ASSERT_TRUE(TDmsSyncTreeManager::CanCreateClientFolderRule(archive));
+    manager.CreateClientFolderRule(archive, &ignoring);
+    EXPECT_TRUE(ignoring.SaveToText().contains("<folder name=\"Archive\" action=\"map-client\"/>"));
+    try {
+        manager.CreateClientFolderRule(archive, &ignoring);
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "There is already a rule for folder \"Archive\" at this level");
+    }
+
+    TDmsXmlDocument mapping;
+    mapping.LoadFromText(
+        "<rules version=\"1\" mode=\"1\" direction=\"both\"><root>"
+        "<level depth=\"1\" default=\"map-client\"/><level depth=\"2\" default=\"map-subfolder\">"
+        "<folder name=\"Tax\" action=\"map-folder\"/><folder name=\"2019\" parent=\"Tax|Audit\" action=\"map-folder\"/>"
+        "<folder name=\"Old\" target=\"X\" action=\"map-folder\"/></level></root></rules>");
+    manager.ApplyRules(&mapping, false);
+    TDmsSyncMappedFolderInfo *misc = nullptr;
+    manager.GetRootMappedFolderInfo()->IterateThruFolders([&](TDmsSyncMappedFolderInfo *M) {
+        if (M->GetFolderName() == QLatin1String("Misc"))
+            misc = M;
+    });
+    ASSERT_NE(misc, nullptr);
+    EXPECT_EQ(manager.GetAvailableTargets(misc, QStringLiteral("Audit")),
+        QStringList({QStringLiteral("\\ Tax"), QStringLiteral("Tax|Audit \\ 2019")}));
+    manager.ChangeRuleToMapFolderToTarget(misc, QStringLiteral("Tax"), QStringLiteral("Audit"));
+    EXPECT_TRUE(
+        mapping.SaveToText().contains("<folder name=\"Misc\" parent=\"Audit\" target=\"Tax\" action=\"map-folder\"/>"));
+    EXPECT_THROW(manager.ChangeRuleToMapFolderToFolder(misc), Exception);
+}
+
 } // namespace
