@@ -492,6 +492,169 @@ QStringList TDmsSyncTreeManager::GetAvailableTargets(TDmsSyncMappedFolderInfo *M
 }
 
 // ---------------------------------------------------------------------------------------------
+// Folder moves and deletes on disk
+
+void TDmsSyncTreeManager::MoveToFolder(TDmsSyncMappedFolderInfo *M, const QString &ANewFolderPath, bool AMergeFlag,
+    const TCustomRenameFileClosure &AClosure)
+{
+    FLocalFileManager->StopIndexing();
+    try {
+        for (TDmsSyncFileFolderInfo *F : std::vector<TDmsSyncFileFolderInfo *>(M->Folders()))
+            if (!MoveFolderFiles(F, ANewFolderPath, AClosure, AMergeFlag, true))
+                break;
+    } catch (...) {
+        ReloadAfterFolderChanges();
+        throw;
+    }
+    ReloadAfterFolderChanges();
+}
+
+void TDmsSyncTreeManager::MakeSeparateClientFolder(
+    TDmsSyncMappedFolderInfo *M, const TCustomRenameFileClosure &AClosure)
+{
+    FLocalFileManager->StopIndexing();
+    try {
+        for (TDmsSyncFileFolderInfo *F : std::vector<TDmsSyncFileFolderInfo *>(M->Folders())) {
+            if (F->FFolderStatus == fosCustomer) {
+                DoLogError(QStringLiteral("Folder  ") + Quoted(F->GetRelativePath())
+                    + QStringLiteral(" is already a client folder"));
+                continue;
+            }
+            TDmsSyncFileFolderInfo *client = F->GetClientFileFolder();
+            if (!client) {
+                DoLogError(QStringLiteral("Folder  ") + Quoted(F->GetRelativePath())
+                    + QStringLiteral(" has no client folder"));
+                continue;
+            }
+            if (!client->GetParentFileFolder()) {
+                DoLogError(QStringLiteral("Folder  ") + Quoted(client->GetRelativePath())
+                    + QStringLiteral(" has no parent folder"));
+                continue;
+            }
+            if (!MoveFolderFiles(F, client->GetParentFileFolder()->GetFolderAbsPath(), AClosure, false, false))
+                break;
+        }
+    } catch (...) {
+        ReloadAfterFolderChanges();
+        throw;
+    }
+    ReloadAfterFolderChanges();
+}
+
+void TDmsSyncTreeManager::DeleteFolder(TDmsSyncMappedFolderInfo *M)
+{
+    FLocalFileManager->StopIndexing();
+    try {
+        for (TDmsSyncFileFolderInfo *F : std::vector<TDmsSyncFileFolderInfo *>(M->Folders()))
+            DeleteFolderFiles(F);
+    } catch (...) {
+        ReloadAfterFolderChanges();
+        throw;
+    }
+    ReloadAfterFolderChanges();
+}
+
+bool TDmsSyncTreeManager::MoveFolderFiles(TDmsSyncFileFolderInfo *F, const QString &ATarget,
+    const TCustomRenameFileClosure &AClosure, bool AMerge, bool ABelowClient)
+{
+    const QString root = FRootFolderInfo->GetFolderAbsPath();
+    QString target;
+    if (ABelowClient) {
+        TDmsSyncFileFolderInfo *client = F->GetClientFileFolder();
+        if (!client) {
+            DoLogError(QStringLiteral("Failed to locate client folder for path: ") + F->GetFolderAbsPath());
+            return true;
+        }
+        // The new folder path is typed by a user: plain names below the client folder only.
+        const QString relative = RemoveLeadingBackslash(Trim(ATarget));
+        try {
+            target = relative.isEmpty()
+                ? client->GetFolderAbsPath()
+                : DmsSyncAbsPath(client->GetFolderAbsPath(),
+                    QLatin1Char('\\') + QString(relative).replace(QLatin1Char('/'), QLatin1Char('\\')));
+        } catch (const EDmsSyncPathError &e) {
+            DoLogError(e.Message());
+            return true;
+        }
+    } else {
+        target = QDir::cleanPath(ATarget);
+    }
+    if (!AMerge)
+        target += QLatin1Char('/') + F->GetFolderName();
+    const QString source = F->GetFolderAbsPath();
+    if (SameTextFast(QDir::cleanPath(source), QDir::cleanPath(target))) {
+        DoLogError(QStringLiteral("Source and target folders are the same - nothing to do for folder: ")
+            + Quoted(target + QLatin1Char('/')));
+        return true;
+    }
+    if (!DmsSyncPathIsBelowRoot(root, target + QStringLiteral("/x"))
+        || !DmsSyncPathIsBelowRoot(root, source + QStringLiteral("/x"))) {
+        DoLogError(QStringLiteral("Refused to change a file outside the sync root: ") + Quoted(target));
+        return true;
+    }
+    const std::unique_ptr<QStringList> files
+        = FindFilesRecursiveToList(source + QStringLiteral("/*"), faFilesAllCompressed);
+    if (files->isEmpty())
+        DoLogStatus(QStringLiteral("No files found in: ") + source + QLatin1Char('/'));
+    bool aborted = false;
+    for (const QString &file : *files) {
+        try {
+            DmsSyncCheckTarget(root, file, false);
+            QString newPath;
+            if (AClosure) {
+                if (!MoveFileIntoTargetFolder(file, source, target, newPath, AClosure)) {
+                    aborted = true;
+                    break;
+                }
+                continue;
+            }
+            const bool moved = MoveFileIntoTargetFolder(
+                file, source, target, newPath, [&](const QString &AOld, const QString &ANew) {
+                    DmsSyncCheckTarget(root, ANew, false);
+                    QDir().mkpath(QFileInfo(ANew).path());
+                    return DmsSyncMoveFileNoReplace(AOld, ANew);
+                });
+            const QString line = Quoted(QFileInfo(file).fileName()) + QStringLiteral(" from ")
+                + Quoted(QFileInfo(file).path()) + QStringLiteral(" to ") + Quoted(QFileInfo(newPath).path());
+            if (moved)
+                DoLogSuccess(QStringLiteral("Moved file: ") + line);
+            else
+                DoLogError(QStringLiteral("Failed to move file: ") + line);
+        } catch (const Exception &e) {
+            DoLogError(QStringLiteral("Error: ") + e.Message());
+        }
+    }
+    if (!RemoveEmptyFolders(source))
+        DoLogError(QStringLiteral("Failed to delete folder ") + Quoted(source + QLatin1Char('/')));
+    return !aborted;
+}
+
+void TDmsSyncTreeManager::DeleteFolderFiles(TDmsSyncFileFolderInfo *F)
+{
+    for (const auto &child : F->Folders())
+        DeleteFolderFiles(child.get());
+    const QString root = FRootFolderInfo->GetFolderAbsPath();
+    const std::unique_ptr<QStringList> files
+        = FindFilesRecursiveToList(F->GetFolderAbsPath() + QStringLiteral("/*"), faFilesAllCompressed);
+    for (const QString &file : *files) {
+        // A folder reached through a followed link lies outside the root: its files are not ours to delete.
+        if (!DmsSyncPathIsBelowRoot(root, file) || !QFile::remove(file))
+            DoLogError(QStringLiteral("Failed to delete file: ") + Quoted(file));
+    }
+    if (DmsSyncPathIsBelowRoot(root, F->GetFolderAbsPath()) && !RemoveEmptyFolders(F->GetFolderAbsPath()))
+        DoLogError(QStringLiteral("Failed to delete folder: ") + Quoted(F->GetFolderAbsPath()));
+}
+
+void TDmsSyncTreeManager::ReloadAfterFolderChanges()
+{
+    // The whole tree is read again; unchanged files keep their cached hashes, moved ones are hashed
+    // again under their new paths.
+    FLocalFileManager->Save();
+    const QString root = FRootFolderInfo->GetFolderAbsPath();
+    TDmsSyncTree::LoadFromFolder(root, FFollowShortcuts);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Folders
 
 bool TDmsSyncTreeManager::ReconcileFolders(qint64 ARootCategoryID)

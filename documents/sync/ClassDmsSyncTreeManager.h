@@ -6,6 +6,7 @@
 
 #include "documents/sync/ClassDmsSyncTree.h"
 #include "documents/sync/DmsXmlDocument.h"
+#include "foundation/files/StdFileRoutines.h"
 
 #include <QHash>
 #include <QSet>
@@ -49,6 +50,16 @@ public:
         TDmsSyncMappedFolderInfo *AMappedFolderInfo, const QString &ATargetFolder, const QString &AParentFolder);
     /// Sorted entries "\ name" and "parents \ name" of the level's map-folder rules without target.
     QStringList GetAvailableTargets(TDmsSyncMappedFolderInfo *AMappedFolderInfo, const QString &AParentFolder);
+
+    /// Folder operations on the disk folders behind a database folder node; each logs every step,
+    /// refuses any source or target outside the root, never replaces a file, then reloads the tree and
+    /// clears the stages (the rules must be applied again). AClosure, when given, moves one file itself
+    /// and answers false to stop.
+    void MoveToFolder(TDmsSyncMappedFolderInfo *AMappedFolderInfo, const QString &ANewFolderPath, bool AMergeFlag,
+        const TCustomRenameFileClosure &AClosure = {});
+    void DeleteFolder(TDmsSyncMappedFolderInfo *AMappedFolderInfo);
+    void MakeSeparateClientFolder(
+        TDmsSyncMappedFolderInfo *AMappedFolderInfo, const TCustomRenameFileClosure &AClosure = {});
 
     /// True when no folder has to be created.
     bool ReconcileFolders(qint64 ARootCategoryID);
@@ -95,6 +106,11 @@ private:
     void ReconcileWithDatabaseDocument(
         TDmsDatabaseFile *D, TDmsSyncFileInfo *F, TDmsSyncOps AOps, TDateTime T, bool AKeepRelocation);
     void CopyStatusToDocument(TDmsSyncFileInfo *F);
+    /// False when the closure stopped the move.
+    bool MoveFolderFiles(TDmsSyncFileFolderInfo *F, const QString &ATarget, const TCustomRenameFileClosure &AClosure,
+        bool AMerge, bool ABelowClient);
+    void DeleteFolderFiles(TDmsSyncFileFolderInfo *F);
+    void ReloadAfterFolderChanges();
     void MarkConflict(TDmsSyncFileInfo *F, const QString &AMessage);
 
     std::unique_ptr<TDatabaseRecordMatchingEngine> FCustomerMatchingEngine;

@@ -327,4 +327,54 @@ TEST_F(DmsSyncRoundTrip, RuleWritersAppendRulesAfterTheirChecks)
     EXPECT_THROW(manager.ChangeRuleToMapFolderToFolder(misc), Exception);
 }
 
+TEST_F(DmsSyncRoundTrip, FolderMovesAndDeletesStayBelowTheClientFolder)
+{
+    WriteFile(QStringLiteral("/Smith/Misc/b.pdf"), "b");
+    WriteFile(QStringLiteral("/Smith/Misc/Deeper/c.pdf"), "c");
+    WriteFile(QStringLiteral("/Smith/Tax/Misc/b.pdf"), "already there");
+    WriteFile(QStringLiteral("/Smith/Old/d.pdf"), "d");
+    TDmsSyncTreeManager manager(FA, FSession.get());
+    QStringList log;
+    manager.LogErrorEvent = [&](const QString &s) { log << QStringLiteral("error: ") + s; };
+    manager.LogSuccessEvent = [&](const QString &s) { log << QStringLiteral("ok: ") + s; };
+    manager.LoadFromFolder(FRoot);
+    TDmsXmlDocument rules;
+    rules.LoadFromText(
+        "<rules version=\"1\" mode=\"1\" direction=\"both\"><root><level depth=\"1\" default=\"map-client\"/>"
+        "<level depth=\"2\" default=\"map-subfolder\"/></root></rules>");
+    auto node = [&](const char *AName) {
+        TDmsSyncMappedFolderInfo *found = nullptr;
+        manager.GetRootMappedFolderInfo()->IterateThruFolders([&](TDmsSyncMappedFolderInfo *M) {
+            if (!found && M->GetFolderName() == QLatin1String(AName))
+                found = M;
+        });
+        return found;
+    };
+    manager.ApplyRules(&rules, false);
+    ASSERT_NE(node("Misc"), nullptr);
+
+    // A path that would leave the client folder is refused and nothing moves.
+    manager.MoveToFolder(node("Misc"), QStringLiteral("..\\..\\elsewhere"), false);
+    EXPECT_EQ(ReadFile(QStringLiteral("/Smith/Misc/b.pdf")), "b");
+    EXPECT_TRUE(log.contains(QStringLiteral("error: Path contains an invalid name: \"\\..\\..\\elsewhere\"")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(manager.FoldersReconciled());
+
+    manager.ApplyRules(&rules, false);
+    manager.MoveToFolder(node("Misc"), QStringLiteral("Tax"), false);
+    // An existing file is never replaced; the rest moves and the emptied folders go.
+    EXPECT_EQ(ReadFile(QStringLiteral("/Smith/Tax/Misc/b.pdf")), "already there");
+    EXPECT_EQ(ReadFile(QStringLiteral("/Smith/Misc/b.pdf")), "b");
+    EXPECT_EQ(ReadFile(QStringLiteral("/Smith/Tax/Misc/Deeper/c.pdf")), "c");
+    EXPECT_FALSE(QFile::exists(FRoot + QStringLiteral("/Smith/Misc/Deeper")));
+    EXPECT_TRUE(log.contains(QStringLiteral("error: Failed to move file: \"b.pdf\" from \"") + FRoot
+        + QStringLiteral("/Smith/Misc\" to \"") + FRoot + QStringLiteral("/Smith/Tax/Misc\"")))
+        << log.join(QLatin1Char('\n')).toStdString();
+
+    manager.ApplyRules(&rules, false);
+    manager.DeleteFolder(node("Old"));
+    EXPECT_FALSE(QFile::exists(FRoot + QStringLiteral("/Smith/Old")));
+    EXPECT_TRUE(QFile::exists(FRoot + QStringLiteral("/Smith/Misc/b.pdf")));
+}
+
 } // namespace
