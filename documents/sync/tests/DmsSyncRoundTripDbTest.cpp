@@ -377,4 +377,58 @@ TEST_F(DmsSyncRoundTrip, FolderMovesAndDeletesStayBelowTheClientFolder)
     EXPECT_TRUE(QFile::exists(FRoot + QStringLiteral("/Smith/Misc/b.pdf")));
 }
 
+TEST_F(DmsSyncRoundTrip, PerFileDecisionsOnTimeContentsNamesAndClients)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO TT_CUSTOMERS (CUSTOMER_NAME, CUSTOMER_SYNC_FOLDER_NAME) VALUES ('Jones', 'Jones')"));
+    WriteFile(QStringLiteral("/Smith/near.pdf"), "near", 1555000000);
+    WriteFile(QStringLiteral("/Smith/far.pdf"), "far", 1555000000);
+    WriteFile(QStringLiteral("/Smith/edit.pdf"), "edit", 1555000000);
+    WriteFile(QStringLiteral("/Smith/old.pdf"), "old name", 1555000000);
+    WriteFile(QStringLiteral("/Jones/x.pdf"), "x", 1555000000);
+    Sync();
+
+    // Time alone starts no transfer: 4 and 6 seconds off with equal contents stay synced.
+    WriteFile(QStringLiteral("/Smith/near.pdf"), "near", 1555000004);
+    WriteFile(QStringLiteral("/Smith/far.pdf"), "far", 1555000006);
+    // Equal times, other contents: an upload of the contents.
+    WriteFile(QStringLiteral("/Smith/edit.pdf"), "EDIT", 1555000000);
+    // Renamed in its folder: a name upload; the title that was the old name follows it.
+    ASSERT_TRUE(QFile::rename(FRoot + QStringLiteral("/Smith/old.pdf"), FRoot + QStringLiteral("/Smith/new.pdf")));
+    // A newer document of another client where the disk file of this client lies: refused.
+    Exec(QStringLiteral("UPDATE TT_DOCS SET CUSTOMER_ID=%1, DOC_BODY='y', DOC_ORI_FILE_HASH_CODE=NULL, "
+                        "DOC_ORI_FILE_TIMESTAMP_UTC='2020-01-01 00:00:00' WHERE DOC_ORI_FILE_PATH_REL LIKE '%%x.pdf'")
+             .arg(FSmith));
+
+    // The edit kept size, time and identity, which the cache takes as unchanged: without the cache the
+    // file is read again.
+    ASSERT_TRUE(QFile::remove(FRoot + QStringLiteral("/BrindlecoveFileCache.bin")));
+    auto run = Sync(false);
+    const struct {
+        const char *Path;
+        const char *Status;
+    } cases[] = {
+        {"\\Smith\\near.pdf", "Synced"},
+        {"\\Smith\\far.pdf", "Synced"},
+        {"\\Smith\\edit.pdf", "Upload File Contents"},
+        {"\\Smith\\new.pdf", "Upload File Name"},
+        {"\\Jones\\x.pdf", "Error: A newer file in the database belongs to a different client"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Path);
+        TDmsSyncFileInfo *node = FileNode(*run, QString::fromLatin1(c.Path));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetFileStatusText(true), QString::fromLatin1(c.Status));
+    }
+    run.reset();
+    Sync();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT(DOC_ORI_FILE_NAME, '|', DOC_TITLE) FROM TT_DOCS "
+                                         "WHERE DOC_ORI_FILE_PATH_REL LIKE '%%new.pdf'")),
+        QStringList {QStringLiteral("new.pdf|new")});
+    EXPECT_EQ(QueryColumn(QStringLiteral(
+                  "SELECT CAST(DOC_BODY AS CHAR) FROM TT_DOCS WHERE DOC_ORI_FILE_PATH_REL LIKE '%%edit.pdf'")),
+        QStringList {QStringLiteral("EDIT")});
+    EXPECT_EQ(ReadFile(QStringLiteral("/Jones/x.pdf")), "x");
+}
+
 } // namespace
