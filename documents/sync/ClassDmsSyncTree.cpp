@@ -7,6 +7,7 @@
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StdLargeFile.h"
 #include "foundation/text/TextRoutines.h"
+#include "records/clients/ClassDBC_Customers.h"
 #include "records/clients/ClassDBC_DocumentFolders.h"
 #include "records/documents/ClassDBC_Documents.h"
 #include "sql/driver/SQL_Parameters.h"
@@ -18,6 +19,8 @@
 namespace bcv {
 
 namespace {
+
+const QString kMustBeMapped = QStringLiteral("Reconciled client folder must be mapped to a client record");
 
 TSQL_Parameter Param(const char *AName, const Variant &AValue, TFieldType AType = ftWideString)
 {
@@ -626,8 +629,11 @@ void TDmsSyncFileFolderInfo::SetCustomerStatus(qint64 ACustomerID, TDmsSyncCusto
     } else if (ACustomerStatus == TDmsSyncCustomerStatus::csReconciled) {
         for (auto &file : FMyFiles)
             if (file->FFileStatus == fisReady)
-                file->SetFileStatus(fisError,
-                    QStringLiteral("Reconciled client folder must be mapped to a client record"), sdUnknown, {});
+                file->SetFileStatus(fisError, kMustBeMapped, sdUnknown, {});
+    } else if (FCustomerStatus == TDmsSyncCustomerStatus::csReconciled) {
+        for (auto &file : FMyFiles)
+            if (file->FFileStatus == fisError && file->FFileStatusText == kMustBeMapped)
+                file->SetFileStatus(fisReady, QString(), sdUnknown, {});
     }
     FCustomerID = ACustomerID;
     FConsolidatedCustomerName = AConsolidatedCustomerName;
@@ -636,6 +642,96 @@ void TDmsSyncFileFolderInfo::SetCustomerStatus(qint64 ACustomerID, TDmsSyncCusto
         FFolderStatusText = DmsSyncCustomerStatusToText(ACustomerStatus);
     for (auto &folder : FMyFolders)
         folder->SetCustomerStatus(ACustomerID, ACustomerStatus, AConsolidatedCustomerName, false);
+}
+
+void TDmsSyncFileFolderInfo::OverrideCustomerStatus(qint64 ACustomerID, bool AIsTopFolder)
+{
+    if ((AIsTopFolder && FFolderStatus != fosCustomer) || (!AIsTopFolder && FFolderStatus == fosCustomer))
+        return;
+    for (auto &file : FMyFiles)
+        if (file->FFileStatus == fisError)
+            file->SetFileStatus(fisReady, QString(), sdUnknown, {});
+    FCustomerID = ACustomerID;
+    FConsolidatedCustomerName = FFolderName;
+    FCustomerStatus = TDmsSyncCustomerStatus::csMapped;
+    if (FFolderStatus == fosCustomer)
+        FFolderStatusText = DmsSyncCustomerStatusToText(FCustomerStatus);
+    for (auto &folder : FMyFolders)
+        folder->OverrideCustomerStatus(ACustomerID, false);
+}
+
+TDmsSyncFileFolderInfo *TDmsSyncFileFolderInfo::TryRecoverCustomerStatus()
+{
+    TDmsSyncFileFolderInfo *node = this;
+    while (node->FFolderStatus != fosCustomer && node->FCustomerID == 0 && node->FParentFolder
+        && node->FParentFolder->FParentFolder)
+        node = node->FParentFolder;
+    if (node == this || node->FFolderStatus != fosCustomer)
+        return nullptr;
+    bool anyClient = false;
+    node->IterateThruFiles([&](TDmsSyncFileInfo *F) { anyClient = anyClient || F->GetParentFolderCustomerID() != 0; });
+    return anyClient ? nullptr : node;
+}
+
+void TDmsSyncFileFolderInfo::CreateCustomerMapping()
+{
+    if (FCustomerStatus != TDmsSyncCustomerStatus::csReconciled)
+        throw Exception(QStringLiteral(
+            "Client folder is not reconciled in TDocumentSyncManagerFileFolderInfo.CreateCustomerMapping"));
+    if (FCustomerID == 0)
+        throw Exception(QStringLiteral(
+            "Client CustomerID is not defined in TDocumentSyncManagerFileFolderInfo.CreateCustomerMapping"));
+    const QString name = Trim(CompactWhiteSpace(GetTargetFolderName()));
+    if (name.isEmpty())
+        throw Exception(QStringLiteral(
+            "Client folder name is not defined in TDocumentSyncManagerFileFolderInfo.CreateCustomerMapping"));
+    FParentTree->SQL_FrameWork()->GetDBC<TDBC_Customers>()->CreateFolderMapping(FCustomerID, name);
+    SetCustomerStatus(FCustomerID, TDmsSyncCustomerStatus::csMapped, FConsolidatedCustomerName, true);
+}
+
+void TDmsSyncFileFolderInfo::CreateCustomerMappingForAnotherCustomer(qint64 ACustomerID)
+{
+    const QString name = Trim(CompactWhiteSpace(GetTargetFolderName()));
+    if (name.isEmpty())
+        throw Exception(QStringLiteral("Client folder name is not defined in "
+                                       "TDocumentSyncManagerFileFolderInfo.CreateCustomerMappingForAnotherCustomer"));
+    auto *customers = FParentTree->SQL_FrameWork()->GetDBC<TDBC_Customers>();
+    if (ACustomerID != 0)
+        customers->CreateFolderMapping(ACustomerID, name);
+    else
+        customers->ClearFolderMappingForFolder(name);
+}
+
+bool TDmsSyncFileFolderInfo::HasReconciledCustomers()
+{
+    bool found = false;
+    IterateThruFolders([&](TDmsSyncFileFolderInfo *F) {
+        found = found || F->FCustomerStatus == TDmsSyncCustomerStatus::csReconciled;
+    });
+    return found;
+}
+
+int TDmsSyncFileFolderInfo::CountAllReconciledCustomers()
+{
+    int count = 0;
+    IterateThruFolders([&](TDmsSyncFileFolderInfo *F) {
+        count += F->FFolderStatus == fosCustomer && F->FCustomerStatus == TDmsSyncCustomerStatus::csReconciled
+            && F->FCustomerID != 0;
+    });
+    return count;
+}
+
+int TDmsSyncFileFolderInfo::CreateCustomerMappingForAllReconciledCustomers()
+{
+    std::vector<TDmsSyncFileFolderInfo *> folders;
+    IterateThruFolders([&](TDmsSyncFileFolderInfo *F) {
+        if (F->FFolderStatus == fosCustomer && F->FCustomerStatus == TDmsSyncCustomerStatus::csReconciled
+            && F->FCustomerID != 0)
+            folders.push_back(F);
+    });
+    for (TDmsSyncFileFolderInfo *F : folders)
+        F->CreateCustomerMapping();
+    return int(folders.size());
 }
 
 bool TDmsSyncFileFolderInfo::IsFileExcluded(const QString &AFilePath, const QString &AExcludeFilesMaskLowerCase)

@@ -128,6 +128,16 @@ public:
     int ApplyAction(TDmsSyncFolderAction AAction, const QString &ATarget, TXmlElement *AXmlRuleNode);
     void SetCustomerStatus(qint64 ACustomerID, TDmsSyncCustomerStatus ACustomerStatus,
         const QString &AConsolidatedCustomerName, bool AIsTopFolder);
+    /// Maps the folder (top) and its sub-folders to the client; error files become ready again.
+    void OverrideCustomerStatus(qint64 ACustomerID, bool AIsTopFolder);
+    /// The enclosing client folder that may take a client found through one of its documents, or null.
+    TDmsSyncFileFolderInfo *TryRecoverCustomerStatus();
+    /// Stores the reconciled client's mapping to this folder's name and marks it mapped.
+    void CreateCustomerMapping();
+    void CreateCustomerMappingForAnotherCustomer(qint64 ACustomerID);
+    bool HasReconciledCustomers();
+    int CountAllReconciledCustomers();
+    int CreateCustomerMappingForAllReconciledCustomers();
     void ExcludeFilesByMask(const QString &AExcludeFilesMaskLowerCase);
     void ExcludeFilesByMaxSize(qint64 AMaxSize);
     static bool IsFileExcluded(const QString &AFilePath, const QString &AExcludeFilesMaskLowerCase);

@@ -1305,7 +1305,7 @@ int TDmsSyncTreeManager::ReconcileDocuments()
         if (unique.contains(D->FDocumentID))
             return;
         if (F->GetParentFolderCustomerID() == 0 && D->FCustomerID != 0) {
-            TDmsSyncFileFolderInfo *client = F->GetParentFolder()->GetClientFileFolder();
+            TDmsSyncFileFolderInfo *client = F->GetParentFolder()->TryRecoverCustomerStatus();
             if (!client) {
                 F->SetFileStatus(fisError, QStringLiteral("Failed to recover client mapping"), sdUnknown, {});
                 D->SetFileStatus(fisError, QStringLiteral("Failed to recover client mapping"), sdUnknown, {});
@@ -1332,10 +1332,8 @@ int TDmsSyncTreeManager::ReconcileDocuments()
             folder->IterateThruFiles([&](TDmsSyncFileInfo *F) { CopyStatusToDocument(F); });
             continue;
         }
-        folder->SetCustomerStatus(it.value(), TDmsSyncCustomerStatus::csMapped, folder->GetFolderName(), true);
+        folder->OverrideCustomerStatus(it.value(), true);
         folder->IterateThruFiles([&](TDmsSyncFileInfo *F) {
-            if (F->FFileStatus == fisError)
-                F->SetFileStatus(fisReady, QString(), sdUnknown, {});
             if (F->FDocumentID == 0 || F->FFileStatus != fisReady)
                 return;
             if (dups.contains(F->FDocumentID)) {

@@ -431,4 +431,30 @@ TEST_F(DmsSyncRoundTrip, PerFileDecisionsOnTimeContentsNamesAndClients)
     EXPECT_EQ(ReadFile(QStringLiteral("/Jones/x.pdf")), "x");
 }
 
+TEST_F(DmsSyncRoundTrip, AReconciledClientFolderIsMappedBeforeItsFilesSync)
+{
+    Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_NAME, CUSTOMER_TP_LAST_NAME, CUSTOMER_TP_FIRST_NAME) "
+                        "VALUES ('Jones', 'Jones', 'Ann')"));
+    const qint64 jones = QueryColumn(QStringLiteral("SELECT MAX(CUSTOMER_ID) FROM TT_CUSTOMERS")).value(0).toLongLong();
+    WriteFile(QStringLiteral("/jones,  ann/a.pdf"), "a");
+    WriteFile(QStringLiteral("/Nobody/b.pdf"), "b");
+    auto run = Sync(false);
+    TDmsSyncFileFolderInfo *root = run->Manager->GetRootFolderInfo();
+    EXPECT_EQ(FileNode(*run, QStringLiteral("\\jones,  ann\\a.pdf"))->FFileStatusText,
+        "Reconciled client folder must be mapped to a client record");
+    EXPECT_EQ(FileNode(*run, QStringLiteral("\\Nobody\\b.pdf"))->FFileStatusText,
+        "Failed to establish the client record mapping");
+    ASSERT_EQ(root->CountAllReconciledCustomers(), 1);
+    EXPECT_EQ(root->CreateCustomerMappingForAllReconciledCustomers(), 1);
+    EXPECT_EQ(FileNode(*run, QStringLiteral("\\jones,  ann\\a.pdf"))->FFileStatus, fisReady);
+    EXPECT_EQ(QueryColumn(
+                  QStringLiteral("SELECT CUSTOMER_SYNC_FOLDER_NAME FROM TT_CUSTOMERS WHERE CUSTOMER_ID=%1").arg(jones)),
+        QStringList {QStringLiteral("jones, ann")});
+    run.reset();
+    Sync();
+    EXPECT_EQ(QueryColumn(QStringLiteral(
+                  "SELECT COALESCE(CUSTOMER_ID, 0) FROM TT_DOCS WHERE DOC_ORI_FILE_PATH_REL LIKE '%%a.pdf'")),
+        QStringList {QString::number(jones)});
+}
+
 } // namespace
