@@ -1,4 +1,5 @@
 #include "gui/FrameRichTextEditor.h"
+#include "gui/VdcDlgMessageBox.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/SpellChecker.h"
 #include "platform/widgets/InputEditors.h"
@@ -6,7 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -152,6 +157,8 @@ TEST_F(TEditorFixture, SaveButtonFollowsHandlerAndModifiedState)
     EXPECT_TRUE(save->isEnabled());
     save->trigger();
     EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(Frame.IsModified());
+    EXPECT_FALSE(save->isEnabled());
 }
 
 TEST_F(TEditorFixture, MisspeltWordIsMarked)
@@ -171,4 +178,173 @@ TEST(SpellCheckerTest, WithoutADictionaryOnlyTheUserDictionaryExists)
     EXPECT_FALSE(checker.IsReady());
     EXPECT_TRUE(checker.IsCorrect("qwzx"));
     EXPECT_TRUE(checker.Suggestions("qwzx").isEmpty());
+}
+
+namespace {
+
+// A table of three columns whose rows hold the given cells; the caret in the given cell.
+QTextTable *MakeTable(TfraRichTextEditor &AFrame, const QList<QStringList> &ARows)
+{
+    AFrame.SetPlainText("Above");
+    QTextCursor cursor(AFrame.Editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextTable *table = cursor.insertTable(int(ARows.size()), int(ARows.first().size()));
+    for (int r = 0; r < ARows.size(); ++r)
+        for (int c = 0; c < ARows.at(r).size(); ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(ARows.at(r).at(c));
+    return table;
+}
+
+void PutCaretIn(TfraRichTextEditor &AFrame, QTextTable *ATable, int ARow, int AColumn)
+{
+    AFrame.Editor()->setTextCursor(ATable->cellAt(ARow, AColumn).firstCursorPosition());
+}
+
+QStringList ColumnTexts(QTextTable *ATable, int AColumn)
+{
+    QStringList texts;
+    for (int r = 0; r < ATable->rows(); ++r) {
+        QTextCursor cursor = ATable->cellAt(r, AColumn).firstCursorPosition();
+        cursor.setPosition(ATable->cellAt(r, AColumn).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        texts.append(cursor.selectedText());
+    }
+    return texts;
+}
+
+QList<QTextTable *> Tables(QTextDocument *ADocument)
+{
+    QList<QTextTable *> tables;
+    for (QTextFrame *frame : ADocument->rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables.append(table);
+    return tables;
+}
+
+} // namespace
+
+TEST_F(TEditorFixture, TableRowsSortSplitAndTurnIntoText)
+{
+    const QList<QStringList> rows {{"Name", "City"}, {"bravo", "Bern"}, {"Alpha", "Aarau"}, {"charlie", "Chur"}};
+    QTextTable *table = MakeTable(Frame, rows);
+    PutCaretIn(Frame, table, 1, 0);
+    Frame.SortTable(false, true);
+    EXPECT_EQ(ColumnTexts(table, 0), QStringList({"Name", "Alpha", "bravo", "charlie"}));
+    EXPECT_EQ(ColumnTexts(table, 1), QStringList({"City", "Aarau", "Bern", "Chur"})); // rows move whole
+    PutCaretIn(Frame, table, 1, 1);
+    Frame.SortTable(true, false);
+    EXPECT_EQ(ColumnTexts(table, 1), QStringList({"City", "Chur", "Bern", "Aarau"}));
+
+    PutCaretIn(Frame, table, 2, 0);
+    Frame.SplitTable();
+    QList<QTextTable *> tables = Tables(Frame.Editor()->document());
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_EQ(ColumnTexts(tables.at(0), 1), QStringList({"City", "Chur"}));
+    EXPECT_EQ(ColumnTexts(tables.at(1), 1), QStringList({"Bern", "Aarau"}));
+
+    PutCaretIn(Frame, tables.at(1), 0, 0);
+    Frame.ConvertTableToText();
+    EXPECT_EQ(Tables(Frame.Editor()->document()).size(), 1);
+    EXPECT_TRUE(Frame.GetPlainText().endsWith("bravo\tBern\nAlpha\tAarau")) << Frame.GetPlainText().toStdString();
+    Frame.Editor()->undo(); // one step brings the table back
+    EXPECT_EQ(Tables(Frame.Editor()->document()).size(), 2);
+}
+
+TEST_F(TEditorFixture, TableSelectionAlignmentAndBordersApplyToTheSelectedCells)
+{
+    QTextTable *table = MakeTable(Frame, {{"a", "b", "c"}, {"d", "e", "f"}});
+    EXPECT_FALSE(Frame.SelectInTable(TfraRichTextEditor::TTableSelection::Table)); // caret above the table
+    PutCaretIn(Frame, table, 1, 1);
+    ASSERT_TRUE(Frame.SelectInTable(TfraRichTextEditor::TTableSelection::Columns));
+    int firstRow = 0, rowCount = 0, firstColumn = 0, columnCount = 0;
+    Frame.Editor()->textCursor().selectedTableCells(&firstRow, &rowCount, &firstColumn, &columnCount);
+    EXPECT_EQ(std::tuple(firstRow, rowCount, firstColumn, columnCount), std::tuple(0, 2, 1, 1));
+
+    Frame.AlignCellContents(QTextCharFormat::AlignBottom);
+    Frame.SetCellBorders(TfraRichTextEditor::cbLeft | TfraRichTextEditor::cbBottom);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QTextTableCellFormat f = table->cellAt(r, c).format().toTableCellFormat();
+            const bool selected = c == 1;
+            EXPECT_EQ(f.verticalAlignment() == QTextCharFormat::AlignBottom, selected) << r << c;
+            EXPECT_EQ(f.leftBorder() == 1 && f.bottomBorder() == 1 && f.topBorder() == 0, selected) << r << c;
+        }
+
+    ASSERT_TRUE(Frame.SelectInTable(TfraRichTextEditor::TTableSelection::Rows));
+    table->mergeCells(Frame.Editor()->textCursor());
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 3);
+    PutCaretIn(Frame, table, 1, 0);
+    Frame.SplitCells();
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 1);
+}
+
+TEST_F(TEditorFixture, PrintsToPdfAtTheUnzoomedSizeAndReportsAFailedPrinter)
+{
+    QTemporaryDir dir;
+    Frame.SetPlainText(QStringList(200, QStringLiteral("A line of the document to print.")).join('\n'));
+    Frame.SetZoom(400);
+    const auto pages = [&](const QString &AName) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(AName));
+        EXPECT_TRUE(Frame.PrintTo(printer));
+        QFile pdf(dir.filePath(AName));
+        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray data = pdf.readAll();
+        EXPECT_TRUE(data.startsWith("%PDF"));
+        return data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type /Page>");
+    };
+    const qsizetype atZoom400 = pages("zoomed.pdf");
+    Frame.SetZoom(100);
+    EXPECT_EQ(pages("actual.pdf"), atZoom400);
+    EXPECT_GT(atZoom400, 1);
+    EXPECT_EQ(Frame.Zoom(), 100);
+
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(dir.filePath("missing/folder/out.pdf"));
+    EXPECT_FALSE(Frame.PrintTo(broken));
+}
+
+TEST_F(TEditorFixture, InsertedFilesGoToTheCaretAndADamagedOneInsertsNothing)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString &AName, const QByteArray &AData) {
+        QFile file(dir.filePath(AName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(AData);
+        return file.fileName();
+    };
+    Frame.SetPlainText("Start End");
+    QTextCursor caret = Frame.Editor()->textCursor();
+    caret.setPosition(6);
+    Frame.Editor()->setTextCursor(caret);
+    EXPECT_TRUE(Frame.InsertFile(write("part.rtf", "{\\rtf1\\ansi {\\b Bold} }")));
+    EXPECT_EQ(Frame.GetPlainText(), "Start Bold End");
+    QTextCursor probe(Frame.Editor()->document());
+    probe.setPosition(8);
+    EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
+
+    int messages = 0;
+    const TdlgMessageBox::THook previous = TdlgMessageBox::SetHook([&](TdlgMessageBox &) { ++messages; });
+    EXPECT_FALSE(Frame.InsertFile(write("cut.rtf", "{\\rtf1\\ansi {\\b Bo")));
+    EXPECT_FALSE(Frame.InsertFile(dir.filePath("none.rtf")));
+    EXPECT_FALSE(Frame.InsertFile(write("old.doc", "x")));
+    TdlgMessageBox::SetHook(previous);
+    EXPECT_EQ(messages, 3);
+    EXPECT_EQ(Frame.GetPlainText(), "Start Bold End");
+    EXPECT_EQ(TfraRichTextEditor::RecentDocuments().value(0), dir.filePath("part.rtf"));
+}
+
+TEST_F(TEditorFixture, TextBoxAndParagraphCommandsKeepTheirTextInTheStoredValue)
+{
+    Frame.SetPlainText("Intro");
+    Frame.MoveCaretToTheEnd();
+    Frame.Action("actInsertTextBox")->trigger();
+    Frame.Editor()->textCursor().insertText("Boxed");
+    Frame.Action("actWordWrap")->trigger(); // off for this paragraph
+    EXPECT_TRUE(Frame.Editor()->textCursor().blockFormat().nonBreakableLines());
+    EXPECT_FALSE(Frame.Action("actWordWrap")->isChecked());
+    TfraRichTextEditor other;
+    other.SetRichText(Frame.GetRichText());
+    EXPECT_EQ(other.GetPlainText(), "Intro\nBoxed");
 }
