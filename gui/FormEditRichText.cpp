@@ -60,6 +60,12 @@ void TfrmEditRichText::SetActiveControl()
         FIsActiveControlSet = TVdcMainForm::SetActiveControl(this, fraRichTextEditor->Editor());
 }
 
+bool TfrmEditRichText::LoadMenuLayout()
+{
+    fraRichTextEditor->MergeToolBars(0);
+    return true;
+}
+
 void TfrmEditRichText::InitializeForm()
 {
     fraRichTextEditor->ClearModified();

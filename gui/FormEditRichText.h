@@ -32,8 +32,8 @@ public:
 
     void LoadInternal() override { }
     void SetActiveControl() override;
-    /// The frame keeps its own menu; no stored layout is applied.
-    bool LoadMenuLayout() override { return true; }
+    /// Merges the frame's menu into the ribbon instead of applying a stored layout.
+    bool LoadMenuLayout() override;
     void InitializeForm() override;
     bool IsInitialized() const { return FInitialized; }
     TInfoPanel *InfoPanel() const { return FInfoPanel.get(); }

@@ -1,7 +1,10 @@
 #include "gui/FrameRichTextEditor.h"
 
 #include "foundation/text/TextRoutines.h"
+#include "foundation/threads/NotifyEventHandler.h"
+#include "gui/BarRoutines.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "platform/widgets/BarManager.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/SpellChecker.h"
 #include "platform/widgets/InputEditors.h"
@@ -105,7 +108,7 @@ TfraRichTextEditor::TfraRichTextEditor(QWidget *AOwner) : TfraBase(AOwner)
     layout->addWidget(FFontBar);
     layout->addWidget(FFormatBar);
     layout->addWidget(FEditor, 1);
-    auto *status = new QToolBar(QStringLiteral("Status Bar"), this);
+    auto *status = FStatusBar = new QToolBar(QStringLiteral("Status Bar"), this);
     status->setObjectName(QStringLiteral("dxbStatusBar"));
     FCursorLine = new QLabel(status);
     FCursorColumn = new QLabel(status);
@@ -849,8 +852,10 @@ void TfraRichTextEditor::UpdateToolbarState()
     FFormatMenu->menuAction()->setVisible(!plain);
     FFormatMenu->setEnabled(!plain && !readOnly);
     FTableMenu->setEnabled(!readOnly && !plain);
-    FFontBar->setVisible(!plain);
-    FFormatBar->setVisible(!plain);
+    if (!FRibbonMergedOrUnmerged) {
+        FFontBar->setVisible(!plain && (FVisibleBars & btFont));
+        FFormatBar->setVisible(!plain && (FVisibleBars & btFormat));
+    }
     FModifiedLabel->setVisible(FModified);
     QAction *save = Action(QStringLiteral("bbSave"));
     save->setVisible(bool(FOnSaveEvent));
@@ -1616,6 +1621,135 @@ void TfraRichTextEditor::ShowTableProperties()
     format.setCellPadding(padding->value());
     format.setCellSpacing(spacing->value());
     table->setFormat(format);
+}
+
+// ---- Bars and ribbon --------------------------------------------------------------------------------
+
+void TfraRichTextEditor::SetVisibleBars(int ABars)
+{
+    FVisibleBars = ABars & btAll;
+    ApplyVisibleBars();
+}
+
+void TfraRichTextEditor::ApplyVisibleBars()
+{
+    FMainMenu->setVisible(!FRibbonMergedOrUnmerged && (FVisibleBars & btMainMenu));
+    FStatusBar->setVisible(FVisibleBars & btStatusBar);
+    if (FRibbonMergedOrUnmerged) {
+        FShortcutsBar->hide();
+        FFontBar->hide();
+        FFormatBar->hide();
+    } else {
+        FShortcutsBar->setVisible(FVisibleBars & btShortcutsBar);
+        UpdateToolbarState();
+    }
+}
+
+// A bar item that shows the action's caption and state and triggers it.
+TBarItem *TfraRichTextEditor::MirrorAction(QAction *AAction)
+{
+    if (QMenu *menu = AAction->menu()) {
+        auto *sub = new TBarSubItem(FBarManager);
+        sub->setObjectName(menu->objectName());
+        sub->SetCaption(AAction->text());
+        MirrorMenu(sub, menu);
+        // The menu's own opening logic (enabled sub-menus, recent files) runs before the items show.
+        sub->SetOnPopup(TNotifyEventHandler::Create(sub, [this, sub, menu](QObject *) {
+            emit menu->aboutToShow();
+            if (menu == FRecentMenu) {
+                QVector<TBarItem *> old;
+                for (const TBarItemLink &link : sub->ItemLinks().Links())
+                    old.append(link.Item);
+                sub->ItemLinks().Clear();
+                qDeleteAll(old);
+                MirrorMenu(sub, menu);
+            }
+        }));
+        const auto sync = [sub, AAction] {
+            sub->SetEnabled(AAction->isEnabled());
+            sub->SetVisible(AAction->isVisible() ? ivAlways : ivNever);
+        };
+        connect(AAction, &QAction::changed, sub, sync);
+        sync();
+        return sub;
+    }
+    auto *button = new TBarButton(FBarManager);
+    button->setObjectName(AAction->objectName());
+    button->SetCaption(AAction->text());
+    button->SetHint(AAction->toolTip());
+    if (AAction->isCheckable())
+        button->SetButtonStyle(bsChecked);
+    button->SetOnClick(TNotifyEventHandler::Create(button, [AAction](QObject *) {
+        if (AAction->isCheckable())
+            AAction->toggle();
+        AAction->trigger();
+    }));
+    const auto sync = [button, AAction] {
+        button->SetEnabled(AAction->isEnabled());
+        button->SetVisible(AAction->isVisible() ? ivAlways : ivNever);
+        button->SetDown(AAction->isChecked());
+    };
+    connect(AAction, &QAction::changed, button, sync);
+    connect(AAction, &QAction::toggled, button, sync);
+    sync();
+    return button;
+}
+
+void TfraRichTextEditor::MirrorMenu(TBarSubItem *AItem, QMenu *AMenu)
+{
+    bool beginGroup = false;
+    for (QAction *action : AMenu->actions()) {
+        if (action->isSeparator()) {
+            beginGroup = AItem->ItemLinks().Count() > 0;
+            continue;
+        }
+        AItem->ItemLinks().Add(MirrorAction(action), beginGroup);
+        beginGroup = false;
+    }
+}
+
+void TfraRichTextEditor::MergeToolBars(int APosition)
+{
+    if (!FBarManager)
+        FBarManager = new TBarManager(this);
+    if (FMenuBar) {
+        UnmergeBarFromRibbon(FMenuBar);
+        FBarManager->DeleteBar(FMenuBar);
+        FMenuBar = nullptr;
+    }
+    FMenuBar = FBarManager->AddBar(QStringLiteral("Main Menu"), QStringLiteral("dxbMain"));
+    FMenuBar->SetAllowCustomizing(false);
+    for (QAction *top : FMainMenu->actions()) {
+        QMenu *menu = top->menu();
+        if (!menu)
+            continue;
+        auto *item = static_cast<TBarSubItem *>(MirrorAction(top));
+        // Drop-downs in the ribbon; the other menus spread into large buttons.
+        const QString name = menu->objectName();
+        item->SetTag(name == QLatin1String("siParagraph") || name == QLatin1String("siInsert")
+                || name == QLatin1String("siTable")
+            ? 1
+            : 0);
+        if (menu == FColorsMenu) {
+            item->SetVisible(ivAlways);
+        } else if (menu == FFormatMenu) {
+            for (const char *colour : {"bsiTextColor", "bbBackgroundColor", "actHighlightColor"})
+                for (int i = item->ItemLinks().Count() - 1; i >= 0; --i)
+                    if (item->ItemLinks().Item(i)->objectName() == QLatin1String(colour))
+                        item->ItemLinks().Delete(i);
+        }
+        FMenuBar->ItemLinks().Add(item);
+    }
+    FRibbonMergedOrUnmerged = true;
+    ApplyVisibleBars();
+    try {
+        MergeBarIntoRibbon(FMenuBar, APosition, true);
+    } catch (...) {
+        UnmergeBarFromRibbon(FMenuBar);
+        FRibbonMergedOrUnmerged = false;
+        ApplyVisibleBars();
+        throw;
+    }
 }
 
 } // namespace bcv

@@ -27,6 +27,10 @@ class QToolButton;
 
 namespace bcv {
 
+class TBar;
+class TBarItem;
+class TBarManager;
+class TBarSubItem;
 class TRichTextEdit;
 class TSpellingHighlighter;
 
@@ -120,6 +124,21 @@ public:
 
     void UpdateToolbarState();
 
+    // ---- Bars and ribbon ------------------------------------------------------------------------
+    enum TBarType { btMainMenu = 1, btStatusBar = 2, btShortcutsBar = 4, btFont = 8, btFormat = 16, btAll = 31 };
+    /// A combination of TBarType; with btAll every bar shows. While merged into a ribbon the shortcuts,
+    /// font and format bars stay hidden.
+    void SetVisibleBars(int ABars);
+    int VisibleBars() const { return FVisibleBars; }
+    /// Moves the menu into the first tab of the window's ribbon from group APosition on: each menu
+    /// becomes a group of large buttons, "Paragraph", "Insert" and "Table" stay drop-downs and a
+    /// "Colors" group takes the colour commands out of "Format". The shortcuts, font and format bars
+    /// hide. A failing merge leaves the frame unmerged and passes the error on.
+    void MergeToolBars(int APosition);
+    bool IsMergedIntoRibbon() const { return FRibbonMergedOrUnmerged; }
+    /// The bar that is merged into the ribbon (null before the first merge).
+    TBar *MenuBar() const { return FMenuBar; }
+
     // ---- Printing and files ---------------------------------------------------------------------
     /// Lays the document out on the printer's pages with the frame's page setup and prints it; false
     /// when the printer could not start (the document is unchanged in every case).
@@ -184,6 +203,9 @@ private:
     void ShowTableProperties();
     void CellFormatOfSelection(const std::function<void(QTextTableCellFormat &)> &AChange);
     void MergeBlockFormat(const QTextBlockFormat &AFormat);
+    TBarItem *MirrorAction(QAction *AAction);
+    void MirrorMenu(TBarSubItem *AItem, QMenu *AMenu);
+    void ApplyVisibleBars();
 
     TRichTextEdit *FEditor = nullptr;
     QMenuBar *FMainMenu = nullptr;
@@ -202,6 +224,11 @@ private:
     QMenu *FTableMenu = nullptr;
     QMenu *FRecentMenu = nullptr;
     QMenu *FColorsMenu = nullptr;
+    QToolBar *FStatusBar = nullptr;
+    TBarManager *FBarManager = nullptr;
+    TBar *FMenuBar = nullptr;
+    int FVisibleBars = btAll;
+    bool FRibbonMergedOrUnmerged = false;
     QPageLayout FPageLayout;
     bool FHideCaret = false;
     QHash<QString, QAction *> FActions;

@@ -6,13 +6,17 @@
 #include "gui/VdcDlgMessageBox.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/widgets/Action.h"
+#include "platform/widgets/BarManager.h"
 #include "platform/widgets/InputEditors.h"
+#include "platform/widgets/Ribbon.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -133,4 +137,41 @@ TEST(FormEditRichTextTest, ClosingWithUnsavedChangesAsksWhatToDo)
             delete window;
         }
     }
+}
+
+TEST(FormEditRichTextTest, TheMenuIsMergedIntoTheRibbonAndAFailedMergeLeavesItUnmerged)
+{
+    QPointer<TfrmEditRichText> window = ShowFormViewRichText("Note", "", TExtRichText());
+    ASSERT_TRUE(WaitUntilLoaded(window));
+    TfraRichTextEditor *frame = window->Editor();
+    EXPECT_TRUE(frame->IsMergedIntoRibbon());
+    EXPECT_FALSE(frame->MainMenu()->isVisible());
+    QStringList groups;
+    TRibbonTab *tab = window->Ribbon()->Tab(0);
+    for (int i = 0; i < tab->GroupCount(); ++i)
+        if (tab->Group(i)->ToolBar()->Visible())
+            groups.append(tab->Group(i)->ToolBar()->Caption());
+    EXPECT_EQ(groups, QStringList({"File", "Edit", "Format", "Colors", "Paragraph", "Insert", "Table", "System"}));
+    // The drop-downs stay menus; the Format group lost its colour entries to "Colors".
+    for (const TBarItemLink &link : frame->MenuBar()->ItemLinks().Links()) {
+        const QString name = link.Item->objectName();
+        EXPECT_EQ(link.Item->Tag(), name == "siParagraph" || name == "siInsert" || name == "siTable" ? 1 : 0) << name.toStdString();
+        if (name == "siFormat")
+            for (const TBarItemLink &entry : static_cast<TBarSubItem *>(link.Item)->ItemLinks().Links())
+                EXPECT_FALSE(entry.Item->objectName().contains("Color")) << entry.Item->objectName().toStdString();
+    }
+    window->close();
+    EXPECT_TRUE(WaitUntilDeleted(window));
+
+    TfraRichTextEditor alone; // no window with a ribbon around it
+    alone.show();
+    try {
+        alone.MergeToolBars(0);
+        FAIL() << "merged without a ribbon";
+    } catch (const Exception &e) {
+        EXPECT_STREQ(e.what(), "Form Ribbon for \"dxbMain\" not found.");
+    }
+    EXPECT_FALSE(alone.IsMergedIntoRibbon());
+    EXPECT_TRUE(alone.MainMenu()->isVisible());
+    EXPECT_TRUE(alone.findChild<QToolBar *>("dxbFormat")->isVisible());
 }
