@@ -4,6 +4,7 @@
 #include "foundation/threads/NotifyEventHandler.h"
 #include "gui/BarRoutines.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/VdcDpiManager.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/SpellChecker.h"
@@ -158,12 +159,20 @@ TfraRichTextEditor::TfraRichTextEditor(QWidget *AOwner) : TfraBase(AOwner)
         [this](const QPoint &APosition) { ShowContextMenu(APosition); });
 
     ApplyLock(false);
-    SetZoom(100);
     StartSpelling();
     CursorMoved();
+    SubscribeDpiChanged(true, TDpiChangedHandler(this, &TfraRichTextEditor::OnDpiChangeEventHandler));
 }
 
-TfraRichTextEditor::~TfraRichTextEditor() = default;
+TfraRichTextEditor::~TfraRichTextEditor()
+{
+    UnsubscribeDpiChanged(TDpiChangedHandler(this, &TfraRichTextEditor::OnDpiChangeEventHandler));
+}
+
+void TfraRichTextEditor::OnDpiChangeEventHandler(int, double)
+{
+    SetZoom(100);
+}
 
 QAction *TfraRichTextEditor::AddAction(const QString &AName, const QString &ACaption, std::function<void()> AHandler,
     const QKeySequence &AShortcut, bool ACheckable)

@@ -123,6 +123,8 @@ public:
     bool IsMarkedMisspelt(int APosition) const;
 
     void UpdateToolbarState();
+    /// A change of the program's DPI puts the zoom back to 100 %.
+    void OnDpiChangeEventHandler(int ADpi, double AFactor);
 
     // ---- Bars and ribbon ------------------------------------------------------------------------
     enum TBarType { btMainMenu = 1, btStatusBar = 2, btShortcutsBar = 4, btFont = 8, btFormat = 16, btAll = 31 };

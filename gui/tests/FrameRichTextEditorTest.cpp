@@ -1,5 +1,6 @@
 #include "gui/FrameRichTextEditor.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/VdcDpiManager.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/SpellChecker.h"
 #include "platform/widgets/InputEditors.h"
@@ -122,6 +123,10 @@ TEST_F(TEditorFixture, ZoomEntriesAreReadAndBounded)
         Frame.SetZoomText(c.Entry);
         EXPECT_EQ(Frame.Zoom(), c.Zoom) << c.Entry;
     }
+    Frame.SetZoom(200);
+    SetDpi(144, false); // a DPI change puts the zoom back to 100 %
+    SetDpi(BaseDpi, false);
+    EXPECT_EQ(Frame.Zoom(), 100);
 }
 
 TEST_F(TEditorFixture, ReadOnlyFromTheOwnerCannotBeUnlockedAndHidesEditing)
@@ -137,8 +142,12 @@ TEST_F(TEditorFixture, ReadOnlyFromTheOwnerCannotBeUnlockedAndHidesEditing)
     EXPECT_FALSE(Frame.Action("actPaste")->isEnabled());
     EXPECT_TRUE(Frame.Action("actCopy")->isEnabled());
     EXPECT_FALSE(Frame.IsSpellingStarted());
+    EXPECT_EQ(Frame.Editor()->cursorWidth(), 1);
+    Frame.HideCaret();
+    EXPECT_EQ(Frame.Editor()->cursorWidth(), 0);
 
     Frame.SetReadOnly(false);
+    EXPECT_EQ(Frame.Editor()->cursorWidth(), 1);
     Frame.SetTextOnlyMode(true, false);
     EXPECT_FALSE(Frame.Action("actBold")->isEnabled());
     EXPECT_FALSE(Frame.Action("bbFontDialog")->isVisible());
