@@ -4,6 +4,7 @@
 #include "foundation/threads/NotifyEventHandler.h"
 #include "gui/BarRoutines.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/VdcDlgSelectFont.h"
 #include "gui/VdcDpiManager.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/richtext/Rtf.h"
@@ -23,7 +24,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QListWidget>
@@ -214,15 +214,8 @@ void TfraRichTextEditor::BuildMenusAndBars()
     AddAction(QStringLiteral("actFind"), QStringLiteral("&Find..."), [this] { ShowFindDialog(); }, QKeySequence::Find);
     AddAction(QStringLiteral("actReplace"), QStringLiteral("&Replace..."), [this] { ShowReplaceDialog(); }, QKeySequence::Replace);
     // Format
-    AddAction(QStringLiteral("bbFontDialog"), QStringLiteral("&Font..."), [this] {
-        bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, FEditor->currentFont(), this);
-        if (ok) {
-            QTextCharFormat format;
-            format.setFont(font);
-            MergeCharFormat(format);
-        }
-    });
+    AddAction(QStringLiteral("bbFontDialog"), QStringLiteral("&Font..."), [this] { ShowFontDialog(); });
+    Action(QStringLiteral("bbFontDialog"))->setToolTip(QStringLiteral("Select the font."));
     AddAction(QStringLiteral("bsiTextColor"), QStringLiteral("Text Color"), [this] {
         const QColor color = QColorDialog::getColor(FEditor->textColor(), this);
         if (color.isValid()) {
@@ -1759,6 +1752,40 @@ void TfraRichTextEditor::MergeToolBars(int APosition)
         ApplyVisibleBars();
         throw;
     }
+}
+
+// ---- Font dialog ------------------------------------------------------------------------------------
+
+void TfraRichTextEditor::ShowFontDialog()
+{
+    const QTextCharFormat current = FEditor->textCursor().charFormat();
+    TDialogFont font {FEditor->currentFont(),
+        current.foreground().style() != Qt::NoBrush ? current.foreground().color() : QColor()};
+    TFontExtraOpts options;
+    options.ScriptCapability = true;
+    options.AllCapsCapability = true;
+    options.UnderlineColorCapability = true;
+    options.Superscript = current.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+    options.Subscript = current.verticalAlignment() == QTextCharFormat::AlignSubScript;
+    options.AllCaps = current.fontCapitalization() == QFont::AllUppercase;
+    options.UnderlineColor = current.underlineColor();
+    if (ShowModernFontDialogEx(FEditor, &font, options) != mrOk)
+        return;
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList {font.Font.family()});
+    f.setFontPointSize(font.Font.pointSizeF());
+    f.setFontWeight(font.Font.bold() ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(font.Font.italic());
+    f.setFontUnderline(font.Font.underline());
+    f.setFontStrikeOut(font.Font.strikeOut());
+    f.setFontCapitalization(options.AllCaps ? QFont::AllUppercase : QFont::MixedCase);
+    f.setForeground(font.Color.isValid() ? QBrush(font.Color) : QBrush()); // no brush: the default colour
+    f.setVerticalAlignment(options.Superscript ? QTextCharFormat::AlignSuperScript
+            : options.Subscript               ? QTextCharFormat::AlignSubScript
+                                              : QTextCharFormat::AlignNormal);
+    f.setUnderlineColor(options.UnderlineColor);
+    MergeCharFormat(f);
+    CursorMoved();
 }
 
 } // namespace bcv

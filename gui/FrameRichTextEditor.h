@@ -208,6 +208,7 @@ private:
     TBarItem *MirrorAction(QAction *AAction);
     void MirrorMenu(TBarSubItem *AItem, QMenu *AMenu);
     void ApplyVisibleBars();
+    void ShowFontDialog();
 
     TRichTextEdit *FEditor = nullptr;
     QMenuBar *FMainMenu = nullptr;
