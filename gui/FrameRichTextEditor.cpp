@@ -6,6 +6,7 @@
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcDlgSelectFont.h"
 #include "gui/VdcDpiManager.h"
+#include "gui/VdcPathDialogManager.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/SpellChecker.h"
@@ -1102,27 +1103,49 @@ void TfraRichTextEditor::ShowContextMenu(const QPoint &APosition)
 
 // ---- Files ------------------------------------------------------------------------------------------
 
+QString TfraRichTextEditor::ContentCaption() const
+{
+    const QString name = FContentName.trimmed();
+    return name.isEmpty() ? QStringLiteral("Current text") : name;
+}
+
 void TfraRichTextEditor::NewText()
 {
-    RemovePlaceholder();
-    FEditor->clear();
+    if (!IsEmpty() && IsModified()
+        && AskConfirmation(QStringLiteral("%1 will be cleared. Do you want to continue?").arg(ContentCaption()),
+               QStringLiteral("Clear text"), QStringLiteral("Keep text"))
+            != mrYes)
+        return;
+    Clear();
     FFileName.clear();
-    if (!IsValueEditor)
-        ClearModified();
 }
 
 void TfraRichTextEditor::OpenFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), QString(),
-        QStringLiteral("Documents (*.rtf *.txt *.htm *.html *.md)"));
+    if (!IsEmpty() && IsModified()
+        && AskConfirmation(QStringLiteral("%1 will be overwritten. Do you want to continue?").arg(ContentCaption()),
+               QStringLiteral("Overwrite text"), QStringLiteral("Keep text"))
+            != mrYes)
+        return;
+    const QString file = FPlainTextOnly
+        ? TVdcPathDialogManager::Instance().ExecuteCustomOpenDialog(dtLocExport, QString(),
+              QStringLiteral("Load text from file"), QStringLiteral("txt"), QStringLiteral("*.txt|*.txt"))
+        : TVdcPathDialogManager::Instance().ExecuteCustomOpenDialog(dtLocExport, QString(),
+              QStringLiteral("Load text from file"), QStringLiteral("rtf"),
+              QStringLiteral("*.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"));
     if (!file.isEmpty())
         LoadFromFile(file);
 }
 
 void TfraRichTextEditor::SaveAs()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), FFileName,
-        QStringLiteral("Rich text (*.rtf);;Text (*.txt);;HTML (*.html *.htm);;Markdown (*.md)"));
+    const QString file = FPlainTextOnly
+        ? TVdcPathDialogManager::Instance().ExecuteCustomSaveDialog(dtLocExport, FFileName,
+              QStringLiteral("Save text to file"), QStringLiteral("txt"),
+              QStringLiteral("*.txt|*.txt|*.rtf|*.rtf|*.htm|*.htm|*.html|*.html|*.md|*.md"))
+        : TVdcPathDialogManager::Instance().ExecuteCustomSaveDialog(dtLocExport, FFileName,
+              QStringLiteral("Save text to file"), QStringLiteral("rtf"),
+              QStringLiteral("*.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"));
     if (!file.isEmpty())
         SaveToFile(file);
 }
@@ -1134,7 +1157,7 @@ bool TfraRichTextEditor::eventFilter(QObject *AObject, QEvent *AEvent)
     } else if (AObject == FModifiedLabel && AEvent->type() == QEvent::MouseButtonRelease) {
         // Clicking the indicator saves through the owner's handler, or asks for a file.
         if (FOnSaveEvent)
-            FOnSaveEvent(this);
+            Save();
         else
             SaveAs();
         return true;

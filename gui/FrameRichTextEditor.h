@@ -198,6 +198,7 @@ private:
     void OpenFile();
     void SaveAs();
     void NewText();
+    QString ContentCaption() const;
     void AddRecentDocument(const QString &AFileName);
     void UpdateRecentMenu();
     void InsertSymbol();

@@ -1,12 +1,14 @@
 #include "gui/FrameRichTextEditor.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcDpiManager.h"
+#include "gui/VdcPathDialogManager.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/SpellChecker.h"
 #include "platform/widgets/InputEditors.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -356,4 +358,38 @@ TEST_F(TEditorFixture, TextBoxAndParagraphCommandsKeepTheirTextInTheStoredValue)
     TfraRichTextEditor other;
     other.SetRichText(Frame.GetRichText());
     EXPECT_EQ(other.GetPlainText(), "Intro\nBoxed");
+}
+
+TEST_F(TEditorFixture, NewAndOpenAskBeforeChangedTextIsLost)
+{
+    Frame.SetContentName("The note");
+    Type("keep me");
+    QStringList questions;
+    TModalResult answer = mrCancel;
+    const TdlgMessageBox::THook previous = TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
+        questions.append(ADialog.findChild<QLabel *>("lblQuestion") ? ADialog.findChild<QLabel *>("lblQuestion")->text()
+                                                                     : QString());
+        ADialog.PressButton(answer == mrYes ? 1 : 3);
+    });
+    QStringList dialogs;
+    const TVdcFileDialog::THook previousFile = TVdcFileDialog::SetHook([&](TVdcFileDialog &ADialog) {
+        dialogs.append(ADialog.Title + " " + ADialog.Filter);
+        return false;
+    });
+    Frame.Action("bbOpen")->trigger();
+    Frame.Action("bbNew")->trigger();
+    EXPECT_EQ(Frame.GetPlainText(), "keep me");
+    EXPECT_TRUE(dialogs.isEmpty());
+    answer = mrYes;
+    Frame.Action("bbOpen")->trigger();
+    Frame.Action("bbNew")->trigger();
+    TdlgMessageBox::SetHook(previous);
+    TVdcFileDialog::SetHook(previousFile);
+    EXPECT_EQ(questions.size(), 4);
+    EXPECT_EQ(questions.value(0), "The note will be overwritten. Do you want to continue?");
+    EXPECT_EQ(questions.value(1), "The note will be cleared. Do you want to continue?");
+    EXPECT_EQ(dialogs, QStringList({"Load text from file *.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"}));
+    EXPECT_TRUE(Frame.IsEmpty());
+    Frame.Action("bbNew")->trigger(); // empty: no question
+    EXPECT_EQ(questions.size(), 4);
 }
