@@ -134,7 +134,8 @@ TfraRichTextEditor::TfraRichTextEditor(QWidget *AOwner) : TfraBase(AOwner)
     status->addSeparator();
     status->addWidget(FLocked);
     status->addSeparator();
-    status->addWidget(FModifiedLabel);
+    // A widget on a tool bar shows through its action: hiding the widget alone lasts only until the bar shows.
+    FModifiedAction = status->addWidget(FModifiedLabel);
     auto *spacer = new QWidget(status);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     status->addWidget(spacer);
@@ -585,6 +586,8 @@ void TfraRichTextEditor::SetRichText(const TExtRichText &AValue)
         else
             LoadRtf(*FEditor->document(), rtf);
         FEditor->moveCursor(QTextCursor::Start);
+        // The next edit must turn the document modified, so that it reports a change.
+        FEditor->ClearModified();
     }
     if (!IsValueEditor)
         ClearModified();
@@ -603,6 +606,7 @@ void TfraRichTextEditor::SetPlainText(const QString &AText)
         FEditor->setHtml(AText);
     else
         FEditor->setPlainText(AText);
+    FEditor->ClearModified();
 }
 
 bool TfraRichTextEditor::IsEmpty() const
@@ -830,7 +834,7 @@ void TfraRichTextEditor::CursorMoved()
 
 void TfraRichTextEditor::UpdateToolbarState()
 {
-    if (!FLocked)
+    if (!FLocked || !FModifiedAction)
         return;
     const bool readOnly = FEditor->isReadOnly();
     const bool plain = FPlainTextOnly;
@@ -859,7 +863,7 @@ void TfraRichTextEditor::UpdateToolbarState()
         FFontBar->setVisible(!plain && (FVisibleBars & btFont));
         FFormatBar->setVisible(!plain && (FVisibleBars & btFormat));
     }
-    FModifiedLabel->setVisible(FModified);
+    FModifiedAction->setVisible(FModified);
     QAction *save = Action(QStringLiteral("bbSave"));
     save->setVisible(bool(FOnSaveEvent));
     save->setEnabled(bool(FOnSaveEvent) && FModified);

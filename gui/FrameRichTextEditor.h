@@ -222,6 +222,7 @@ private:
     QLabel *FCursorColumn = nullptr;
     QToolButton *FLocked = nullptr;
     QLabel *FModifiedLabel = nullptr;
+    QAction *FModifiedAction = nullptr;
     QComboBox *FZoomEntry = nullptr;
     QSlider *FZoomSlider = nullptr;
     QMenu *FFormatMenu = nullptr;

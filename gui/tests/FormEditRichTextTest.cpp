@@ -82,6 +82,8 @@ TEST(FormEditRichTextTest, ViewsShowTheTextReadOnlyAndFreeThemselvesWhenClosed)
     window = ShowFormViewRichText("Note", "", value);
     ASSERT_TRUE(WaitUntilLoaded(window));
     EXPECT_EQ(window->Editor()->GetPlainText(), "Rich");
+    EXPECT_FALSE(window->Editor()->IsModified());
+    EXPECT_FALSE(window->Editor()->findChild<QLabel *>("bbModified")->isVisible());
     EXPECT_FALSE(window->Editor()->IsPlainTextOnly());
     EXPECT_FALSE(window->DescriptionGroup()->isVisible());
     window->close();

@@ -65,6 +65,8 @@ TEST_F(TEditorFixture, TypingMarksModifiedOnceAndFormatsTheSelection)
     TfraRichTextEditor other;
     other.SetRichText(value);
     EXPECT_EQ(other.GetPlainText(), "Hello world");
+    other.Editor()->insertPlainText("!"); // an edit after loading is a change
+    EXPECT_TRUE(other.IsModified());
 }
 
 TEST_F(TEditorFixture, EmptyAndPlaceholderGiveABlankValue)
