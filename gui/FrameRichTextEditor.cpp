@@ -58,6 +58,26 @@ namespace {
 constexpr int MinZoom = 5;
 constexpr int MaxZoom = 500;
 
+// The bytes of a file the editor reads (.txt .rtf .htm .html .md, any case); false after a message box
+// when it is missing, of another kind or unreadable.
+bool ReadEditorFile(const QString &AFileName, QString &AExtension, QByteArray &AData)
+{
+    if (!CheckFileExistsWithMessage(AFileName))
+        return false;
+    AExtension = QFileInfo(AFileName).suffix().toLower();
+    if (!QStringList {"txt", "rtf", "htm", "html", "md"}.contains(AExtension)) {
+        ShowWarningMessage(QStringLiteral("Unknown file extension: .") + AExtension);
+        return false;
+    }
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowWarningMessage(QStringLiteral("The file cannot be read: ") + file.errorString());
+        return false;
+    }
+    AData = file.readAll();
+    return true;
+}
+
 QStringList &RecentDocumentList()
 {
     static QStringList list;
@@ -616,22 +636,10 @@ bool TfraRichTextEditor::IsEmpty() const
 
 bool TfraRichTextEditor::LoadFromFile(const QString &AFileName)
 {
-    const QString extension = QFileInfo(AFileName).suffix().toLower();
-    QFile file(AFileName);
-    if (!file.exists()) {
-        ShowWarningMessage(QStringLiteral("File not found: ") + AFileName);
+    QString extension;
+    QByteArray data;
+    if (!ReadEditorFile(AFileName, extension, data))
         return false;
-    }
-    if (extension != QLatin1String("txt") && extension != QLatin1String("rtf") && extension != QLatin1String("htm")
-        && extension != QLatin1String("html") && extension != QLatin1String("md")) {
-        ShowWarningMessage(QStringLiteral("Unknown file extension: .") + extension);
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowWarningMessage(QStringLiteral("The file cannot be read: ") + file.errorString());
-        return false;
-    }
-    const QByteArray data = file.readAll();
     RemovePlaceholder();
     if (extension == QLatin1String("rtf")) {
         QTextDocument check;
@@ -1212,19 +1220,10 @@ void TfraRichTextEditor::HideCaret()
 
 bool TfraRichTextEditor::InsertFile(const QString &AFileName)
 {
-    if (!CheckFileExistsWithMessage(AFileName))
+    QString extension;
+    QByteArray data;
+    if (!ReadEditorFile(AFileName, extension, data))
         return false;
-    const QString extension = QFileInfo(AFileName).suffix().toLower();
-    QFile file(AFileName);
-    if (!QStringList {"txt", "rtf", "htm", "html", "md"}.contains(extension)) {
-        ShowWarningMessage(QStringLiteral("Unknown file extension: .") + extension);
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowWarningMessage(QStringLiteral("The file cannot be read: ") + file.errorString());
-        return false;
-    }
-    const QByteArray data = file.readAll();
     // Read into a document of its own first: a file that cannot be read inserts nothing.
     QTextDocument read;
     try {
