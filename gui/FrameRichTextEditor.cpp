@@ -1407,20 +1407,33 @@ void TfraRichTextEditor::InsertTextBox()
 
 // ---- Tables -----------------------------------------------------------------------------------------
 
+namespace {
+
+struct TCellRange {
+    int FirstRow, Rows, FirstColumn, Columns;
+};
+
+// The selected cells of the table, or the caret's cell when no cells are selected.
+TCellRange SelectedCells(const QTextCursor &ACursor, QTextTable *ATable)
+{
+    TCellRange range {0, 0, 0, 0};
+    ACursor.selectedTableCells(&range.FirstRow, &range.Rows, &range.FirstColumn, &range.Columns);
+    if (range.Rows <= 0) {
+        const QTextTableCell cell = ATable->cellAt(ACursor);
+        range = {cell.row(), 1, cell.column(), 1};
+    }
+    return range;
+}
+
+} // namespace
+
 bool TfraRichTextEditor::SelectInTable(TTableSelection AWhat)
 {
     QTextCursor cursor = FEditor->textCursor();
     QTextTable *table = cursor.currentTable();
     if (!table)
         return false;
-    int firstRow = 0, rows = 0, firstColumn = 0, columns = 0;
-    cursor.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
-    if (rows <= 0) {
-        const QTextTableCell cell = table->cellAt(cursor);
-        firstRow = cell.row();
-        firstColumn = cell.column();
-        rows = columns = 1;
-    }
+    auto [firstRow, rows, firstColumn, columns] = SelectedCells(cursor, table);
     switch (AWhat) {
     case TTableSelection::Table:
         firstRow = firstColumn = 0;
@@ -1456,14 +1469,7 @@ void TfraRichTextEditor::CellFormatOfSelection(const std::function<void(QTextTab
     QTextTable *table = cursor.currentTable();
     if (!table)
         return;
-    int firstRow = 0, rows = 0, firstColumn = 0, columns = 0;
-    cursor.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
-    if (rows <= 0) {
-        const QTextTableCell cell = table->cellAt(cursor);
-        firstRow = cell.row();
-        firstColumn = cell.column();
-        rows = columns = 1;
-    }
+    auto [firstRow, rows, firstColumn, columns] = SelectedCells(cursor, table);
     cursor.beginEditBlock();
     for (int r = firstRow; r < firstRow + rows; ++r)
         for (int c = firstColumn; c < firstColumn + columns; ++c) {
