@@ -816,8 +816,8 @@ void TfraRichTextEditor::ModificationChanged(bool AModified)
 void TfraRichTextEditor::CursorMoved()
 {
     const QTextCursor cursor = FEditor->textCursor();
-    FCursorLine->setText(QStringLiteral("Line %1").arg(cursor.blockNumber() + 1));
-    FCursorColumn->setText(QStringLiteral("Column %1").arg(cursor.positionInBlock() + 1));
+    FCursorLine->setText(QStringLiteral(" Line: %1 ").arg(cursor.blockNumber() + 1, 3));
+    FCursorColumn->setText(QStringLiteral(" Position: %1 ").arg(cursor.positionInBlock() + 1, 3));
     const QScopedValueRollback internal(FInternalEvent, true);
     const QTextCharFormat f = cursor.charFormat();
     Action(QStringLiteral("actBold"))->setChecked(f.fontWeight() >= QFont::DemiBold);

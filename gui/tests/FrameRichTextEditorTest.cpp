@@ -49,6 +49,8 @@ TEST_F(TEditorFixture, TypingMarksModifiedOnceAndFormatsTheSelection)
     EXPECT_TRUE(Frame.IsModified());
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(changes, 11);
+    const QList<QLabel *> labels = Frame.findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel *ALabel) { return ALabel->text() == " Position:  12 "; }));
 
     Frame.Editor()->selectAll();
     Frame.Action("actBold")->trigger();
