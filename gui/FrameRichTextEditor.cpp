@@ -1115,6 +1115,16 @@ void TfraRichTextEditor::ShowContextMenu(const QPoint &APosition)
 
 // ---- Files ------------------------------------------------------------------------------------------
 
+// A file the user chose: a text the reader refuses is reported here, the document stays as it was.
+void TfraRichTextEditor::LoadChosenFile(const QString &AFileName)
+{
+    try {
+        LoadFromFile(AFileName);
+    } catch (const Exception &e) {
+        ShowErrorMessage(QStringLiteral("The file \"%1\" could not be loaded: %2").arg(AFileName, QString::fromUtf8(e.what())));
+    }
+}
+
 QString TfraRichTextEditor::ContentCaption() const
 {
     const QString name = FContentName.trimmed();
@@ -1146,7 +1156,7 @@ void TfraRichTextEditor::OpenFile()
               QStringLiteral("Load text from file"), QStringLiteral("rtf"),
               QStringLiteral("*.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"));
     if (!file.isEmpty())
-        LoadFromFile(file);
+        LoadChosenFile(file);
 }
 
 void TfraRichTextEditor::SaveAs()
@@ -1341,7 +1351,7 @@ void TfraRichTextEditor::UpdateRecentMenu()
                     != mrYes)
                     return;
             }
-            LoadFromFile(file);
+            LoadChosenFile(file);
         });
     if (list.isEmpty())
         FRecentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);

@@ -199,6 +199,7 @@ private:
     void SaveAs();
     void NewText();
     QString ContentCaption() const;
+    void LoadChosenFile(const QString &AFileName);
     void AddRecentDocument(const QString &AFileName);
     void UpdateRecentMenu();
     void InsertSymbol();

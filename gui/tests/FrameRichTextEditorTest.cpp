@@ -396,4 +396,23 @@ TEST_F(TEditorFixture, NewAndOpenAskBeforeChangedTextIsLost)
     EXPECT_TRUE(Frame.IsEmpty());
     Frame.Action("bbNew")->trigger(); // empty: no question
     EXPECT_EQ(questions.size(), 4);
+
+    // A chosen file the reader refuses is reported, and the text stays.
+    QTemporaryDir dir;
+    QFile cut(dir.filePath("cut.rtf"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("{\\rtf1\\ansi {\\b Bo");
+    cut.close();
+    Frame.SetPlainText("stays");
+    const TVdcFileDialog::THook chooseCut = TVdcFileDialog::SetHook([&](TVdcFileDialog &ADialog) {
+        ADialog.FileName = cut.fileName();
+        return true;
+    });
+    int errors = 0;
+    const TdlgMessageBox::THook countErrors = TdlgMessageBox::SetHook([&](TdlgMessageBox &) { ++errors; });
+    Frame.Action("bbOpen")->trigger();
+    TdlgMessageBox::SetHook(countErrors);
+    TVdcFileDialog::SetHook(chooseCut);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(Frame.GetPlainText(), "stays");
 }
