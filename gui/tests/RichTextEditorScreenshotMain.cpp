@@ -1,6 +1,9 @@
 // Draws the rich-text editor frame with a formatted text and a misspelt word into
-// docs/screenshots/rich-text-editor.png; run it under Xvfb:
+// docs/screenshots/rich-text-editor.png, and the viewing window with the same text into
+// rich-text-window.png; run it under Xvfb:
 // `xvfb-run -a -s "-screen 0 1280x1024x24" gui_rich_text_editor_screenshot docs/screenshots`.
+#include "foundation/threads/StdWinSynchronizer.h"
+#include "gui/FormEditRichText.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/GuiFoundation.h"
 #include "gui/tests/ScreenshotSupport.h"
@@ -42,5 +45,14 @@ int main(int argc, char **argv)
     frame.Editor()->setTextCursor(cursor);
     frame.Editor()->insertPlainText(QStringLiteral(" "));
     frame.show();
-    return test::SaveScreenshot(frame, target.filePath(QStringLiteral("rich-text-editor.png"))) ? 0 : 1;
+    if (!test::SaveScreenshot(frame, target.filePath(QStringLiteral("rich-text-editor.png"))))
+        return 1;
+    TfrmEditRichText *window = ShowFormViewRichText(QStringLiteral("Instructions"),
+        QStringLiteral("The instructions of this task as the office wrote them"), text);
+    window->resize(900, 620);
+    for (int i = 0; i < 1000 && !window->IsFormLoaded(); ++i) {
+        TStdWinSynchronizer::ProcessThreadQueues();
+        QCoreApplication::processEvents();
+    }
+    return test::SaveScreenshot(*window, target.filePath(QStringLiteral("rich-text-window.png"))) ? 0 : 1;
 }

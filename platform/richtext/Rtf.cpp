@@ -134,6 +134,9 @@ public:
                 Flush();
                 ++FPos;
                 FinishGroup();
+                // The last paragraph takes its format from the document's group, not the base state.
+                if (FStack.size() == 2)
+                    EndParagraph(false);
                 FStack.removeLast();
                 FPendingDestination = false;
                 // The document's own group has closed: what follows is not read, as CheckStructure
@@ -360,6 +363,9 @@ private:
             s.BlockFormat.setTopMargin(ToPixels(AParam));
         } else if (AWord == "sa") {
             s.BlockFormat.setBottomMargin(ToPixels(AParam));
+        } else if (AWord == "cbpat") {
+            if (AParam > 0 && AParam < FColors.size() && FColors.at(AParam).isValid())
+                s.BlockFormat.setBackground(FColors.at(AParam));
         } else if (AWord == "intbl") {
             s.InTable = true;
         } else if (AWord == "trowd") {
@@ -758,8 +764,14 @@ private:
                 if (auto *table = qobject_cast<QTextTable *>(child)) {
                     WriteTable(table);
                     afterTable = true;
-                    first = false;
+                } else {
+                    // Any other frame (a text box) keeps its text as paragraphs of their own.
+                    if (!first && !afterTable)
+                        FBody += "\\par\n";
+                    WriteFrame(child);
+                    afterTable = false;
                 }
+                first = false;
                 continue;
             }
             if (!first && !afterTable)
@@ -791,6 +803,8 @@ private:
         for (const auto &length : lengths)
             if (length.Value != 0)
                 FBody += length.Word + QByteArray::number(ToTwips(length.Value));
+        if (pf.background().style() != Qt::NoBrush)
+            FBody += "\\cbpat" + QByteArray::number(ColorIndex(pf.background().color()));
         if (QTextList *list = ABlock.textList()) {
             qsizetype index = FLists.indexOf(list);
             if (index < 0) {

@@ -227,3 +227,32 @@ TEST(ExtRichTextTest, DamagedPackedTextIsAnErrorAndInsertsNothing)
     EXPECT_THROW(text.InsertInto(cursor), ERtfError);
     EXPECT_TRUE(doc.isEmpty());
 }
+
+TEST(RtfTest, TextBoxTextParagraphShadingAndLastParagraphFormatSurviveASave)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText("Before");
+    QTextFrameFormat box;
+    box.setBorder(1);
+    c.insertFrame(box);
+    c.insertText("Inside the box");
+    c.movePosition(QTextCursor::End);
+    QTextBlockFormat shaded;
+    shaded.setBackground(QColor(255, 255, 0));
+    c.insertBlock(shaded);
+    c.insertText("Shaded");
+
+    QTextDocument read;
+    LoadRtf(read, SaveRtf(doc));
+    EXPECT_EQ(read.toPlainText(), "Before\nInside the box\n\nShaded");
+    const QTextBlock last = read.lastBlock();
+    EXPECT_EQ(last.text(), "Shaded");
+    EXPECT_EQ(last.blockFormat().background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(read.firstBlock().blockFormat().background().style(), Qt::NoBrush);
+
+    // The last paragraph, closed by the document's brace rather than \par, keeps its format.
+    QTextDocument centred;
+    LoadRtf(centred, "{\\rtf1\\ansi\\pard\\qc Centred}");
+    EXPECT_EQ(centred.lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
