@@ -27,7 +27,60 @@ TLayoutRegistry &Registry()
     return *registry;
 }
 
+// Every live set of row names by its hash, swept as the layouts are.
+struct TNamesRegistry {
+    std::mutex Lock;
+    std::unordered_multimap<size_t, std::weak_ptr<const TSQL_RowNames>> Names;
+    size_t SweepAt = 256;
+};
+
+TNamesRegistry &NamesRegistry()
+{
+    static TNamesRegistry *registry = new TNamesRegistry; // outlives every static row
+    return *registry;
+}
+
 } // namespace
+
+const TSQL_RowNamesPtr &TSQL_RowNames::Empty()
+{
+    static const TSQL_RowNamesPtr *empty = new TSQL_RowNamesPtr(Of(QString(), QString(), QString()));
+    return *empty;
+}
+
+TSQL_RowNamesPtr TSQL_RowNames::Of(const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName)
+{
+    // Rows are made in runs of one class: the last names a thread asked for are found without a lock.
+    thread_local TSQL_RowNamesPtr last;
+    if (last && last->TableName == ATableName && last->IdentityName == AIdentityName
+        && last->DeletedName == ADeletedName)
+        return last;
+    const size_t hash = qHashMulti(0, ATableName, AIdentityName, ADeletedName);
+    TNamesRegistry &registry = NamesRegistry();
+    std::lock_guard guard(registry.Lock);
+    auto [it, end] = registry.Names.equal_range(hash);
+    while (it != end) {
+        TSQL_RowNamesPtr names = it->second.lock();
+        if (!names) {
+            it = registry.Names.erase(it); // names no row holds any more
+            continue;
+        }
+        if (names->TableName == ATableName && names->IdentityName == AIdentityName
+            && names->DeletedName == ADeletedName) {
+            last = names;
+            return names;
+        }
+        ++it;
+    }
+    if (registry.Names.size() >= registry.SweepAt) {
+        std::erase_if(registry.Names, [](const auto &AEntry) { return AEntry.second.expired(); });
+        registry.SweepAt = std::max<size_t>(256, registry.Names.size() * 2);
+    }
+    auto names = std::make_shared<const TSQL_RowNames>(TSQL_RowNames {ATableName, AIdentityName, ADeletedName});
+    registry.Names.emplace(hash, names);
+    last = names;
+    return names;
+}
 
 TSQL_FieldLayout::TSQL_FieldLayout(std::vector<TSQL_FieldDecl> ADecls) : FDecls(std::move(ADecls))
 {

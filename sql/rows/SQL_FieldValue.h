@@ -1,5 +1,6 @@
 // The value of one field as a row stores it: 16 bytes with the Variant's type code and the modified
-// mark; numbers inline, texts and byte arrays in their own (implicitly shared) storage.
+// mark; numbers inline, texts as a reference to their (implicitly shared) character data, byte arrays in
+// their own storage.
 #pragma once
 
 #include "foundation/core/Variant.h"
@@ -17,7 +18,11 @@ public:
     }
     TSQL_FieldValue(const TSQL_FieldValue &AOther) : FModified(AOther.FModified), FInt(0) { CopyValue(AOther); }
     TSQL_FieldValue(TSQL_FieldValue &&AOther) noexcept
-        : FType(AOther.FType), FKind(AOther.FKind), FModified(AOther.FModified), FInt(AOther.FInt)
+        : FType(AOther.FType),
+          FKind(AOther.FKind),
+          FModified(AOther.FModified),
+          FTextSize(AOther.FTextSize),
+          FInt(AOther.FInt)
     {
         AOther.FKind = kNone;
         AOther.FType = varNull;
@@ -37,6 +42,7 @@ public:
             FType = AOther.FType;
             FKind = AOther.FKind;
             FModified = AOther.FModified;
+            FTextSize = AOther.FTextSize;
             FInt = AOther.FInt;
             AOther.FKind = kNone;
             AOther.FType = varNull;
@@ -54,8 +60,9 @@ public:
     /// The integer of an integer type (not Boolean or currency).
     bool HoldsInteger() const { return FKind == kInteger && FType != varBoolean && FType != varCurrency; }
     qint64 Integer() const { return FInt; }
-    /// The text of a UTF-16 text value, else nullptr.
-    const QString *Text() const { return FKind == kText ? FText : nullptr; }
+    /// Whether the value is a UTF-16 text; Text() then gives it (sharing its characters).
+    bool HoldsText() const { return FKind == kText; }
+    QString Text() const;
 
     bool Modified() const { return FModified; }
     void SetModified(bool AModified) { FModified = AModified; }
@@ -65,14 +72,18 @@ private:
 
     void Free() noexcept;
     void CopyValue(const TSQL_FieldValue &AOther);
+    /// Holds the text's characters (a reference, or a copy when they are not a heap block of their own).
+    void SetText(const QString &AText);
 
     quint16 FType = varNull;
     quint8 FKind = kNone;
     bool FModified = true;
+    // A text's length; -1 for the null text. Its characters start at the beginning of FText's block.
+    qint32 FTextSize = 0;
     union {
         qint64 FInt;
         double FDouble;
-        QString *FText;
+        QArrayData *FText; // null for an empty text
         QByteArray *FBytes;
         Variant *FOther;
     };
