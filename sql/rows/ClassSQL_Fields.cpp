@@ -330,12 +330,12 @@ void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
     FObjects.reset();
     if (ASQL_Fields.FObjects) {
         std::vector<TSQL_FieldDecl> decls;
-        std::vector<TSQL_FieldValue> values;
+        TSQL_FieldValues values;
         decls.reserve(ASQL_Fields.FObjects->size());
         values.reserve(ASQL_Fields.FObjects->size());
         for (const TSQL_Field &field : *ASQL_Fields.FObjects) {
             decls.push_back({field.Name, field.ColumnName, field.DataType, field.Selectable, field.Updateable});
-            values.emplace_back(field.Value, field.Modified);
+            values.push_back(TSQL_FieldValue(field.Value, field.Modified));
         }
         FLayout = TSQL_FieldLayout::Changed(
             ASQL_Fields.FLayout, [&](std::vector<TSQL_FieldDecl> &ADecls) { ADecls = std::move(decls); });

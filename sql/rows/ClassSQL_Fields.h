@@ -342,7 +342,7 @@ private:
 
     TSQL_FieldLayoutPtr FLayout;
     TSQL_RowNamesPtr FNames;
-    std::vector<TSQL_FieldValue> FValues; // compact storage, empty while field objects exist
+    TSQL_FieldValues FValues; // compact storage, empty while field objects exist
     std::unique_ptr<std::deque<TSQL_Field>> FObjects;
 };
 
