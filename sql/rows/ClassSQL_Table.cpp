@@ -36,17 +36,17 @@ TSQL_TableRecords::~TSQL_TableRecords()
 
 void TSQL_TableRecords::Add(qint64 AKey, TSQL_Record *ARecord)
 {
-    if (HasKey(AKey))
-        throw Exception(QStringLiteral("Key already exists in TStdUniqueKeyGenericDictionary<TKey, TValue>.Add"));
     if (FEntries.size() >= size_t(std::numeric_limits<qint32>::max()))
         throw Exception(QStringLiteral("Too many rows in table %1").arg(FSQL_Table->TableName()));
     // At most half the slots in use keeps the probe runs short.
     if ((FEntries.size() + 1) * 2 > FSlots.size())
         Rehash(std::max<size_t>(64, FSlots.size() * 2));
-    FEntries.push_back({AKey, ARecord});
+    // One probe finds either the key (refused) or the free slot the new entry takes.
     size_t slot = SlotHash(AKey) & FMask;
-    while (FSlots[slot] != kFree)
-        slot = (slot + 1) & FMask;
+    for (; FSlots[slot] != kFree; slot = (slot + 1) & FMask)
+        if (FEntries[size_t(FSlots[slot])].Key == AKey)
+            throw Exception(QStringLiteral("Key already exists in TStdUniqueKeyGenericDictionary<TKey, TValue>.Add"));
+    FEntries.push_back({AKey, ARecord});
     FSlots[slot] = qint32(FEntries.size() - 1);
 }
 
@@ -120,11 +120,16 @@ void TSQL_TableRecords::DeleteByIndex(qsizetype AIndex)
 
 void TSQL_TableRecords::Clear()
 {
-    while (!FEntries.empty())
-        DeleteByIndex(Count() - 1);
-    std::vector<TEntry>().swap(FEntries);
+    // The index goes first, so that nothing finds an entry while the rows are freed from the last.
     std::vector<qint32>().swap(FSlots);
     FMask = 0;
+    while (!FEntries.empty()) {
+        TSQL_Record *record = FEntries.back().Record;
+        FEntries.pop_back();
+        if (record && record->SQL_Table() == FSQL_Table)
+            delete record;
+    }
+    std::vector<TEntry>().swap(FEntries);
 }
 
 void TSQL_TableRecords::Rehash(size_t ASlotCount)
