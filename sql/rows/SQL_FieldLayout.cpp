@@ -13,32 +13,31 @@ size_t HashOf(const TSQL_FieldDecl &ADecl, size_t ASeed)
     return qHashMulti(ASeed, ADecl.Selectable, ADecl.Updateable);
 }
 
-// Every live layout by the hash of its declarations. Entries of freed layouts are swept when the map
-// has doubled since the last sweep; a layout's destructor takes no lock.
-struct TLayoutRegistry {
+// Every live object of one kind (layouts, row names) by its hash. Entries of freed objects are swept when
+// the map has doubled since the last sweep; an object's destructor takes no lock.
+template<class T> struct TInternRegistry {
     std::mutex Lock;
-    std::unordered_multimap<size_t, std::weak_ptr<const TSQL_FieldLayout>> Layouts;
+    std::unordered_multimap<size_t, std::weak_ptr<const T>> Entries;
     size_t SweepAt = 256;
+
+    static TInternRegistry &Instance()
+    {
+        static TInternRegistry *registry = new TInternRegistry; // outlives every static row
+        return *registry;
+    }
+    /// Enters a new object; called with Lock held.
+    void Add(size_t AHash, const std::shared_ptr<const T> &AObject)
+    {
+        if (Entries.size() >= SweepAt) {
+            std::erase_if(Entries, [](const auto &AEntry) { return AEntry.second.expired(); });
+            SweepAt = std::max<size_t>(256, Entries.size() * 2);
+        }
+        Entries.emplace(AHash, AObject);
+    }
 };
 
-TLayoutRegistry &Registry()
-{
-    static TLayoutRegistry *registry = new TLayoutRegistry; // outlives every static row
-    return *registry;
-}
-
-// Every live set of row names by its hash, swept as the layouts are.
-struct TNamesRegistry {
-    std::mutex Lock;
-    std::unordered_multimap<size_t, std::weak_ptr<const TSQL_RowNames>> Names;
-    size_t SweepAt = 256;
-};
-
-TNamesRegistry &NamesRegistry()
-{
-    static TNamesRegistry *registry = new TNamesRegistry; // outlives every static row
-    return *registry;
-}
+using TLayoutRegistry = TInternRegistry<TSQL_FieldLayout>;
+using TNamesRegistry = TInternRegistry<TSQL_RowNames>;
 
 } // namespace
 
@@ -56,13 +55,13 @@ TSQL_RowNamesPtr TSQL_RowNames::Of(const QString &ATableName, const QString &AId
         && last->DeletedName == ADeletedName)
         return last;
     const size_t hash = qHashMulti(0, ATableName, AIdentityName, ADeletedName);
-    TNamesRegistry &registry = NamesRegistry();
+    TNamesRegistry &registry = TNamesRegistry::Instance();
     std::lock_guard guard(registry.Lock);
-    auto [it, end] = registry.Names.equal_range(hash);
+    auto [it, end] = registry.Entries.equal_range(hash);
     while (it != end) {
         TSQL_RowNamesPtr names = it->second.lock();
         if (!names) {
-            it = registry.Names.erase(it); // names no row holds any more
+            it = registry.Entries.erase(it); // names no row holds any more
             continue;
         }
         if (names->TableName == ATableName && names->IdentityName == AIdentityName
@@ -72,12 +71,8 @@ TSQL_RowNamesPtr TSQL_RowNames::Of(const QString &ATableName, const QString &AId
         }
         ++it;
     }
-    if (registry.Names.size() >= registry.SweepAt) {
-        std::erase_if(registry.Names, [](const auto &AEntry) { return AEntry.second.expired(); });
-        registry.SweepAt = std::max<size_t>(256, registry.Names.size() * 2);
-    }
     auto names = std::make_shared<const TSQL_RowNames>(TSQL_RowNames {ATableName, AIdentityName, ADeletedName});
-    registry.Names.emplace(hash, names);
+    registry.Add(hash, names);
     last = names;
     return names;
 }
@@ -102,17 +97,13 @@ const TSQL_FieldLayoutPtr &TSQL_FieldLayout::Empty()
 TSQL_FieldLayoutPtr TSQL_FieldLayout::Intern(std::vector<TSQL_FieldDecl> ADecls, size_t AHash)
 {
     // Called with the registry locked.
-    TLayoutRegistry &registry = Registry();
-    auto [first, last] = registry.Layouts.equal_range(AHash);
+    TLayoutRegistry &registry = TLayoutRegistry::Instance();
+    auto [first, last] = registry.Entries.equal_range(AHash);
     for (auto it = first; it != last; ++it)
         if (TSQL_FieldLayoutPtr layout = it->second.lock(); layout && layout->FDecls == ADecls)
             return layout;
-    if (registry.Layouts.size() >= registry.SweepAt) {
-        std::erase_if(registry.Layouts, [](const auto &AEntry) { return AEntry.second.expired(); });
-        registry.SweepAt = std::max<size_t>(256, registry.Layouts.size() * 2);
-    }
     auto layout = std::make_shared<const TSQL_FieldLayout>(std::move(ADecls));
-    registry.Layouts.emplace(AHash, layout);
+    registry.Add(AHash, layout);
     return layout;
 }
 
@@ -120,7 +111,7 @@ TSQL_FieldLayoutPtr TSQL_FieldLayout::WithField(const TSQL_FieldLayoutPtr &ALayo
 {
     TSQL_FieldLayoutPtr result;
     {
-        std::lock_guard guard(Registry().Lock);
+        std::lock_guard guard(TLayoutRegistry::Instance().Lock);
         auto &next = ALayout->FNext;
         for (auto it = next.begin(); it != next.end();) {
             if (it->second.expired()) {
@@ -158,7 +149,7 @@ TSQL_FieldLayoutPtr TSQL_FieldLayout::Changed(
     size_t hash = 0;
     for (const TSQL_FieldDecl &decl : decls)
         hash = HashOf(decl, hash);
-    std::lock_guard guard(Registry().Lock);
+    std::lock_guard guard(TLayoutRegistry::Instance().Lock);
     return Intern(std::move(decls), hash);
 }
 
