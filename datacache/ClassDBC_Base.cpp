@@ -134,7 +134,7 @@ qint64 TDBC_Record::ExecReadingChangeId(TSQL_Query &AQuery, bool AIsInsert, cons
             // The triggers set the column on every write, so it names the change-log row of this one.
             const Variant value = Core().sqlGetValue(AQuery,
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
-                    .arg(CheckedSqlName(column), CheckedSqlName(FTableName), CheckedSqlName(IdentityName()))
+                    .arg(CheckedSqlName(column), CheckedSqlName(TableName()), CheckedSqlName(IdentityName()))
                     .arg(id));
             const qint64 dbcmtId = value.IsNull() ? 0 : value.ToInt64();
             SetDbcmtId(dbcmtId);
@@ -174,7 +174,7 @@ void TDBC_Record::StartNotification(TNotifyKind AKind, void *ABroadcaster, bool 
     // frees it with its closure.
     auto owner = std::make_shared<std::unique_ptr<TDBC_Record>>(this);
     if (!FParentDBC)
-        throw Exception(QStringLiteral("Cannot write a row of %1: it belongs to no controller").arg(FTableName));
+        throw Exception(QStringLiteral("Cannot write a row of %1: it belongs to no controller").arg(TableName()));
     FParentDBC->ThreadPool()->Fork([owner, AKind, ABroadcaster](TStdPooledThread *AThread) {
         (*owner)->RunNotification(AKind, ABroadcaster, AThread, true, owner.get());
         owner->reset();
@@ -185,8 +185,8 @@ bool TDBC_Record::RunNotification(TNotifyKind AKind, void *ABroadcaster, TStdPoo
     bool AReadBlankDelete, std::unique_ptr<TDBC_Record> *AOwner)
 {
     if (!FParentDBC)
-        throw Exception(QStringLiteral("Cannot write a row of %1: it belongs to no controller").arg(FTableName));
-    if (AKind == nkDelete && AReadBlankDelete && !FTableName.isEmpty() && HasAllNullValues()) {
+        throw Exception(QStringLiteral("Cannot write a row of %1: it belongs to no controller").arg(TableName()));
+    if (AKind == nkDelete && AReadBlankDelete && !TableName().isEmpty() && HasAllNullValues()) {
         ExecSelect();
         ResetModified();
     }
@@ -241,7 +241,7 @@ bool TDBC_Record::NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AThread
 
 bool TDBC_Record::RunWrite(TStdPooledThread *AThread, const std::function<void(TSQL_Query &AQuery)> &AWrite)
 {
-    if (FTableName.isEmpty())
+    if (TableName().isEmpty())
         return AThread != nullptr;
     FIsNotifying = true;
     try {
@@ -252,7 +252,7 @@ bool TDBC_Record::RunWrite(TStdPooledThread *AThread, const std::function<void(T
         FWriteFailed = true;
         if (!AThread)
             throw;
-        ReportThreadError(QStringLiteral("Writing ") + FTableName, std::current_exception());
+        ReportThreadError(QStringLiteral("Writing ") + TableName(), std::current_exception());
         return true;
     }
     FIsNotifying = false;

@@ -1,6 +1,8 @@
 // Reading 100,000 rows of ten mixed columns through the data-access layer, side by side with the
 // command-line client writing the same select to /dev/null. The counter "layer_to_client" of the
-// client run is the layer's mean time over the client's (target: at most 1).
+// client run is the layer's mean time over the client's (target: at most 1). The same rows, and
+// 100,000 rows of a table with a long-text column, are also read through the layer and through the
+// MariaDB C connector in one run: wall time and the reading thread's CPU time.
 #include "bench/support/BenchServer.h"
 #include "platform/dataaccess/DbQuery.h"
 
@@ -9,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
+
+#include <mysql.h>
 
 #include <chrono>
 #include <memory>
@@ -21,6 +25,8 @@ using namespace bcv;
 constexpr int RowCount = 100000;
 const QString Select = QStringLiteral(
     "SELECT ID, SEQ_NO, NAME, CITY, AMOUNT, RATE, CREATED, DUE, FLAG, GID FROM BENCH_ROWS ORDER BY ID");
+// The five columns of a note, its text a long text.
+const QString SelectNotes = QStringLiteral("SELECT ID, DELETED, NOTE_TEXT, OWNER_ID, CHANGE_ID FROM BENCH_NOTES");
 
 /// The benchmark's database with its table of rows, on the benchmarks' server.
 class TBenchServer
@@ -81,7 +87,11 @@ private:
             "INSERT INTO BENCH_ROWS SELECT seq * 1000003, seq, CONCAT('Client Ø ', seq, ' Müller-Lüdenscheidt'), "
             "ELT(1 + seq % 4, 'Århus', 'Köln', 'Zürich', 'Boston'), seq * 1.2345, seq / 7, "
             "'2020-01-01' + INTERVAL seq MINUTE, '2020-01-01' + INTERVAL (seq % 3650) DAY, seq % 2, "
-            "CONCAT('{', UPPER(UUID()), '}') FROM seq_1_to_100000;"));
+            "CONCAT('{', UPPER(UUID()), '}') FROM seq_1_to_100000;"
+            "CREATE TABLE BENCH_NOTES (ID BIGINT NOT NULL PRIMARY KEY, DELETED TINYINT(1), NOTE_TEXT TEXT, "
+            "OWNER_ID BIGINT, CHANGE_ID BIGINT);"
+            "INSERT INTO BENCH_NOTES SELECT seq, 0, CONCAT('Call the client about the return ', seq), seq % 40, "
+            "seq FROM seq_1_to_100000;"));
     }
 };
 
@@ -151,5 +161,82 @@ void ReadWithTheCommandLineClient(benchmark::State &state)
 
 BENCHMARK(ReadThroughTheLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(ReadWithTheCommandLineClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+const QString &SelectOf(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? Select : SelectNotes;
+}
+
+/// Every value of the select as a Variant, through the layer (connected beforehand).
+void LayerRead(benchmark::State &state)
+{
+    TBenchServer &server = TBenchServer::Instance();
+    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
+        return;
+    }
+    TDbConnection connection(server.Params);
+    connection.ExecSql(QStringLiteral("SELECT 1"));
+    for (auto _ : state) {
+        TDbQuery query(&connection);
+        query.SetSql(SelectOf(state));
+        query.Open();
+        const int fields = query.FieldCount();
+        qint64 rows = 0;
+        for (; !query.Eof(); query.Next(), ++rows)
+            for (int i = 0; i < fields; ++i) {
+                Variant value = query.Field(i).Value();
+                benchmark::DoNotOptimize(value);
+            }
+        if (rows != RowCount)
+            state.SkipWithError("wrong row count");
+    }
+    state.counters["rows"] = RowCount;
+}
+BENCHMARK(LayerRead)->Arg(0)->Arg(1)->ArgName("long_text")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+/// The same select through the C connector: every row fetched and every cell's bytes touched.
+void ConnectorRead(benchmark::State &state)
+{
+    TBenchServer &server = TBenchServer::Instance();
+    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
+        return;
+    }
+    MYSQL *mysql = mysql_init(nullptr);
+    const QByteArray user = server.Params.User.toUtf8(), password = server.Params.Password.toUtf8(),
+                     database = server.Params.Database.toUtf8(), socket = server.Params.Socket.toUtf8();
+    if (!mysql_real_connect(mysql, nullptr, user.constData(), password.constData(), database.constData(), 0,
+            socket.constData(), 0)) {
+        state.SkipWithError(mysql_error(mysql));
+        mysql_close(mysql);
+        return;
+    }
+    mysql_set_character_set(mysql, "utf8mb4");
+    const QByteArray sql = SelectOf(state).toUtf8();
+    for (auto _ : state) {
+        if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
+            state.SkipWithError(mysql_error(mysql));
+            break;
+        }
+        MYSQL_RES *result = mysql_use_result(mysql);
+        const unsigned fields = mysql_num_fields(result);
+        qint64 rows = 0;
+        size_t bytes = 0;
+        while (MYSQL_ROW row = mysql_fetch_row(result)) {
+            const unsigned long *lengths = mysql_fetch_lengths(result);
+            for (unsigned i = 0; i < fields; ++i)
+                bytes += row[i] ? lengths[i] : 0;
+            ++rows;
+        }
+        mysql_free_result(result);
+        benchmark::DoNotOptimize(bytes);
+        if (rows != RowCount)
+            state.SkipWithError("wrong row count");
+    }
+    mysql_close(mysql);
+    state.counters["rows"] = RowCount;
+}
+BENCHMARK(ConnectorRead)->Arg(0)->Arg(1)->ArgName("long_text")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace

@@ -1,17 +1,22 @@
 // Cached controllers on a real server: 100,000 rows of five columns and 10,000 rows of the 94 columns of
 // the customers table. The time from Load to the first reader being served, and the heap the cached
-// rows take per row (glibc's count of allocated bytes before and after).
+// rows take per row (glibc's count of allocated bytes before and after). Beside them, the same notes read
+// through the data-access layer into a plain vector of structs with a hash index by id: what a cache
+// of these rows cannot do with less.
 #include "bench/datacache/DataCacheBenchDatabase.h"
 #include "datacache/ClassDBC_CacheBase.h"
 #include "datacache/DBC_Factory.h"
 #include "sql/schema/DbSchemaConnection.h"
 #include "sql/schema/SchemaCreation.h"
 #include "sql/schema/SchemaDescription.h"
+#include "platform/dataaccess/DbQuery.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <QHash>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -180,5 +185,61 @@ void CachedCustomersLoad(benchmark::State &state)
     CachedLoad<TBenchCachedCustomers>(state, kCustomerRows);
 }
 BENCHMARK(CachedCustomersLoad)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+/// One note as a plain struct.
+struct TPlainNote {
+    qint64 Id = 0;
+    bool Deleted = false;
+    QString Text;
+    qint64 OwnerId = 0;
+    qint64 DbcmtId = 0;
+};
+
+qint64 IdOf(const Variant &AValue)
+{
+    return AValue.IsNull() ? 0 : AValue.ToInt64();
+}
+
+/// The columns the cached notes declare, read through the data-access layer into the plain structs
+/// and their index: the time to the last row and the heap per row.
+void PlainStructsThroughTheLayer(benchmark::State &state)
+{
+    bench::TDataCacheBenchDatabase &db = Database();
+    if (!db.IsReady(state))
+        return;
+    std::unique_ptr<TDbConnection> connection = db.Connection(db.DatabaseName());
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        std::vector<TPlainNote> notes;
+        QHash<qint64, qsizetype> byId;
+        TDbQuery query(connection.get());
+        query.SetSql(QStringLiteral("SELECT NOTE_ID, NOTE_DELETED, NOTE_TEXT, OWNER_ID, NOTE_DBCMT_ID FROM TT_NOTES"));
+        query.Open();
+        for (; !query.Eof(); query.Next()) {
+            TPlainNote note;
+            note.Id = IdOf(query.Field(0).Value());
+            note.Deleted = query.Field(1).Value().IsNull() ? false : query.Field(1).Value().ToBool();
+            note.Text = query.Field(2).Value().ToString();
+            note.OwnerId = IdOf(query.Field(3).Value());
+            note.DbcmtId = IdOf(query.Field(4).Value());
+            byId.insert(note.Id, qsizetype(notes.size()));
+            notes.push_back(std::move(note));
+        }
+        query.Close();
+        state.PauseTiming();
+        if (notes.size() != size_t(kRows)) {
+            state.SkipWithError("the layer did not read every row");
+            break;
+        }
+        bytesPerRow = double(mallinfo2().uordblks - before) / double(notes.size());
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kRows;
+    state.counters["bytes_per_row"] = bytesPerRow;
+}
+BENCHMARK(PlainStructsThroughTheLayer)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

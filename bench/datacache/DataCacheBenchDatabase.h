@@ -32,6 +32,8 @@ public:
     bool IsReady(benchmark::State &AState) const;
     /// A new connection to ADatabase on the server; an empty name chooses none.
     std::unique_ptr<TDbConnection> Connection(const QString &ADatabase) const;
+    /// The name of this benchmark's database.
+    const QString &DatabaseName() const { return FDatabase; }
 
     TSQL_DatabaseConnectionSettings Settings;
     QString Error;

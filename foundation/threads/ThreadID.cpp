@@ -5,11 +5,11 @@
 
 namespace bcv {
 
-quint32 GetCurrentThreadID() noexcept
+quint32 ThreadIDDetail::FetchCurrentThreadID() noexcept
 {
     // gettid() is a system call; the id never changes during a thread's life.
-    thread_local const quint32 id = static_cast<quint32>(::gettid());
-    return id;
+    CachedThreadID = static_cast<quint32>(::gettid());
+    return CachedThreadID;
 }
 
 quint32 GetMainThreadID() noexcept

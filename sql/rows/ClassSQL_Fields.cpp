@@ -127,7 +127,7 @@ Variant GuidVariant(const TGUID &AValue)
 
 } // namespace
 
-TSQL_Fields::TSQL_Fields(int AInitialCapacity) : FLayout(TSQL_FieldLayout::Empty())
+TSQL_Fields::TSQL_Fields(int AInitialCapacity) : FLayout(TSQL_FieldLayout::Empty()), FNames(TSQL_RowNames::Empty())
 {
     FValues.reserve(size_t(std::max(AInitialCapacity, 0)));
 }
@@ -171,9 +171,8 @@ bool TSQL_Fields::IsNullAt(int AIndex) const
 
 QString TSQL_Fields::StringAt(int AIndex) const
 {
-    if (!FObjects)
-        if (const QString *text = FValues[size_t(AIndex)].Text())
-            return *text;
+    if (!FObjects && FValues[size_t(AIndex)].HoldsText())
+        return FValues[size_t(AIndex)].Text();
     return StringOf(ValueAt(AIndex));
 }
 
@@ -312,10 +311,16 @@ void TSQL_Fields::ClearFields()
     FLayout = TSQL_FieldLayout::Empty();
     FValues.clear();
     FObjects.reset();
-    FIdentityName.clear();
+    SetRowNames(RowTableName(), QString(), QString());
     FIdentityIndex = -1;
-    FDeletedName.clear();
     FDeletedIndex = -1;
+}
+
+void TSQL_Fields::SetRowNames(const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName)
+{
+    if (FNames->TableName != ATableName || FNames->IdentityName != AIdentityName
+        || FNames->DeletedName != ADeletedName)
+        FNames = TSQL_RowNames::Of(ATableName, AIdentityName, ADeletedName);
 }
 
 void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
@@ -325,12 +330,12 @@ void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
     FObjects.reset();
     if (ASQL_Fields.FObjects) {
         std::vector<TSQL_FieldDecl> decls;
-        std::vector<TSQL_FieldValue> values;
+        TSQL_FieldValues values;
         decls.reserve(ASQL_Fields.FObjects->size());
         values.reserve(ASQL_Fields.FObjects->size());
         for (const TSQL_Field &field : *ASQL_Fields.FObjects) {
             decls.push_back({field.Name, field.ColumnName, field.DataType, field.Selectable, field.Updateable});
-            values.emplace_back(field.Value, field.Modified);
+            values.push_back(TSQL_FieldValue(field.Value, field.Modified));
         }
         FLayout = TSQL_FieldLayout::Changed(
             ASQL_Fields.FLayout, [&](std::vector<TSQL_FieldDecl> &ADecls) { ADecls = std::move(decls); });
@@ -339,9 +344,8 @@ void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
         FLayout = ASQL_Fields.FLayout;
         FValues = ASQL_Fields.FValues;
     }
-    FIdentityName = ASQL_Fields.FIdentityName;
+    SetRowNames(RowTableName(), ASQL_Fields.IdentityName(), ASQL_Fields.DeletedName());
     FIdentityIndex = ASQL_Fields.FIdentityIndex;
-    FDeletedName = ASQL_Fields.FDeletedName;
     FDeletedIndex = ASQL_Fields.FDeletedIndex;
 }
 
@@ -388,14 +392,14 @@ int TSQL_Fields::IdentityField() const
 {
     if (FIdentityIndex >= 0)
         return CheckedIndex(FIdentityIndex);
-    return FIdentityName.isEmpty() ? -1 : FLayout->IndexOf(FIdentityName);
+    return IdentityName().isEmpty() ? -1 : FLayout->IndexOf(IdentityName());
 }
 
 int TSQL_Fields::DeletedField() const
 {
     if (FDeletedIndex >= 0)
         return CheckedIndex(FDeletedIndex);
-    return FDeletedName.isEmpty() ? -1 : FLayout->IndexOf(FDeletedName);
+    return DeletedName().isEmpty() ? -1 : FLayout->IndexOf(DeletedName());
 }
 
 // ---- Declaring fields ---------------------------------------------------------------------------
@@ -886,8 +890,8 @@ qint64 TSQL_Fields::GetIdentityValue() const
     int index = -1;
     if (FIdentityIndex >= 0)
         index = CheckedIndex(FIdentityIndex);
-    else if (!FIdentityName.isEmpty())
-        index = FieldByName(FIdentityName, kGetValueByName);
+    else if (!IdentityName().isEmpty())
+        index = FieldByName(IdentityName(), kGetValueByName);
     else
         return 0;
     return IdOrZeroAt(index);
@@ -897,8 +901,8 @@ void TSQL_Fields::SetIdentityValue(qint64 AValue)
 {
     if (FIdentityIndex >= 0)
         SetIdOrZeroByIndex(FIdentityIndex, AValue);
-    else if (!FIdentityName.isEmpty())
-        SetIdOrZeroByName(FIdentityName, AValue);
+    else if (!IdentityName().isEmpty())
+        SetIdOrZeroByName(IdentityName(), AValue);
     else
         throw Exception(QStringLiteral("Cannot set identity value because identity field name is not defined"));
 }
@@ -907,8 +911,8 @@ bool TSQL_Fields::GetDeletedValue() const
 {
     if (FDeletedIndex >= 0)
         return BoolOr(ValueAt(CheckedIndex(FDeletedIndex)), false);
-    if (!FDeletedName.isEmpty())
-        return BoolOr(ValueAt(FieldByName(FDeletedName, kGetValueByName)), false);
+    if (!DeletedName().isEmpty())
+        return BoolOr(ValueAt(FieldByName(DeletedName(), kGetValueByName)), false);
     return false;
 }
 
@@ -916,8 +920,8 @@ void TSQL_Fields::SetDeletedValue(bool AValue)
 {
     if (FDeletedIndex >= 0)
         SetValueByIndex(FDeletedIndex, Variant(AValue));
-    else if (!FDeletedName.isEmpty())
-        SetValueByName(FDeletedName, Variant(AValue));
+    else if (!DeletedName().isEmpty())
+        SetValueByName(DeletedName(), Variant(AValue));
 }
 
 // ---- Iteration, text, combining rows ------------------------------------------------------------
@@ -1009,9 +1013,9 @@ void TSQL_Fields::LoadFromStream(QIODevice &AStream)
 {
     const quint16 version = ReadRowModelStreamHeader(AStream, kSqlFieldsStreamLabel, {1, 2}, "fields");
     if (version == 2) {
-        FIdentityName = ReadTextFromStream(AStream);
+        SetRowNames(RowTableName(), ReadTextFromStream(AStream), DeletedName());
         FIdentityIndex = StreamReadLE<qint32>(AStream);
-        FDeletedName = ReadTextFromStream(AStream);
+        SetRowNames(RowTableName(), IdentityName(), ReadTextFromStream(AStream));
         FDeletedIndex = StreamReadLE<qint32>(AStream);
         ReadTextFromStream(AStream);
         StreamReadLE<qint32>(AStream);

@@ -87,12 +87,12 @@ public:
     /// The names in index order without those listed.
     QStringList GetFieldNames(const QStringList &AExceptFieldNames = {}) const;
 
-    const QString &IdentityName() const { return FIdentityName; }
+    const QString &IdentityName() const { return FNames->IdentityName; }
     int IdentityIndex() const { return FIdentityIndex; }
-    const QString &DeletedName() const { return FDeletedName; }
+    const QString &DeletedName() const { return FNames->DeletedName; }
     int DeletedIndex() const { return FDeletedIndex; }
     /// Whether the row has a deleted flag (by index or by name).
-    bool HasDeletedField() const { return FDeletedIndex >= 0 || !FDeletedName.isEmpty(); }
+    bool HasDeletedField() const { return FDeletedIndex >= 0 || !FNames->DeletedName.isEmpty(); }
 
     // ---- Declaring fields: each appends a field (value copied, Modified true, column name empty).
     // A name already present raises "Cannot add field "NAME" in TSQL_Fields.AddField: this field
@@ -319,9 +319,13 @@ protected:
     /// Raises the index message for a position outside 0 to GetFieldCount() - 1.
     int CheckedIndex(int AIndex) const;
 
-    QString FIdentityName;
+    /// The row's table (TSQL_Record's), identity and deleted names, shared by the rows that have the same.
+    const QString &RowTableName() const { return FNames->TableName; }
+    void SetRowNames(const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName);
+    void SetRowNames(const TSQL_RowNamesPtr &ANames) { FNames = ANames; }
+    const TSQL_RowNamesPtr &RowNames() const { return FNames; }
+
     int FIdentityIndex = -1;
-    QString FDeletedName;
     int FDeletedIndex = -1;
 
 private:
@@ -337,7 +341,8 @@ private:
     std::deque<TSQL_Field> &FieldObjects();
 
     TSQL_FieldLayoutPtr FLayout;
-    std::vector<TSQL_FieldValue> FValues; // compact storage, empty while field objects exist
+    TSQL_RowNamesPtr FNames;
+    TSQL_FieldValues FValues; // compact storage, empty while field objects exist
     std::unique_ptr<std::deque<TSQL_Field>> FObjects;
 };
 

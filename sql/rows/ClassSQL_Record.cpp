@@ -61,17 +61,17 @@ TSQL_Record::TSQL_Record(TSQL_Core *ASQL_Core, int AFieldCount) : TSQL_Fields(AF
 
 TSQL_Record::TSQL_Record(TSQL_Core *ASQL_Core, const QString &ATableName, const QString &AIdentityName,
     qint64 AIdentityValue, const QString &ADeletedName, bool ADeletedValue, int AFieldCount)
-    : TSQL_Fields(AFieldCount), FTableName(ATableName), FSQL_Core(ASQL_Core)
+    : TSQL_Fields(AFieldCount), FSQL_Core(ASQL_Core)
 {
-    DeclareIdentityAndDeleted(AIdentityName, AIdentityValue, ADeletedName, ADeletedValue);
+    DeclareIdentityAndDeleted(ATableName, AIdentityName, AIdentityValue, ADeletedName, ADeletedValue);
 }
 
 TSQL_Record::TSQL_Record(TSQL_Core *ASQL_Core, const QString &ATableName, const QString &AIdentityName,
     qint64 AIdentityValue, int &AIdentityIndex, const QString &ADeletedName, bool ADeletedValue, int &ADeletedIndex,
     int AFieldCount)
-    : TSQL_Fields(AFieldCount), FTableName(ATableName), FSQL_Core(ASQL_Core)
+    : TSQL_Fields(AFieldCount), FSQL_Core(ASQL_Core)
 {
-    DeclareIdentityAndDeleted(AIdentityName, AIdentityValue, ADeletedName, ADeletedValue);
+    DeclareIdentityAndDeleted(ATableName, AIdentityName, AIdentityValue, ADeletedName, ADeletedValue);
     const auto keep = [](int ANewIndex, int &AIndex) {
         if (AIndex == -1)
             AIndex = ANewIndex;
@@ -97,11 +97,10 @@ TSQL_Record::TSQL_Record(const TSQL_Record &ADatabaseRecord)
 
 TSQL_Record::~TSQL_Record() = default;
 
-void TSQL_Record::DeclareIdentityAndDeleted(
-    const QString &AIdentityName, qint64 AIdentityValue, const QString &ADeletedName, bool ADeletedValue)
+void TSQL_Record::DeclareIdentityAndDeleted(const QString &ATableName, const QString &AIdentityName,
+    qint64 AIdentityValue, const QString &ADeletedName, bool ADeletedValue)
 {
-    FIdentityName = AIdentityName;
-    FDeletedName = ADeletedName;
+    SetRowNames(ATableName, AIdentityName, ADeletedName);
     AddField(AIdentityName, ftLargeint, Variant(AIdentityValue));
     if (!ADeletedName.isEmpty())
         AddField(ADeletedName, ftBoolean, Variant(ADeletedValue));
@@ -110,7 +109,7 @@ void TSQL_Record::DeclareIdentityAndDeleted(
 void TSQL_Record::Clear()
 {
     ClearFields();
-    FTableName.clear();
+    SetTableName(QString());
 }
 
 bool TSQL_Record::HasAllNullValues() const
@@ -126,7 +125,7 @@ void TSQL_Record::CopyFrom(const TSQL_Record &ADatabaseRecord)
 {
     TSQL_Fields::CopyFrom(ADatabaseRecord);
     FSQL_Core = ADatabaseRecord.FSQL_Core;
-    FTableName = ADatabaseRecord.FTableName;
+    SetRowNames(ADatabaseRecord.RowNames());
 }
 
 std::unique_ptr<TSQL_Record> TSQL_Record::GetCopy() const
@@ -143,7 +142,7 @@ TSQL_Core &TSQL_Record::Core() const
 {
     if (!FSQL_Core)
         throw Exception(
-            QStringLiteral("Cannot run a statement for table %1: the row has no database connection").arg(FTableName));
+            QStringLiteral("Cannot run a statement for table %1: the row has no database connection").arg(TableName()));
     return *FSQL_Core;
 }
 
@@ -170,12 +169,12 @@ TSQL_ParamArray TSQL_Record::ParametersOf(const QList<const TSQL_Field *> &AFiel
 
 QString TSQL_Record::CreateInsertSQL() const
 {
-    return InsertSQL(FTableName, WriteFields());
+    return InsertSQL(TableName(), WriteFields());
 }
 
 QString TSQL_Record::CreateUpdateSQL() const
 {
-    return UpdateSQL(FTableName, FIdentityName, GetIdentityValue(), WriteFields());
+    return UpdateSQL(TableName(), IdentityName(), GetIdentityValue(), WriteFields());
 }
 
 QString TSQL_Record::CreateDeleteSQL() const
@@ -183,11 +182,11 @@ QString TSQL_Record::CreateDeleteSQL() const
     QString sql;
     sql.reserve(1024);
     if (const int deleted = DeletedField(); deleted >= 0)
-        sql += QLatin1String("UPDATE ") + BracketedSqlName(FTableName) + QLatin1String(" SET ")
+        sql += QLatin1String("UPDATE ") + BracketedSqlName(TableName()) + QLatin1String(" SET ")
             + BracketedSqlName(NameAt(deleted)) + QLatin1String("=:") + NameAt(deleted);
     else
-        sql += QLatin1String("DELETE FROM ") + BracketedSqlName(FTableName);
-    sql += QLatin1String(" WHERE ") + BracketedSqlName(FIdentityName) + QLatin1Char('=')
+        sql += QLatin1String("DELETE FROM ") + BracketedSqlName(TableName());
+    sql += QLatin1String(" WHERE ") + BracketedSqlName(IdentityName()) + QLatin1Char('=')
         + QString::number(GetIdentityValue());
     return sql;
 }
@@ -203,7 +202,7 @@ QString TSQL_Record::GetSelectFields(bool AIncludeIdentityField) const
 void TSQL_Record::GetSelectFields(QString &ASb, bool AIncludeIdentityField) const
 {
     const int identity = AIncludeIdentityField ? -1 : IdentityField();
-    const QString table = BracketedSqlName(FTableName) + QLatin1Char('.');
+    const QString table = BracketedSqlName(TableName()) + QLatin1Char('.');
     bool first = true;
     for (int i = 0; i < GetFieldCount(); ++i) {
         if (!SelectableAt(i) || i == identity)
@@ -225,7 +224,7 @@ QString TSQL_Record::CreateSelectSQL(const QList<TIndexedVariant> &AForeignKeys,
     sql.reserve(10240);
     sql += QLatin1String("SELECT ");
     GetSelectFields(sql, true);
-    sql += kCrLf + QLatin1String("FROM ") + BracketedSqlName(FTableName) + kCrLf;
+    sql += kCrLf + QLatin1String("FROM ") + BracketedSqlName(TableName()) + kCrLf;
     if (!AForeignKeys.isEmpty()) {
         // Conditions grouped by field in the order the fields first appear.
         QList<int> order;
@@ -259,7 +258,7 @@ TSQL_SelectQueryBuilder TSQL_Record::CreateSelectQueryBuilder() const
 {
     TSQL_SelectQueryBuilder builder;
     builder.SelectSQL = QStringLiteral("SELECT ") + GetSelectFields(true);
-    builder.FromSQL = QStringLiteral("FROM ") + BracketedSqlName(FTableName);
+    builder.FromSQL = QStringLiteral("FROM ") + BracketedSqlName(TableName());
     return builder;
 }
 
@@ -289,15 +288,15 @@ qint64 TSQL_Record::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
     if (ASelectIdentity && driver != sdtMySql && driver != sdtSqlServer)
         throw Exception(QStringLiteral("Incomplete switch for SQL driver code: ") + QString::number(int(driver)));
     // The identity is set after the INSERT; a row that has none must fail before the INSERT runs.
-    if (FIdentityIndex < 0 && FIdentityName.isEmpty())
+    if (FIdentityIndex < 0 && IdentityName().isEmpty())
         SetIdentityValue(0);
     BeforeWrite();
     const QList<const TSQL_Field *> fields = WriteFields();
-    const QString sql = InsertSQL(FTableName, fields);
+    const QString sql = InsertSQL(TableName(), fields);
     const TSQL_ParamArray params = ParametersOf(fields);
     qint64 identity = 0;
     if (ASelectIdentity)
-        identity = ExecIdentityInsert(core, AQuery, sql, params, FTableName, FIdentityName);
+        identity = ExecIdentityInsert(core, AQuery, sql, params, TableName(), IdentityName());
     else
         ExecStatement(AQuery, sql, params);
     SetIdentityValue(identity);
@@ -314,10 +313,10 @@ qint32 TSQL_Record::ExecUpdate(TSQL_Query &AQuery)
     // An empty SET list is a syntax error on both servers; say what is wrong before sending it.
     if (fields.isEmpty())
         throw Exception(QStringLiteral("Nothing to update in table %1 for ID=%2: no updateable field is modified")
-                            .arg(FTableName)
+                            .arg(TableName())
                             .arg(identity));
     const qint64 rows
-        = ExecStatement(AQuery, UpdateSQL(FTableName, FIdentityName, identity, fields), ParametersOf(fields));
+        = ExecStatement(AQuery, UpdateSQL(TableName(), IdentityName(), identity, fields), ParametersOf(fields));
     AfterWrite();
     return qint32(rows);
 }
@@ -341,7 +340,7 @@ void TSQL_Record::ExecSelect(TSQL_Query &AQuery)
 {
     BeforeReadFields();
     TSQL_SelectQueryBuilder builder = CreateSelectQueryBuilder();
-    builder.AddCondition(BracketedSqlName(FTableName) + QLatin1Char('.') + BracketedSqlName(FIdentityName),
+    builder.AddCondition(BracketedSqlName(TableName()) + QLatin1Char('.') + BracketedSqlName(IdentityName()),
         Variant(GetIdentityValue()), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
     LoadSQL(AQuery, builder);
     AfterReadFields();
@@ -497,10 +496,10 @@ void TSQL_Record::JoinFields(const TSQL_Fields &ASQL_Fields)
 void TSQL_Record::SaveToStream(QIODevice &AStream) const
 {
     WriteRowModelStreamHeader(AStream, kSqlRecordStreamLabel, 1);
-    WriteTextToStream(AStream, FTableName);
-    WriteTextToStream(AStream, FIdentityName);
+    WriteTextToStream(AStream, TableName());
+    WriteTextToStream(AStream, IdentityName());
     StreamWriteLE<qint32>(AStream, FIdentityIndex);
-    WriteTextToStream(AStream, FDeletedName);
+    WriteTextToStream(AStream, DeletedName());
     StreamWriteLE<qint32>(AStream, FDeletedIndex);
     WriteTextToStream(AStream, QString());
     StreamWriteLE<qint32>(AStream, -1);
@@ -510,11 +509,11 @@ void TSQL_Record::SaveToStream(QIODevice &AStream) const
 void TSQL_Record::LoadFromStream(QIODevice &AStream)
 {
     const quint16 version = ReadRowModelStreamHeader(AStream, kSqlRecordStreamLabel, {1, 2}, "record");
-    FTableName = ReadTextFromStream(AStream);
+    SetTableName(ReadTextFromStream(AStream));
     if (version == 1) {
-        FIdentityName = ReadTextFromStream(AStream);
+        SetRowNames(TableName(), ReadTextFromStream(AStream), DeletedName());
         FIdentityIndex = StreamReadLE<qint32>(AStream);
-        FDeletedName = ReadTextFromStream(AStream);
+        SetRowNames(TableName(), IdentityName(), ReadTextFromStream(AStream));
         FDeletedIndex = StreamReadLE<qint32>(AStream);
         ReadTextFromStream(AStream);
         StreamReadLE<qint32>(AStream);

@@ -51,8 +51,8 @@ public:
     TSQL_Record &operator=(const TSQL_Record &) = delete;
     ~TSQL_Record() override;
 
-    const QString &TableName() const { return FTableName; }
-    void SetTableName(const QString &ATableName) { FTableName = ATableName; }
+    const QString &TableName() const { return RowTableName(); }
+    void SetTableName(const QString &ATableName) { SetRowNames(ATableName, IdentityName(), DeletedName()); }
     /// The table that owns the row, or nullptr.
     TSQL_Table *SQL_Table() const { return FSQL_Table; }
     TSQL_Core *SQL_Core() const { return FSQL_Core; }
@@ -166,7 +166,6 @@ protected:
     /// affected.
     qint64 ExecStatement(TSQL_Query &AQuery, const QString &ASQLString, const TSQL_ParamArray &AParams);
 
-    QString FTableName;
     TSQL_Table *FSQL_Table = nullptr; // not owned: the owner
     TSQL_Core *FSQL_Core = nullptr; // borrowed
 
@@ -177,8 +176,8 @@ private:
     /// The fields INSERT and UPDATE write: modified, updateable, not the identity.
     QList<const TSQL_Field *> WriteFields() const;
     TSQL_ParamArray ParametersOf(const QList<const TSQL_Field *> &AFields) const;
-    void DeclareIdentityAndDeleted(
-        const QString &AIdentityName, qint64 AIdentityValue, const QString &ADeletedName, bool ADeletedValue);
+    void DeclareIdentityAndDeleted(const QString &ATableName, const QString &AIdentityName, qint64 AIdentityValue,
+        const QString &ADeletedName, bool ADeletedValue);
 };
 
 } // namespace bcv

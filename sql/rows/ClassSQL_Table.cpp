@@ -14,7 +14,6 @@ namespace bcv {
 
 namespace {
 
-constexpr qsizetype kRecordsCapacity = 1024;
 constexpr qsizetype kIndexCapacity = 1024;
 // A stored row's field count sizes the new row's dictionary; a damaged count must not make it huge.
 constexpr qint32 kMaxStreamFieldCapacity = 1024;
@@ -28,24 +27,121 @@ bool IsLive(const TSQL_Record &ARecord)
 
 // ---- TSQL_TableRecords --------------------------------------------------------------------------
 
-TSQL_TableRecords::TSQL_TableRecords(TSQL_Table *ASQL_Table)
-    : TStdUniqueIdKeyObjDictionary<TSQL_Record>(kRecordsCapacity, false), FSQL_Table(ASQL_Table)
-{ }
+TSQL_TableRecords::TSQL_TableRecords(TSQL_Table *ASQL_Table) : FSQL_Table(ASQL_Table) { }
 
-// The base destructor clears through its own slot, which frees every row: clear here first, while this
-// class's ownership rule still applies.
 TSQL_TableRecords::~TSQL_TableRecords()
 {
     Clear();
 }
 
-void TSQL_TableRecords::DeleteHashRecord(PHashRecord ARecord)
+void TSQL_TableRecords::Add(qint64 AKey, TSQL_Record *ARecord)
 {
-    TSQL_Record *record = ARecord->Value;
-    ARecord->Value = nullptr;
-    DeleteHashRecordBase(ARecord);
+    if (FEntries.size() >= size_t(std::numeric_limits<qint32>::max()))
+        throw Exception(QStringLiteral("Too many rows in table %1").arg(FSQL_Table->TableName()));
+    // At most half the slots in use keeps the probe runs short.
+    if ((FEntries.size() + 1) * 2 > FSlots.size())
+        Rehash(std::max<size_t>(64, FSlots.size() * 2));
+    // One probe finds either the key (refused) or the free slot the new entry takes.
+    size_t slot = SlotHash(AKey) & FMask;
+    for (; FSlots[slot] != kFree; slot = (slot + 1) & FMask)
+        if (FEntries[size_t(FSlots[slot])].Key == AKey)
+            throw Exception(QStringLiteral("Key already exists in TStdUniqueKeyGenericDictionary<TKey, TValue>.Add"));
+    FEntries.push_back({AKey, ARecord});
+    FSlots[slot] = qint32(FEntries.size() - 1);
+}
+
+TSQL_Record *TSQL_TableRecords::GetValueByIndex(qsizetype AIndex) const
+{
+    if (AIndex < 0 || AIndex >= Count())
+        throw Exception(QStringLiteral("Index %1 is out of bounds (Count = %2) in %3")
+                            .arg(AIndex)
+                            .arg(Count())
+                            .arg(QLatin1String("TStdGenericDictionary<TKey, TValue>.GetValueByIndex")));
+    return FEntries[size_t(AIndex)].Record;
+}
+
+size_t TSQL_TableRecords::SlotOf(qsizetype APosition) const
+{
+    size_t slot = SlotHash(FEntries[size_t(APosition)].Key) & FMask;
+    while (FSlots[slot] != qint32(APosition))
+        slot = (slot + 1) & FMask;
+    return slot;
+}
+
+TSQL_Record *TSQL_TableRecords::Take(qsizetype APosition)
+{
+    TSQL_Record *record = FEntries[size_t(APosition)].Record;
+    // Empty the slot and move later entries of its run back, so that every probe still finds its key.
+    size_t hole = SlotOf(APosition);
+    FSlots[hole] = kFree;
+    for (size_t slot = (hole + 1) & FMask; FSlots[slot] != kFree; slot = (slot + 1) & FMask) {
+        const size_t home = SlotHash(FEntries[size_t(FSlots[slot])].Key) & FMask;
+        // The entry may move back to the hole when its home is not inside (hole, slot].
+        if (((slot - home) & FMask) >= ((slot - hole) & FMask)) {
+            FSlots[hole] = FSlots[slot];
+            FSlots[slot] = kFree;
+            hole = slot;
+        }
+    }
+    const qsizetype last = Count() - 1;
+    if (APosition != last) {
+        FSlots[SlotOf(last)] = qint32(APosition);
+        FEntries[size_t(APosition)] = FEntries[size_t(last)];
+    }
+    FEntries.pop_back();
+    return record;
+}
+
+bool TSQL_TableRecords::TryRemoveByKey(qint64 AKey, std::unique_ptr<TSQL_Record> &AObject)
+{
+    const qsizetype position = Find(AKey);
+    if (position < 0)
+        return false;
+    AObject.reset(Take(position));
+    return true;
+}
+
+bool TSQL_TableRecords::TryDeleteByKey(qint64 AKey)
+{
+    const qsizetype position = Find(AKey);
+    if (position < 0)
+        return false;
+    DeleteByIndex(position);
+    return true;
+}
+
+void TSQL_TableRecords::DeleteByIndex(qsizetype AIndex)
+{
+    GetValueByIndex(AIndex); // the index check
+    TSQL_Record *record = Take(AIndex);
     if (record && record->SQL_Table() == FSQL_Table)
         delete record;
+}
+
+void TSQL_TableRecords::Clear()
+{
+    // The index goes first, so that nothing finds an entry while the rows are freed from the last.
+    std::vector<qint32>().swap(FSlots);
+    FMask = 0;
+    while (!FEntries.empty()) {
+        TSQL_Record *record = FEntries.back().Record;
+        FEntries.pop_back();
+        if (record && record->SQL_Table() == FSQL_Table)
+            delete record;
+    }
+    std::vector<TEntry>().swap(FEntries);
+}
+
+void TSQL_TableRecords::Rehash(size_t ASlotCount)
+{
+    FSlots.assign(ASlotCount, kFree);
+    FMask = ASlotCount - 1;
+    for (size_t position = 0; position < FEntries.size(); ++position) {
+        size_t slot = SlotHash(FEntries[position].Key) & FMask;
+        while (FSlots[slot] != kFree)
+            slot = (slot + 1) & FMask;
+        FSlots[slot] = qint32(position);
+    }
 }
 
 // ---- TSQL_Table ---------------------------------------------------------------------------------

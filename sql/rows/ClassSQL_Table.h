@@ -23,17 +23,70 @@ using TSQL_RecordCreator = std::function<std::unique_ptr<TSQL_Record>()>;
 /// The rows of a table keyed by identity, in the order they were added until one is removed (the last
 /// row then moves into the gap). Deleting an entry frees its row only when the row is owned by this
 /// dictionary's table; other rows are only dropped. Guarded by the table's lock.
-class TSQL_TableRecords : public TStdUniqueIdKeyObjDictionary<TSQL_Record>
+class TSQL_TableRecords
 {
 public:
     explicit TSQL_TableRecords(TSQL_Table *ASQL_Table);
-    ~TSQL_TableRecords() override;
+    ~TSQL_TableRecords();
+    TSQL_TableRecords(const TSQL_TableRecords &) = delete;
+    TSQL_TableRecords &operator=(const TSQL_TableRecords &) = delete;
 
-protected:
-    void DeleteHashRecord(PHashRecord ARecord) override;
+    qsizetype Count() const { return qsizetype(FEntries.size()); }
+    /// Raises "Key already exists in TStdUniqueKeyGenericDictionary<TKey, TValue>.Add" when present.
+    void Add(qint64 AKey, TSQL_Record *ARecord);
+    bool HasKey(qint64 AKey) const { return Find(AKey) >= 0; }
+    bool TryGetValueByKey(qint64 AKey, TSQL_Record *&ARecord) const
+    {
+        const qsizetype position = Find(AKey);
+        if (position < 0)
+            return false;
+        ARecord = FEntries[size_t(position)].Record;
+        return true;
+    }
+    /// The row at a position; raises the dictionary's index message outside 0 to Count() - 1.
+    TSQL_Record *GetValueByIndex(qsizetype AIndex) const;
+    /// Takes the entry out without freeing its row, which AObject then holds.
+    bool TryRemoveByKey(qint64 AKey, std::unique_ptr<TSQL_Record> &AObject);
+    /// Takes the entry out and frees its row when the table owns it.
+    bool TryDeleteByKey(qint64 AKey);
+    void DeleteByIndex(qsizetype AIndex);
+    /// Deletes every entry from the last to the first.
+    void Clear();
 
 private:
+    struct TEntry {
+        qint64 Key;
+        TSQL_Record *Record;
+    };
+    static constexpr qint32 kFree = -1;
+
+    static quint64 SlotHash(qint64 AKey)
+    {
+        return (quint64(AKey) * 0x9E3779B97F4A7C15ULL) >> 32;
+    }
+    /// The position of the key's entry, -1 when absent.
+    qsizetype Find(qint64 AKey) const
+    {
+        if (FSlots.empty())
+            return -1;
+        for (size_t slot = SlotHash(AKey) & FMask;; slot = (slot + 1) & FMask) {
+            const qint32 position = FSlots[slot];
+            if (position == kFree)
+                return -1;
+            if (FEntries[size_t(position)].Key == AKey)
+                return position;
+        }
+    }
+    /// The slot holding the entry at APosition.
+    size_t SlotOf(qsizetype APosition) const;
+    /// Takes the entry at APosition out of the slots and the rows; the last entry moves into the gap.
+    TSQL_Record *Take(qsizetype APosition);
+    void Rehash(size_t ASlotCount);
+
     TSQL_Table *FSQL_Table;
+    std::vector<TEntry> FEntries; // in row order
+    std::vector<qint32> FSlots; // open addressing with linear probing: positions in FEntries or kFree
+    size_t FMask = 0;
 };
 
 /// An in-memory table. Every operation that reads or changes the rows or indexes holds the table's

@@ -13,21 +13,69 @@ size_t HashOf(const TSQL_FieldDecl &ADecl, size_t ASeed)
     return qHashMulti(ASeed, ADecl.Selectable, ADecl.Updateable);
 }
 
-// Every live layout by the hash of its declarations. Entries of freed layouts are swept when the map
-// has doubled since the last sweep; a layout's destructor takes no lock.
-struct TLayoutRegistry {
+// Every live object of one kind (layouts, row names) by its hash. Entries of freed objects are swept when
+// the map has doubled since the last sweep; an object's destructor takes no lock.
+template<class T> struct TInternRegistry {
     std::mutex Lock;
-    std::unordered_multimap<size_t, std::weak_ptr<const TSQL_FieldLayout>> Layouts;
+    std::unordered_multimap<size_t, std::weak_ptr<const T>> Entries;
     size_t SweepAt = 256;
+
+    static TInternRegistry &Instance()
+    {
+        static TInternRegistry *registry = new TInternRegistry; // outlives every static row
+        return *registry;
+    }
+    /// Enters a new object; called with Lock held.
+    void Add(size_t AHash, const std::shared_ptr<const T> &AObject)
+    {
+        if (Entries.size() >= SweepAt) {
+            std::erase_if(Entries, [](const auto &AEntry) { return AEntry.second.expired(); });
+            SweepAt = std::max<size_t>(256, Entries.size() * 2);
+        }
+        Entries.emplace(AHash, AObject);
+    }
 };
 
-TLayoutRegistry &Registry()
-{
-    static TLayoutRegistry *registry = new TLayoutRegistry; // outlives every static row
-    return *registry;
-}
+using TLayoutRegistry = TInternRegistry<TSQL_FieldLayout>;
+using TNamesRegistry = TInternRegistry<TSQL_RowNames>;
 
 } // namespace
+
+const TSQL_RowNamesPtr &TSQL_RowNames::Empty()
+{
+    static const TSQL_RowNamesPtr *empty = new TSQL_RowNamesPtr(Of(QString(), QString(), QString()));
+    return *empty;
+}
+
+TSQL_RowNamesPtr TSQL_RowNames::Of(const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName)
+{
+    // Rows are made in runs of one class: the last names a thread asked for are found without a lock.
+    thread_local TSQL_RowNamesPtr last;
+    if (last && last->TableName == ATableName && last->IdentityName == AIdentityName
+        && last->DeletedName == ADeletedName)
+        return last;
+    const size_t hash = qHashMulti(0, ATableName, AIdentityName, ADeletedName);
+    TNamesRegistry &registry = TNamesRegistry::Instance();
+    std::lock_guard guard(registry.Lock);
+    auto [it, end] = registry.Entries.equal_range(hash);
+    while (it != end) {
+        TSQL_RowNamesPtr names = it->second.lock();
+        if (!names) {
+            it = registry.Entries.erase(it); // names no row holds any more
+            continue;
+        }
+        if (names->TableName == ATableName && names->IdentityName == AIdentityName
+            && names->DeletedName == ADeletedName) {
+            last = names;
+            return names;
+        }
+        ++it;
+    }
+    auto names = std::make_shared<const TSQL_RowNames>(TSQL_RowNames {ATableName, AIdentityName, ADeletedName});
+    registry.Add(hash, names);
+    last = names;
+    return names;
+}
 
 TSQL_FieldLayout::TSQL_FieldLayout(std::vector<TSQL_FieldDecl> ADecls) : FDecls(std::move(ADecls))
 {
@@ -49,17 +97,13 @@ const TSQL_FieldLayoutPtr &TSQL_FieldLayout::Empty()
 TSQL_FieldLayoutPtr TSQL_FieldLayout::Intern(std::vector<TSQL_FieldDecl> ADecls, size_t AHash)
 {
     // Called with the registry locked.
-    TLayoutRegistry &registry = Registry();
-    auto [first, last] = registry.Layouts.equal_range(AHash);
+    TLayoutRegistry &registry = TLayoutRegistry::Instance();
+    auto [first, last] = registry.Entries.equal_range(AHash);
     for (auto it = first; it != last; ++it)
         if (TSQL_FieldLayoutPtr layout = it->second.lock(); layout && layout->FDecls == ADecls)
             return layout;
-    if (registry.Layouts.size() >= registry.SweepAt) {
-        std::erase_if(registry.Layouts, [](const auto &AEntry) { return AEntry.second.expired(); });
-        registry.SweepAt = std::max<size_t>(256, registry.Layouts.size() * 2);
-    }
     auto layout = std::make_shared<const TSQL_FieldLayout>(std::move(ADecls));
-    registry.Layouts.emplace(AHash, layout);
+    registry.Add(AHash, layout);
     return layout;
 }
 
@@ -67,7 +111,7 @@ TSQL_FieldLayoutPtr TSQL_FieldLayout::WithField(const TSQL_FieldLayoutPtr &ALayo
 {
     TSQL_FieldLayoutPtr result;
     {
-        std::lock_guard guard(Registry().Lock);
+        std::lock_guard guard(TLayoutRegistry::Instance().Lock);
         auto &next = ALayout->FNext;
         for (auto it = next.begin(); it != next.end();) {
             if (it->second.expired()) {
@@ -105,7 +149,7 @@ TSQL_FieldLayoutPtr TSQL_FieldLayout::Changed(
     size_t hash = 0;
     for (const TSQL_FieldDecl &decl : decls)
         hash = HashOf(decl, hash);
-    std::lock_guard guard(Registry().Lock);
+    std::lock_guard guard(TLayoutRegistry::Instance().Lock);
     return Intern(std::move(decls), hash);
 }
 

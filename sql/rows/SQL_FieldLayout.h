@@ -24,6 +24,23 @@ struct TSQL_FieldDecl {
     bool operator==(const TSQL_FieldDecl &) const = default;
 };
 
+/// The names a row's statements are made with: its table, identity field and deleted flag. Immutable and
+/// interned as layouts are, so the rows of one class share one copy; any thread.
+struct TSQL_RowNames {
+    QString TableName;
+    QString IdentityName;
+    QString DeletedName;
+
+    bool operator==(const TSQL_RowNames &) const = default;
+
+    /// Three empty names.
+    static const std::shared_ptr<const TSQL_RowNames> &Empty();
+    /// The shared names equal to these.
+    static std::shared_ptr<const TSQL_RowNames> Of(
+        const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName);
+};
+using TSQL_RowNamesPtr = std::shared_ptr<const TSQL_RowNames>;
+
 class TSQL_FieldLayout;
 using TSQL_FieldLayoutPtr = std::shared_ptr<const TSQL_FieldLayout>;
 

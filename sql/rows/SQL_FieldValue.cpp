@@ -1,12 +1,28 @@
 #include "sql/rows/SQL_FieldValue.h"
 
+#include <limits>
+
 namespace bcv {
+
+namespace {
+
+using TTextData = QTypedArrayData<char16_t>;
+
+char16_t *TextStart(QArrayData *AData)
+{
+    return TTextData::dataStart(AData, alignof(TTextData::AlignmentDummy));
+}
+
+} // namespace
 
 void TSQL_FieldValue::Free() noexcept
 {
     switch (FKind) {
     case kText:
-        delete FText;
+        if (FText) {
+            // Adopt the reference this cell holds; the pointer gives it back as it goes.
+            QStringPrivate release(static_cast<TTextData *>(FText), TextStart(FText), FTextSize);
+        }
         break;
     case kBytes:
         delete FBytes;
@@ -18,20 +34,59 @@ void TSQL_FieldValue::Free() noexcept
         break;
     }
     FKind = kNone;
+    FTextSize = 0;
     FInt = 0;
+}
+
+void TSQL_FieldValue::SetText(const QString &AText)
+{
+    QString text = AText;
+    if (text.size() > 0) {
+        QStringPrivate &data = text.data_ptr();
+        // Raw or offset characters (literals, texts cut at the front) and texts past 2^31 - 1 characters
+        // are not a block this cell can refer to by its start: copy them into one.
+        if (!data.d_ptr() || data.freeSpaceAtBegin() != 0 || text.size() > std::numeric_limits<qint32>::max()) {
+            if (text.size() > std::numeric_limits<qint32>::max()) {
+                Variant *other = new Variant(AText);
+                Free();
+                FOther = other;
+                FKind = kOther;
+                return;
+            }
+            text = QString(text.constData(), text.size());
+        }
+    }
+    QArrayData *block = nullptr;
+    qint32 size = text.isNull() ? -1 : qint32(text.size());
+    if (size > 0) {
+        block = text.data_ptr().d_ptr();
+        block->ref();
+    }
+    Free();
+    FText = block;
+    FTextSize = size;
+    FKind = kText;
+}
+
+QString TSQL_FieldValue::Text() const
+{
+    if (FKind != kText)
+        return QString();
+    if (!FText)
+        return FTextSize < 0 ? QString() : QStringLiteral("");
+    FText->ref();
+    return QString(QStringPrivate(static_cast<TTextData *>(FText), TextStart(FText), FTextSize));
 }
 
 void TSQL_FieldValue::CopyValue(const TSQL_FieldValue &AOther)
 {
     switch (AOther.FKind) {
     case kText:
-        if (FKind == kText) {
-            *FText = *AOther.FText;
-        } else {
-            QString *text = new QString(*AOther.FText);
-            Free();
-            FText = text;
-        }
+        if (AOther.FText)
+            AOther.FText->ref();
+        Free();
+        FText = AOther.FText;
+        FTextSize = AOther.FTextSize;
         break;
     case kBytes:
         if (FKind == kBytes) {
@@ -73,7 +128,7 @@ Variant TSQL_FieldValue::Get() const
             return Variant::FromSingle(float(FDouble));
         return Variant(FDouble);
     case kText:
-        return FType == varOleStr ? Variant::FromOleStr(*FText) : Variant(*FText);
+        return FType == varOleStr ? Variant::FromOleStr(Text()) : Variant(Text());
     case kBytes:
         return FType == varString ? Variant::FromAnsiString(*FBytes) : Variant(*FBytes);
     case kOther:
@@ -125,14 +180,7 @@ void TSQL_FieldValue::Set(const Variant &AValue)
         break;
     case varOleStr:
     case varUString:
-        if (FKind == kText) {
-            *FText = AValue.ToString();
-        } else {
-            QString *text = new QString(AValue.ToString());
-            Free();
-            FText = text;
-            FKind = kText;
-        }
+        SetText(AValue.ToString());
         break;
     case varString:
     case varByteArray:

@@ -401,6 +401,31 @@ TEST(SqlFields, EveryValueTypeComesBackWithItsTypeCode)
     }
 }
 
+TEST(SqlFields, TextsReadBackAsStoredWhateverTheirCharactersLiveIn)
+{
+    QString cutAtFront = QStringLiteral("xxxcut at the front");
+    cutAtFront.remove(0, 3); // the characters now start inside their block
+    QString heap = QString::number(123456789);
+    const QString texts[] = {QString(), QStringLiteral(""), QStringLiteral("literal"), cutAtFront, heap,
+        QString(70000, QChar(0x20AC))};
+    TSQL_Fields fields(1);
+    fields.AddField(A, ftWideString, Variant::Null());
+    for (const QString &text : texts) {
+        fields.SetValueByIndex(0, Variant(text));
+        TSQL_Fields copy(1);
+        copy.CopyFrom(fields);
+        for (const TSQL_Fields *row : {&fields, &copy}) {
+            const QString read = row->GetStringByIndex(0);
+            EXPECT_EQ(read, text);
+            EXPECT_EQ(row->GetValueByIndex(0).ToString().isNull(), text.isNull()) << text.size();
+        }
+    }
+    // A text changed by its owner after storing leaves the stored one as it was.
+    fields.SetStringByIndex(0, heap);
+    heap[0] = QLatin1Char('X');
+    EXPECT_EQ(fields.GetStringByIndex(0), QStringLiteral("123456789"));
+}
+
 TEST(SqlFields, FieldObjectsHoldTheRowOnceAskedForAndCopiesKeepWhatWasWrittenThroughThem)
 {
     auto row = ShapedRow();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace bcv;
 
 namespace {
@@ -98,6 +100,48 @@ TEST_F(SqlTable, OwnedRowsAreFreedByTheirTableAndOthersByTheirCreator)
     EXPECT_EQ(first->GetCount(), 0);
     delete detached; // the caller's now
     EXPECT_EQ(first->RemoveRecordByEntityID(3), nullptr);
+}
+
+TEST_F(SqlTable, RowsStayFindableThroughManyAddsAndRemovalsInAnyOrder)
+{
+    // Keys that crowd the same slots (multiples of a large power of two) and plain ones; removals from
+    // the middle, the end and by position, then adds again.
+    auto table = NewTable();
+    std::vector<qint64> keys;
+    for (qint64 i = 1; i <= 3000; ++i)
+        keys.push_back(i % 3 == 0 ? i << 32 : i);
+    for (qint64 key : keys)
+        table->AddRecord(NewRow(key), true);
+    EXPECT_EQ(MessageOf([&] { table->AddRecord(NewRow(keys[7]), true); }),
+        QStringLiteral("Key already exists in TStdUniqueKeyGenericDictionary<TKey, TValue>.Add"));
+    std::set<qint64> present(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        table->DeleteRecordByEntityID(keys[i]);
+        present.erase(keys[i]);
+    }
+    table->DeleteRecords(TSQL_Table::fAll, false, [](TSQL_Record *ARecord) {
+        return ARecord->GetIdentityValue() % 5 == 1;
+    });
+    std::erase_if(present, [](qint64 AKey) { return AKey % 5 == 1; });
+    for (qint64 key = 5000; key < 5200; ++key) {
+        table->AddRecord(NewRow(key), true);
+        present.insert(key);
+    }
+    ASSERT_EQ(table->GetCount(), int(present.size()));
+    EXPECT_EQ(TCountedRow::Alive, int(present.size()));
+    std::set<qint64> listed;
+    for (int i = 0; i < table->GetCount(); ++i)
+        listed.insert(table->GetItem(i)->GetIdentityValue());
+    EXPECT_EQ(listed, present);
+    for (qint64 key : keys) {
+        const TSQL_Record *row = table->FindRecordByEntityID(key);
+        EXPECT_EQ(row != nullptr, present.count(key) == 1) << key;
+        if (row)
+            EXPECT_EQ(row->GetIdentityValue(), key);
+    }
+    EXPECT_EQ(MessageOf([&] { table->GetItem(table->GetCount()); }),
+        QStringLiteral("Index %1 is out of bounds (Count = %1) in TStdGenericDictionary<TKey, TValue>.GetValueByIndex")
+            .arg(table->GetCount()));
 }
 
 TEST_F(SqlTable, RowsWithoutIdentityGetLocalIdentitiesOnlyInAnIdentityTable)
