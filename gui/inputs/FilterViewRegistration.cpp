@@ -4,6 +4,7 @@
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_EntityType.h"
 #include "gui/inputs/ClassVDC_Office.h"
+#include "gui/inputs/ClassVDC_RelativeDateRange.h"
 #include "gui/inputs/ClassVDC_User.h"
 
 namespace bcv {
@@ -35,6 +36,7 @@ void RegisterInputFilterViews()
         {tbgmfCustomerStatus, TBarMenuFilterView_CustomerStatus::ViewClass()},
         {tbgmfProspectStatus, TBarMenuFilterView_ProspectStatus::ViewClass()},
         {tbgmfYesNoStatus, TBarMenuFilterView_YesNoStatus::ViewClass()},
+        {tbgmfRelativeDateRange, TBarMenuFilterView_RelativeDateRange::ViewClass()},
     };
     for (const auto &[type, viewClass] : classes)
         TBarMenuFilterViewClassFactory::RegisterBarMenuFilterViewClass(type, viewClass);

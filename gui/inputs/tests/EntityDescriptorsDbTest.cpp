@@ -282,7 +282,8 @@ TEST_F(EntityDescriptorsDb, StartUpRegistrationsResolveEveryFilterType)
         {tbgmfProjectID, "TBarMenuFilterView_ProjectID"}, {tbgmfPaymentID, "TBarMenuFilterView_GlPaymentID"},
         {tbgmfInvoiceID, "TBarMenuFilterView_GlInvoiceID"}, {tbgmfDepositID, "TBarMenuFilterView_GlDepositID"},
         {tbgmfDocumentID, "TBarMenuFilterView_DocumentID"}, {tbgmfProjectBaseID, "TBarMenuFilterView_ProjectBaseID"},
-        {tbgmfProblemTriggerID, "TBarMenuFilterView_ProblemTriggerID"}};
+        {tbgmfProblemTriggerID, "TBarMenuFilterView_ProblemTriggerID"},
+        {tbgmfRelativeDateRange, "TBarMenuFilterView_RelativeDateRange"}};
     TBarMenuFilterManager filters;
     for (const auto &[type, name] : expected) {
         TBarMenuFilterViewClass viewClass = TBarMenuFilterViewClassFactory::GetBarMenuFilterViewClassByType(type);
