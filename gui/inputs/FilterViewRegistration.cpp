@@ -1,5 +1,6 @@
 #include "gui/inputs/FilterViewRegistration.h"
 
+#include "gui/grids/ClassVDC_GuiReportFormName.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_EntityType.h"
@@ -37,6 +38,7 @@ void RegisterInputFilterViews()
         {tbgmfProspectStatus, TBarMenuFilterView_ProspectStatus::ViewClass()},
         {tbgmfYesNoStatus, TBarMenuFilterView_YesNoStatus::ViewClass()},
         {tbgmfRelativeDateRange, TBarMenuFilterView_RelativeDateRange::ViewClass()},
+        {tbgmfGuiReportFormNameString, TBarMenuFilterView_GuiReportFormName::ViewClass()},
     };
     for (const auto &[type, viewClass] : classes)
         TBarMenuFilterViewClassFactory::RegisterBarMenuFilterViewClass(type, viewClass);

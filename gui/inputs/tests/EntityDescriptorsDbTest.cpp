@@ -283,7 +283,8 @@ TEST_F(EntityDescriptorsDb, StartUpRegistrationsResolveEveryFilterType)
         {tbgmfInvoiceID, "TBarMenuFilterView_GlInvoiceID"}, {tbgmfDepositID, "TBarMenuFilterView_GlDepositID"},
         {tbgmfDocumentID, "TBarMenuFilterView_DocumentID"}, {tbgmfProjectBaseID, "TBarMenuFilterView_ProjectBaseID"},
         {tbgmfProblemTriggerID, "TBarMenuFilterView_ProblemTriggerID"},
-        {tbgmfRelativeDateRange, "TBarMenuFilterView_RelativeDateRange"}};
+        {tbgmfRelativeDateRange, "TBarMenuFilterView_RelativeDateRange"},
+        {tbgmfGuiReportFormNameString, "TBarMenuFilterView_GuiReportFormName"}};
     TBarMenuFilterManager filters;
     for (const auto &[type, name] : expected) {
         TBarMenuFilterViewClass viewClass = TBarMenuFilterViewClassFactory::GetBarMenuFilterViewClassByType(type);
