@@ -1,6 +1,7 @@
 #include "gui/inputs/FilterViewRegistration.h"
 
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
+#include "gui/inputs/ClassVDC_CustomDateRange.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_EntityType.h"
@@ -38,6 +39,7 @@ void RegisterInputFilterViews()
         {tbgmfProspectStatus, TBarMenuFilterView_ProspectStatus::ViewClass()},
         {tbgmfYesNoStatus, TBarMenuFilterView_YesNoStatus::ViewClass()},
         {tbgmfRelativeDateRange, TBarMenuFilterView_RelativeDateRange::ViewClass()},
+        {tbgmfCustomDateRange, TBarMenuFilterView_CustomDateRange::ViewClass()},
         {tbgmfGuiReportFormNameString, TBarMenuFilterView_GuiReportFormName::ViewClass()},
     };
     for (const auto &[type, viewClass] : classes)

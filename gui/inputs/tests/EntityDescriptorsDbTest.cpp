@@ -284,6 +284,7 @@ TEST_F(EntityDescriptorsDb, StartUpRegistrationsResolveEveryFilterType)
         {tbgmfDocumentID, "TBarMenuFilterView_DocumentID"}, {tbgmfProjectBaseID, "TBarMenuFilterView_ProjectBaseID"},
         {tbgmfProblemTriggerID, "TBarMenuFilterView_ProblemTriggerID"},
         {tbgmfRelativeDateRange, "TBarMenuFilterView_RelativeDateRange"},
+        {tbgmfCustomDateRange, "TBarMenuFilterView_CustomDateRange"},
         {tbgmfGuiReportFormNameString, "TBarMenuFilterView_GuiReportFormName"}};
     TBarMenuFilterManager filters;
     for (const auto &[type, name] : expected) {

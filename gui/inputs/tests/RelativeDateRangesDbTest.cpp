@@ -2,6 +2,7 @@
 // Sunday at a quarter's end): the SQL condition of every range, run on the real server, selects exactly
 // the dates its in-memory test accepts, and the bounds at the week, month and year edges are the
 // documented ones.
+#include "gui/inputs/ClassVDC_CustomDateRange.h"
 #include "gui/inputs/ClassVDC_RelativeDateRange.h"
 #include "gui/inputs/tests/FilterTestSupport.h"
 
@@ -204,4 +205,78 @@ TEST(RelativeDateRanges, TheViewListsItsRangesAndStoresTheOrdinal)
     EXPECT_EQ(hidden->FilterValue(), potAll);
     LoadValue(hidden, stored);
     EXPECT_EQ(hidden->FilterValue(), potYesterday);
+}
+
+TEST_F(RelativeDateRangesDb, PeriodFiltersSelectWhatTheirInMemoryTestAccepts)
+{
+    const TDateTime now = At("2025-01-15T10:30:00");
+    TFixedClock fixed(now);
+    FillAround(now);
+    TBarMenuFilterManager manager;
+    auto *period = TBarMenuFilterView_CustomDateRange::AddHidden(&manager);
+    const struct {
+        TCustomDateRangeFilter Kind;
+        const char *From;
+        const char *To;
+    } values[] = {{tpAll, nullptr, nullptr}, {tpBeforeDate, nullptr, "2025-01-10T00:00:00"},
+        {tpAfterDate, "2025-01-17T00:00:00", nullptr},
+        {tpCustomDateRange, "2024-12-01T00:00:00", "2025-01-15T00:00:00"}, {tpToday, nullptr, nullptr},
+        {tpLastRollingMonth, nullptr, nullptr}, {tpPastCalendarYearToDate, nullptr, nullptr},
+        {tpThisCalendarYearToLastMonth, nullptr, nullptr}};
+    for (const auto &value : values) {
+        period->SetFilterValue(
+            value.Kind, value.From ? At(value.From) : 0, value.To ? At(value.To) : 0, TBarMenuFilterView::fceNo);
+        const QList<int> selected = SelectedRows(FCore, QStringLiteral("DATED_ROWS"), [&](auto &B) {
+            period->AddWhereCondition(B, QStringLiteral("[DUE]"), nullptr, TServerTimeManager::tzcDoNotConvert);
+        });
+        const QList<int> accepted = AcceptedRows(int(FDates.size()),
+            [&](int i) { return period->EvaluateFilter(FDates[i], nullptr, TServerTimeManager::tzcDoNotConvert); });
+        EXPECT_EQ(selected, accepted) << int(value.Kind);
+    }
+    // The last day of a custom range counts from its midnight only.
+    period->SetFilterValue(
+        tpCustomDateRange, At("2024-01-01T00:00:00"), At("2024-01-31T00:00:00"), TBarMenuFilterView::fceNo);
+    EXPECT_TRUE(period->EvaluateFilter(At("2024-01-31T00:00:00"), nullptr, TServerTimeManager::tzcDoNotConvert));
+    EXPECT_FALSE(period->EvaluateFilter(At("2024-01-31T08:00:00"), nullptr, TServerTimeManager::tzcDoNotConvert));
+}
+
+TEST(PeriodFilter, MenuStoredValuesAndPickedDates)
+{
+    QStringList captions, hints;
+    QVector<TCustomDateRangeFilterValue> values;
+    TBarMenuData_CustomDateRange::AddToList(captions, hints, values, true);
+    EXPECT_EQ(captions.size(), 22);
+    EXPECT_EQ(captions.last(), QStringLiteral("Custom range ..."));
+    EXPECT_EQ(hints.size(), captions.size());
+    TBarMenuData_CustomDateRange::AddToList(captions, hints, values, false);
+    EXPECT_EQ(captions.size(), 26);
+    EXPECT_FALSE(captions.contains(QStringLiteral("Since today")));
+
+    TBarMenuFilterManager manager;
+    auto *period = TBarMenuFilterView_CustomDateRange::AddHidden(&manager);
+    period->SetFilterValue(
+        tpCustomDateRange, At("2024-01-01T00:00:00"), At("2024-01-31T00:00:00"), TBarMenuFilterView::fceNo);
+    const QByteArray stored = StoredValue(period);
+    EXPECT_EQ(stored.size(), 4 + 8 + 4 + 1 + 16);
+    period->Reset();
+    LoadValue(period, stored);
+    EXPECT_EQ(period->GetFilterValue().FilterType, tpCustomDateRange);
+    EXPECT_EQ(Text(period->GetFilterValue().DateLocalTo), QStringLiteral("2024-01-31 00:00:00"));
+
+    // Version 1 holds one date, which becomes both.
+    QByteArray versionOne = stored.left(17);
+    versionOne[12] = 1;
+    versionOne += stored.mid(17, 8);
+    LoadValue(period, versionOne);
+    EXPECT_EQ(period->GetFilterValue().DateLocalTo, period->GetFilterValue().DateLocalFrom);
+    for (const QByteArray &damaged : {stored.left(20), QByteArray(stored).replace(16, 1, "\x63")}) {
+        LoadValue(period, damaged);
+        EXPECT_EQ(period->GetFilterValue().FilterType, tpAll);
+    }
+
+    period->SetDefaultFilterValue(tpBeforeDate, 0, At("2024-06-01T00:00:00"));
+    period->SetFilterValue(tpBeforeDate, 0, At("2024-06-01T00:00:00"), TBarMenuFilterView::fceNo);
+    EXPECT_TRUE(period->IsDefault());
+    period->SetFilterValue(tpBeforeDate, 0, At("2024-06-02T00:00:00"), TBarMenuFilterView::fceNo);
+    EXPECT_FALSE(period->IsDefault()) << "picked dates take part";
 }
