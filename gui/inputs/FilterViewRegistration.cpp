@@ -2,10 +2,12 @@
 
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
 #include "gui/inputs/ClassVDC_CustomDateRange.h"
+#include "gui/inputs/ClassVDC_Deadline.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_EntityType.h"
 #include "gui/inputs/ClassVDC_Office.h"
+#include "gui/inputs/ClassVDC_ProjectState.h"
 #include "gui/inputs/ClassVDC_RelativeDateRange.h"
 #include "gui/inputs/ClassVDC_User.h"
 
@@ -40,6 +42,9 @@ void RegisterInputFilterViews()
         {tbgmfYesNoStatus, TBarMenuFilterView_YesNoStatus::ViewClass()},
         {tbgmfRelativeDateRange, TBarMenuFilterView_RelativeDateRange::ViewClass()},
         {tbgmfCustomDateRange, TBarMenuFilterView_CustomDateRange::ViewClass()},
+        {tbgmfDeadline, TBarMenuFilterView_Deadline::ViewClass()},
+        {tbgmfProjectState, TBarMenuFilterView_ProjectState::ViewClass()},
+        {tbgmfTaskState, TBarMenuFilterView_TaskState::ViewClass()},
         {tbgmfGuiReportFormNameString, TBarMenuFilterView_GuiReportFormName::ViewClass()},
     };
     for (const auto &[type, viewClass] : classes)

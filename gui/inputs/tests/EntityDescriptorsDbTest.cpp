@@ -284,7 +284,8 @@ TEST_F(EntityDescriptorsDb, StartUpRegistrationsResolveEveryFilterType)
         {tbgmfDocumentID, "TBarMenuFilterView_DocumentID"}, {tbgmfProjectBaseID, "TBarMenuFilterView_ProjectBaseID"},
         {tbgmfProblemTriggerID, "TBarMenuFilterView_ProblemTriggerID"},
         {tbgmfRelativeDateRange, "TBarMenuFilterView_RelativeDateRange"},
-        {tbgmfCustomDateRange, "TBarMenuFilterView_CustomDateRange"},
+        {tbgmfCustomDateRange, "TBarMenuFilterView_CustomDateRange"}, {tbgmfDeadline, "TBarMenuFilterView_Deadline"},
+        {tbgmfProjectState, "TBarMenuFilterView_ProjectState"}, {tbgmfTaskState, "TBarMenuFilterView_TaskState"},
         {tbgmfGuiReportFormNameString, "TBarMenuFilterView_GuiReportFormName"}};
     TBarMenuFilterManager filters;
     for (const auto &[type, name] : expected) {
