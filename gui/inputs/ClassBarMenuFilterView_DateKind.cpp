@@ -1,6 +1,7 @@
 #include "gui/inputs/ClassBarMenuFilterView_DateKind.h"
 
 #include "foundation/files/StreamIo.h"
+#include "gui/inputs/ClassBarMenuFilterView_Ordinal.h"
 #include "gui/inputs/FormSelectDate.h"
 #include "sql/driver/ValueTexts.h"
 
@@ -72,23 +73,14 @@ TRelativeDateRangeFilter TBarMenuFilterView_DateKind::RangeOfKind(quint8 AKind) 
 void TBarMenuFilterView_DateKind::SetValue(quint8 AKind, TDateTime ADate, TFireChangedEvent AFireChangedEvent)
 {
     const qint64 previous = FFilterBarButtonTag;
-    FKind = AKind;
-    FDate = ADate;
-    FFilterBarButtonTag = OwnValueTag;
-    if (!IsHidden() && !FMenuBarSubItem) {
-        if (AFireChangedEvent == fceYes)
-            NotifyFilterChanged();
-        return;
-    }
-    if (!IsHidden()) {
-        const TReferenceToProcedure sync = [this] { SyncMenuToFilterValue(); };
-        if (!AddDelayedPostToControl(sync)) {
-            WaitForControl();
-            UpdateMenuFromFilter();
-        }
-    }
-    if (AFireChangedEvent != fceNo && (FFilterBarButtonTag != previous || AFireChangedEvent == fceYes))
-        NotifyFilterChanged();
+    ApplyFilterViewValue(
+        *this, AFireChangedEvent,
+        [&] {
+            FKind = AKind;
+            FDate = ADate;
+            FFilterBarButtonTag = OwnValueTag;
+        },
+        [&] { return FFilterBarButtonTag != previous; });
 }
 
 void TBarMenuFilterView_DateKind::FilterButtonClick(TBarButton *AButton)

@@ -3,6 +3,7 @@
 #include "foundation/files/StreamIo.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/TextRoutines.h"
+#include "gui/inputs/ClassBarMenuFilterView_Ordinal.h"
 #include "platform/widgets/GridFilterCriteria.h"
 #include "sql/driver/SQL_Parameters.h"
 
@@ -111,21 +112,8 @@ bool TBarMenuFilterView_MultipleChoice::SameSet(const TValues &A, const TValues 
 void TBarMenuFilterView_MultipleChoice::SetFilterValue(const TValues &AValues, TFireChangedEvent AFireChangedEvent)
 {
     const TValues previous = FFilterValues;
-    FFilterValues = AValues;
-    if (!IsHidden() && !FMenuBarSubItem) {
-        if (AFireChangedEvent == fceYes)
-            NotifyFilterChanged();
-        return;
-    }
-    if (!IsHidden()) {
-        const TReferenceToProcedure sync = [this] { SyncMenuToFilterValue(); };
-        if (!AddDelayedPostToControl(sync)) {
-            WaitForControl();
-            UpdateMenuFromFilter();
-        }
-    }
-    if (AFireChangedEvent != fceNo && (!SameSet(FFilterValues, previous) || AFireChangedEvent == fceYes))
-        NotifyFilterChanged();
+    ApplyFilterViewValue(
+        *this, AFireChangedEvent, [&] { FFilterValues = AValues; }, [&] { return !SameSet(FFilterValues, previous); });
 }
 
 bool TBarMenuFilterView_MultipleChoice::EvaluateFilter(const QString &AValue) const

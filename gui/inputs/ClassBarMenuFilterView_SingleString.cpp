@@ -2,6 +2,7 @@
 
 #include "foundation/files/StreamIo.h"
 #include "foundation/text/TextRoutines.h"
+#include "gui/inputs/ClassBarMenuFilterView_Ordinal.h"
 #include "platform/widgets/GridFilterCriteria.h"
 #include "sql/driver/SQL_Parameters.h"
 
@@ -70,21 +71,8 @@ TBarMenuFilterView_SingleString *TBarMenuFilterView_SingleString::AddHidden(TBar
 void TBarMenuFilterView_SingleString::SetFilterValue(const QString &AFilterValue, TFireChangedEvent AFireChangedEvent)
 {
     const QString previous = FFilterValue;
-    FFilterValue = AFilterValue;
-    if (!IsHidden() && !FMenuBarSubItem) {
-        if (AFireChangedEvent == fceYes)
-            NotifyFilterChanged();
-        return;
-    }
-    if (!IsHidden()) {
-        const TReferenceToProcedure sync = [this] { SyncMenuToFilterValue(); };
-        if (!AddDelayedPostToControl(sync)) {
-            WaitForControl();
-            UpdateMenuFromFilter();
-        }
-    }
-    if (AFireChangedEvent != fceNo && (FFilterValue != previous || AFireChangedEvent == fceYes))
-        NotifyFilterChanged();
+    ApplyFilterViewValue(
+        *this, AFireChangedEvent, [&] { FFilterValue = AFilterValue; }, [&] { return FFilterValue != previous; });
 }
 
 bool TBarMenuFilterView_SingleString::EvaluateFilter(const QString &AValue) const

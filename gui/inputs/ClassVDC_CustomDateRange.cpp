@@ -2,6 +2,7 @@
 
 #include "foundation/files/StreamIo.h"
 #include "gui/BarMenuFilterManager.h"
+#include "gui/inputs/ClassBarMenuFilterView_Ordinal.h"
 #include "gui/inputs/FormSelectDate.h"
 #include "sql/driver/SQL_Parameters.h"
 #include "sql/driver/ValueTexts.h"
@@ -270,26 +271,17 @@ void TBarMenuFilterView_CustomDateRange::SetHideThisFilters(bool AHideThisFilter
 void TBarMenuFilterView_CustomDateRange::SetFilterValue(TCustomDateRangeFilter ACustomDateRangeFilter,
     TDateTime ADateLocalFrom, TDateTime ADateLocalTo, TFireChangedEvent AFireChangedEvent)
 {
-    const qint64 previous = FFilterBarButtonTag;
-    FFilterValue.FilterType = ACustomDateRangeFilter;
-    FFilterValue.DateLocalFrom = ADateLocalFrom;
-    FFilterValue.DateLocalTo = ADateLocalTo;
-    FFilterBarButtonTag = OwnValueTag;
-    if (!IsHidden() && !FMenuBarSubItem) {
-        if (AFireChangedEvent == fceYes)
-            NotifyFilterChanged();
-        return;
-    }
-    if (!IsHidden()) {
-        const TReferenceToProcedure sync = [this] { SyncMenuToFilterValue(); };
-        if (!AddDelayedPostToControl(sync)) {
-            WaitForControl();
-            UpdateMenuFromFilter();
-        }
-    }
     // Tags, not values, decide: after a click or on all items any call counts as a change.
-    if (AFireChangedEvent != fceNo && (FFilterBarButtonTag != previous || AFireChangedEvent == fceYes))
-        NotifyFilterChanged();
+    const qint64 previous = FFilterBarButtonTag;
+    ApplyFilterViewValue(
+        *this, AFireChangedEvent,
+        [&] {
+            FFilterValue.FilterType = ACustomDateRangeFilter;
+            FFilterValue.DateLocalFrom = ADateLocalFrom;
+            FFilterValue.DateLocalTo = ADateLocalTo;
+            FFilterBarButtonTag = OwnValueTag;
+        },
+        [&] { return FFilterBarButtonTag != previous; });
 }
 
 void TBarMenuFilterView_CustomDateRange::SetDefaultFilterValue(TCustomDateRangeFilter ACustomDateRangeFilterDefault,
