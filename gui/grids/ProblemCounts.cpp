@@ -99,18 +99,23 @@ void CountProblemsByProject(
     Count(AProblems, TProblemCountKind::ByProject, AView, AConsumer);
 }
 
-bool ConfirmSolveProjectProblems(
-    const TProjectProblemCounter &AGetProblemCountByProject, const QString &AActionText, qint64 AProjectID)
+qint64 CountWithHourglass(const std::function<qint64()> &ACount)
 {
-    qint64 count = 0;
     ShowHourglassCursor();
     try {
-        count = AGetProblemCountByProject(AProjectID);
+        const qint64 count = ACount();
+        HideHourglassCursor();
+        return count;
     } catch (...) {
         HideHourglassCursor();
         throw;
     }
-    HideHourglassCursor();
+}
+
+bool ConfirmSolveProjectProblems(
+    const TProjectProblemCounter &AGetProblemCountByProject, const QString &AActionText, qint64 AProjectID)
+{
+    const qint64 count = CountWithHourglass([&] { return AGetProblemCountByProject(AProjectID); });
     if (count == 0)
         return true;
     return ShowTwoButtonQuestion(QStringLiteral("Solve Problems"),

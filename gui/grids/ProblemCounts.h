@@ -30,6 +30,9 @@ void CountProblemsByTask(
 void CountProblemsByProject(
     TDBC_Base *AProblems, const TBarMenuFilterView_ProjectID *AView, const TDBC_ValueConsumer &AConsumer);
 
+/// Runs a count while the hourglass cursor shows (hidden again also when the count raises).
+qint64 CountWithHourglass(const std::function<qint64()> &ACount);
+
 /// The number of problems of a project. The problems controller provides it; until it exists, callers
 /// pass their own.
 using TProjectProblemCounter = std::function<qint64(qint64 AProjectID)>;
