@@ -3,11 +3,13 @@
 // whose open tasks only the query sees), and the stored value round-trips.
 #include "gui/inputs/ClassVDC_Deadline.h"
 #include "gui/inputs/ClassVDC_ProjectState.h"
+#include "gui/inputs/FormSelectDate.h"
 #include "gui/inputs/tests/FilterTestSupport.h"
 
 #include "sql/driver/tests/DriverTestSupport.h"
 #include "testsupport/PrintQt.h"
 
+#include <QCalendarWidget>
 #include <QDateTime>
 #include <gtest/gtest.h>
 
@@ -202,4 +204,42 @@ TEST(StateFilters, StoredValuesAndDefaults)
     EXPECT_EQ(task->GetFilterValue(), ttsOpen);
     EXPECT_TRUE(task->IsDefault()) << "the short form starts on its default";
     EXPECT_EQ(task->MenuCaption(), QStringLiteral("Task status"));
+}
+
+TEST(StateFilters, ThePickedDateOfTheMenuAndACancelledPicker)
+{
+    TBarManager bars;
+    TBar *filtersBar = bars.AddBar(QStringLiteral("Filters"));
+    auto *filtersMenu = new TBarSubItem(&bars);
+    filtersBar->ItemLinks().Add(filtersMenu);
+    TBarMenuFilterManager manager;
+    manager.SetFiltersBar(filtersBar);
+    manager.SetFiltersBarSubItem(filtersMenu);
+    int notices = 0;
+    manager.SetOnFilterChangeReload([&] { ++notices; });
+    auto *deadline = manager.Add(
+        std::make_unique<TBarMenuFilterView_Deadline>(1, tbgmfDeadline, &manager, filtersMenu, -1, nullptr, nullptr));
+    deadline->Build();
+    deadline->SetFilterValue(tdPast, 0, TBarMenuFilterView::fceNo);
+    TBarButton *before = nullptr;
+    for (const TBarItemLink &link : deadline->MenuBarSubItem()->ItemLinks().Links())
+        if (auto *button = qobject_cast<TBarButton *>(link.Item); button && button->Caption() == "Before ...")
+            before = button;
+    ASSERT_NE(before, nullptr);
+
+    bool accept = false;
+    const auto previous = TfrmSelectDate::SetHook([&](TfrmSelectDate &ADialog) {
+        ADialog.dnSelectDate()->setSelectedDate(QDate(2025, 2, 3));
+        accept ? ADialog.accept() : ADialog.reject();
+    });
+    before->DisplayAction()->trigger();
+    EXPECT_EQ(deadline->GetFilterValue(), tdPast) << "cancelled: the previous value stays";
+    EXPECT_EQ(notices, 0);
+    accept = true;
+    before->DisplayAction()->trigger();
+    TfrmSelectDate::SetHook(previous);
+    EXPECT_EQ(deadline->GetFilterValue(), tdBeforeDate);
+    EXPECT_EQ(deadline->Date(), At("2025-02-03T00:00:00"));
+    EXPECT_EQ(before->Caption(), QStringLiteral("Before 2025-02-03"));
+    EXPECT_EQ(notices, 1);
 }
