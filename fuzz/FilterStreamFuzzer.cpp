@@ -3,6 +3,7 @@
 #include "foundation/core/Exception.h"
 #include "fuzz/FuzzSupport.h"
 #include "gui/BarMenuFilterManager.h"
+#include "gui/inputs/FilterViewRegistration.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
+    // Every stored kind is read through its own view.
+    RegisterInputFilterViews();
     return 0;
 }
 

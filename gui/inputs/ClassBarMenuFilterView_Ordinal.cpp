@@ -29,25 +29,33 @@ TBarMenuFilterViewClass TBarMenuFilterView_Ordinal::ViewClass()
     return info.get();
 }
 
+void ApplyFilterViewValue(TBarMenuFilterView &AView, TBarMenuFilterView::TFireChangedEvent AFireChangedEvent,
+    const std::function<void()> &AStore, const std::function<bool()> &AChanged)
+{
+    AStore();
+    if (!AView.IsHidden() && !AView.MenuBarSubItem()) {
+        if (AFireChangedEvent == TBarMenuFilterView::fceYes)
+            AView.NotifyFilterChanged();
+        return;
+    }
+    if (!AView.IsHidden()) {
+        TBarMenuFilterView *view = &AView;
+        if (!AView.AddDelayedPostToControl([view] { view->SyncMenuToFilterValue(); })) {
+            AView.WaitForControl();
+            AView.UpdateMenuFromFilter();
+        }
+    }
+    if (AFireChangedEvent != TBarMenuFilterView::fceNo
+        && (AChanged() || AFireChangedEvent == TBarMenuFilterView::fceYes))
+        AView.NotifyFilterChanged();
+}
+
 void TBarMenuFilterView_Ordinal::SetFilterValue(qint64 AFilterValue, TFireChangedEvent AFireChangedEvent)
 {
     const qint64 previous = FFilterBarButtonTag;
-    if (!IsHidden() && !FMenuBarSubItem) {
-        StoreFilterValue(AFilterValue);
-        if (AFireChangedEvent == fceYes)
-            NotifyFilterChanged();
-        return;
-    }
-    StoreFilterValue(AFilterValue);
-    if (!IsHidden()) {
-        const TReferenceToProcedure sync = [this] { SyncMenuToFilterValue(); };
-        if (!AddDelayedPostToControl(sync)) {
-            WaitForControl();
-            UpdateMenuFromFilter();
-        }
-    }
-    if (AFireChangedEvent != fceNo && (FFilterBarButtonTag != previous || AFireChangedEvent == fceYes))
-        NotifyFilterChanged();
+    ApplyFilterViewValue(
+        *this, AFireChangedEvent, [&] { StoreFilterValue(AFilterValue); },
+        [&] { return FFilterBarButtonTag != previous; });
 }
 
 bool TBarMenuFilterView_Ordinal::EvaluateValue(qint64 AValue) const

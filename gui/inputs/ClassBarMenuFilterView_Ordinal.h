@@ -56,6 +56,12 @@ protected:
     qint64 FFilterValueDefault = 0;
 };
 
+/// Sets a filter view's value the way every filter view does: AStore stores it; a visible view whose
+/// menu is not built yet then notifies only for fceYes; otherwise the menu follows (at once, or once
+/// it is built) and the change is notified when AChanged answers true afterwards, or always for fceYes.
+void ApplyFilterViewValue(TBarMenuFilterView &AView, TBarMenuFilterView::TFireChangedEvent AFireChangedEvent,
+    const std::function<void()> &AStore, const std::function<bool()> &AChanged);
+
 /// A view of the type registered for AFilterType, added to the manager under its filters menu (last
 /// group), captioned and built. Throws Exception "Invalid class typecast" when that class is no
 /// ordinal view.

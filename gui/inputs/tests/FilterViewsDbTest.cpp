@@ -4,6 +4,7 @@
 
 #include "foundation/files/StreamIo.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
+#include "gui/inputs/tests/FilterTestSupport.h"
 #include "sql/driver/SQL_Parameters.h"
 #include "sql/driver/tests/DriverTestSupport.h"
 #include "testsupport/PrintQt.h"
@@ -56,20 +57,8 @@ protected:
             text.replace(QLatin1Char(':') + parameter.Name, QStringLiteral(":p"));
         return text;
     }
-    static QByteArray Stored(TBarMenuFilterView_Ordinal *AView)
-    {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        AView->SaveToStream(buffer);
-        return buffer.data().mid(13); // after the common header
-    }
-    static void Load(TBarMenuFilterView_Ordinal *AView, const QByteArray &ABytes)
-    {
-        QBuffer buffer;
-        buffer.setData(ABytes);
-        buffer.open(QIODevice::ReadOnly);
-        AView->LoadFromStream(buffer);
-    }
+    static QByteArray Stored(TBarMenuFilterView_Ordinal *AView) { return StoredValue(AView); }
+    static void Load(TBarMenuFilterView_Ordinal *AView, const QByteArray &ABytes) { LoadValue(AView, ABytes); }
     static QByteArray Record(qint32 AVersion, qint64 AValue)
     {
         QBuffer buffer;
@@ -101,19 +90,8 @@ protected:
     /// The numbers of the rows the view's condition on AField selects.
     QList<int> Selected(const TBarMenuFilterView_Ordinal *AView, const QString &AField)
     {
-        TSQL_SelectQueryBuilder builder;
-        builder.SelectSQL = QStringLiteral("SELECT [ROW_NO]");
-        builder.FromSQL = QStringLiteral("FROM [FILTER_ROWS]");
-        builder.OrderBySQL = QStringLiteral("[ROW_NO]");
-        AView->AddWhereCondition(builder, AField);
-        TSQL_Parameters statement;
-        builder.GetParameters(statement);
-        TSQL_QueryPtr query = FCore.CreateQuery();
-        FCore.sqlOpen(*query, statement);
-        QList<int> rows;
-        for (; !query->Eof(); query->Next())
-            rows << query->FieldByName(QStringLiteral("ROW_NO")).Value().ToInt32();
-        return rows;
+        return SelectedRows(FCore, QStringLiteral("FILTER_ROWS"),
+            [&](TSQL_SelectQueryBuilder &ABuilder) { AView->AddWhereCondition(ABuilder, AField); });
     }
 
     TSQL_Core FCore {&FSettings, 205};
