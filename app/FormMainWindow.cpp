@@ -22,6 +22,7 @@
 #include "gui/VdcMainForm.h"
 #include "gui/VdcPathDialogManager.h"
 #include "gui/grids/GuiLayoutManager.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Hourglass.h"
@@ -168,6 +169,7 @@ TfrmMainWindow::~TfrmMainWindow()
     // Layout writes still queued reach the database before the program goes on to log off.
     FLayoutManager->WaitFor();
     RegisterGuiLayoutManager(nullptr);
+    SetValueDescriptorFactory(nullptr);
     TVdcMainForm::SetCanChildWindowMaximizeHandler({});
     TVdcMainForm::SetSkinController(nullptr, nullptr, false);
     TVdcMainForm::Done(this);
@@ -756,6 +758,7 @@ void TfrmMainWindow::Prepare()
     TBusy busy;
     UpdateConnectionStatus(QStringLiteral("Configuring environment..."));
     FLayoutManager->Load();
+    SetValueDescriptorFactory(&FFrameWork);
     ApplyUsabilitySettings();
     ApplyConnectionDpi();
     EnableMenus();
@@ -924,6 +927,7 @@ bool TfrmMainWindow::Disconnect()
         SaveDialogLocations(FFrameWork.GetCurrentConnectionRegistryPath());
         // Queued layout writes need the connection: they end before the log-off.
         FLayoutManager->Clear();
+        SetValueDescriptorFactory(nullptr);
         FSession.Logoff();
         UpdateConnectionStatus(QStringLiteral("Click here to select connection"));
         UpdateCaption();

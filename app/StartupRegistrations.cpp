@@ -7,6 +7,8 @@
 #include "datacache/DBC_Factory.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/ClassVDC_GuiReportFormName.h"
+#include "gui/inputs/FilterViewRegistration.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/documents/DocumentRecordsRegistration.h"
 #include "records/offices/OfficeRecordsRegistration.h"
@@ -26,33 +28,22 @@ void RegisterDataControllers()
     RegisterDocumentRecords();
     RegisterWorkflowRecords();
     RegisterOfficeRecords();
+    RegisterGuiReportRecords();
     TDBC_Factory::RegisterClass<TDBC_BackgroundJobs>();
     TDBC_Factory::RegisterClass<TDBC_OrgEntityLinkTypes>();
     TDBC_Factory::RegisterClass<TDBC_Users>();
     TDBC_Factory::RegisterDescriptor(etUser, &TDBC_UserRecord::GetUserDescription);
 }
 
-namespace {
-
-/// The filter-view classes in registration order: a base before the class that replaces it.
-struct TFilterViewEntry {
-    TBarMenuFilterViewType FilterType;
-    TBarMenuFilterViewClass (*ViewClass)();
-};
-
-// Filled as the filter-view units arrive; their ids are fixed by TBarMenuFilterViewType.
-const std::vector<TFilterViewEntry> &FilterViewTable()
-{
-    static const std::vector<TFilterViewEntry> table;
-    return table;
-}
-
-} // namespace
 
 void RegisterFilterViews()
 {
-    for (const TFilterViewEntry &entry : FilterViewTable())
-        TBarMenuFilterViewClassFactory::RegisterBarMenuFilterViewClass(entry.FilterType, entry.ViewClass());
+    // The class factory refuses a second registration of a class.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterInputFilterViews();
 }
 
 std::vector<TFilterViewRegistration> RegisteredFilterViews()

@@ -80,7 +80,37 @@ TEST_F(StartupRegistrationsTest, EveryControllerAndDescriptorIsRegisteredOnceAnd
 TEST_F(StartupRegistrationsTest, TheFilterViewIdsMapToTheirClasses)
 {
     // The ids are stored in saved filters and layouts: this table may only grow.
-    const std::vector<std::pair<int, QString>> expected = {};
+    // Id 6 holds the ID view until the project-template view replaces it.
+    const std::vector<std::pair<int, QString>> expected = {
+        {1, QStringLiteral("TBarMenuFilterView_User")},
+        {4, QStringLiteral("TBarMenuFilterView_CustomerStatus")},
+        {5, QStringLiteral("TBarMenuFilterView_Office")},
+        {6, QStringLiteral("TBarMenuFilterView_ProjectTemplateID")},
+        {7, QStringLiteral("TBarMenuFilterView_ProjectState")},
+        {8, QStringLiteral("TBarMenuFilterView_TaskState")},
+        {9, QStringLiteral("TBarMenuFilterView_Deadline")},
+        {11, QStringLiteral("TBarMenuFilterView_RelativeDateRange")},
+        {12, QStringLiteral("TBarMenuFilterView_EntityType")},
+        {13, QStringLiteral("TBarMenuFilterView_ReturnType")},
+        {18, QStringLiteral("TBarMenuFilterView_GuiReportFormName")},
+        {19, QStringLiteral("TBarMenuFilterView_ServicesProvided")},
+        {24, QStringLiteral("TBarMenuFilterView_CustomDateRange")},
+        {25, QStringLiteral("TBarMenuFilterView_ProspectStatus")},
+        {27, QStringLiteral("TBarMenuFilterView_YesNoStatus")},
+        {30, QStringLiteral("TBarMenuFilterView_EnabledOrDeletedStatus")},
+        {31, QStringLiteral("TBarMenuFilterView_DeletedNonDeletedStatus")},
+        {32, QStringLiteral("TBarMenuFilterView_CustomerID")},
+        {33, QStringLiteral("TBarMenuFilterView_TaskTemplateID")},
+        {34, QStringLiteral("TBarMenuFilterView_ProblemTemplateID")},
+        {36, QStringLiteral("TBarMenuFilterView_TaskID")},
+        {37, QStringLiteral("TBarMenuFilterView_ProjectID")},
+        {38, QStringLiteral("TBarMenuFilterView_GlPaymentID")},
+        {39, QStringLiteral("TBarMenuFilterView_GlInvoiceID")},
+        {40, QStringLiteral("TBarMenuFilterView_GlDepositID")},
+        {41, QStringLiteral("TBarMenuFilterView_DocumentID")},
+        {46, QStringLiteral("TBarMenuFilterView_ProjectBaseID")},
+        {50, QStringLiteral("TBarMenuFilterView_ProblemTriggerID")},
+    };
     RegisterFilterViews();
     std::vector<std::pair<int, QString>> actual;
     for (const TFilterViewRegistration &registration : RegisteredFilterViews())
