@@ -701,11 +701,7 @@ TMimeMessage TMimeMessage::Parse(const QByteArray &ABytes)
     AppendMailboxes(g_mime_message_get_bcc(message.get()), result.Bcc);
     result.Subject = FromUtf8(g_mime_message_get_subject(message.get()));
     result.MessageId = FromUtf8(g_mime_message_get_message_id(message.get()));
-    if (GDateTime *date = g_mime_message_get_date(message.get())) {
-        const qint64 seconds = g_date_time_to_unix(date);
-        const int offset = int(g_date_time_get_utc_offset(date) / G_TIME_SPAN_SECOND);
-        result.Date = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone(offset));
-    }
+    result.Date = ParseMimeDate(FromUtf8(g_mime_object_get_header(GMIME_OBJECT(message.get()), "Date")));
 
     GMimeHeaderList *headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
     const int count = headers ? g_mime_header_list_get_count(headers) : 0;
@@ -724,6 +720,37 @@ TMimeMessage TMimeMessage::Parse(const QByteArray &ABytes)
         result.ContentType = QStringLiteral("text/plain");
     }
     return result;
+}
+
+void ReorderMimeParts(TMimeMessage &AMessage, const QList<int> &AOrder)
+{
+    QList<int> newIndex(AMessage.Parts.size(), -1);
+    for (int i = 0; i < AOrder.size(); ++i)
+        newIndex[AOrder.at(i)] = i;
+    QList<TMimePart> parts;
+    parts.reserve(AOrder.size());
+    for (int old : AOrder) {
+        TMimePart part = AMessage.Parts.at(old);
+        const int parent = part.ParentPart;
+        part.ParentPart = parent >= 0 && parent < newIndex.size() ? newIndex.at(parent) : -1;
+        parts.append(part);
+    }
+    AMessage.Parts = parts;
+}
+
+QDateTime ParseMimeDate(const QString &AText)
+{
+    EnsureGMime();
+    const QByteArray text = AText.trimmed().toUtf8();
+    if (text.isEmpty())
+        return {};
+    GDateTime *date = g_mime_utils_header_decode_date(text.constData());
+    if (!date)
+        return {};
+    const qint64 seconds = g_date_time_to_unix(date);
+    const int offset = int(g_date_time_get_utc_offset(date) / G_TIME_SPAN_SECOND);
+    g_date_time_unref(date);
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone(offset));
 }
 
 // ---- write
@@ -770,7 +797,7 @@ QByteArray TMimeMessage::Write() const
     QByteArray out;
     if (!From.Address.isEmpty() || !From.Name.isEmpty())
         out += AddressHeader(QStringLiteral("From"), {From});
-    if ((!Sender.Address.isEmpty() || !Sender.Name.isEmpty()) && !(Sender == From))
+    if (!Sender.Address.isEmpty() || !Sender.Name.isEmpty())
         out += AddressHeader(QStringLiteral("Sender"), {Sender});
     out += AddressHeader(QStringLiteral("Reply-To"), ReplyTo);
     out += AddressHeader(QStringLiteral("To"), To);

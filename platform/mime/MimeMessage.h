@@ -122,6 +122,14 @@ public:
     bool operator==(const TMimeMessage &) const = default;
 };
 
+/// Puts the parts in the order of the old indexes listed (parts not listed are dropped) and renumbers
+/// the parent indexes; a part whose container is dropped becomes top-level.
+void ReorderMimeParts(TMimeMessage &AMessage, const QList<int> &AOrder);
+
+/// An RFC 5322 date ("Tue, 3 Mar 2026 10:15:00 +0100", zone names too) with its offset; invalid
+/// when it does not read.
+QDateTime ParseMimeDate(const QString &AText);
+
 /// The text as "=?utf-8?Q?…?=" words of at most 75 characters joined by a blank, or the text itself
 /// when it is printable ASCII in words of at most 76 characters.
 QString EncodeMimeHeaderWords(const QString &AText);
