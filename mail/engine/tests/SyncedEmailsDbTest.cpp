@@ -1,0 +1,165 @@
+#include "datacache/tests/DataCacheTestSupport.h"
+#include "mail/engine/ClassDBC_SyncedEmails.h"
+#include "mail/engine/ExtEmailMessage.h"
+
+#include <gtest/gtest.h>
+
+using namespace bcv;
+using namespace bcv::test;
+
+namespace {
+
+class SyncedEmailsDb : public DataCacheDatabase
+{
+protected:
+    void SetUp() override
+    {
+        TDBC_Factory::RegisterClass<TDBC_SyncedEmails>();
+        DataCacheDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CreateTrackedTables(
+            {QStringLiteral("EE_EMAILS"), QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS")},
+            TablesVersion());
+        FW = &NewWorkstation();
+        FW->Connect();
+        FEmails = FW->GetDBC<TDBC_SyncedEmails>();
+    }
+
+    qint64 Store(TExtEmailMessage &AMessage, bool AddBody = true)
+    {
+        std::unique_ptr<TDBC_SyncedEmailRecord> row
+            = TDBC_SyncedEmailRecord::CreateFromEmailMessage(*FW, AMessage, AddBody);
+        row->SetSendTimeStamps(46000.5, 46000.5);
+        return WriteLocally(*FEmails, *row, ttInsert, nullptr);
+    }
+
+    Variant Value(const QString &ASql) { return FW->sqlGetValueOrNull(*FW->CreateQuery(), ASql); }
+
+    static std::unique_ptr<TStdUniqueIdList> IdList(std::initializer_list<qint64> AIds)
+    {
+        auto list = std::make_unique<TStdUniqueIdList>(8, true);
+        for (qint64 id : AIds)
+            list->TryAdd(id);
+        return list;
+    }
+
+    QString CustomerLinks(qint64 ACustomerID)
+    {
+        QStringList rows;
+        FW->sqlIterate(*FW->CreateQuery(),
+            QStringLiteral("SELECT EE_ID, CE_DELETED FROM EE_CUSTOMER_EMAILS WHERE CUSTOMER_ID=%1 ORDER BY EE_ID")
+                .arg(ACustomerID),
+            [&](TSQL_Query &ARow) {
+                rows.append(QStringLiteral("%1:%2")
+                                .arg(ARow.FieldByName(QStringLiteral("EE_ID")).Value().ToInt64())
+                                .arg(ARow.FieldByName(QStringLiteral("CE_DELETED")).Value().ToInt64()));
+            });
+        return rows.join(QLatin1Char(' '));
+    }
+
+    TDBC_Factory *FW = nullptr;
+    TDBC_SyncedEmails *FEmails = nullptr;
+};
+
+TExtEmailMessage *NewMessage(std::unique_ptr<TExtEmailMessage> &AHolder, const QString &ASubject)
+{
+    AHolder = std::make_unique<TExtEmailMessage>();
+    AHolder->SetSender(0, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
+    AHolder->SetToRecipients(QStringLiteral("Bob <bob@example.org>, carl@example.org"));
+    AHolder->SetSubject(ASubject);
+    AHolder->SetHtmlBody(QStringLiteral("<p>Dear Bob,</p><p>the return is filed.</p>"));
+    AHolder->GetIdMessage().MessageId = QStringLiteral("id-") + ASubject + QStringLiteral("@example.com");
+    return AHolder.get();
+}
+
+} // namespace
+
+TEST_F(SyncedEmailsDb, StoredMessageReadsBackWithItsColumns)
+{
+    std::unique_ptr<TExtEmailMessage> holder;
+    TExtEmailMessage &message = *NewMessage(holder, QStringLiteral("Return"));
+    const qint64 id = Store(message);
+    ASSERT_GT(id, 0);
+
+    EXPECT_EQ(Value(QStringLiteral("SELECT EE_FROM FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).ToString(),
+        QStringLiteral("Ann <ann@example.com>"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT EE_TO FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).ToString(),
+        QStringLiteral("Bob <bob@example.org>, carl@example.org"));
+    EXPECT_TRUE(Value(QStringLiteral("SELECT EE_CC FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).IsNull());
+    EXPECT_EQ(Value(QStringLiteral("SELECT EE_BODY_TXT FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).ToString(),
+        QStringLiteral("Dear Bob,\r\n\r\nthe return is filed."));
+    EXPECT_EQ(Value(QStringLiteral("SELECT EE_MESSAGE_ID FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).ToString(),
+        QStringLiteral("<id-Return@example.com>"));
+
+    Variant body;
+    bool zipped = false;
+    FEmails->GetEmailBody(id, true, body, zipped);
+    ASSERT_TRUE(zipped);
+    TExtEmailMessage back;
+    back.LoadFromBlobVariantZipped(body);
+    EXPECT_EQ(back.GetIdMessage(), message.GetIdMessage());
+
+    std::unique_ptr<TExtEmailMessage> second;
+    const qint64 noBody = Store(*NewMessage(second, QStringLiteral("Empty")), false);
+    FEmails->GetEmailBody(noBody, false, body, zipped);
+    EXPECT_TRUE(body.IsNull());
+    struct Case {
+        qint64 Id;
+        bool Require;
+        const char *Message;
+    } cases[] = {
+        {noBody, true, "Cannot retrieve email from database: Email body is NULL in TDBC_SyncedEmails.GetEmailBody"},
+        {999, false, "Cannot retrieve email from database: Email not found by EmailID=999"},
+    };
+    for (const Case &c : cases) {
+        try {
+            FEmails->GetEmailBody(c.Id, c.Require, body, zipped);
+            ADD_FAILURE() << c.Message;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.Message));
+        }
+    }
+}
+
+TEST_F(SyncedEmailsDb, LinksAreRevivedInsertedRemovedAndPurged)
+{
+    std::unique_ptr<TExtEmailMessage> h1, h2, h3;
+    const qint64 a = Store(*NewMessage(h1, QStringLiteral("a")));
+    const qint64 b = Store(*NewMessage(h2, QStringLiteral("b")));
+    const qint64 c = Store(*NewMessage(h3, QStringLiteral("c")));
+
+    FEmails->LinkEmailsToCustomer(IdList({a, b}), nullptr, 5);
+    FEmails->UnlinkEmailsFromCustomer(IdList({b}), nullptr, 5);
+    EXPECT_EQ(CustomerLinks(5), QStringLiteral("%1:0 %2:1").arg(a).arg(b));
+    // One linked, one removed, one new: nothing, revived, inserted.
+    FEmails->LinkEmailsToCustomer(IdList({a, b, c}), nullptr, 5);
+    EXPECT_EQ(CustomerLinks(5), QStringLiteral("%1:0 %2:0 %3:0").arg(a).arg(b).arg(c));
+    EXPECT_TRUE(FEmails->IsCustomerEmail(b, 0));
+    EXPECT_FALSE(FEmails->IsCustomerEmail(b, 6));
+
+    FEmails->LinkEmailsToAnotherCustomer(IdList({a}), nullptr, 6);
+    EXPECT_EQ(CustomerLinks(5), QStringLiteral("%1:1 %2:0 %3:0").arg(a).arg(b).arg(c));
+    EXPECT_TRUE(FEmails->IsCustomerEmail(a, 6));
+
+    FW->sqlExec(QStringLiteral(
+        "INSERT INTO EE_USER_EMAILS (USER_ID, EE_ID, UE_DELETED) VALUES (7, %1, 0), (7, %2, 0), (7, 999, 0)")
+                    .arg(b)
+                    .arg(c));
+    EXPECT_TRUE(FEmails->IsUserEmail(c, 7));
+    FEmails->DeleteEmails(IdList({b, c}), nullptr);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_EMAILS WHERE EE_DELETED=1")).ToInt64(), 2);
+    EXPECT_FALSE(FEmails->IsUserEmail(c, 7));
+    EXPECT_FALSE(FEmails->IsCustomerEmail(b, 5));
+
+    EXPECT_EQ(FEmails->DeleteOrphanLinks(),
+        QStringLiteral("Cleaned 2 orphaned client email links and 3 orphaned user email links."));
+    EXPECT_EQ(FEmails->DeleteOrphanLinks(), QString());
+    EXPECT_EQ(CustomerLinks(5), QStringLiteral("%1:1").arg(a));
+}
+
+TEST(SyncedEmailRecord, IconMask)
+{
+    EXPECT_EQ(TDBC_SyncedEmailRecord::GetIconMask(true, 0, 3, 4), 11);
+    EXPECT_EQ(TDBC_SyncedEmailRecord::GetIconMask(false, 1, 0, 0), 4);
+}
