@@ -1,6 +1,8 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "mail/engine/ClassDBC_SyncedEmails.h"
+#include "mail/engine/ClassSQL_EmailMappingRoutines.h"
 #include "mail/engine/ExtEmailMessage.h"
+#include "security/ClassDBC_Users.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +17,17 @@ protected:
     void SetUp() override
     {
         TDBC_Factory::RegisterClass<TDBC_SyncedEmails>();
+        TDBC_Factory::RegisterClass<TDBC_Users>();
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         CreateTrackedTables(
-            {QStringLiteral("EE_EMAILS"), QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS")},
+            {QStringLiteral("EE_EMAILS"), QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
+                QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES")},
             TablesVersion());
+        Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
+                            "USER_LOGIN, USER_EMAIL) VALUES (3, 'Carl', 1, 1, 0, 'carl', ' Carl@Example.org '), "
+                            "(4, 'Other', 1, 1, 0, 'other', NULL)"));
         FW = &NewWorkstation();
         FW->Connect();
         FEmails = FW->GetDBC<TDBC_SyncedEmails>();
@@ -156,6 +163,38 @@ TEST_F(SyncedEmailsDb, LinksAreRevivedInsertedRemovedAndPurged)
         QStringLiteral("Cleaned 2 orphaned client email links and 3 orphaned user email links."));
     EXPECT_EQ(FEmails->DeleteOrphanLinks(), QString());
     EXPECT_EQ(CustomerLinks(5), QStringLiteral("%1:1").arg(a));
+}
+
+TEST_F(SyncedEmailsDb, MappingLinksClientsAndUsersByAddressOnce)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, CUSTOMER_DELETED, CUSTOMER_TP_EMAIL, CUSTOMER_SP_EMAIL) VALUES "
+        "(10, 0, ' BOB@example.org, other@x.org', NULL), (11, 0, 'bob@example.org', ''), "
+        "(12, 1, 'carl@example.org', NULL), (13, 1, NULL, NULL), (14, 0, NULL, 'Dora <dora@x.org>')"));
+    Exec(
+        QStringLiteral("INSERT INTO TT_CUSTOMER_ASSOCIATES (CUSTOMER_ID, ASSOC_EMAIL) VALUES (13, 'ann@example.com')"));
+    std::unique_ptr<TExtEmailMessage> holder;
+    TExtEmailMessage &message = *NewMessage(holder, QStringLiteral("Mapped"));
+    message.GetIdMessage().Bcc = {{QString(), QStringLiteral("dora@x.org")}};
+    const qint64 id = Store(message);
+
+    TSQL_EmailMappingRoutines mapping(FW);
+    mapping.MapEmailMessage(&message); // table code new: nothing
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_CUSTOMER_EMAILS")).ToInt64(), 0);
+
+    message.SetEmailMessageID(id, TEmailTableCode::etcSynced);
+    mapping.MapEmailMessage(&message);
+    for (qint64 customer : {10, 11, 13, 14})
+        EXPECT_EQ(CustomerLinks(customer), QStringLiteral("%1:0").arg(id)) << customer;
+    EXPECT_EQ(CustomerLinks(12), QString());
+    EXPECT_TRUE(FEmails->IsUserEmail(id, 3));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_USER_EMAILS")).ToInt64(), 1);
+
+    // A link staff removed stays removed when the mail is mapped again.
+    FEmails->UnlinkEmailFromCustomer(nullptr, 10, id);
+    mapping.MapEmailMessage(&message);
+    EXPECT_EQ(CustomerLinks(10), QStringLiteral("%1:1").arg(id));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_CUSTOMER_EMAILS")).ToInt64(), 4);
 }
 
 TEST(SyncedEmailRecord, IconMask)
