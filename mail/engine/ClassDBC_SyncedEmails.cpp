@@ -5,6 +5,7 @@
 #include "foundation/text/TextRoutines.h"
 #include "mail/engine/ExtEmailMessage.h"
 #include "mail/engine/ExtIndyRoutines.h"
+#include "mail/engine/MailRowValues.h"
 
 namespace bcv {
 
@@ -54,17 +55,6 @@ constexpr qsizetype MaxSingleAnnouncements = 24;
 QString Ids(const TStdUniqueIdList &AList)
 {
     return AList.GetListOfIDs(QStringLiteral(","));
-}
-
-Variant TextOrNull(const QString &AText)
-{
-    const QString text = AText.trimmed();
-    return text.isEmpty() ? Variant::Null() : Variant(text);
-}
-
-Variant IdOrNull(qint64 AId)
-{
-    return AId == 0 ? Variant::Null() : Variant(AId);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "mail/engine/ClassDBC_SyncedEmails.h"
+#include "mail/engine/ClassDBC_UnsentEmails.h"
 #include "mail/engine/ClassSQL_EmailMappingRoutines.h"
 #include "mail/engine/ExtEmailMessage.h"
 #include "security/ClassDBC_Users.h"
@@ -18,12 +19,14 @@ protected:
     {
         TDBC_Factory::RegisterClass<TDBC_SyncedEmails>();
         TDBC_Factory::RegisterClass<TDBC_Users>();
+        TDBC_Factory::RegisterClass<TDBC_UnsentEmails>();
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         CreateTrackedTables(
             {QStringLiteral("EE_EMAILS"), QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
-                QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES")},
+                QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
+                QStringLiteral("TT_EMAILS_OUTGOING")},
             TablesVersion());
         Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
                             "USER_LOGIN, USER_EMAIL) VALUES (3, 'Carl', 1, 1, 0, 'carl', ' Carl@Example.org '), "
@@ -195,6 +198,54 @@ TEST_F(SyncedEmailsDb, MappingLinksClientsAndUsersByAddressOnce)
     mapping.MapEmailMessage(&message);
     EXPECT_EQ(CustomerLinks(10), QStringLiteral("%1:1").arg(id));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_CUSTOMER_EMAILS")).ToInt64(), 4);
+}
+
+TEST_F(SyncedEmailsDb, UnsentMailKeepsMessageSettingsAndTimes)
+{
+    auto *unsent = FW->GetDBC<TDBC_UnsentEmails>();
+    std::unique_ptr<TExtEmailMessage> holder;
+    TExtEmailMessage &message = *NewMessage(holder, QStringLiteral("Later"));
+    message.SetOwnerUserID(3);
+    message.EmailTemplateID = 8;
+    message.SendEmailAccountID = 2;
+    message.SendEmailAccountIniText = QStringLiteral("[Email]\r\nServer=smtp.example.com\r\n");
+    message.ScheduledTimeStampLocal = 46010.375;
+    message.SentTimeStampLocal = 46009.5;
+    message.SetErrorMessage(QStringLiteral("Connection refused"), 46009.25);
+
+    std::unique_ptr<TDBC_Record> row = unsent->CreateDatabaseRecord();
+    auto &record = static_cast<TDBC_UnsentEmailRecord &>(*row);
+    record.ReadFromEmailMessage(message, true);
+    const qint64 id = WriteLocally(*unsent, record, ttInsert, nullptr);
+    EXPECT_EQ(unsent->GetUnsentEmailCount(), 1);
+    EXPECT_TRUE(Value(QStringLiteral("SELECT EMAIL_CC FROM TT_EMAILS_OUTGOING")).IsNull());
+
+    const std::unique_ptr<TExtEmailMessage> back = unsent->GetUnsentEmail(id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetIdMessage(), message.GetIdMessage());
+    EXPECT_EQ(back->EmailTableCode(), TEmailTableCode::etcUnsent);
+    EXPECT_EQ(back->EmailMessageID(), id);
+    EXPECT_EQ(back->OwnerUserID(), 3);
+    EXPECT_EQ(back->EmailTemplateID, 8);
+    EXPECT_EQ(back->SendEmailAccountID, 2);
+    EXPECT_EQ(back->SendEmailAccountIniText, QStringLiteral("[Email]\r\nServer=smtp.example.com"));
+    EXPECT_EQ(back->GetErrorMessage(), QStringLiteral("Connection refused"));
+    // Times go through the server's zone with the measured clock delta: equal within seconds.
+    constexpr double seconds = 5.0 / 86400;
+    EXPECT_NEAR(back->ScheduledTimeStampLocal, 46010.375, seconds);
+    EXPECT_NEAR(back->SentTimeStampLocal, 46009.5, seconds);
+    EXPECT_TRUE(back->IsScheduled());
+    EXPECT_FALSE(unsent->GetUnsentEmail(999));
+
+    const std::unique_ptr<TDBC_SyncedEmailRecord> shown = record.CreateSyncedEmailRecord();
+    EXPECT_TRUE(shown->GetValueByIndex(FEmails->IDX_EE_CC).IsNull());
+    EXPECT_TRUE(shown->GetBoolOrFalseByIndex(FEmails->IDX_EE_BODY_ZIPPED));
+    EXPECT_EQ(shown->GetSubject(), QStringLiteral("Later"));
+
+    EXPECT_FALSE(unsent->RemoveUnsentEmail(nullptr, 999));
+    EXPECT_TRUE(unsent->RemoveUnsentEmail(nullptr, id));
+    unsent->WaitFor();
+    EXPECT_EQ(unsent->GetUnsentEmailCount(), 0);
 }
 
 TEST(SyncedEmailRecord, IconMask)
