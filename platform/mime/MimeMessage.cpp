@@ -143,6 +143,17 @@ QByteArray PartContent(GMimePart *part)
     return StreamBytes(stream.get());
 }
 
+/// A text for a header field GMime writes: control characters become blanks so that no line
+/// break can enter it.
+QString HeaderSafe(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return out;
+}
+
 /// "type/subtype" plus the parameters the model keeps.
 QString ContentTypeText(GMimeContentType *type)
 {
@@ -158,7 +169,9 @@ QString ContentTypeText(GMimeContentType *type)
         const QString name = FromUtf8(g_mime_param_get_name(param)).toLower();
         if (name == QLatin1String("charset") || name == QLatin1String("name") || name == QLatin1String("boundary"))
             continue;
-        text += QStringLiteral("; %1=\"%2\"").arg(name, FromUtf8(g_mime_param_get_value(param)));
+        QString value = HeaderSafe(FromUtf8(g_mime_param_get_value(param)));
+        value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        text += QStringLiteral("; %1=\"%2\"").arg(HeaderSafe(name), value);
     }
     return text;
 }
@@ -209,10 +222,17 @@ bool IsFieldHeader(const QString &name)
     return names.contains(lower) || lower.startsWith(QLatin1String("content-"));
 }
 
+// Messages enclosed in messages deeper than this travel as opaque attachments.
+constexpr int MaxEnclosedMessages = 8;
+
+TMimeMessage MessageFromGMime(GMimeMessage *message, int depth);
+QByteArray WriteMessage(const TMimeMessage &message, int depth);
+TMimeMessage ParseMessage(const QByteArray &bytes, int depth);
+
 class Reader
 {
 public:
-    explicit Reader(TMimeMessage &message) : FMessage(message) { }
+    Reader(TMimeMessage &message, int depth) : FMessage(message), FDepth(depth) { }
 
     /// Reads the message's own MIME object.
     void ReadTop(GMimeObject *object)
@@ -285,14 +305,14 @@ private:
                 part.Data = bytes;
             }
         } else {
-            // An enclosed message (or a container nested too deep): its MIME text as written.
-            if (GMIME_IS_MESSAGE_PART(object)) {
-                GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-                if (inner)
-                    part.Data = WriteObject(GMIME_OBJECT(inner));
-            } else {
-                part.Data = WriteObject(object);
-            }
+            // An enclosed message: its MIME text as this model writes it, so that writing and reading
+            // again keeps it; deeper than the limit (or a container nested too deep) as GMime wrote it.
+            GMimeMessage *inner
+                = GMIME_IS_MESSAGE_PART(object) ? g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)) : nullptr;
+            if (inner && FDepth + 1 < MaxEnclosedMessages)
+                part.Data = WriteMessage(MessageFromGMime(inner, FDepth + 1), FDepth + 1);
+            else
+                part.Data = WriteObject(inner ? GMIME_OBJECT(inner) : object);
             GMimeContentDisposition *disposition = g_mime_object_get_content_disposition(object);
             if (disposition)
                 part.FileName = FromUtf8(g_mime_content_disposition_get_parameter(disposition, "filename"));
@@ -310,6 +330,7 @@ private:
     }
 
     TMimeMessage &FMessage;
+    int FDepth;
 };
 
 // ---- writing
@@ -387,12 +408,12 @@ QStringList AddressTokens(const TMimeAddressList &list)
         if (address.Address.isEmpty() && address.Name.isEmpty())
             continue;
         if (address.Name.isEmpty()) {
-            tokens.append(address.Address);
+            tokens.append(HeaderSafe(address.Address).remove(QLatin1Char(' ')));
             continue;
         }
         // The phrase's words fold apart; the address stays with the last one.
         QStringList words = PhraseText(address.Name).split(QLatin1Char(' '));
-        words.last() += QStringLiteral(" <%1>").arg(address.Address);
+        words.last() += QStringLiteral(" <%1>").arg(HeaderSafe(address.Address).remove(QLatin1Char(' ')));
         tokens.append(words.join(QLatin1Char('\x01')));
     }
     return tokens;
@@ -483,7 +504,7 @@ GMimePart *NewTextPart(
 class Writer
 {
 public:
-    explicit Writer(const TMimeMessage &message) : FMessage(message) { }
+    Writer(const TMimeMessage &message, int depth) : FMessage(message), FDepth(depth) { }
 
     GMimeObject *Build()
     {
@@ -552,33 +573,43 @@ private:
                     : GMIME_CONTENT_ENCODING_BASE64);
             object = GMIME_OBJECT(leaf);
         }
-        if (!part.ContentDisposition.isEmpty())
-            g_mime_object_set_disposition(object, part.ContentDisposition.toUtf8().constData());
-        if (!part.FileName.isEmpty()) {
-            if (part.ContentDisposition.isEmpty())
+        const QString disposition = HeaderSafe(part.ContentDisposition).trimmed();
+        const QString fileName = HeaderSafe(part.FileName);
+        if (!disposition.isEmpty())
+            g_mime_object_set_disposition(object, disposition.toUtf8().constData());
+        if (!fileName.isEmpty()) {
+            if (disposition.isEmpty())
                 g_mime_object_set_disposition(object, "attachment");
             if (GMIME_IS_PART(object))
-                g_mime_part_set_filename(GMIME_PART(object), part.FileName.toUtf8().constData());
+                g_mime_part_set_filename(GMIME_PART(object), fileName.toUtf8().constData());
             else
-                g_mime_object_set_content_disposition_parameter(object, "filename", part.FileName.toUtf8().constData());
+                g_mime_object_set_content_disposition_parameter(object, "filename", fileName.toUtf8().constData());
         }
-        const QString id = part.ContentID.trimmed().remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        const QString id
+            = HeaderSafe(part.ContentID).remove(QLatin1Char(' ')).remove(QLatin1Char('<')).remove(QLatin1Char('>'));
         if (!id.isEmpty())
             g_mime_object_set_content_id(object, id.toUtf8().constData());
         g_mime_multipart_add(multipart, object);
         g_object_unref(object);
     }
 
-    /// An enclosed message is parsed and written again so that it travels as 7/8-bit MIME text; bytes
-    /// that hold no message go as an opaque attachment.
+    /// An enclosed message travels as this model writes it (7- or 8-bit MIME text); bytes that hold no
+    /// message, or messages enclosed too deep, go as an opaque attachment.
     GMimeObject *EnclosedMessage(const TMimePart &part)
     {
-        GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(part.Data.constData(), size_t(part.Data.size())));
-        GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-        GPtr<GMimeMessage> inner(g_mime_parser_construct_message(parser.get(), FOptions.FOptions));
-        if (inner) {
-            GMimeMessagePart *enclosed = g_mime_message_part_new_with_message("rfc822", inner.get());
-            return GMIME_OBJECT(enclosed);
+        if (FDepth + 1 < MaxEnclosedMessages) {
+            try {
+                QByteArray bytes = WriteMessage(ParseMessage(part.Data, FDepth + 1), FDepth + 1);
+                bytes.replace("\r\n", "\n");
+                GMimePart *leaf = g_mime_part_new_with_type("message", "rfc822");
+                SetContent(leaf, bytes);
+                bool ascii = true;
+                for (char c : std::as_const(bytes))
+                    ascii &= uchar(c) < 0x80;
+                g_mime_part_set_content_encoding(
+                    leaf, ascii ? GMIME_CONTENT_ENCODING_7BIT : GMIME_CONTENT_ENCODING_8BIT);
+                return GMIME_OBJECT(leaf);
+            } catch (const EMimeError &) { }
         }
         GMimePart *leaf = g_mime_part_new_with_type("application", "octet-stream");
         SetContent(leaf, part.Data);
@@ -590,6 +621,7 @@ private:
     ParserOptions FOptions;
     QList<QList<int>> FChildren; // slot 0: top level; slot i + 1: children of part i
     QList<bool> FDone;
+    int FDepth;
 };
 
 } // namespace
@@ -675,35 +707,42 @@ QString TMimeMessage::HeaderValue(const QString &AName) const
 
 // ---- parse
 
-TMimeMessage TMimeMessage::Parse(const QByteArray &ABytes)
+namespace {
+
+TMimeMessage ParseMessage(const QByteArray &bytes, int depth)
 {
     ParserOptions options;
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(ABytes.constData(), size_t(ABytes.size())));
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
     GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.FOptions));
     if (!message)
         throw EMimeError(InvalidEml);
+    return MessageFromGMime(message.get(), depth);
+}
 
+TMimeMessage MessageFromGMime(GMimeMessage *gmessage, int depth)
+{
+    GMimeMessage *message = gmessage;
     TMimeMessage result;
     result.ContentType.clear();
     TMimeAddressList single;
-    AppendMailboxes(g_mime_message_get_from(message.get()), single);
+    AppendMailboxes(g_mime_message_get_from(message), single);
     if (!single.isEmpty())
         result.From = single.first();
     single.clear();
-    AppendMailboxes(g_mime_message_get_sender(message.get()), single);
+    AppendMailboxes(g_mime_message_get_sender(message), single);
     if (!single.isEmpty())
         result.Sender = single.first();
-    AppendMailboxes(g_mime_message_get_reply_to(message.get()), result.ReplyTo);
-    AppendMailboxes(g_mime_message_get_to(message.get()), result.To);
-    AppendMailboxes(g_mime_message_get_cc(message.get()), result.Cc);
-    AppendMailboxes(g_mime_message_get_bcc(message.get()), result.Bcc);
-    result.Subject = FromUtf8(g_mime_message_get_subject(message.get()));
-    result.MessageId = FromUtf8(g_mime_message_get_message_id(message.get()));
-    result.Date = ParseMimeDate(FromUtf8(g_mime_object_get_header(GMIME_OBJECT(message.get()), "Date")));
+    AppendMailboxes(g_mime_message_get_reply_to(message), result.ReplyTo);
+    AppendMailboxes(g_mime_message_get_to(message), result.To);
+    AppendMailboxes(g_mime_message_get_cc(message), result.Cc);
+    AppendMailboxes(g_mime_message_get_bcc(message), result.Bcc);
+    result.Subject = FromUtf8(g_mime_message_get_subject(message));
+    result.MessageId = FromUtf8(g_mime_message_get_message_id(message));
+    result.Date = ParseMimeDate(FromUtf8(g_mime_object_get_header(GMIME_OBJECT(message), "Date")));
 
-    GMimeHeaderList *headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
+    GMimeHeaderList *headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
     const int count = headers ? g_mime_header_list_get_count(headers) : 0;
     for (int i = 0; i < count; ++i) {
         GMimeHeader *header = g_mime_header_list_get_header_at(headers, i);
@@ -713,13 +752,20 @@ TMimeMessage TMimeMessage::Parse(const QByteArray &ABytes)
         result.ExtraHeaders.append({name, FromUtf8(g_mime_header_get_value(header)).trimmed()});
     }
 
-    GMimeObject *body = g_mime_message_get_mime_part(message.get());
+    GMimeObject *body = g_mime_message_get_mime_part(message);
     if (body) {
-        Reader(result).ReadTop(body);
+        Reader(result, depth).ReadTop(body);
     } else {
         result.ContentType = QStringLiteral("text/plain");
     }
     return result;
+}
+
+} // namespace
+
+TMimeMessage TMimeMessage::Parse(const QByteArray &ABytes)
+{
+    return ParseMessage(ABytes, 0);
 }
 
 void ReorderMimeParts(TMimeMessage &AMessage, const QList<int> &AOrder)
@@ -794,22 +840,35 @@ QString EncodeMimeHeaderWords(const QString &AText)
 
 QByteArray TMimeMessage::Write() const
 {
+    return WriteMessage(*this, 0);
+}
+
+namespace {
+
+QByteArray WriteMessage(const TMimeMessage &m, int depth)
+{
+    const TMimeAddress &From = m.From;
+    const TMimeAddress &Sender = m.Sender;
     QByteArray out;
     if (!From.Address.isEmpty() || !From.Name.isEmpty())
         out += AddressHeader(QStringLiteral("From"), {From});
     if (!Sender.Address.isEmpty() || !Sender.Name.isEmpty())
         out += AddressHeader(QStringLiteral("Sender"), {Sender});
-    out += AddressHeader(QStringLiteral("Reply-To"), ReplyTo);
-    out += AddressHeader(QStringLiteral("To"), To);
-    out += AddressHeader(QStringLiteral("Cc"), Cc);
-    out += AddressHeader(QStringLiteral("Bcc"), Bcc);
-    if (!Subject.isEmpty())
-        out += FoldHeader(QStringLiteral("Subject"), UnstructuredTokens(Subject), QString());
-    if (Date.isValid())
-        out += "Date: " + Date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
-    if (!MessageId.isEmpty())
-        out += "Message-ID: <" + MessageId.toUtf8() + ">\r\n";
-    for (const TMimeHeader &header : ExtraHeaders) {
+    out += AddressHeader(QStringLiteral("Reply-To"), m.ReplyTo);
+    out += AddressHeader(QStringLiteral("To"), m.To);
+    out += AddressHeader(QStringLiteral("Cc"), m.Cc);
+    out += AddressHeader(QStringLiteral("Bcc"), m.Bcc);
+    if (!m.Subject.isEmpty())
+        out += FoldHeader(QStringLiteral("Subject"), UnstructuredTokens(m.Subject), QString());
+    if (m.Date.isValid())
+        out += "Date: " + m.Date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    if (!m.MessageId.isEmpty()) {
+        // An id too long for one header line (only hostile input has one) is left out.
+        const QByteArray id = HeaderSafe(m.MessageId).remove(QLatin1Char(' ')).toUtf8();
+        if (id.size() < 900)
+            out += "Message-ID: <" + id + ">\r\n";
+    }
+    for (const TMimeHeader &header : m.ExtraHeaders) {
         if (header.Name.isEmpty() || IsFieldHeader(header.Name))
             continue;
         QString name;
@@ -822,11 +881,13 @@ QByteArray TMimeMessage::Write() const
     out += "MIME-Version: 1.0\r\n";
 
     FormatOptions format;
-    GPtr<GMimeObject> body(Writer(*this).Build());
+    GPtr<GMimeObject> body(Writer(m, depth).Build());
     GPtr<GMimeStream> stream(g_mime_stream_mem_new());
     g_mime_object_write_to_stream(body.get(), format.FOptions, stream.get());
     out += StreamBytes(stream.get());
     return out;
 }
+
+} // namespace
 
 } // namespace bcv

@@ -3,6 +3,7 @@
 #include "mail/engine/ClassDBC_UnsentEmails.h"
 #include "mail/engine/ClassSQL_EmailMappingRoutines.h"
 #include "mail/engine/ExtEmailMessage.h"
+#include "mail/engine/MailEngineRegistration.h"
 #include "security/ClassDBC_Users.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,8 @@ class SyncedEmailsDb : public DataCacheDatabase
 protected:
     void SetUp() override
     {
-        TDBC_Factory::RegisterClass<TDBC_SyncedEmails>();
+        RegisterMailEngine();
         TDBC_Factory::RegisterClass<TDBC_Users>();
-        TDBC_Factory::RegisterClass<TDBC_UnsentEmails>();
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

@@ -1,0 +1,15 @@
+#include "mail/engine/MailEngineRegistration.h"
+
+#include "datacache/DBC_Factory.h"
+#include "mail/engine/ClassDBC_SyncedEmails.h"
+#include "mail/engine/ClassDBC_UnsentEmails.h"
+
+namespace bcv {
+
+void RegisterMailEngine()
+{
+    TDBC_Factory::RegisterClass<TDBC_SyncedEmails>();
+    TDBC_Factory::RegisterClass<TDBC_UnsentEmails>();
+}
+
+} // namespace bcv
