@@ -397,6 +397,13 @@ void TDBC_SyncedEmails::GetEmailBody(
     }
 }
 
+Variant TDBC_SyncedEmails::GetEmailBody(TSQL_Query &AQuery, qint64 AEmailID, bool &AIsCompressed)
+{
+    Variant body;
+    GetEmailBody(AQuery, AEmailID, false, body, AIsCompressed);
+    return body;
+}
+
 bool TDBC_SyncedEmails::IsCustomerEmail(qint64 AEmailID, qint64 ACustomerID)
 {
     QString sql

@@ -4,6 +4,7 @@
 
 #include "datacache/ClassDBC_Base.h"
 #include "foundation/containers/StdRecordDictionary.h"
+#include "security/DocumentOpener.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ class TSQL_Query;
 /// Uncached controller of EE_EMAILS (entity type etSyncedEmail). Every operation opens its own query
 /// and may run on any thread; database errors pass to the caller and statements already run stay run.
 /// Id lists are taken over. Nothing is removed from EE_EMAILS: deleting sets EE_DELETED.
-class TDBC_SyncedEmails : public TDBC_Base
+class TDBC_SyncedEmails : public TDBC_Base, public IStoredEmailBodies
 {
 public:
     explicit TDBC_SyncedEmails(TDBC_Factory *ADBC_Factory);
@@ -57,6 +58,8 @@ public:
     /// TDBC_SyncedEmails.GetEmailBody" or the database's message.
     void GetEmailBody(qint64 AEmailID, bool ARequireBody, Variant &ABody, bool &ABodyZipped);
     void GetEmailBody(TSQL_Query &AQuery, qint64 AEmailID, bool ARequireBody, Variant &ABody, bool &ABodyZipped);
+    /// The document opener's reader: GetEmailBody without requiring a body.
+    Variant GetEmailBody(TSQL_Query &AQuery, qint64 AEmailID, bool &AIsCompressed) override;
 
     /// A link in force; ACustomerID / AUserID 0 means any.
     bool IsCustomerEmail(qint64 AEmailID, qint64 ACustomerID);

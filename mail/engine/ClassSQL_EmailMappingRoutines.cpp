@@ -18,9 +18,11 @@ TDateTime NowUtc()
 
 } // namespace
 
-TSQL_EmailMappingRoutines::TSQL_EmailMappingRoutines(TDBC_Factory *ADBC_Factory) : FDBC_Factory(ADBC_Factory) { }
+TEmailMappingRoutines::TEmailMappingRoutines(TSQL_FrameWork *AOwner, TDBC_Factory *ADBC_Factory)
+    : TSQL_EmailMappingRoutines(AOwner), FDBC_Factory(ADBC_Factory)
+{ }
 
-void TSQL_EmailMappingRoutines::MapEmailMessage(const TExtEmailMessage *em)
+void TEmailMappingRoutines::MapEmailMessage(const TExtEmailMessage *em)
 {
     if (!em || em->EmailMessageID() == 0 || em->EmailTableCode() != TEmailTableCode::etcSynced)
         return;
@@ -34,7 +36,7 @@ void TSQL_EmailMappingRoutines::MapEmailMessage(const TExtEmailMessage *em)
             MapEmailAddress(entry.Address.trimmed().toLower(), id);
 }
 
-void TSQL_EmailMappingRoutines::RefreshMaps()
+void TEmailMappingRoutines::RefreshMaps()
 {
     if (FHasMaps && FLastUpdateTimeStampUTC != 0 && NowUtc() - FLastUpdateTimeStampUTC <= MapLifetime)
         return;
@@ -45,7 +47,7 @@ void TSQL_EmailMappingRoutines::RefreshMaps()
     FLastUpdateTimeStampUTC = NowUtc();
 }
 
-void TSQL_EmailMappingRoutines::ClearMaps()
+void TEmailMappingRoutines::ClearMaps()
 {
     FCustomerMap.clear();
     FUserMap.clear();
@@ -53,7 +55,7 @@ void TSQL_EmailMappingRoutines::ClearMaps()
     FLastUpdateTimeStampUTC = 0;
 }
 
-void TSQL_EmailMappingRoutines::CreateCustomerEmailMap()
+void TEmailMappingRoutines::CreateCustomerEmailMap()
 {
     auto addField = [this](qint64 ACustomerID, const Variant &AField) {
         if (AField.IsEmptyOrNull())
@@ -83,7 +85,7 @@ void TSQL_EmailMappingRoutines::CreateCustomerEmailMap()
         });
 }
 
-void TSQL_EmailMappingRoutines::CreateUserEmailMap()
+void TEmailMappingRoutines::CreateUserEmailMap()
 {
     FDBC_Factory->GetDBC<TDBC_Users>()->Iterate([this](TDBC_UserRecord *ARecord) {
         const QString address = ARecord->GetEmail().trimmed().toLower();
@@ -92,7 +94,7 @@ void TSQL_EmailMappingRoutines::CreateUserEmailMap()
     });
 }
 
-void TSQL_EmailMappingRoutines::MapEmailAddress(const QString &AAddress, qint64 AEmailID)
+void TEmailMappingRoutines::MapEmailAddress(const QString &AAddress, qint64 AEmailID)
 {
     if (AAddress.isEmpty())
         return;
@@ -103,7 +105,7 @@ void TSQL_EmailMappingRoutines::MapEmailAddress(const QString &AAddress, qint64 
             LinkEmail(QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("CUSTOMER_ID"), customerID, AEmailID);
 }
 
-void TSQL_EmailMappingRoutines::LinkEmail(
+void TEmailMappingRoutines::LinkEmail(
     const QString &ATable, const QString &AOwnerColumn, qint64 AOwnerID, qint64 AEmailID)
 {
     TSQL_QueryPtr query = FDBC_Factory->CreateQuery();

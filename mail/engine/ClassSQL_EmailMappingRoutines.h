@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/core/DateTime.h"
+#include "security/ClassSQL_FrameWork.h"
 
 #include <QHash>
 #include <QList>
@@ -13,16 +14,15 @@ namespace bcv {
 class TDBC_Factory;
 class TExtEmailMessage;
 
-/// One per connection's framework object. MapEmailMessage may be called from any thread; mappings run
+/// The working mapping routines of a framework object (the framework's TSQL_EmailMappingRoutines maps
+/// nothing). One per connection's framework object. MapEmailMessage may be called from any thread; mappings run
 /// one at a time under the object's lock, which also covers rebuilding the address maps. Database errors
 /// pass to the caller (the stored e-mail and the links already written stay).
-class TSQL_EmailMappingRoutines
+class TEmailMappingRoutines : public TSQL_EmailMappingRoutines
 {
 public:
-    /// ADBC_Factory is borrowed and must outlive the object.
-    explicit TSQL_EmailMappingRoutines(TDBC_Factory *ADBC_Factory);
-    TSQL_EmailMappingRoutines(const TSQL_EmailMappingRoutines &) = delete;
-    TSQL_EmailMappingRoutines &operator=(const TSQL_EmailMappingRoutines &) = delete;
+    /// AOwner (may be null) and ADBC_Factory are borrowed and must outlive the object.
+    TEmailMappingRoutines(TSQL_FrameWork *AOwner, TDBC_Factory *ADBC_Factory);
 
     /// Links the stored e-mail (table code synced, id not 0) to every client and user carrying one of its
     /// addresses. Only adds links: a pair that exists in any state, removed ones included, is left alone.

@@ -18,40 +18,42 @@ qint32 ReadIntegerOr(const TCustomIniFile &ini, const QString &key, qint32 fallb
 
 } // namespace
 
-void TSendEmailAccountRecord::SaveToIniFile(TCustomIniFile &AIniFile) const
+void SaveSendEmailAccountRecordToIniFile(const TSendEmailAccountRecord &ARecord, TCustomIniFile &AIniFile)
 {
-    AIniFile.WriteString(Section, QStringLiteral("Login"), AuthenticationLogin);
-    AIniFile.WriteString(Section, QStringLiteral("Password"), AuthenticationPassword);
-    AIniFile.WriteString(Section, QStringLiteral("Server"), ServerAddress);
-    AIniFile.WriteString(Section, QStringLiteral("Email"), FromAddress);
-    AIniFile.WriteInteger(Section, QStringLiteral("Port"), PortSMTP);
-    AIniFile.WriteInteger(Section, QStringLiteral("ConnSecurity"), EmailConnSecurityToInt(ConnectionSecurity));
-    AIniFile.WriteInteger(Section, QStringLiteral("AuthMethod"), EmailAuthMethodToInt(AuthenticationMethod));
+    AIniFile.WriteString(Section, QStringLiteral("Login"), ARecord.AuthenticationLogin);
+    AIniFile.WriteString(Section, QStringLiteral("Password"), ARecord.AuthenticationPassword);
+    AIniFile.WriteString(Section, QStringLiteral("Server"), ARecord.ServerAddress);
+    AIniFile.WriteString(Section, QStringLiteral("Email"), ARecord.FromAddress);
+    AIniFile.WriteInteger(Section, QStringLiteral("Port"), ARecord.PortSMTP);
+    AIniFile.WriteInteger(Section, QStringLiteral("ConnSecurity"), EmailConnSecurityToInt(ARecord.ConnectionSecurity));
+    AIniFile.WriteInteger(Section, QStringLiteral("AuthMethod"), EmailAuthMethodToInt(ARecord.AuthenticationMethod));
 }
 
-void TSendEmailAccountRecord::LoadFromIniFile(const TCustomIniFile &AIniFile)
+void LoadSendEmailAccountRecordFromIniFile(TSendEmailAccountRecord &ARecord, const TCustomIniFile &AIniFile)
 {
-    AuthenticationLogin = AIniFile.ReadString(Section, QStringLiteral("Login"), QString());
-    AuthenticationPassword = AIniFile.ReadString(Section, QStringLiteral("Password"), QString());
-    ServerAddress = AIniFile.ReadString(Section, QStringLiteral("Server"), QString());
-    FromAddress = AIniFile.ReadString(Section, QStringLiteral("Email"), QString());
-    PortSMTP = ReadIntegerOr(AIniFile, QStringLiteral("Port"), 465);
-    ConnectionSecurity = IntToEmailConnSecurity(ReadIntegerOr(AIniFile, QStringLiteral("ConnSecurity"), 2));
-    AuthenticationMethod = IntToEmailAuthMethod(ReadIntegerOr(AIniFile, QStringLiteral("AuthMethod"), 0));
+    ARecord.AuthenticationLogin = AIniFile.ReadString(Section, QStringLiteral("Login"), QString());
+    ARecord.AuthenticationPassword = AIniFile.ReadString(Section, QStringLiteral("Password"), QString());
+    ARecord.ServerAddress = AIniFile.ReadString(Section, QStringLiteral("Server"), QString());
+    ARecord.FromAddress = AIniFile.ReadString(Section, QStringLiteral("Email"), QString());
+    ARecord.PortSMTP = ReadIntegerOr(AIniFile, QStringLiteral("Port"), 465);
+    ARecord.ConnectionSecurity = IntToEmailConnSecurity(ReadIntegerOr(AIniFile, QStringLiteral("ConnSecurity"), 2));
+    ARecord.AuthenticationMethod = IntToEmailAuthMethod(ReadIntegerOr(AIniFile, QStringLiteral("AuthMethod"), 0));
 }
 
-QString TSendEmailAccountRecord::ToIniText() const
+QString SendEmailAccountRecordToIniText(const TSendEmailAccountRecord &ARecord)
 {
     TIniStringList ini;
-    SaveToIniFile(ini);
+    SaveSendEmailAccountRecordToIniFile(ARecord, ini);
     return ini.GetText();
 }
 
-void TSendEmailAccountRecord::FromIniText(const QString &AText)
+TSendEmailAccountRecord SendEmailAccountRecordFromIniText(const QString &AText)
 {
     TIniStringList ini;
     ini.SetText(AText);
-    LoadFromIniFile(ini);
+    TSendEmailAccountRecord record;
+    LoadSendEmailAccountRecordFromIniFile(record, ini);
+    return record;
 }
 
 } // namespace bcv

@@ -1,32 +1,21 @@
-// The settings one message is sent with, kept as ini text in the section "Email".
+// The ini text of the settings one message is sent with (section "Email"); the record itself is the
+// session layer's TSendEmailAccountRecord.
 #pragma once
 
 #include "mail/engine/ClassEmailAuthMethod.h"
 #include "mail/engine/ClassEmailConnSecurity.h"
 
-#include <QString>
-
 namespace bcv {
 
 class TCustomIniFile;
 
-/// Login and password stay in the settings cipher's stored form: this record never deciphers them.
-struct TSendEmailAccountRecord {
-    QString FromAddress;
-    QString ServerAddress;
-    qint32 PortSMTP = 465;
-    TEmailConnSecurity ConnectionSecurity = TEmailConnSecurity::csSSL_ITLS;
-    TEmailAuthMethod AuthenticationMethod = TEmailAuthMethod::amNormalPassword;
-    QString AuthenticationLogin;
-    QString AuthenticationPassword;
-
-    /// Writes "Login", "Password", "Server", "Email", "Port", "ConnSecurity", "AuthMethod".
-    void SaveToIniFile(TCustomIniFile &AIniFile) const;
-    /// Reads with the defaults: port 465, csSSL_ITLS, amNormalPassword for missing, unreadable or
-    /// out-of-range numbers. Never raises for them.
-    void LoadFromIniFile(const TCustomIniFile &AIniFile);
-    QString ToIniText() const;
-    void FromIniText(const QString &AText);
-};
+/// Writes "Login", "Password", "Server", "Email", "Port", "ConnSecurity", "AuthMethod". Login and
+/// password are written as given (the settings cipher's stored form).
+void SaveSendEmailAccountRecordToIniFile(const TSendEmailAccountRecord &ARecord, TCustomIniFile &AIniFile);
+/// Reads with the defaults: port 465, csSSL_ITLS, amNormalPassword for missing, unreadable or
+/// out-of-range numbers. Never raises for them.
+void LoadSendEmailAccountRecordFromIniFile(TSendEmailAccountRecord &ARecord, const TCustomIniFile &AIniFile);
+QString SendEmailAccountRecordToIniText(const TSendEmailAccountRecord &ARecord);
+TSendEmailAccountRecord SendEmailAccountRecordFromIniText(const QString &AText);
 
 } // namespace bcv

@@ -10,12 +10,6 @@ namespace {
 
 const char Base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-bool IsUrlSafe(char16_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '*'
-        || c == '-' || c == '.';
-}
-
 int HexValue(char16_t c)
 {
     if (c >= '0' && c <= '9')
@@ -74,43 +68,6 @@ void Base64EncodeStream(QIODevice &AStream, QString &AText)
     AStream.seek(0);
     const QByteArray bytes = StreamReadBytes(AStream, AStream.size());
     Base64EncodeBytes(bytes.constData(), bytes.size(), AText);
-}
-
-QString UrlEncode(const QString &AText)
-{
-    // Characters up to U+00FF are their own code; others are written as their UTF-8 bytes.
-    QByteArray codes;
-    codes.reserve(AText.size());
-    for (qsizetype i = 0; i < AText.size(); ++i) {
-        const QChar c = AText.at(i);
-        if (c.unicode() <= 0xFF) {
-            codes.append(char(c.unicode()));
-        } else if (c.isHighSurrogate() && i + 1 < AText.size()) {
-            codes.append(AText.mid(i, 2).toUtf8());
-            ++i;
-        } else {
-            codes.append(QString(c).toUtf8());
-        }
-    }
-    qsizetype length = 0;
-    for (char b : codes)
-        length += (IsUrlSafe(uchar(b)) || b == ' ') ? 1 : 3;
-    QString result(length, Qt::Uninitialized);
-    QChar *out = result.data();
-    static const char hex[] = "0123456789ABCDEF";
-    for (char b : codes) {
-        const uchar u = uchar(b);
-        if (IsUrlSafe(u)) {
-            *out++ = QLatin1Char(char(u));
-        } else if (u == ' ') {
-            *out++ = QLatin1Char('+');
-        } else {
-            *out++ = QLatin1Char('%');
-            *out++ = QLatin1Char(hex[u >> 4]);
-            *out++ = QLatin1Char(hex[u & 15]);
-        }
-    }
-    return result;
 }
 
 QString UrlDecode(const QString &AText)

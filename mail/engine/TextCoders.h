@@ -5,6 +5,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include "sql/session/EmailEngineServices.h"
+
 namespace bcv {
 
 /// (ACount + 2) div 3 × 4.
@@ -16,10 +18,7 @@ void Base64EncodeBytes(const char *AData, qint64 ACount, QString &AText);
 /// cannot be read.
 void Base64EncodeStream(QIODevice &AStream, QString &AText);
 
-/// Form-style link encoding: "0"-"9", "A"-"Z", "a"-"z", "_", "*", "-", "." stay, a blank becomes "+",
-/// every other character "%" and two upper-case hexadecimal digits of its code (characters above
-/// U+00FF are written as the bytes of their UTF-8 form).
-QString UrlEncode(const QString &AText);
+/// UrlEncode, the form-style link encoding, is the session layer's (sql/session/EmailEngineServices.h).
 /// The reverse: "+" is a blank, "%" and two hexadecimal digits the character of that code. A "%" with
 /// fewer than two characters after it stays and the one character after it is dropped; a "%" followed
 /// by anything but two hexadecimal digits stays as it is.

@@ -207,16 +207,15 @@ TEST(SendEmailAccountRecord, IniTextRoundTripAndDefaults)
     r.AuthenticationMethod = TEmailAuthMethod::amNTLM;
     r.AuthenticationLogin = QStringLiteral("0A1B");
     r.AuthenticationPassword = QStringLiteral("2C3D");
-    const QString text = r.ToIniText();
+    const QString text = SendEmailAccountRecordToIniText(r);
     EXPECT_LT(text.indexOf(QLatin1String("Login=")), text.indexOf(QLatin1String("AuthMethod=")));
-    TSendEmailAccountRecord back;
-    back.FromIniText(text);
-    EXPECT_EQ(back.ToIniText(), text);
+    const TSendEmailAccountRecord back = SendEmailAccountRecordFromIniText(text);
+    EXPECT_EQ(SendEmailAccountRecordToIniText(back), text);
     EXPECT_EQ(back.PortSMTP, 587);
     EXPECT_EQ(back.AuthenticationPassword, QStringLiteral("2C3D"));
 
-    TSendEmailAccountRecord odd;
-    odd.FromIniText(QStringLiteral("[Email]\r\nPort=abc\r\nAuthMethod=7\r\n"));
+    const TSendEmailAccountRecord odd
+        = SendEmailAccountRecordFromIniText(QStringLiteral("[Email]\r\nPort=abc\r\nAuthMethod=7\r\n"));
     EXPECT_EQ(odd.PortSMTP, 465);
     EXPECT_EQ(odd.ConnectionSecurity, TEmailConnSecurity::csSSL_ITLS);
     EXPECT_EQ(odd.AuthenticationMethod, TEmailAuthMethod::amNormalPassword);

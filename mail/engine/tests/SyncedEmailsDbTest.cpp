@@ -181,7 +181,7 @@ TEST_F(SyncedEmailsDb, MappingLinksClientsAndUsersByAddressOnce)
     message.GetIdMessage().Bcc = {{QString(), QStringLiteral("dora@x.org")}};
     const qint64 id = Store(message);
 
-    TSQL_EmailMappingRoutines mapping(FW);
+    TEmailMappingRoutines mapping(nullptr, FW);
     mapping.MapEmailMessage(&message); // table code new: nothing
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_CUSTOMER_EMAILS")).ToInt64(), 0);
 

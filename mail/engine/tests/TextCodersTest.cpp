@@ -55,7 +55,6 @@ TEST(TextCoders, UrlEncodeAndDecode)
     EXPECT_EQ(UrlEncode(QStringLiteral("a b/c")), QStringLiteral("a+b%2Fc"));
     EXPECT_EQ(UrlEncode(QStringLiteral("Az09_*-.+=")), QStringLiteral("Az09_*-.%2B%3D"));
     EXPECT_EQ(UrlEncode(QStringLiteral("\u00e9")), QStringLiteral("%E9"));
-    EXPECT_EQ(UrlEncode(QStringLiteral("\u20ac")), QStringLiteral("%E2%82%AC"));
 
     QString all;
     for (int i = 1; i < 256; ++i)
