@@ -2,6 +2,8 @@
 
 #include "foundation/core/AnsiText.h"
 
+#include <QCryptographicHash>
+
 namespace bcv {
 
 namespace {
@@ -47,6 +49,18 @@ qint64 TExtEmailMessageUidList::MaxEmailID() const
 {
     std::lock_guard lock(FLock);
     return FMaxEmailID;
+}
+
+QString StableMessageIdForMessageWithoutId(qint64 AAccountID, const QString &AMailboxName, const QString &AServerUID)
+{
+    // The mailbox name is hashed whole (it may hold any character); a zero byte keeps the parts apart.
+    QByteArray key = QByteArray::number(AAccountID);
+    key += '\0';
+    key += AMailboxName.toUtf8();
+    key += '\0';
+    key += AServerUID.trimmed().toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).left(16).toHex();
+    return QLatin1Char('<') + QString::fromLatin1(digest) + QStringLiteral("@no-message-id.invalid>");
 }
 
 } // namespace bcv

@@ -33,4 +33,9 @@ private:
     qint64 FMaxEmailID = 0;
 };
 
+/// The id under which a received message without a Message-ID is stored and remembered: made from the
+/// receive account, the mailbox and the server's UID, so that the same message maps to the same id on
+/// every pass and is stored once. "<" + 32 hexadecimal digits + "@no-message-id.invalid>".
+QString StableMessageIdForMessageWithoutId(qint64 AAccountID, const QString &AMailboxName, const QString &AServerUID);
+
 } // namespace bcv

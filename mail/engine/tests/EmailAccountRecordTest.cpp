@@ -78,3 +78,15 @@ TEST(ExtEmailMessageUidList, FirstIdStaysAndKeysAreExactAnsi)
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.MaxEmailID(), 0);
 }
+
+TEST(ExtEmailMessageUidList, StableIdForMailWithoutMessageId)
+{
+    const QString id = StableMessageIdForMessageWithoutId(3, QStringLiteral("INBOX"), QStringLiteral("17"));
+    EXPECT_EQ(id, StableMessageIdForMessageWithoutId(3, QStringLiteral("INBOX"), QStringLiteral(" 17 ")));
+    EXPECT_TRUE(id.endsWith(QLatin1String("@no-message-id.invalid>")));
+    EXPECT_EQ(id.size(), 1 + 32 + 23);
+    for (const QString &other : {StableMessageIdForMessageWithoutId(4, QStringLiteral("INBOX"), QStringLiteral("17")),
+             StableMessageIdForMessageWithoutId(3, QStringLiteral("Sent"), QStringLiteral("17")),
+             StableMessageIdForMessageWithoutId(3, QStringLiteral("INBOX"), QStringLiteral("18"))})
+        EXPECT_NE(other, id);
+}
