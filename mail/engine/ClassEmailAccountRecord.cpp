@@ -8,13 +8,6 @@ namespace {
 
 const QString Section = QStringLiteral("Email");
 
-qint32 ReadIntegerOr(const TIniStringList &ini, const QString &key, qint32 fallback)
-{
-    bool ok = false;
-    const qint32 value = ini.ReadString(Section, key, QString()).trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
-
 QString PortText(qint32 port)
 {
     return port < 0 || port > 65535 ? QString() : QString::number(port);
@@ -151,17 +144,18 @@ void TEmailAccountRecord::CopyPropertiesToRecordBody()
 void TEmailAccountRecord::CopyRecordBodyToProperties()
 {
     const TIniStringList &ini = FRecordBody;
-    FAccountUsage = IntToEmailAccountUsage(ReadIntegerOr(ini, QStringLiteral("AccountUsage"), 0));
+    FAccountUsage = IntToEmailAccountUsage(ini.ReadInteger(Section, QStringLiteral("AccountUsage"), 0));
     FEmailAddress = ini.ReadString(Section, QStringLiteral("EmailAddress"), QString());
     FSendServerAddress = ini.ReadString(Section, QStringLiteral("SendServerAddress"), QString());
-    FSendServerPort = ReadIntegerOr(ini, QStringLiteral("SendServerPort"), 465);
-    FSendServerPortType = IntToEmailSendServerPortType(ReadIntegerOr(ini, QStringLiteral("SendServerPortType"), 1));
+    FSendServerPort = ini.ReadInteger(Section, QStringLiteral("SendServerPort"), 465);
+    FSendServerPortType
+        = IntToEmailSendServerPortType(ini.ReadInteger(Section, QStringLiteral("SendServerPortType"), 1));
     FReceiveServerAddress = ini.ReadString(Section, QStringLiteral("ReceiveServerAddress"), QString());
-    FReceiveServerPort = ReadIntegerOr(ini, QStringLiteral("ReceiveServerPort"), 993);
+    FReceiveServerPort = ini.ReadInteger(Section, QStringLiteral("ReceiveServerPort"), 993);
     FReceiveServerPortType
-        = IntToEmailReceiveServerPortType(ReadIntegerOr(ini, QStringLiteral("ReceiveServerPortType"), 2));
-    FConnSecurity = IntToEmailConnSecurity(ReadIntegerOr(ini, QStringLiteral("ConnSecurity"), 2));
-    FAuthMethod = IntToEmailAuthMethod(ReadIntegerOr(ini, QStringLiteral("AuthMethod"), 0));
+        = IntToEmailReceiveServerPortType(ini.ReadInteger(Section, QStringLiteral("ReceiveServerPortType"), 2));
+    FConnSecurity = IntToEmailConnSecurity(ini.ReadInteger(Section, QStringLiteral("ConnSecurity"), 2));
+    FAuthMethod = IntToEmailAuthMethod(ini.ReadInteger(Section, QStringLiteral("AuthMethod"), 0));
     FAuthLogin = ini.ReadString(Section, QStringLiteral("AuthLogin"), QString());
     FAuthPassword = ini.ReadString(Section, QStringLiteral("AuthPassword"), QString());
 }

@@ -9,12 +9,6 @@ namespace {
 const QString Section = QStringLiteral("Email");
 
 /// The key's value as an integer; the default when it is missing or not an integer.
-qint32 ReadIntegerOr(const TCustomIniFile &ini, const QString &key, qint32 fallback)
-{
-    bool ok = false;
-    const qint32 value = ini.ReadString(Section, key, QString()).trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
 
 } // namespace
 
@@ -35,9 +29,10 @@ void LoadSendEmailAccountRecordFromIniFile(TSendEmailAccountRecord &ARecord, con
     ARecord.AuthenticationPassword = AIniFile.ReadString(Section, QStringLiteral("Password"), QString());
     ARecord.ServerAddress = AIniFile.ReadString(Section, QStringLiteral("Server"), QString());
     ARecord.FromAddress = AIniFile.ReadString(Section, QStringLiteral("Email"), QString());
-    ARecord.PortSMTP = ReadIntegerOr(AIniFile, QStringLiteral("Port"), 465);
-    ARecord.ConnectionSecurity = IntToEmailConnSecurity(ReadIntegerOr(AIniFile, QStringLiteral("ConnSecurity"), 2));
-    ARecord.AuthenticationMethod = IntToEmailAuthMethod(ReadIntegerOr(AIniFile, QStringLiteral("AuthMethod"), 0));
+    ARecord.PortSMTP = AIniFile.ReadInteger(Section, QStringLiteral("Port"), 465);
+    ARecord.ConnectionSecurity
+        = IntToEmailConnSecurity(AIniFile.ReadInteger(Section, QStringLiteral("ConnSecurity"), 2));
+    ARecord.AuthenticationMethod = IntToEmailAuthMethod(AIniFile.ReadInteger(Section, QStringLiteral("AuthMethod"), 0));
 }
 
 QString SendEmailAccountRecordToIniText(const TSendEmailAccountRecord &ARecord)
