@@ -124,7 +124,7 @@ private:
     TMSGProperties FProperties;
 };
 
-/// [MS-OXRTFCP] decompression of a compressed RTF stream: the text in the system code page; empty for
+/// Decompression of a compressed RTF stream (LZFu): the text in the system code page; empty for
 /// 16 bytes or less. AUncompressedSize takes the header's size, AConsumed the input bytes used.
 QString DecompressRTF(const QByteArray &AData, qint32 &AUncompressedSize, qsizetype &AConsumed);
 
