@@ -1,6 +1,15 @@
 #include "mail/engine/HtmlRoutines.h"
 
+#include "foundation/core/Exception.h"
+#include "foundation/files/StdFileRoutines.h"
+#include "foundation/files/StreamIo.h"
+#include "mail/engine/TextCoders.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace bcv {
 
@@ -56,6 +65,24 @@ QString DecodeEntities(QStringView text)
         i = end;
     }
     return out;
+}
+
+/// The index of the ">" that ends the tag opened at AFrom (the first one outside quotes), or the text's end.
+qsizetype TagEnd(const QString &AHtml, qsizetype AFrom)
+{
+    qsizetype j = AFrom;
+    QChar quote;
+    while (j < AHtml.size() && (AHtml.at(j) != QLatin1Char('>') || !quote.isNull())) {
+        const QChar c = AHtml.at(j);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        }
+        ++j;
+    }
+    return j;
 }
 
 enum class Separator { None, AfterWord, Space, Line, BlankLine };
@@ -180,19 +207,7 @@ QString HtmlToPlainText(const QString &AHtml)
             continue;
         }
         flushText(i);
-        // The tag runs to the first ">" outside quotes.
-        qsizetype j = nameStart;
-        QChar quote;
-        while (j < n && (AHtml.at(j) != QLatin1Char('>') || !quote.isNull())) {
-            const QChar c = AHtml.at(j);
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                quote = c;
-            }
-            ++j;
-        }
+        const qsizetype j = TagEnd(AHtml, nameStart);
         qsizetype nameEnd = nameStart;
         while (nameEnd < j && (AHtml.at(nameEnd).isLetterOrNumber()))
             ++nameEnd;
@@ -231,6 +246,168 @@ QString HtmlEscapeText(const QString &AText)
 QString PlainTextToHtml(const QString &AText)
 {
     return QStringLiteral("<html><body><pre>\r\n") + HtmlEscapeText(AText) + QStringLiteral("\r\n</pre></body></html>");
+}
+
+namespace {
+
+QString HtmlAttributeText(const QString &AText)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    return text;
+}
+
+/// The character set the HTML declares in a meta element, or empty.
+QString DeclaredCharset(const QByteArray &AHtml)
+{
+    static const QRegularExpression meta(QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?([A-Za-z0-9_:.\\-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = meta.match(QString::fromLatin1(AHtml.left(4096)));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+/// The "img" tag text with its source replaced through the provider, or unchanged.
+QString RewriteImageTag(const QString &ATag, const THtmlImageProvider &AProvider)
+{
+    // The "src" attribute's value span (quotes included), found outside other attributes' values.
+    static const QRegularExpression attribute(
+        QStringLiteral("([^\\s=/>\"']+)(?:\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>\"']+))?"));
+    qsizetype valueStart = -1;
+    qsizetype valueLength = 0;
+    bool bare = false;
+    QString source;
+    QRegularExpressionMatchIterator it = attribute.globalMatch(ATag, 4);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).compare(QLatin1String("src"), Qt::CaseInsensitive) != 0)
+            continue;
+        // A bare "src" gets its value right after its name.
+        bare = !m.hasCaptured(2);
+        valueStart = bare ? m.capturedEnd(1) : m.capturedStart(2);
+        valueLength = bare ? 0 : m.capturedLength(2);
+        QString raw = m.captured(2);
+        if (raw.size() >= 2 && (raw.startsWith(QLatin1Char('"')) || raw.startsWith(QLatin1Char('\''))))
+            raw = raw.mid(1, raw.size() - 2);
+        source = DecodeEntities(raw);
+        break;
+    }
+    QString contentType;
+    bool ownsStream = false;
+    QIODevice *stream = nullptr;
+    if (!AProvider || !AProvider(source, contentType, ownsStream, stream))
+        return ATag;
+    QString newSource = source;
+    if (stream) {
+        QString base64;
+        try {
+            Base64EncodeStream(*stream, base64);
+        } catch (...) {
+            if (ownsStream)
+                delete stream;
+            throw;
+        }
+        if (ownsStream)
+            delete stream;
+        newSource = QStringLiteral("data:") + contentType + QStringLiteral(";base64,") + UrlEncode(base64);
+    }
+    const QString quoted = QLatin1Char('"') + HtmlAttributeText(newSource) + QLatin1Char('"');
+    if (valueStart >= 0)
+        return ATag.left(valueStart) + (bare ? QStringLiteral("=") : QString()) + quoted
+            + ATag.mid(valueStart + valueLength);
+    const qsizetype close = ATag.endsWith(QLatin1String("/>")) ? ATag.size() - 2 : ATag.size() - 1;
+    return ATag.left(close) + QStringLiteral(" src=") + quoted + ATag.mid(close);
+}
+
+QString RewriteImages(const QString &AHtml, const THtmlImageProvider &AProvider)
+{
+    QString out;
+    out.reserve(AHtml.size());
+    const qsizetype n = AHtml.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype lt = AHtml.indexOf(QLatin1Char('<'), i);
+        if (lt < 0) {
+            out += QStringView(AHtml).mid(i);
+            break;
+        }
+        out += QStringView(AHtml).mid(i, lt - i);
+        if (AHtml.mid(lt, 4) == QLatin1String("<!--")) {
+            const qsizetype close = AHtml.indexOf(QLatin1String("-->"), lt + 4);
+            const qsizetype end = close < 0 ? n : close + 3;
+            out += QStringView(AHtml).mid(lt, end - lt);
+            i = end;
+            continue;
+        }
+        const qsizetype j = TagEnd(AHtml, lt + 1);
+        const qsizetype end = j < n ? j + 1 : n;
+        const QString tag = AHtml.mid(lt, end - lt);
+        const QString name = tag.mid(1, 4).toLower();
+        i = end;
+        if (name.startsWith(QLatin1String("img")) && (name.size() == 3 || !name.at(3).isLetterOrNumber())
+            && tag.endsWith(QLatin1Char('>'))) {
+            out += RewriteImageTag(tag, AProvider);
+            continue;
+        }
+        out += tag;
+        for (const char *raw : {"script", "style"}) {
+            const QLatin1String element(raw);
+            if (tag.mid(1, element.size()).compare(element, Qt::CaseInsensitive) == 0
+                && (tag.size() <= element.size() + 1 || !tag.at(element.size() + 1).isLetterOrNumber())) {
+                // Their content is copied as it stands.
+                const qsizetype close = AHtml.indexOf(QLatin1String("</") + element, end, Qt::CaseInsensitive);
+                i = close < 0 ? n : close;
+                out += QStringView(AHtml).mid(end, i - end);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void EmbedHtmlImages(QIODevice &ASource, QIODevice &ADest, const THtmlImageProvider &AProvider)
+{
+    const QByteArray bytes = StreamReadBytes(ASource, ASource.size() - ASource.pos());
+    QString html;
+    const QString charset = DeclaredCharset(bytes);
+    QStringDecoder decoder(charset.isEmpty() ? "utf-8" : charset.toLatin1().constData());
+    if (decoder.isValid()) {
+        html = decoder.decode(bytes);
+    } else {
+        html = QString::fromUtf8(bytes);
+    }
+    const QByteArray out = RewriteImages(html, AProvider).toUtf8();
+    StreamWriteBuffer(ADest, out.constData(), out.size());
+}
+
+void EmbedHtmlImagesToStream(const QString &AHtml, QIODevice &ADest, const THtmlImageProvider &AProvider)
+{
+    QByteArray bytes = AHtml.toUtf8();
+    QBuffer source(&bytes);
+    source.open(QIODevice::ReadOnly);
+    EmbedHtmlImages(source, ADest, AProvider);
+}
+
+QString EmbedHtmlImagesToString(const QString &AHtml, const THtmlImageProvider &AProvider)
+{
+    QByteArray bytes;
+    QBuffer dest(&bytes);
+    dest.open(QIODevice::WriteOnly);
+    EmbedHtmlImagesToStream(AHtml, dest, AProvider);
+    return QString::fromUtf8(bytes);
+}
+
+void EmbedHtmlImagesToFile(const QString &AHtml, const QString &AFileName, const THtmlImageProvider &AProvider)
+{
+    const QString name = ToLongPathName(AFileName);
+    const QString failed = QStringLiteral("Failed to create a new file: ") + AFileName;
+    if (QFile::exists(name) && !QFile::remove(name))
+        throw Exception(failed);
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw Exception(failed);
+    EmbedHtmlImagesToStream(AHtml, file, AProvider);
 }
 
 } // namespace bcv

@@ -4,6 +4,7 @@
 #include "mail/engine/ExtIndyRoutines.h"
 #include "mail/engine/HtmlRoutines.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -243,4 +244,52 @@ TEST(ExtIndyRoutines, DateTextToUtc)
     EXPECT_TRUE(InternetDateTextToUtc(QStringLiteral("not a date")).IsNull());
     const Variant v = InternetDateTextToUtc(QStringLiteral("Tue, 03 Mar 2026 10:15:00 +0100"));
     EXPECT_EQ(DateTimeToQDateTime(v.ToDouble(), Qt::UTC), QDateTime(QDate(2026, 3, 3), QTime(9, 15), Qt::UTC));
+}
+
+TEST(HtmlRoutines, EmbedImagesRewritesOnlyImageSources)
+{
+    const QString html
+        = QStringLiteral("<p class='a'>x</p><!-- <img src=\"c\"> --><script>var s = '<img src=\"d\">';</script>"
+                         "<IMG alt=\"pic\" SRC=\"cid:one&amp;two\" /><img src=keep.png><img alt=none>");
+    QStringList seen;
+    const THtmlImageProvider provider
+        = [&](QString &ASource, QString &AContentType, bool &AOwnsStream, QIODevice *&AStream) {
+              seen.append(ASource);
+              if (ASource == QLatin1String("cid:one&two")) {
+                  auto *buffer = new QBuffer;
+                  buffer->setData(QByteArray("\xfb\xff", 2)); // Base64 "+/8="
+                  buffer->open(QIODevice::ReadOnly);
+                  AStream = buffer;
+                  AOwnsStream = true;
+                  AContentType = QStringLiteral("image/png");
+                  return true;
+              }
+              if (ASource.isEmpty()) {
+                  ASource = QStringLiteral("https://example.com/a?b=1&c=2");
+                  return true;
+              }
+              return false;
+          };
+    EXPECT_EQ(EmbedHtmlImagesToString(html, provider),
+        QStringLiteral("<p class='a'>x</p><!-- <img src=\"c\"> --><script>var s = '<img src=\"d\">';</script>"
+                       "<IMG alt=\"pic\" SRC=\"data:image/png;base64,%2B%2F8%3D\" /><img src=keep.png>"
+                       "<img alt=none src=\"https://example.com/a?b=1&amp;c=2\">"));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("cid:one&two"), QStringLiteral("keep.png"), QString()}));
+
+    // A declared character set decodes the source; the output is UTF-8.
+    QByteArray latin1("<meta charset=\"iso-8859-1\"><p>K\xf6ln</p>");
+    QBuffer source(&latin1);
+    source.open(QIODevice::ReadOnly);
+    QByteArray out;
+    QBuffer dest(&out);
+    dest.open(QIODevice::WriteOnly);
+    EmbedHtmlImages(source, dest, nullptr);
+    EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("<meta charset=\"iso-8859-1\"><p>K\u00f6ln</p>"));
+
+    try {
+        EmbedHtmlImagesToFile(html, QStringLiteral("/nonexistent-folder/x.html"), provider);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Failed to create a new file: /nonexistent-folder/x.html"));
+    }
 }
