@@ -6,6 +6,7 @@
 #include "mail/engine/ExtEmailMessage.h"
 #include "mail/engine/ExtIndyRoutines.h"
 #include "mail/engine/MailRowValues.h"
+#include "records/clients/RecordWrites.h"
 
 namespace bcv {
 
@@ -549,6 +550,60 @@ QString TDBC_SyncedEmailRecord::GetCC() const
 QString TDBC_SyncedEmailRecord::GetSubject() const
 {
     return GetStringByIndex(Controller().IDX_EE_SUBJECT);
+}
+
+void TDBC_SyncedEmailRecord::UpdateLinks(TDBC_Factory &ADBC_Factory, qint64 AEmailID, void *ABroadcaster,
+    TStdPooledThread *AThread, const std::function<void(TDBC_SyncedEmailRecord &ARecord)> &ASet)
+{
+    if (AEmailID == 0)
+        return;
+    TDBC_SyncedEmails &emails = *ADBC_Factory.GetDBC<TDBC_SyncedEmails>();
+    RunOnWorker(emails, AThread, QStringLiteral("Linking e-mail %1").arg(AEmailID),
+        [&emails, AEmailID, ABroadcaster, ASet](TStdPooledThread *AWorker) {
+            std::unique_ptr<TDBC_Record> row = emails.CreateDatabaseRecord();
+            auto &record = static_cast<TDBC_SyncedEmailRecord &>(*row);
+            record.SetIdentityValue(AEmailID);
+            // The body is neither read nor written.
+            record.SetPersistent({QStringLiteral("EE_BODY")}, false);
+            record.ExecSelect();
+            record.ResetModified();
+            ASet(record);
+            record.NotifyDBC_Update(ABroadcaster, AWorker);
+        },
+        {});
+}
+
+void TDBC_SyncedEmailRecord::SetEmailTaskID(
+    TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 ATaskID, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    UpdateLinks(ADBC_Factory, AEmailID, ABroadcaster, AThread, [ATaskID](TDBC_SyncedEmailRecord &ARecord) {
+        ARecord.SetValueByIndex(ARecord.Controller().IDX_EE_TASK_ID, IdOrNull(ATaskID));
+    });
+}
+
+void TDBC_SyncedEmailRecord::SetEmailProjectID(
+    TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 AProjectID, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    UpdateLinks(ADBC_Factory, AEmailID, ABroadcaster, AThread, [AProjectID](TDBC_SyncedEmailRecord &ARecord) {
+        ARecord.SetValueByIndex(ARecord.Controller().IDX_EE_PROJECT_ID, IdOrNull(AProjectID));
+    });
+}
+
+void TDBC_SyncedEmailRecord::SetEmailProblemID(TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 AProblemID,
+    qint64 ATaskID, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    SetEmailProblemID(
+        ADBC_Factory, AEmailID, AProblemID, [ATaskID] { return quint64(ATaskID); }, ABroadcaster, AThread);
+}
+
+void TDBC_SyncedEmailRecord::SetEmailProblemID(TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 AProblemID,
+    const std::function<quint64()> &ATaskIdGetter, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    UpdateLinks(
+        ADBC_Factory, AEmailID, ABroadcaster, AThread, [AProblemID, ATaskIdGetter](TDBC_SyncedEmailRecord &ARecord) {
+            ARecord.SetValueByIndex(ARecord.Controller().IDX_EE_PROBLEM_ID, IdOrNull(AProblemID));
+            ARecord.SetValueByIndex(ARecord.Controller().IDX_EE_TASK_ID, IdOrNull(qint64(ATaskIdGetter())));
+        });
 }
 
 int TDBC_SyncedEmailRecord::GetIconMask(bool AHasAttachments, qint64 AProjectID, qint64 ATaskID, qint64 AProblemID)

@@ -6,6 +6,7 @@
 #include "foundation/containers/StdRecordDictionary.h"
 #include "security/DocumentOpener.h"
 
+#include <functional>
 #include <memory>
 
 namespace bcv {
@@ -113,11 +114,26 @@ public:
     QString GetTo() const;
     QString GetCC() const;
     QString GetSubject() const;
+    /// Set a stored e-mail's task, project, or problem with its task (0 writes Null); the row is read
+    /// and written without its body and the update announced. E-mail id 0 does nothing. With AThread
+    /// they run there; without, they fork onto the controller's pool (a failure goes to the thread error
+    /// hook). The getter form asks for the task id on the worker.
+    static void SetEmailTaskID(
+        TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 ATaskID, void *ABroadcaster, TStdPooledThread *AThread);
+    static void SetEmailProjectID(
+        TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 AProjectID, void *ABroadcaster, TStdPooledThread *AThread);
+    static void SetEmailProblemID(TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 AProblemID, qint64 ATaskID,
+        void *ABroadcaster, TStdPooledThread *AThread);
+    static void SetEmailProblemID(TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 AProblemID,
+        const std::function<quint64()> &ATaskIdGetter, void *ABroadcaster, TStdPooledThread *AThread);
     /// 8 for attachments + 4 project + 2 task + 1 problem.
     static int GetIconMask(bool AHasAttachments, qint64 AProjectID, qint64 ATaskID, qint64 AProblemID);
 
 private:
     TDBC_SyncedEmails &Controller() const;
+    /// Reads the row without its body, lets ASet change it and writes the update, on a worker.
+    static void UpdateLinks(TDBC_Factory &ADBC_Factory, qint64 AEmailID, void *ABroadcaster, TStdPooledThread *AThread,
+        const std::function<void(TDBC_SyncedEmailRecord &ARecord)> &ASet);
 };
 
 } // namespace bcv

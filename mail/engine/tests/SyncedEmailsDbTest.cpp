@@ -248,6 +248,27 @@ TEST_F(SyncedEmailsDb, UnsentMailKeepsMessageSettingsAndTimes)
     EXPECT_EQ(unsent->GetUnsentEmailCount(), 0);
 }
 
+TEST_F(SyncedEmailsDb, TaskProjectAndProblemLinksKeepTheBody)
+{
+    std::unique_ptr<TExtEmailMessage> holder;
+    const qint64 id = Store(*NewMessage(holder, QStringLiteral("Linked")));
+    const QString body = Value(QStringLiteral("SELECT HEX(EE_BODY) FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).ToString();
+
+    TDBC_SyncedEmailRecord::SetEmailProjectID(*FW, id, 4, nullptr, nullptr); // forked
+    FEmails->WaitFor();
+    EXPECT_EQ(FEmails->GetEmailProjectID(id), 4);
+    TDBC_SyncedEmailRecord::SetEmailProblemID(
+        *FW, id, 6, [] { return quint64(9); }, nullptr, nullptr);
+    FEmails->WaitFor();
+    EXPECT_EQ(FEmails->GetEmailProblemID(id), 6);
+    EXPECT_EQ(FEmails->GetEmailTaskID(id), 9);
+    TDBC_SyncedEmailRecord::SetEmailTaskID(*FW, id, 0, nullptr, nullptr);
+    FEmails->WaitFor();
+    EXPECT_TRUE(Value(QStringLiteral("SELECT EE_TASK_ID FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).IsNull());
+    EXPECT_EQ(FEmails->GetEmailProjectID(id), 4);
+    EXPECT_EQ(Value(QStringLiteral("SELECT HEX(EE_BODY) FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).ToString(), body);
+}
+
 TEST(SyncedEmailRecord, IconMask)
 {
     EXPECT_EQ(TDBC_SyncedEmailRecord::GetIconMask(true, 0, 3, 4), 11);
