@@ -80,6 +80,7 @@ TDBC_SyncedEmails::TDBC_SyncedEmails(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADB
 void TDBC_SyncedEmails::Clear()
 {
     TDBC_Base::Clear();
+    std::lock_guard guard(FColumnsLock);
     for (const TEmailColumn &column : kColumns)
         this->*column.Index = -1;
     IDX_EE_ID = IDX_EE_DELETED = IDX_EE_CREATED_TIMESTAMP_UTC = IDX_EE_UPDATED_TIMESTAMP_UTC = IDX_EE_DBCMT_ID = -1;
@@ -87,6 +88,7 @@ void TDBC_SyncedEmails::Clear()
 
 std::unique_ptr<TDBC_Record> TDBC_SyncedEmails::CreateDatabaseRecord()
 {
+    std::lock_guard guard(FColumnsLock);
     auto record = std::make_unique<TDBC_SyncedEmailRecord>(this, QStringLiteral("EE_EMAILS"), QStringLiteral("EE_ID"),
         0, IDX_EE_ID, QStringLiteral("EE_DELETED"), false, IDX_EE_DELETED, 32);
     for (const TEmailColumn &column : kColumns)

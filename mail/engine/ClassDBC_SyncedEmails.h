@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace bcv {
 
@@ -88,6 +89,7 @@ private:
     void AnnounceLinks(const TLinkTable &ATable, const TStdUniqueIdList &AEmailList, qint64 AOwnerID,
         TDBC_TransactionType AType, void *ABroadcaster);
     qint64 GetLinkedId(const QString &AColumn, qint64 AEmailID);
+    std::mutex FColumnsLock; // the index fields, set by CreateDatabaseRecord on any thread
 };
 
 /// One EE_EMAILS row. One thread at a time.

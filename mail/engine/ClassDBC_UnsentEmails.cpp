@@ -56,6 +56,7 @@ TDBC_UnsentEmails::TDBC_UnsentEmails(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADB
 void TDBC_UnsentEmails::Clear()
 {
     TDBC_Base::Clear();
+    std::lock_guard guard(FColumnsLock);
     IDX_EMAIL_ID = -1;
     for (const TUnsentColumn &column : kColumns)
         this->*column.Index = -1;
@@ -63,6 +64,7 @@ void TDBC_UnsentEmails::Clear()
 
 std::unique_ptr<TDBC_Record> TDBC_UnsentEmails::CreateDatabaseRecord()
 {
+    std::lock_guard guard(FColumnsLock);
     int noDeleted = -1;
     auto record = std::make_unique<TDBC_UnsentEmailRecord>(this, QStringLiteral("TT_EMAILS_OUTGOING"),
         QStringLiteral("EMAIL_ID"), 0, IDX_EMAIL_ID, QString(), false, noDeleted, 27);

@@ -6,6 +6,7 @@
 #include "foundation/containers/StdRecordDictionary.h"
 
 #include <memory>
+#include <mutex>
 
 namespace bcv {
 
@@ -41,6 +42,9 @@ public:
         IDX_EMAIL_SENT_DATETIME_UTC = -1, IDX_EMAIL_ERROR_DATETIME_UTC = -1, IDX_EMAIL_SEND_EMAIL_ACCOUNT_ID = -1,
         IDX_EMAIL_SIZE = -1, IDX_EMAIL_ZIPPED_SIZE = -1, IDX_EMAIL_CREATED_TIMESTAMP_UTC = -1,
         IDX_EMAIL_UPDATED_TIMESTAMP_UTC = -1, IDX_EMAIL_DBCMT_ID = -1;
+
+private:
+    std::mutex FColumnsLock; // the index fields, set by CreateDatabaseRecord on any thread
 };
 
 /// One TT_EMAILS_OUTGOING row. One thread at a time. Readers are Null-safe; readers of columns a

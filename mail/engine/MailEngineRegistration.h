@@ -3,8 +3,8 @@
 
 namespace bcv {
 
-/// Registers TDBC_SyncedEmails and TDBC_UnsentEmails with the controller factory. Call once at start-up,
-/// before the first factory connects, in every program that stores or shows mail.
+/// Registers TDBC_SyncedEmails, TDBC_UnsentEmails and TDBC_SyncedEmailAccounts with the controller factory. Call once
+/// at start-up, before the first factory connects, in every program that stores or shows mail.
 void RegisterMailEngine();
 
 } // namespace bcv

@@ -1,4 +1,6 @@
 #include "datacache/tests/DataCacheTestSupport.h"
+#include "foundation/crypto/SettingsCipher.h"
+#include "mail/engine/ClassDBC_SyncedEmailAccounts.h"
 #include "mail/engine/ClassDBC_SyncedEmails.h"
 #include "mail/engine/ClassDBC_UnsentEmails.h"
 #include "mail/engine/ClassSQL_EmailMappingRoutines.h"
@@ -26,7 +28,7 @@ protected:
         CreateTrackedTables(
             {QStringLiteral("EE_EMAILS"), QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
                 QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
-                QStringLiteral("TT_EMAILS_OUTGOING")},
+                QStringLiteral("TT_EMAILS_OUTGOING"), QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")},
             TablesVersion());
         Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
                             "USER_LOGIN, USER_EMAIL) VALUES (3, 'Carl', 1, 1, 0, 'carl', ' Carl@Example.org '), "
@@ -267,6 +269,51 @@ TEST_F(SyncedEmailsDb, TaskProjectAndProblemLinksKeepTheBody)
     EXPECT_TRUE(Value(QStringLiteral("SELECT EE_TASK_ID FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).IsNull());
     EXPECT_EQ(FEmails->GetEmailProjectID(id), 4);
     EXPECT_EQ(Value(QStringLiteral("SELECT HEX(EE_BODY) FROM EE_EMAILS WHERE EE_ID=%1").arg(id)).ToString(), body);
+}
+
+TEST_F(SyncedEmailsDb, ReceiveAccountsKeepEncipheredSettingsInTheirText)
+{
+    auto *accounts = FW->GetDBC<TDBC_SyncedEmailAccounts>();
+    auto write = [&](qint32 AUsage, const QString &AAddress) {
+        std::unique_ptr<TDBC_Record> row = accounts->CreateDatabaseRecord();
+        auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*row);
+        account.SetAllValuesToDefault();
+        account.SetAccountUsage(AUsage);
+        account.SetEmailAddress(AAddress);
+        account.SetReceiveServerAddress(QStringLiteral("imap.example.com"));
+        account.SetAuthLogin(EncryptSettingsString(QStringLiteral("inbox")));
+        account.SetAuthPassword(EncryptSettingsString(QStringLiteral("s3cret")));
+        account.SetIsEnabled(true);
+        return WriteLocally(*accounts, account, ttInsert, nullptr);
+    };
+    const qint64 receive = write(2, QStringLiteral("  Inbox@Example.com "));
+    const qint64 disabled = write(0, QString());
+    EXPECT_EQ(Value(QStringLiteral("SELECT EA_ACCOUNT_EMAIL FROM EE_SYNC_EMAIL_ACCOUNTS WHERE EA_ID=%1").arg(receive))
+                  .ToString(),
+        QStringLiteral("Inbox@Example.com"));
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT EA_ENABLED FROM EE_SYNC_EMAIL_ACCOUNTS WHERE EA_ID=%1").arg(disabled)).ToInt64(),
+        0);
+    const QString text
+        = Value(QStringLiteral("SELECT EA_ACCOUNT_RECORD FROM EE_SYNC_EMAIL_ACCOUNTS WHERE EA_ID=%1").arg(receive))
+              .ToString();
+    EXPECT_TRUE(text.contains(QLatin1String("AuthPassword=") + EncryptSettingsString(QStringLiteral("s3cret"))));
+    EXPECT_FALSE(text.contains(QLatin1String("s3cret")));
+
+    const std::unique_ptr<TSQL_Table> list = accounts->GetSyncedEmailAccountList(TEmailAccountUsage::auReceive);
+    ASSERT_EQ(list->GetCount(), 1);
+    auto *copy = dynamic_cast<TDBC_SyncedEmailAccountRecord *>(list->GetItem(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetEmailAccountID(), receive);
+    EXPECT_EQ(copy->RecordBody().GetAuthPasswordDecrypted(), QStringLiteral("s3cret"));
+    EXPECT_TRUE(copy->CanReceive());
+    EXPECT_FALSE(copy->CanSend());
+
+    accounts->UpdateAccountStatus(QStringLiteral("  Synced\r\n 3   new "), false, receive);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT EA_LAST_SYNCED_STATUS FROM EE_SYNC_EMAIL_ACCOUNTS WHERE EA_ID=%1").arg(receive))
+            .ToString(),
+        QStringLiteral("Synced 3 new"));
 }
 
 TEST(SyncedEmailRecord, IconMask)
