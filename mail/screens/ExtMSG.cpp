@@ -83,6 +83,55 @@ double DoubleOf(quint64 bits)
     return value;
 }
 
+/// Reads one little-endian value of type T into the value as the given kind; nothing when the data ends.
+template<typename T> void ReadInto(TReader &r, TMSGValue &v, TMSGValue::TKind AKind)
+{
+    T x;
+    if (!r.Read(x))
+        return;
+    v.Kind = AKind;
+    if (AKind == TMSGValue::vkFloat)
+        v.Float = double(x);
+    else
+        v.Integer = AKind == TMSGValue::vkBoolean ? qint64(x != 0) : qint64(x);
+}
+
+void ReadSingle(TReader &r, TMSGValue &v)
+{
+    quint32 bits;
+    if (r.Read(bits)) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        v.Kind = TMSGValue::vkFloat;
+        v.Float = f;
+    }
+}
+
+/// The 8 bytes as a double (application times and doubles are stored so).
+void ReadDouble(TReader &r, TMSGValue &v, TMSGValue::TKind AKind)
+{
+    quint64 bits;
+    if (r.Read(bits)) {
+        v.Kind = AKind;
+        v.Float = DoubleOf(bits);
+    }
+}
+
+void ReadFileTime(TReader &r, TMSGValue &v)
+{
+    quint64 x;
+    if (r.Read(x)) {
+        v.Kind = TMSGValue::vkDateTime;
+        v.Float = FileTimeToLocal(x);
+    }
+}
+
+void ReadBytes(TReader &r, TMSGValue &v, qsizetype ACount)
+{
+    v.Kind = TMSGValue::vkBytes;
+    v.Bytes = r.Take(ACount);
+}
+
 /// A variable-length value: the whole stream content decoded by the node's type.
 void ApplyValue(TMSGProperty &node, const QByteArray &content, TMSGProperties &owner)
 {
@@ -112,66 +161,29 @@ void ApplyValue(TMSGProperty &node, const QByteArray &content, TMSGProperties &o
     }
     TReader r(content);
     switch (node.PropertyType()) {
-    case 0x0002: {
-        qint16 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkInteger;
-            v.Integer = x;
-        }
+    case 0x0002:
+        ReadInto<qint16>(r, v, TMSGValue::vkInteger);
         break;
-    }
     case 0x0003:
-    case 0x000A: {
-        qint32 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkInteger;
-            v.Integer = x;
-        }
+    case 0x000A:
+        ReadInto<qint32>(r, v, TMSGValue::vkInteger);
         break;
-    }
-    case 0x0004: {
-        quint32 bits;
-        if (r.Read(bits)) {
-            float f;
-            std::memcpy(&f, &bits, 4);
-            v.Kind = TMSGValue::vkFloat;
-            v.Float = f;
-        }
+    case 0x0004:
+        ReadSingle(r, v);
         break;
-    }
-    case 0x0005: {
-        quint64 bits;
-        if (r.Read(bits)) {
-            v.Kind = TMSGValue::vkFloat;
-            v.Float = DoubleOf(bits);
-        }
+    case 0x0005:
+        ReadDouble(r, v, TMSGValue::vkFloat);
         break;
-    }
     case 0x0006:
-    case 0x0014: {
-        qint64 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkFloat;
-            v.Float = double(x);
-        }
+    case 0x0014:
+        ReadInto<qint64>(r, v, TMSGValue::vkFloat);
         break;
-    }
-    case 0x0007: {
-        quint64 bits;
-        if (r.Read(bits)) {
-            v.Kind = TMSGValue::vkDateTime;
-            v.Float = DoubleOf(bits);
-        }
+    case 0x0007:
+        ReadDouble(r, v, TMSGValue::vkDateTime);
         break;
-    }
-    case 0x000B: {
-        quint16 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkBoolean;
-            v.Integer = x != 0;
-        }
+    case 0x000B:
+        ReadInto<quint16>(r, v, TMSGValue::vkBoolean);
         break;
-    }
     case 0x000D:
     case 0x0102:
         v.Kind = TMSGValue::vkBytes;
@@ -193,14 +205,9 @@ void ApplyValue(TMSGProperty &node, const QByteArray &content, TMSGProperties &o
         v.Kind = TMSGValue::vkText;
         v.Text = QString::fromUtf16(reinterpret_cast<const char16_t *>(content.constData()), content.size() / 2);
         break;
-    case 0x0040: {
-        quint64 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkDateTime;
-            v.Float = FileTimeToLocal(x);
-        }
+    case 0x0040:
+        ReadFileTime(r, v);
         break;
-    }
     case 0x0048:
         if (content.size() >= 16) {
             quint32 d1 = qFromLittleEndian<quint32>(content.constData());
@@ -225,141 +232,71 @@ void ApplyGeneralProperty(TMSGProperty &node, TReader &r, quint16 type, quint16 
     const qsizetype start = r.Pos();
     quint16 recorded = 0;
     qint32 length = 0;
+    // Each stored type: how it is read, the type it is recorded as and its length.
     switch (type) {
     case 0x0002:
-    case 0x0012: {
-        qint16 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkInteger;
-            v.Integer = x;
-        }
-        recorded = 0x0002;
-        length = 2;
+    case 0x0012:
+        ReadInto<qint16>(r, v, TMSGValue::vkInteger);
+        recorded = 0x0002, length = 2;
         break;
-    }
     case 0x0010:
-    case 0x0011: {
-        quint8 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkInteger;
-            v.Integer = x;
-        }
-        recorded = 0x0002;
-        length = 2;
+    case 0x0011:
+        ReadInto<quint8>(r, v, TMSGValue::vkInteger);
+        recorded = 0x0002, length = 2;
         break;
-    }
     case 0x0003:
     case 0x0013:
-    case 0x0019: {
-        qint32 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkInteger;
-            v.Integer = x;
-        }
-        recorded = type == 0x0019 ? 0x000A : 0x0003;
-        length = 4;
+    case 0x0019:
+        ReadInto<qint32>(r, v, TMSGValue::vkInteger);
+        recorded = type == 0x0019 ? 0x000A : 0x0003, length = 4;
         break;
-    }
-    case 0x0004: {
-        quint32 bits;
-        if (r.Read(bits)) {
-            float f;
-            std::memcpy(&f, &bits, 4);
-            v.Kind = TMSGValue::vkFloat;
-            v.Float = f;
-        }
-        recorded = 0x0005;
-        length = 4;
+    case 0x0004:
+        ReadSingle(r, v);
+        recorded = 0x0005, length = 4;
         break;
-    }
-    case 0x0005: {
-        quint64 bits;
-        if (r.Read(bits)) {
-            v.Kind = TMSGValue::vkFloat;
-            v.Float = DoubleOf(bits);
-        }
-        recorded = 0x0005;
-        length = 8;
+    case 0x0005:
+        ReadDouble(r, v, TMSGValue::vkFloat);
+        recorded = 0x0005, length = 8;
         break;
-    }
-    case 0x0006: {
-        qint64 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkCurrency;
-            v.Integer = x;
-        }
-        recorded = 0x0006;
-        length = 8;
+    case 0x0006:
+        ReadInto<qint64>(r, v, TMSGValue::vkCurrency);
+        recorded = 0x0006, length = 8;
         break;
-    }
-    case 0x0007: {
-        quint64 bits;
-        if (r.Read(bits)) {
-            v.Kind = TMSGValue::vkDateTime;
-            v.Float = DoubleOf(bits);
-        }
-        recorded = 0x0007;
-        length = 8;
+    case 0x0007:
+        ReadDouble(r, v, TMSGValue::vkDateTime);
+        recorded = 0x0007, length = 8;
         break;
-    }
     case 0x0008: {
-        quint16 n;
-        if (r.Read(n)) {
-            v.Kind = TMSGValue::vkBytes;
-            v.Bytes = r.Take(n);
-        }
-        recorded = 0x001F;
-        length = v.Bytes.size();
+        quint16 n = 0;
+        if (r.Read(n))
+            ReadBytes(r, v, n);
+        recorded = 0x001F, length = v.Bytes.size();
         break;
     }
-    case 0x000B: {
-        quint8 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkBoolean;
-            v.Integer = x != 0;
-        }
-        recorded = 0x000B;
-        length = 1;
+    case 0x000B:
+        ReadInto<quint8>(r, v, TMSGValue::vkBoolean);
+        recorded = 0x000B, length = 1;
         break;
-    }
     case 0x000E:
-        v.Kind = TMSGValue::vkBytes;
-        v.Bytes = r.Take(16);
-        recorded = 0x0102;
-        length = 16;
+        ReadBytes(r, v, 16);
+        recorded = 0x0102, length = 16;
         break;
     case 0x0014:
-    case 0x0015: {
-        qint64 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkFloat;
-            v.Float = double(x);
-        }
-        recorded = 0x0014;
-        length = 8;
+    case 0x0015:
+        ReadInto<qint64>(r, v, TMSGValue::vkFloat);
+        recorded = 0x0014, length = 8;
         break;
-    }
     case 0x001E:
-        v.Kind = TMSGValue::vkBytes;
-        v.Bytes = r.Take(4);
-        recorded = 0x001E;
-        length = 4;
+        ReadBytes(r, v, 4);
+        recorded = 0x001E, length = 4;
         break;
-    case 0x0040: {
-        quint64 x;
-        if (r.Read(x)) {
-            v.Kind = TMSGValue::vkDateTime;
-            v.Float = FileTimeToLocal(x);
-        }
-        recorded = 0x0040;
-        length = 8;
+    case 0x0040:
+        ReadFileTime(r, v);
+        recorded = 0x0040, length = 8;
         break;
-    }
     case 0x0102:
-        v.Kind = TMSGValue::vkBytes;
-        v.Bytes = r.Take(8);
-        recorded = 0x0102;
-        length = 8;
+        ReadBytes(r, v, 8);
+        recorded = 0x0102, length = 8;
         break;
     default:
         break;

@@ -501,6 +501,50 @@ GMimePart *NewTextPart(
     return part;
 }
 
+/// Attachment bytes in their own transfer encoding when it is quoted-printable, or a 7/8-bit one that
+/// the bytes fit (CR LF lines of at most 998 characters, no lone CR or LF, no zero byte); else base64.
+void SetAttachmentContent(GMimePart *leaf, const TMimePart &part)
+{
+    const QString label = part.ContentTransfer.trimmed().toLower();
+    if (label == QLatin1String("quoted-printable")) {
+        SetContent(leaf, part.Data);
+        g_mime_part_set_content_encoding(leaf, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+        return;
+    }
+    if (label.isEmpty() || label == QLatin1String("7bit") || label == QLatin1String("8bit")) {
+        const QByteArray &d = part.Data;
+        bool fits = true;
+        bool eightBit = false;
+        qsizetype line = 0;
+        for (qsizetype i = 0; i < d.size() && fits; ++i) {
+            const char c = d.at(i);
+            if (c == '\r') {
+                fits = i + 1 < d.size() && d.at(i + 1) == '\n';
+                line = 0;
+                ++i;
+            } else {
+                fits = c != '\n' && c != '\0' && ++line <= 998;
+                eightBit |= uchar(c) > 0x7F;
+            }
+        }
+        if (fits && !(eightBit && label == QLatin1String("7bit"))) {
+            // The DOS newline format writes the line ends back as CR LF.
+            QByteArray lf = d;
+            lf.replace("\r\n", "\n");
+            SetContent(leaf, lf);
+            GMimeContentEncoding encoding = eightBit ? GMIME_CONTENT_ENCODING_8BIT : GMIME_CONTENT_ENCODING_7BIT;
+            if (label == QLatin1String("8bit"))
+                encoding = GMIME_CONTENT_ENCODING_8BIT;
+            else if (label.isEmpty() && !eightBit)
+                encoding = GMIME_CONTENT_ENCODING_DEFAULT;
+            g_mime_part_set_content_encoding(leaf, encoding);
+            return;
+        }
+    }
+    SetContent(leaf, part.Data);
+    g_mime_part_set_content_encoding(leaf, GMIME_CONTENT_ENCODING_BASE64);
+}
+
 class Writer
 {
 public:
@@ -566,11 +610,7 @@ private:
             if (!part.CharSet.isEmpty())
                 g_mime_object_set_content_type_parameter(
                     GMIME_OBJECT(leaf), "charset", part.CharSet.toUtf8().constData());
-            SetContent(leaf, part.Data);
-            g_mime_part_set_content_encoding(leaf,
-                part.ContentTransfer.compare(QLatin1String("quoted-printable"), Qt::CaseInsensitive) == 0
-                    ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
-                    : GMIME_CONTENT_ENCODING_BASE64);
+            SetAttachmentContent(leaf, part);
             object = GMIME_OBJECT(leaf);
         }
         const QString disposition = HeaderSafe(part.ContentDisposition).trimmed();
@@ -578,9 +618,10 @@ private:
         if (!disposition.isEmpty())
             g_mime_object_set_disposition(object, disposition.toUtf8().constData());
         if (!fileName.isEmpty()) {
+            // Without a disposition the name goes into the content type, as such parts came.
             if (disposition.isEmpty())
-                g_mime_object_set_disposition(object, "attachment");
-            if (GMIME_IS_PART(object))
+                g_mime_object_set_content_type_parameter(object, "name", fileName.toUtf8().constData());
+            else if (GMIME_IS_PART(object))
                 g_mime_part_set_filename(GMIME_PART(object), fileName.toUtf8().constData());
             else
                 g_mime_object_set_content_disposition_parameter(object, "filename", fileName.toUtf8().constData());

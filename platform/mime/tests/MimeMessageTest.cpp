@@ -152,11 +152,49 @@ TEST(MimeMessage, FixturesParseIntoTheModel)
     }
 }
 
+TEST(MimeMessage, MoreShapesParseIntoTheModel)
+{
+    {
+        const TMimeMessage m = TMimeMessage::Parse(Fixture("html-only.eml"));
+        EXPECT_EQ(m.MediaType(), QStringLiteral("text/html"));
+        EXPECT_EQ(m.Body,
+            QStringLiteral("<p>Sehr geehrte Damen und Herren, dies ist eine lange Zeile, die weich umbrochen "
+                           "wurde, mit K\u00f6ln.</p>\r\n"));
+    }
+    {
+        const TMimeMessage m = TMimeMessage::Parse(Fixture("folded-headers.eml"));
+        EXPECT_EQ(m.From, (TMimeAddress {QStringLiteral("Baker, Ann"), QStringLiteral("ann@example.com")}));
+        EXPECT_EQ(m.To.size(), 2);
+        EXPECT_EQ(m.Subject, QStringLiteral("A subject that was folded over two lines"));
+        EXPECT_EQ(m.HeaderValue(QStringLiteral("x-priority")), QStringLiteral("3"));
+    }
+    {
+        const TMimeMessage m = TMimeMessage::Parse(Fixture("preamble-epilogue.eml"));
+        ASSERT_EQ(m.Parts.size(), 2);
+        EXPECT_EQ(m.Parts.at(0).Text, QStringLiteral("Body"));
+        EXPECT_EQ(m.Parts.at(1).Kind, TMimePartKind::Attachment);
+        EXPECT_EQ(m.Parts.at(1).FileName, QStringLiteral("list.csv"));
+        EXPECT_EQ(m.Parts.at(1).Data, QByteArray("a;b\r\n1;2"));
+    }
+    {
+        const TMimeMessage m = TMimeMessage::Parse(Fixture("related-no-disposition.eml"));
+        ASSERT_EQ(m.Parts.size(), 2);
+        EXPECT_EQ(m.Parts.at(1).ContentID, QStringLiteral("<logo2@x>"));
+        EXPECT_TRUE(m.Parts.at(1).ContentDisposition.isEmpty());
+    }
+    {
+        const TMimeMessage m = TMimeMessage::Parse(Fixture("windows-1252-body.eml"));
+        EXPECT_EQ(m.Subject, QStringLiteral("Preis \u20ac 5"));
+        EXPECT_EQ(m.Body, QStringLiteral("Preis \u20ac 5 \u2013 fertig\r\n"));
+    }
+}
+
 TEST(MimeMessage, WritingThenParsingKeepsTheModel)
 {
     for (const char *name : {"plain.eml", "latin1-qp.eml", "base64-utf8.eml", "alternative.eml", "related-cid.eml",
              "mixed.eml", "nested-rfc822.eml", "encoded-words.eml", "rfc2231-name.eml", "bare-lf.eml",
-             "unlabelled-8bit.eml", "no-mime-version.eml"}) {
+             "unlabelled-8bit.eml", "no-mime-version.eml", "html-only.eml", "folded-headers.eml",
+             "preamble-epilogue.eml", "related-no-disposition.eml", "windows-1252-body.eml"}) {
         SCOPED_TRACE(name);
         const TMimeMessage m = TMimeMessage::Parse(Fixture(name));
         const QByteArray written = m.Write();
