@@ -14,15 +14,18 @@ namespace bcv {
 class TSQL_Core;
 class TStdPooledThread;
 
-/// A composed message: a plain-text subject, an HTML body and the recipients in header form. A value
-/// type used by one thread at a time.
-struct TExtEmailMessage {
+/// A composed system message: a plain-text subject, an HTML body and the recipients in header form. A
+/// value type used by one thread at a time. Named apart from the e-mail engine's message object
+/// (mail/engine/ExtEmailMessage.h) so that a program linking both has one definition of each; the two
+/// headers are not included together until the audit mails move onto the engine's object.
+struct TSystemEmailMessage {
     QString Subject;
     QString HtmlBody;
     QString Recipients;
 
     void SetSubject(const QString &ASubject) { Subject = ASubject; }
 };
+using TExtEmailMessage = TSystemEmailMessage;
 
 /// Messages owned by the list.
 using TExtEmailMessageList = std::vector<std::unique_ptr<TExtEmailMessage>>;

@@ -1,0 +1,10 @@
+// Start-up registration of the e-mail engine's controllers.
+#pragma once
+
+namespace bcv {
+
+/// Registers TDBC_SyncedEmails, TDBC_UnsentEmails and TDBC_SyncedEmailAccounts with the controller factory. Call once
+/// at start-up, before the first factory connects, in every program that stores or shows mail.
+void RegisterMailEngine();
+
+} // namespace bcv
