@@ -3,6 +3,7 @@
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/VdcActionView.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -62,6 +63,14 @@ TInputControlView::TInputControlView(QWidget *AForm, TInputControlManager *AInpu
 TInputControlView::~TInputControlView()
 {
     *FAlive = false;
+    if (FUsedDBCMT) {
+        if (TDBC_Factory *factory = ValueDescriptorFactory())
+            factory->Unsubscribe(this);
+    }
+    if (FIsLoadingValueFromDBCMT) {
+        FIsLoadingValueFromDBCMT = false;
+        InputControlManager()->EndLoadingControls();
+    }
 }
 
 TInputControlManager *TInputControlView::InputControlManager() const
@@ -189,6 +198,56 @@ void TInputControlView::RunDeferred(TReferenceToProcedure AProc)
         }));
 }
 
+void TInputControlView::WaitForControl()
+{
+    TControlView::WaitForControl();
+    if (!FIsLoadingValueFromDBCMT)
+        return;
+    if (TDBC_Factory *factory = ValueDescriptorFactory())
+        factory->WaitForListener(this);
+    // Nothing was delivered (the record is gone, the load failed or no workstation is connected): the
+    // control is given back as it was.
+    EndLoadingValueFromDBCMT();
+}
+
+bool TInputControlView::NeedToWaitForControl()
+{
+    return FIsLoadingValueFromDBCMT || TControlView::NeedToWaitForControl();
+}
+
+TDBC_ValueConsumer TInputControlView::DBCMTValueConsumer(std::function<void(const Variant &)> AApply)
+{
+    static const char key = 0;
+    FUsedDBCMT = true;
+    return TDBC_ValueConsumer::Keyed(
+        this, &key, [alive = std::weak_ptr<bool>(FAlive), apply = std::move(AApply)](const Variant &AValue) {
+            const std::shared_ptr<bool> isAlive = alive.lock();
+            if (isAlive && *isAlive)
+                apply(AValue);
+        });
+}
+
+void TInputControlView::BeginLoadingValueFromDBCMT()
+{
+    if (FIsLoadingValueFromDBCMT)
+        return;
+    InputControlManager()->BeginLoadingControls();
+    FIsLoadingValueFromDBCMT = true;
+    FUserInputPending = true;
+}
+
+void TInputControlView::EndLoadingValueFromDBCMT()
+{
+    if (!FIsLoadingValueFromDBCMT)
+        return;
+    // Cleared first: the setters below wait for the control, which must not wait again.
+    FIsLoadingValueFromDBCMT = false;
+    FUserInputPending = false;
+    SetEnabled(FToBeEnabled);
+    SetReadOnly(FToBeReadOnly);
+    InputControlManager()->EndLoadingControls();
+}
+
 // ---- TCheckedInputControlView ---------------------------------------------------------------------
 
 void TCheckedInputControlView::AddEnableOnCheck(TInputControlView *AView)
@@ -262,6 +321,8 @@ TInputControlManager::~TInputControlManager()
 {
     // Groups refer to views; they go first.
     FGroups.clear();
+    // Views freed from here on must not call back into a form that is going.
+    SetOwnerUAC(TReferenceToProcedure());
 }
 
 bool TInputControlManager::FireModifiedEvent()

@@ -3,6 +3,7 @@
 // meanwhile queued as delayed posts), and the manager that tells the owner window about changes.
 #pragma once
 
+#include "datacache/DBC_MonitorTypes.h"
 #include "gui/ControlManager.h"
 
 #include <QList>
@@ -76,6 +77,12 @@ public:
     bool CanLoadData() override;
     /// Closes the delayed posts and posts the data (which runs what was queued).
     void Build() override;
+    /// The base wait; then, while a value evaluated from the data cache is loading, waits for its
+    /// delivery (serving the synchronisers) and ends the loading state if nothing was delivered.
+    void WaitForControl() override;
+    /// True while such a value is loading or the base says the control is still being built.
+    bool NeedToWaitForControl() override;
+    bool IsLoadingValueFromDBCMT() const { return FIsLoadingValueFromDBCMT; }
 
     /// Focuses the control, or (answering true) once its build has enabled it. False without a form
     /// or a focusable control.
@@ -109,6 +116,16 @@ protected:
     /// Runs AProc later on the main thread through the manager's synchroniser, unless the view is
     /// freed by then: a change handler must not run inside the control's own event.
     void RunDeferred(TReferenceToProcedure AProc);
+    /// A consumer of a value evaluated from the data cache, keyed by this view (so that the view's waits
+    /// and unsubscription find it), that calls AApply only while the view lives. Marks the view as
+    /// subscribed to the workstation's controllers: it unsubscribes when freed.
+    TDBC_ValueConsumer DBCMTValueConsumer(std::function<void(const Variant &)> AApply);
+    /// Enters the loading state of such a value: the form's loading counter is raised (no saving) and
+    /// the view counts as pending input.
+    void BeginLoadingValueFromDBCMT();
+    /// Leaves it, if on: flags cleared, the enabled and read-only states the view is to have applied,
+    /// the form's loading counter lowered.
+    void EndLoadingValueFromDBCMT();
 
     QPointer<QWidget> FForm;
     bool FToBeEnabled = true;
@@ -118,6 +135,8 @@ protected:
     bool FEnableModifyEvent = true;
     bool FUserInputPending = false;
     bool FWaitForUserInput = false;
+    bool FIsLoadingValueFromDBCMT = false;
+    bool FUsedDBCMT = false;
     /// Cleared at destruction, so that queued calls of a freed view do nothing.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

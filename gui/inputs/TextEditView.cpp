@@ -90,6 +90,22 @@ void TTextEditView::SetCanAutoRecalcValue(bool AValue)
         FModifiedByUser = false;
 }
 
+void TTextEditView::EvalText(const TDBC_Evaluator &ADBC_Evaluator)
+{
+    if (ADBC_Evaluator(DBCMTValueConsumer([this](const Variant &AValue) { ApplyEvaluatedValue(AValue); })))
+        return;
+    BeginLoadingValueFromDBCMT();
+    SetText(QStringLiteral("Loading..."), false);
+    if (FTextEdit)
+        FTextEdit->setEnabled(false);
+}
+
+void TTextEditView::ApplyEvaluatedValue(const Variant &AValue)
+{
+    EndLoadingValueFromDBCMT();
+    SetText(AValue.ToString(), true);
+}
+
 void TTextEditView::PostPendingEdit()
 {
     if (!FTextEdit || !FUserInputPending || FValueChanged)
@@ -113,13 +129,14 @@ void TTextEditView::PostDataToControl()
     if (!FTextEdit || IsComponentDestroying(FTextEdit))
         return;
     TPostLock lock(this);
-    FUserInputPending = false;
+    // An evaluated value still loading keeps the edit disabled and pending.
+    FUserInputPending = FIsLoadingValueFromDBCMT;
     FValueChanged = false;
     {
         TChangeEventGuard<TTextEdit> changeLock(FTextEdit);
         RunDelayedPostToControlProcs();
     }
-    FTextEdit->setEnabled(FToBeEnabled && CanLoadData());
+    FTextEdit->setEnabled(FToBeEnabled && CanLoadData() && !FIsLoadingValueFromDBCMT);
     FTextEdit->setReadOnly(FToBeReadOnly);
     if (FTextEdit->isEnabled() && !FTextEdit->isReadOnly())
         ApplyPendingFocus();

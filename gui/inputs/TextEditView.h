@@ -34,6 +34,10 @@ public:
     /// Whether the form may overwrite the text with a computed value: not after the user typed.
     bool CanAutoRecalcValue() const { return FCanAutoRecalcValue && !FModifiedByUser; }
     void SetCanAutoRecalcValue(bool AValue);
+    /// Shows the value the evaluator delivers to the consumer it is given. When it does not deliver at
+    /// once (answers false) the edit shows "Loading..." disabled, counts as pending input and keeps the
+    /// form from saving until the value arrives; readers wait for it.
+    void EvalText(const TDBC_Evaluator &ADBC_Evaluator);
     /// Posts typed text the edit has not posted yet.
     void PostPendingEdit();
     /// As FireChangeEventWith, passing the trimmed edit value.
@@ -54,6 +58,7 @@ private:
     void TextEditChange();
     void TextEditValueChanged();
     void TextEditValidate(const QString &ADisplayValue, QString &AError);
+    void ApplyEvaluatedValue(const Variant &AValue);
 
     QPointer<TTextEdit> FTextEdit;
     bool FValueChanged = false;

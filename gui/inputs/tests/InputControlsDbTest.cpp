@@ -10,6 +10,7 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
 #include "testsupport/PrintQt.h"
 
 #include "platform/widgets/Button.h"
@@ -263,4 +264,52 @@ TEST_F(InputControlsDb, TextSuggestionsComeFromAQueryInItsOrder)
     EXPECT_THROW(LoadTextComboItemsFromSql(
                      &data, core, QStringLiteral("SELECT NO_SUCH FROM TT_NOTES"), QStringLiteral("NO_SUCH")),
         Exception);
+}
+
+TEST_F(InputControlsDb, AnEvaluatedTextArrivesFromTheCacheBeforeTheFormCanSave)
+{
+    SetValueDescriptorFactory(FA);
+    QWidget form;
+    auto *name = new TTextEdit(&form);
+    TButton saveButton(QStringLiteral("Save"), &form);
+    TVdcActionManager actions(&form);
+    TVdcActionView &save = TVdcActionView::Link(&actions, {&saveButton}).SetOnExecute([] {});
+    auto manager = std::make_unique<TInputControlManager>(FA->Synchronizer());
+    manager->SetOwnerUAC([&] { manager->RefreshActions(); });
+    manager->SetSaveActions({&save}, nullptr);
+    TTextEditView *view = TTextEditView::Link(&form, manager.get(), name, true, nullptr, nullptr);
+    view->Build();
+
+    // The second note is renamed behind the cache; the evaluation reads the record as it is now.
+    auto *notesA = FA->GetDBC<TDBC_TestNotes>();
+    Exec(QStringLiteral("UPDATE TT_NOTES SET NOTE_TEXT = 'apricot' WHERE NOTE_ID = 2"));
+    const auto upper = [](const Variant &AValue) { return Variant(AValue.ToString().toUpper()); };
+
+    view->EvalText(notesA->GetEvaluator(2, notesA->IDX_NOTE_TEXT, upper));
+    EXPECT_EQ(name->EditValue(), QStringLiteral("Loading..."));
+    EXPECT_FALSE(name->isEnabled());
+    EXPECT_FALSE(manager->IsReadyToSave());
+    EXPECT_FALSE(save.Action()->isEnabled());
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !view->IsLoadingValueFromDBCMT(); }, 15000));
+    EXPECT_EQ(name->EditValue(), QStringLiteral("APRICOT"));
+    EXPECT_TRUE(name->isEnabled());
+    EXPECT_TRUE(manager->IsReadyToSave());
+    EXPECT_TRUE(save.Action()->isEnabled()) << "the end of loading refreshed the form's actions";
+
+    // A reader waits for the delivery.
+    view->EvalText(notesA->GetEvaluator(1, notesA->IDX_NOTE_TEXT, nullptr));
+    EXPECT_EQ(view->GetText(), QStringLiteral("pear"));
+    EXPECT_TRUE(name->isEnabled());
+
+    // Freed while loading: the form leaves its loading state and nothing stays subscribed.
+    view->EvalText(notesA->GetEvaluator(1, notesA->IDX_NOTE_TEXT, nullptr));
+    ASSERT_TRUE(manager->IsLoadingControls());
+    manager->Delete(view);
+    EXPECT_FALSE(manager->IsLoadingControls());
+    EXPECT_EQ(notesA->Subscribers()->Count(), 0);
+    EXPECT_TRUE(save.Action()->isEnabled());
+
+    manager->AbortAndWaitForControls();
+    manager.reset();
+    SetValueDescriptorFactory(nullptr);
 }

@@ -285,6 +285,70 @@ TEST_F(InputControls, TextEditValuesPendingInputAndPostingOnWrite)
     EXPECT_TRUE(view->CanAutoRecalcValue());
 }
 
+TEST_F(InputControls, AnEvaluatedTextIsShownAtOnceOrAfterLoading)
+{
+    auto *edit = new TTextEdit(&Form);
+    TTextEditView *view = TTextEditView::Link(&Form, &Manager, edit, true, nullptr, nullptr);
+    view->Build();
+
+    // Delivered at once: no loading state.
+    view->EvalText([](const TDBC_ValueConsumer &AConsumer) {
+        AConsumer(Variant(QStringLiteral("at once")));
+        return true;
+    });
+    EXPECT_EQ(edit->EditValue(), QStringLiteral("at once"));
+    EXPECT_FALSE(Manager.IsLoadingControls());
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(Manager.IsReadyToSave());
+
+    // Delivered later: "Loading..." in a disabled edit, and no saving until the value arrives.
+    TDBC_ValueConsumer later;
+    view->EvalText([&](const TDBC_ValueConsumer &AConsumer) {
+        later = AConsumer;
+        return false;
+    });
+    EXPECT_EQ(edit->EditValue(), QStringLiteral("Loading..."));
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(Manager.IsLoadingControls());
+    EXPECT_TRUE(view->NeedToWaitForControl());
+    EXPECT_FALSE(Manager.IsReadyToSave());
+    const int updates = UpdateAll;
+    later(Variant(qint64(42)));
+    EXPECT_EQ(edit->EditValue(), QStringLiteral("42"));
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_FALSE(view->NeedToWaitForControl());
+    EXPECT_TRUE(Manager.IsReadyToSave());
+    EXPECT_GT(UpdateAll, updates) << "the end of loading updates the form";
+
+    // A reader of a value that never comes does not hang: the edit is given back as it was.
+    view->SetReadOnly(true);
+    view->EvalText([](const TDBC_ValueConsumer &) { return false; });
+    EXPECT_EQ(view->GetText(), QStringLiteral("Loading..."));
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_FALSE(Manager.IsLoadingControls());
+}
+
+TEST_F(InputControls, ATextEditBuiltOrFreedWhileLoadingStaysDisabledThenIgnoresALateValue)
+{
+    auto *edit = new TTextEdit(&Form);
+    TTextEditView *view = TTextEditView::Link(&Form, &Manager, edit, true, nullptr, nullptr);
+    TDBC_ValueConsumer later;
+    view->EvalText([&](const TDBC_ValueConsumer &AConsumer) {
+        later = AConsumer;
+        return false;
+    });
+    view->Build();
+    EXPECT_FALSE(edit->isEnabled()) << "a build during loading keeps the edit disabled";
+    EXPECT_TRUE(view->IsUserInputPending());
+    EXPECT_FALSE(Manager.IsReadyToSave());
+    ASSERT_TRUE(Manager.IsLoadingControls());
+    Manager.Delete(view);
+    EXPECT_FALSE(Manager.IsLoadingControls());
+    later(Variant(QStringLiteral("late")));
+    EXPECT_EQ(edit->EditValue(), QStringLiteral("Loading..."));
+}
+
 TEST_F(InputControls, RichTextLoadsSilentlyAndPostsOnce)
 {
     TExtRichText stored;
