@@ -9,6 +9,7 @@
 #include "gui/VdcMainForm.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/documents/DocumentRecordsRegistration.h"
+#include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
@@ -26,6 +27,7 @@ void RegisterDataControllers()
     RegisterDocumentRecords();
     RegisterWorkflowRecords();
     RegisterOfficeRecords();
+    RegisterNoteAndProblemRecords();
     TDBC_Factory::RegisterClass<TDBC_BackgroundJobs>();
     TDBC_Factory::RegisterClass<TDBC_OrgEntityLinkTypes>();
     TDBC_Factory::RegisterClass<TDBC_Users>();
