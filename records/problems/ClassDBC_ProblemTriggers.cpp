@@ -300,6 +300,11 @@ void TDBC_ProblemTriggerRecord::DisableProblemTrigger(
 
 bool TDBC_ProblemTriggerRecord::ClientCriteriaPass(qint64 ACustomerID) const
 {
+    const bool thisOnly = GetIsSourceThisOnly();
+    const bool masterOnly = GetIsSourceMasterOnly();
+    const bool secondaryOnly = GetIsSourceSecondaryOnly();
+    if (!thisOnly && !masterOnly && !secondaryOnly)
+        return true;
     TDBC_Customers &customers = *FParentDBC->DBC_Factory()->GetDBC<TDBC_Customers>();
     const qint64 triggerCustomer = GetCustomerID();
     const QString returnType = Trim(GetStringByIndex(Columns().IDX_PROBLEM_TRIGGER_CUSTOMER_RETURN_TYPE));
@@ -308,15 +313,15 @@ bool TDBC_ProblemTriggerRecord::ClientCriteriaPass(qint64 ACustomerID) const
             && (returnType.isEmpty() || Trim(customers.GetCustomerReturnType(AClient)) == returnType);
     };
     const qint64 primary = ACustomerID == 0 ? 0 : customers.GetPrimaryCustomerID(ACustomerID);
-    if (GetIsSourceMasterOnly() && (primary != 0 || ACustomerID == 0))
+    if (masterOnly && (primary != 0 || ACustomerID == 0))
         return false;
-    if (GetIsSourceSecondaryOnly() && (primary == 0 || ACustomerID == 0))
+    if (secondaryOnly && (primary == 0 || ACustomerID == 0))
         return false;
-    if (GetIsSourceThisOnly() && !matches(ACustomerID))
+    if (thisOnly && !matches(ACustomerID))
         return false;
-    if (GetIsSourceSecondaryOnly() && !matches(primary))
+    if (secondaryOnly && !matches(primary))
         return false;
-    if (GetIsSourceMasterOnly()) {
+    if (masterOnly) {
         bool anyMatched = false;
         for (const QString &secondary : customers.GetSecondaryCustomerIDs(ACustomerID))
             anyMatched = matches(secondary.toLongLong()) || anyMatched;

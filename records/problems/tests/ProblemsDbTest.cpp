@@ -1,0 +1,243 @@
+// Problem categories, templates, problems and triggers against the real server: names, duplicates and
+// descriptions, the delete cascades, the problem writes with their audit records and counts, and the
+// trigger run on a new task.
+#include "datacache/tests/DataCacheTestSupport.h"
+#include "foundation/core/DateTime.h"
+#include "records/notes/NotesAndProblemsServices.h"
+#include "records/problems/ClassDBC_ProblemCategories.h"
+#include "records/problems/ClassDBC_ProblemTemplates.h"
+#include "records/problems/ClassDBC_ProblemTriggers.h"
+#include "records/problems/ClassDBC_Problems.h"
+#include "records/tests/RecordsDbTestSupport.h"
+#include "testsupport/PrintQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+
+using namespace bcv;
+using namespace bcv::test;
+
+namespace {
+
+/// Category 1 "Tax returns" (live), 2 "Payroll" (deleted); templates 10 (staff, category 1, "Missing W-2"),
+/// 11 (client, no category, "Unsigned form"); project 30 of year 2024 with open task 40 (task template 5)
+/// and completed task 41; trigger 60 "W-2 check" on task template 5 raising template 10.
+class ProblemsDatabase : public RecordsDatabase
+{
+protected:
+    void RegisterRecords() override { RegisterNoteAndProblemRecords(); }
+    QStringList Tables() const override
+    {
+        return {QStringLiteral("TT_EXCEPTION_CATEGORIES"), QStringLiteral("TT_EXCEPTION_TYPES"),
+            QStringLiteral("TT_EXCEPTIONS"), QStringLiteral("TT_INTERRUPTS"), QStringLiteral("TT_TASKS"),
+            QStringLiteral("TT_TICKETS"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_ACTIONS")};
+    }
+    void PrepareTables() override
+    {
+        Exec(QStringLiteral("INSERT INTO TT_EXCEPTION_CATEGORIES (EC_ID, EC_NAME, EC_DELETED) VALUES "
+                            "(1, 'Tax returns', 0), (2, 'Payroll', 1)"));
+        Exec(QStringLiteral("INSERT INTO TT_EXCEPTION_TYPES (ET_ID, ET_CATEGORY, ET_NAME, ET_INTERNAL, ET_SORT, "
+                            "ET_INFO, ET_DELETED) VALUES (10, 1, 'Missing W-2', 1, 3, 'Ask the client', 0), "
+                            "(11, NULL, 'Unsigned form', 0, 0, NULL, 0)"));
+        Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_YEAR, TICKET_CLOSED, TICKET_DELETED) VALUES "
+                            "(30, 2024, 0, 0)"));
+        Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TASK_TYPE_ID, CUSTOMER_ID, TASK_OWNER, "
+                            "TASK_COMPLETED) VALUES (40, 30, 5, 8, 7, 0), (41, 30, 5, 8, 7, 1)"));
+        Exec(QStringLiteral("INSERT INTO TT_INTERRUPTS (INT_ID, INT_NAME, INT_ENABLED, TASK_TYPE_ID, ET_ID, "
+                            "EXPIRATION_YEAR, INT_DELETED) VALUES (60, 'W-2 check', 1, 5, 10, 9999, 0)"));
+    }
+    void TearDown() override
+    {
+        RecordsDatabase::TearDown();
+        TWF_Services::InstallNotesAndProblems(nullptr);
+    }
+    void WaitForWrites() override
+    {
+        FA->WaitForAtomicMutexes();
+        for (TDBC_Base *controller :
+            std::initializer_list<TDBC_Base *> {FA->GetDBC<TDBC_ProblemTriggers>(),
+                FA->GetDBC<TDBC_ProblemCategories>(), FA->GetDBC<TDBC_ProblemTemplates>(), FA->GetDBC<TDBC_Problems>()})
+            controller->ThreadPool()->WaitForThreads();
+        RecordsDatabase::WaitForWrites();
+    }
+    /// Runs a write as a screen does, without a worker, and waits for it and its audit records.
+    void Run(const std::function<void(const TWF_WriteFrame &AFrame)> &AOperation)
+    {
+        TWF_WriteFrame frame {Session(), this, nullptr, nullptr};
+        AOperation(frame);
+        WaitForWrites();
+    }
+    TWF_WriteFrame Frame() { return {Session(), this, nullptr, nullptr}; }
+    /// "id:template:trigger:task:owner:cleared" of every problem by id.
+    QStringList StoredProblems() const
+    {
+        return QueryColumn(QStringLiteral(
+            "SELECT CONCAT_WS(':', EX_ID, COALESCE(EX_TYPE, 'null'), COALESCE(INT_ID, 'null'), "
+            "COALESCE(TASK_ID, 'null'), COALESCE(OWNER_ID, 'null'), EX_CLEARED) FROM TT_EXCEPTIONS ORDER BY EX_ID"));
+    }
+    /// "type:entity id" of the audit records, in order.
+    QStringList ActionTypes() const
+    {
+        return QueryColumn(
+            QStringLiteral("SELECT CONCAT(ACTION_TYPE, ':', ACTION_ENTITY_ID) FROM TT_ACTIONS ORDER BY ACTION_ID"));
+    }
+    qint64 NewProblem(qint64 ATemplateID, qint64 ATaskID, qint64 ATriggerID = 0)
+    {
+        TWF_WriteFrame frame = Frame();
+        std::unique_ptr<TDBC_ProblemRecord> problem = TDBC_ProblemRecord::CreateProblemFromTemplate(
+            FA, ATemplateID, 8, ATaskID, 7, ATriggerID, oamManual, frame);
+        return problem->GetProblemID();
+    }
+};
+
+using ProblemRecords = ProblemsDatabase;
+
+TEST_F(ProblemRecords, CategoryNamesAreTrimmedAndDuplicatesFoundRegardlessOfCase)
+{
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_ProblemCategoryRecord::CreateNewProblemCategory(FA, QStringLiteral("  Bookkeeping \n"), AFrame);
+    });
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EC_NAME FROM TT_EXCEPTION_CATEGORIES WHERE EC_ID>2")),
+        QStringList({"Bookkeeping"}));
+
+    struct Case {
+        qint64 Ignore;
+        const char *Name;
+        bool Expected;
+        bool Deleted;
+    } cases[] = {
+        {0, "TAX RETURNS", true, false},
+        {1, "Tax returns", false, true}, // its own name
+        {0, "payroll", true, true},
+        {0, "Nothing", false, true},
+    };
+    auto &categories = *FA->GetDBC<TDBC_ProblemCategories>();
+    for (const Case &c : cases) {
+        bool deleted = false;
+        EXPECT_EQ(
+            categories.HasDuplicateProblemCategoryName(c.Ignore, QString::fromLatin1(c.Name), deleted), c.Expected)
+            << c.Name;
+        EXPECT_EQ(deleted, c.Deleted) << c.Name;
+    }
+    EXPECT_EQ(TDBC_ProblemCategoryRecord::GetProblemCategoryDescription(FA, 2, false, true),
+        QStringLiteral("*DELETED* Problem category #2: \"Payroll\""));
+    EXPECT_EQ(TDBC_ProblemCategoryRecord::GetProblemCategoryDescription(FA, 99, true, false),
+        QStringLiteral("unknown problem category #99"));
+}
+
+TEST_F(ProblemRecords, DeletingACategoryWithItsDependantsSolvesDeletesAndMarksAll)
+{
+    const qint64 problem = NewProblem(10, 40, 60);
+    WaitForWrites();
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemCategoryRecord::DeleteProblemCategory(FA, 0, true, AFrame); });
+    EXPECT_EQ(ActionTypes().size(), 1) << "id 0 does nothing";
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemCategoryRecord::DeleteProblemCategory(FA, 1, true, AFrame); });
+
+    EXPECT_EQ(StoredProblems(), QStringList({QStringLiteral("%1:10:60:40:7:1").arg(problem)}));
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT(ET_ID, ':', ET_DELETED + 0) FROM TT_EXCEPTION_TYPES ORDER BY ET_ID")),
+        QStringList({"10:1", "11:0"}));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT INT_DELETED + 0 FROM TT_INTERRUPTS")), QStringList({"1"}));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EC_DELETED + 0 FROM TT_EXCEPTION_CATEGORIES WHERE EC_ID=1")),
+        QStringList({"1"}));
+    EXPECT_EQ(ActionTypes(),
+        QStringList({QStringLiteral("207:%1").arg(problem), QStringLiteral("206:%1").arg(problem), "103:60", "103:10",
+            "103:1"}))
+        << "problems solved, then triggers, then the template and the category";
+}
+
+TEST_F(ProblemRecords, TemplateAndProblemTexts)
+{
+    auto &templates = *FA->GetDBC<TDBC_ProblemTemplates>();
+    EXPECT_EQ(TDBC_ProblemTemplateRecord::GetProblemTemplateDescription(FA, 10, false, false),
+        QStringLiteral("Problem template #10: \"STAFF \\ Tax returns \\ Missing W-2\""));
+    EXPECT_EQ(TDBC_ProblemTemplateRecord::GetProblemTemplateDescription(FA, 11, true, false),
+        QStringLiteral("problem template #11: \"CLIENT \\ Unsigned form\""));
+    EXPECT_EQ(templates.GetProblemTemplateName(0), QStringLiteral("a new problem template"));
+    EXPECT_EQ(templates.GetProblemTemplateName(99), QStringLiteral("an unknown problem template"));
+    EXPECT_TRUE(TDBC_ProblemTemplateRecord::GetIsInternal(FA, 99));
+
+    const qint64 problem = NewProblem(10, 40);
+    EXPECT_EQ(TDBC_ProblemRecord::GetProblemDescription(FA, problem, false, false),
+        QStringLiteral("Pending problem #%1: \"STAFF >> Tax returns >> Missing W-2 >> Ask the client\"").arg(problem));
+    EXPECT_EQ(TDBC_ProblemRecord::GetProblemDescription(
+                  1, true, QString(), QStringLiteral("Form"), QString(44, QLatin1Char('x')), true, true, false),
+        QStringLiteral("solved problem #1: \"Form >> ") + QString(40, QLatin1Char('x')) + "...\"");
+    EXPECT_EQ(TDBC_ProblemRecord::GetProblemDescription(FA, 999, false, false), QStringLiteral("Unknown problem #999"));
+
+    struct Macros : IRichTextMacroManager {
+        QMap<QString, QString> Values;
+        void AddMacro(const QString &AName, const QString &AValue, TCustomerMacroModifier) override
+        {
+            Values.insert(AName, AValue);
+        }
+    } macros;
+    TDBC_ProblemRecord::AddProblemMacros(macros, QDateTimeToDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), 0);
+    EXPECT_EQ(macros.Values.value(QStringLiteral("PROBLEM_OCCURRED")), QStringLiteral("2024-03-05 14:07:09"));
+    EXPECT_EQ(macros.Values.value(QStringLiteral("PROBLEM_NOTIFIED")), QStringLiteral("N/A"));
+}
+
+TEST_F(ProblemRecords, ProblemsAreSolvedReopenedReassignedAndCounted)
+{
+    const qint64 a = NewProblem(10, 40);
+    const qint64 b = NewProblem(11, 41);
+    auto &problems = *FA->GetDBC<TDBC_Problems>();
+    EXPECT_EQ(problems.GetProblemCountByTask(nullptr, 40), 1);
+    EXPECT_EQ(problems.GetProblemCountByProject(30), 1) << "the completed task's problem is not counted";
+    EXPECT_EQ(problems.GetProblemCountByProblemCategory(1), 1);
+
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemRecordTable::SolveProblemsByTask(FA, 41, AFrame); });
+    EXPECT_EQ(problems.GetProblemCount(nullptr, 0, 0, 0, 0), 2) << "a completed task's problems stay";
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemRecordTable::SolveProblemsByTask(FA, 40, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemRecord::RecreateProblem(FA, a, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_ProblemRecordTable::ReassignProblemOwner(FA, 0, 9, 0, oamManual, AFrame);
+    });
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_ProblemRecordTable::ReassignProblemOwner(FA, 0, 9, 0, oamManual, AFrame);
+    });
+    EXPECT_EQ(StoredProblems(),
+        QStringList({QStringLiteral("%1:10:null:40:9:0").arg(a), QStringLiteral("%1:11:null:41:9:0").arg(b)}));
+    EXPECT_EQ(ActionTypes(),
+        QStringList({QStringLiteral("207:%1").arg(a), QStringLiteral("207:%1").arg(b), QStringLiteral("206:%1").arg(a),
+            QStringLiteral("208:%1").arg(a), QStringLiteral("210:%1").arg(a), QStringLiteral("210:%1").arg(b)}))
+        << "the second reassignment finds nothing to change";
+}
+
+TEST_F(ProblemRecords, ATriggerRaisesItsProblemOnANewTaskOnce)
+{
+    Exec(QStringLiteral("INSERT INTO TT_INTERRUPTS (INT_ID, INT_NAME, INT_ENABLED, TASK_TYPE_ID, ET_ID, "
+                        "EXPIRATION_YEAR, INT_DELETED) VALUES (61, 'other step', 1, 6, 11, 9999, 0), "
+                        "(62, 'disabled', 0, 5, 11, 9999, 0), (63, 'expired', 1, 5, 11, 2020, 0), "
+                        "(64, 'second', 1, 5, 11, 0, 0)"));
+    for (int run = 0; run < 2; ++run)
+        Run([&](const TWF_WriteFrame &AFrame) {
+            TDBC_ProblemTriggerRecordTable::RunProblemTriggersOnTask(FA, 40, 5, 30, 8, 7, AFrame);
+        });
+    const QStringList raised = QueryColumn(
+        QStringLiteral("SELECT CONCAT(INT_ID, ':', EX_TYPE, ':', TASK_ID, ':', OWNER_ID, ':', CUSTOMER_ID) FROM "
+                       "TT_EXCEPTIONS ORDER BY INT_ID"));
+    EXPECT_EQ(raised, QStringList({"60:10:40:7:8", "64:11:40:7:8"}))
+        << "only enabled, live, unexpired triggers of the task template, each once";
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EX_INFO FROM TT_EXCEPTIONS WHERE INT_ID=60")),
+        QStringList({"Ask the client"}));
+    EXPECT_TRUE(Actions().first().contains(QStringLiteral("using problem trigger #60: \"W-2 check\"")))
+        << Actions().first().toStdString();
+
+    int again = -1;
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TWF_WriteFrame onThread = AFrame;
+        again = TDBC_ProblemTriggerRecord::RunProblemTrigger(FA, 60, onThread);
+    });
+    EXPECT_EQ(again, 0) << "the pending problem guards the open task";
+
+    TEnabledOrDeletedStatus status = edEnabled;
+    auto &triggers = *FA->GetDBC<TDBC_ProblemTriggers>();
+    EXPECT_TRUE(triggers.HasDuplicateProblemTriggerName(0, QStringLiteral("DISABLED"), status));
+    EXPECT_EQ(status, edDisabled);
+    EXPECT_FALSE(triggers.HasDuplicateProblemTriggerName(60, QStringLiteral("w-2 check"), status));
+    EXPECT_EQ(triggers.DB_GetProblemTriggerCountByProblemTemplate(11), 4);
+}
+
+} // namespace
