@@ -71,11 +71,15 @@ QString TNotesAndProblemsServices::GetOfficeDescription(
     return TDBC_OfficeRecord::GetOfficeDescription(ADBC_Factory, AOfficeID, APartOfSentence, AShowDeleted);
 }
 
-void RegisterNoteAndProblemRecords()
+void RegisterNoteRecords()
 {
     TDBC_Factory::RegisterClass<TDBC_Notes>();
     TDBC_Factory::RegisterDescriptor(
         etNote, static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_NoteRecord::GetNoteDescription));
+}
+
+void RegisterProblemRecords()
+{
     TDBC_Factory::RegisterClass<TDBC_ProblemCategories>();
     TDBC_Factory::RegisterClass<TDBC_ProblemTemplates>();
     TDBC_Factory::RegisterClass<TDBC_Problems>();
@@ -91,6 +95,12 @@ void RegisterNoteAndProblemRecords()
     TDBC_Factory::RegisterDescriptor(etProblemTrigger,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(
             &TDBC_ProblemTriggerRecord::GetProblemTriggerDescription));
+}
+
+void RegisterNoteAndProblemRecords()
+{
+    RegisterNoteRecords();
+    RegisterProblemRecords();
     TWF_Services::InstallNotesAndProblems(std::make_unique<TNotesAndProblemsServices>());
 }
 

@@ -30,6 +30,10 @@ public:
         TDBC_Factory *ADBC_Factory, qint64 AOfficeID, bool APartOfSentence, bool AShowDeleted) override;
 };
 
+/// The note controller and its descriptor; the problem controllers (categories, templates, problems,
+/// triggers) and theirs.
+void RegisterNoteRecords();
+void RegisterProblemRecords();
 /// Registers the note and problem controllers with their descriptors and installs
 /// TNotesAndProblemsServices. Once, at start-up, before any factory connects.
 void RegisterNoteAndProblemRecords();

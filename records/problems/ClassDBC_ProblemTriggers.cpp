@@ -43,15 +43,10 @@ QList<qint64> LiveTriggerIDs(TDBC_Factory *ADBC_Factory, const QString &AJoins, 
         (QStringLiteral("FROM [TT_INTERRUPTS] ") + AJoins).trimmed(), AWhere);
 }
 
-/// Runs AOperation on every id the query gives, on the frame's worker (forking without one).
 void ForEachTrigger(TDBC_Factory *ADBC_Factory, const QString &AWhat, const TWF_WriteFrame &AFrame,
     std::function<QList<qint64>()> AIDs, std::function<void(qint64 AID, const TWF_WriteFrame &AFrame)> AOperation)
 {
-    ForkOrRunWrite(Triggers(ADBC_Factory).ThreadPool(), AFrame, AWhat,
-        [ids = std::move(AIDs), operation = std::move(AOperation)](const TWF_WriteFrame &AWorkerFrame) {
-            for (qint64 id : ids())
-                operation(id, AWorkerFrame);
-        });
+    ForEachID(Triggers(ADBC_Factory).ThreadPool(), AWhat, AFrame, std::move(AIDs), std::move(AOperation));
 }
 
 } // namespace
@@ -390,38 +385,40 @@ int TDBC_ProblemTriggerRecord::RunProblemTrigger(
 
 // ---- Bulk writes
 
+namespace {
+
+/// Deletes the live triggers whose id column AField holds AID, their pending problems solved.
+void DeleteLiveTriggers(
+    TDBC_Factory *ADBC_Factory, const QString &AWhat, const QString &AField, qint64 AID, const TWF_WriteFrame &AFrame)
+{
+    if (AID == 0)
+        return;
+    ForEachTrigger(
+        ADBC_Factory, AWhat, AFrame,
+        [=] {
+            TSQL_WhereQueryBuilder where;
+            AddEquals(where, AField, Variant(AID), ftLargeint);
+            return LiveTriggerIDs(ADBC_Factory, QString(), where);
+        },
+        [ADBC_Factory](qint64 ATriggerID, const TWF_WriteFrame &AWorkerFrame) {
+            ReadTrigger(ADBC_Factory, ATriggerID)->DeleteProblemTrigger(true, AWorkerFrame);
+        });
+}
+
+} // namespace
+
 void TDBC_ProblemTriggerRecordTable::DeleteProblemTriggersByProblemTemplate(
     TDBC_Factory *ADBC_Factory, qint64 AProblemTemplateID, const TWF_WriteFrame &AFrame)
 {
-    if (AProblemTemplateID == 0)
-        return;
-    ForEachTrigger(
-        ADBC_Factory, QStringLiteral("Deleting the problem triggers of a problem template"), AFrame,
-        [=] {
-            TSQL_WhereQueryBuilder where;
-            AddEquals(where, QStringLiteral("[TT_INTERRUPTS].[ET_ID]"), Variant(AProblemTemplateID), ftLargeint);
-            return LiveTriggerIDs(ADBC_Factory, QString(), where);
-        },
-        [ADBC_Factory](qint64 AID, const TWF_WriteFrame &AWorkerFrame) {
-            ReadTrigger(ADBC_Factory, AID)->DeleteProblemTrigger(true, AWorkerFrame);
-        });
+    DeleteLiveTriggers(ADBC_Factory, QStringLiteral("Deleting the problem triggers of a problem template"),
+        QStringLiteral("[TT_INTERRUPTS].[ET_ID]"), AProblemTemplateID, AFrame);
 }
 
 void TDBC_ProblemTriggerRecordTable::DeleteProblemTriggersByTaskTemplate(
     TDBC_Factory *ADBC_Factory, qint64 ATaskTemplateID, const TWF_WriteFrame &AFrame)
 {
-    if (ATaskTemplateID == 0)
-        return;
-    ForEachTrigger(
-        ADBC_Factory, QStringLiteral("Deleting the problem triggers of a task template"), AFrame,
-        [=] {
-            TSQL_WhereQueryBuilder where;
-            AddEquals(where, QStringLiteral("[TT_INTERRUPTS].[TASK_TYPE_ID]"), Variant(ATaskTemplateID), ftLargeint);
-            return LiveTriggerIDs(ADBC_Factory, QString(), where);
-        },
-        [ADBC_Factory](qint64 AID, const TWF_WriteFrame &AWorkerFrame) {
-            ReadTrigger(ADBC_Factory, AID)->DeleteProblemTrigger(true, AWorkerFrame);
-        });
+    DeleteLiveTriggers(ADBC_Factory, QStringLiteral("Deleting the problem triggers of a task template"),
+        QStringLiteral("[TT_INTERRUPTS].[TASK_TYPE_ID]"), ATaskTemplateID, AFrame);
 }
 
 namespace {

@@ -31,14 +31,28 @@ QList<qint64> SelectProblemIDs(TDBC_Factory *ADBC_Factory, const QString &AJoin,
         (QStringLiteral("FROM [TT_EXCEPTIONS] ") + AJoin).trimmed(), AWhere);
 }
 
-/// Runs AOperation for every id on the frame's worker (forking onto the problems pool without one).
 void ForEachProblem(TDBC_Factory *ADBC_Factory, const QString &AWhat, const TWF_WriteFrame &AFrame,
     std::function<QList<qint64>()> AIDs, std::function<void(qint64 AID, const TWF_WriteFrame &AFrame)> AOperation)
 {
-    ForkOrRunWrite(Problems(ADBC_Factory).ThreadPool(), AFrame, AWhat,
-        [ids = std::move(AIDs), operation = std::move(AOperation)](const TWF_WriteFrame &AWorkerFrame) {
-            for (qint64 id : ids())
-                operation(id, AWorkerFrame);
+    ForEachID(Problems(ADBC_Factory).ThreadPool(), AWhat, AFrame, std::move(AIDs), std::move(AOperation));
+}
+
+/// Solves the pending problems whose id column AField holds AID.
+void SolvePendingProblems(
+    TDBC_Factory *ADBC_Factory, const QString &AWhat, const QString &AField, qint64 AID, const TWF_WriteFrame &AFrame)
+{
+    if (AID == 0)
+        return;
+    ForEachProblem(
+        ADBC_Factory, AWhat, AFrame,
+        [=] {
+            TSQL_WhereQueryBuilder where;
+            AddEquals(where, AField, Variant(AID), ftLargeint);
+            AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[EX_CLEARED]"), Variant(false), ftBoolean);
+            return SelectProblemIDs(ADBC_Factory, QString(), where);
+        },
+        [ADBC_Factory](qint64 AProblemID, const TWF_WriteFrame &AWorkerFrame) {
+            TDBC_ProblemRecord::SolveProblem(ADBC_Factory, AProblemID, AWorkerFrame);
         });
 }
 
@@ -566,37 +580,15 @@ int TDBC_Problems::GetProblemCountByOffice(qint64 AOfficeID)
 void TDBC_ProblemRecordTable::SolveProblemsByProblemTrigger(
     TDBC_Factory *ADBC_Factory, qint64 AProblemTriggerID, const TWF_WriteFrame &AFrame)
 {
-    if (AProblemTriggerID == 0)
-        return;
-    ForEachProblem(
-        ADBC_Factory, QStringLiteral("Solving the problems of a problem trigger"), AFrame,
-        [=] {
-            TSQL_WhereQueryBuilder where;
-            AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[INT_ID]"), Variant(AProblemTriggerID), ftLargeint);
-            AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[EX_CLEARED]"), Variant(false), ftBoolean);
-            return SelectProblemIDs(ADBC_Factory, QString(), where);
-        },
-        [ADBC_Factory](qint64 AID, const TWF_WriteFrame &AWorkerFrame) {
-            TDBC_ProblemRecord::SolveProblem(ADBC_Factory, AID, AWorkerFrame);
-        });
+    SolvePendingProblems(ADBC_Factory, QStringLiteral("Solving the problems of a problem trigger"),
+        QStringLiteral("[TT_EXCEPTIONS].[INT_ID]"), AProblemTriggerID, AFrame);
 }
 
 void TDBC_ProblemRecordTable::SolveProblemsByProblemTemplate(
     TDBC_Factory *ADBC_Factory, qint64 AProblemTemplateID, const TWF_WriteFrame &AFrame)
 {
-    if (AProblemTemplateID == 0)
-        return;
-    ForEachProblem(
-        ADBC_Factory, QStringLiteral("Solving the problems of a problem template"), AFrame,
-        [=] {
-            TSQL_WhereQueryBuilder where;
-            AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[EX_TYPE]"), Variant(AProblemTemplateID), ftLargeint);
-            AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[EX_CLEARED]"), Variant(false), ftBoolean);
-            return SelectProblemIDs(ADBC_Factory, QString(), where);
-        },
-        [ADBC_Factory](qint64 AID, const TWF_WriteFrame &AWorkerFrame) {
-            TDBC_ProblemRecord::SolveProblem(ADBC_Factory, AID, AWorkerFrame);
-        });
+    SolvePendingProblems(ADBC_Factory, QStringLiteral("Solving the problems of a problem template"),
+        QStringLiteral("[TT_EXCEPTIONS].[EX_TYPE]"), AProblemTemplateID, AFrame);
 }
 
 void TDBC_ProblemRecordTable::SolveProblemsByTask(

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "datacache/DBC_Factory.h"
+#include "records/workflow/WorkflowWriteOperation.h"
 #include "sql/driver/SQL_Parameters.h"
 
 #include <QList>
+#include <functional>
 
 namespace bcv {
 
@@ -46,6 +48,18 @@ inline QList<qint64> SelectIDs(
             ids.append(value.ToInt64());
     });
     return ids;
+}
+
+/// Runs AOperation for every id AIDs gives, in order, on the frame's worker (forking onto APool without
+/// one); the ids are read on the worker.
+inline void ForEachID(TStdThreadPool *APool, const QString &AWhat, const TWF_WriteFrame &AFrame,
+    std::function<QList<qint64>()> AIDs, std::function<void(qint64 AID, const TWF_WriteFrame &AFrame)> AOperation)
+{
+    ForkOrRunWrite(APool, AFrame, AWhat,
+        [ids = std::move(AIDs), operation = std::move(AOperation)](const TWF_WriteFrame &AWorkerFrame) {
+            for (qint64 id : ids())
+                operation(id, AWorkerFrame);
+        });
 }
 
 } // namespace bcv

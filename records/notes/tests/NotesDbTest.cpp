@@ -27,7 +27,11 @@ TExtRichText Text(const QString &APlainText)
 class NotesDatabase : public RecordsDatabase
 {
 protected:
-    void RegisterRecords() override { RegisterNoteAndProblemRecords(); }
+    void RegisterRecords() override
+    {
+        RegisterNoteRecords();
+        TWF_Services::InstallNotesAndProblems(std::make_unique<TNotesAndProblemsServices>());
+    }
     // TT_NOTES comes with the data-cache fixture.
     QStringList Tables() const override { return {QStringLiteral("TT_ACTIONS")}; }
     void TearDown() override
