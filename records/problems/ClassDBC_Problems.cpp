@@ -2,6 +2,7 @@
 
 #include "datacache/DBC_Factory.h"
 #include "datacache/UserRoleMask.h"
+#include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
 #include "records/problems/ClassDBC_ProblemCategories.h"
 #include "records/problems/ClassDBC_ProblemTemplates.h"
@@ -573,6 +574,61 @@ int TDBC_Problems::GetProblemCountByOffice(qint64 AOfficeID)
                                                    : QStringLiteral("[TT_TASKS].[TASK_SERVICED_BY_OFFICE_ID]");
     return Count(nullptr, kTasksJoin,
         {{QStringLiteral("[TT_TASKS].[TASK_COMPLETED]"), Variant(qint64(0))}, {office, Variant(AOfficeID)}});
+}
+
+TProblemMacroValues TDBC_Problems::GetProblemMacros(qint64 AProblemID, bool ALong)
+{
+    const QString head = ALong ? QStringLiteral("SELECT [TT_EXCEPTIONS].[EX_INFO],[TT_EXCEPTIONS].[EX_INFO_RTF],")
+                               : QStringLiteral("SELECT ");
+    const QString sql = head + QStringLiteral("[TT_EXCEPTIONS].[EX_TIMESTAMP],[TT_EXCEPTIONS].[EX_NOTIFIED],")
+        + (ALong ? QStringLiteral("[TT_EXCEPTION_TYPES].[ET_NAME],") : QString())
+        + QStringLiteral("[TT_TASKS].[TASK_TYPE_ID],[TT_TASKS].[TASK_DUEBY],[TT_TICKETS].[TICKET_TYPE_ID],"
+                         "[TT_TICKETS].[TICKET_DUEBY],[TT_TICKETS].[TICKET_YEAR],[TT_TICKETS].[TICKET_QUARTER],"
+                         "[TT_TICKETS].[TICKET_MONTH],[TT_TICKETS].[TICKET_WEEK]FROM [TT_EXCEPTIONS] ")
+        + (ALong ? QStringLiteral(
+               "INNER JOIN [TT_EXCEPTION_TYPES] ON [TT_EXCEPTION_TYPES].[ET_ID]=[TT_EXCEPTIONS].[EX_TYPE] ")
+                 : QString())
+        + QStringLiteral("INNER JOIN [TT_TASKS] ON [TT_TASKS].[TASK_ID]=[TT_EXCEPTIONS].[TASK_ID] LEFT JOIN "
+                         "[TT_TICKETS] ON [TT_TASKS].[TICKET_ID]=[TT_TICKETS].[TICKET_ID] WHERE "
+                         "[TT_EXCEPTIONS].[EX_ID]=:EX_ID");
+    TSQL_Parameters statement;
+    statement.SetSqlAndParameters(sql, {{QStringLiteral("EX_ID"), Variant(AProblemID), ftLargeint, {}}});
+    TProblemMacroValues values;
+    int rows = 0;
+    const TServerTimeManager *clock = DBC_Factory()->ServerTimeManager();
+    DBC_Factory()->sqlIterate(statement, [&](TSQL_Query &AQuery) {
+        if (++rows > 1)
+            return;
+        const auto value = [&](const char *AName) { return AQuery.FieldByName(QString::fromLatin1(AName)).Value(); };
+        const auto number = [&](const char *AName) {
+            const Variant v = value(AName);
+            return v.IsNull() ? qint64(0) : v.ToInt64();
+        };
+        const auto date = [&](const char *AName) {
+            const Variant v = value(AName);
+            return v.IsNull() ? TDateTime(0) : v.ToDateTime();
+        };
+        if (ALong) {
+            values.ProblemTemplateName = value("ET_NAME").IsNull() ? QString() : value("ET_NAME").ToString();
+            values.ProblemSolution.PlainText = value("EX_INFO").IsNull() ? QString() : value("EX_INFO").ToString();
+            values.ProblemSolution.RichTextZip = value("EX_INFO_RTF");
+        }
+        values.ProjectTemplateID = number("TICKET_TYPE_ID");
+        values.ProjectDueBy = date("TICKET_DUEBY");
+        values.ProjectYear = number("TICKET_YEAR");
+        values.ProjectQuarter = number("TICKET_QUARTER");
+        values.ProjectMonth = number("TICKET_MONTH");
+        values.ProjectWeek = number("TICKET_WEEK");
+        values.TaskTemplateID = number("TASK_TYPE_ID");
+        values.TaskDueBy = date("TASK_DUEBY");
+        values.ProblemOccurredLocalTz = clock->ServerTimeTzToLocalTime(date("EX_TIMESTAMP"));
+        values.ProblemNotifiedLocalTz = clock->ServerTimeTzToLocalTime(date("EX_NOTIFIED"));
+    });
+    if (rows == 0)
+        throw Exception(QStringLiteral("Problem not found for ProblemID=") + QString::number(AProblemID));
+    if (rows > 1)
+        throw Exception(QStringLiteral("Multiple problems found for ProblemID=") + QString::number(AProblemID));
+    return values;
 }
 
 // ---- Bulk writes

@@ -120,6 +120,16 @@ private:
         bool AWithAssignee = false, TWF_OwnerAssignmentMode AOwnerAssignmentMode = oamManual);
 };
 
+/// The values of a problem's macros: its template and solution (long form only), its task's and
+/// project's schedule, and its times in the workstation's local time (0 for none).
+struct TProblemMacroValues {
+    QString ProblemTemplateName;
+    TExtRichText ProblemSolution;
+    qint64 ProjectTemplateID = 0, ProjectYear = 0, ProjectQuarter = 0, ProjectMonth = 0, ProjectWeek = 0;
+    qint64 TaskTemplateID = 0;
+    TDateTime ProjectDueBy = 0, TaskDueBy = 0, ProblemOccurredLocalTz = 0, ProblemNotifiedLocalTz = 0;
+};
+
 /// One per factory (TDBC_Factory::GetDBC<TDBC_Problems>); keeps no rows. Follows the change log from
 /// schema 196. Counts any thread; each runs one statement.
 class TDBC_Problems : public TDBC_Base
@@ -144,6 +154,11 @@ public:
     int GetProblemCountByProblemCategory(qint64 AProblemCategoryID);
     /// Pending problems of the open tasks serviced by the office.
     int GetProblemCountByOffice(qint64 AOfficeID);
+
+    /// The macro values of the problem (with template name and solution when ALong). Raises "Problem not
+    /// found for ProblemID=N" without a row (also for a problem without task, or without template when
+    /// ALong) and "Multiple problems found for ProblemID=N" for several.
+    TProblemMacroValues GetProblemMacros(qint64 AProblemID, bool ALong);
 
     int IDX_PROBLEM_ID = -1;
     int IDX_PROBLEM_OWNER_ID = -1;

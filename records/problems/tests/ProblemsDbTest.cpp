@@ -3,6 +3,7 @@
 // trigger run on a new task.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/DateTime.h"
+#include "foundation/core/Exception.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/problems/ClassDBC_ProblemCategories.h"
 #include "records/problems/ClassDBC_ProblemTemplates.h"
@@ -87,6 +88,7 @@ protected:
         TWF_WriteFrame frame = Frame();
         std::unique_ptr<TDBC_ProblemRecord> problem = TDBC_ProblemRecord::CreateProblemFromTemplate(
             FA, ATemplateID, 8, ATaskID, 7, ATriggerID, oamManual, frame);
+        WaitForWrites(); // its audit record is forked: keep the records in creation order
         return problem->GetProblemID();
     }
 };
@@ -173,6 +175,21 @@ TEST_F(ProblemRecords, TemplateAndProblemTexts)
             Values.insert(AName, AValue);
         }
     } macros;
+    const TProblemMacroValues values = FA->GetDBC<TDBC_Problems>()->GetProblemMacros(problem, true);
+    EXPECT_EQ(values.ProblemTemplateName, QStringLiteral("Missing W-2"));
+    EXPECT_EQ(values.ProblemSolution.PlainText, QStringLiteral("Ask the client"));
+    EXPECT_EQ(values.TaskTemplateID, 5);
+    EXPECT_EQ(values.ProjectYear, 2024);
+    EXPECT_NE(values.ProblemOccurredLocalTz, 0);
+    EXPECT_EQ(values.ProblemNotifiedLocalTz, 0);
+    Exec(QStringLiteral("UPDATE TT_EXCEPTIONS SET TASK_ID=NULL WHERE EX_ID=%1").arg(problem));
+    try {
+        FA->GetDBC<TDBC_Problems>()->GetProblemMacros(problem, false);
+        ADD_FAILURE() << "a problem without task has no macros";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Problem not found for ProblemID=%1").arg(problem));
+    }
+
     TDBC_ProblemRecord::AddProblemMacros(macros, QDateTimeToDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), 0);
     EXPECT_EQ(macros.Values.value(QStringLiteral("PROBLEM_OCCURRED")), QStringLiteral("2024-03-05 14:07:09"));
     EXPECT_EQ(macros.Values.value(QStringLiteral("PROBLEM_NOTIFIED")), QStringLiteral("N/A"));
