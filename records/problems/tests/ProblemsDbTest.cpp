@@ -4,6 +4,7 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/core/Exception.h"
+#include "records/clients/ClassDBC_Customers.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/problems/ClassDBC_ProblemCategories.h"
 #include "records/problems/ClassDBC_ProblemTemplates.h"
@@ -255,6 +256,68 @@ TEST_F(ProblemRecords, ATriggerRaisesItsProblemOnANewTaskOnce)
     EXPECT_EQ(status, edDisabled);
     EXPECT_FALSE(triggers.HasDuplicateProblemTriggerName(60, QStringLiteral("w-2 check"), status));
     EXPECT_EQ(triggers.DB_GetProblemTriggerCountByProblemTemplate(11), 4);
+}
+
+/// Clients 8 (master, return type "1040") with its secondary account 9 ("1120"), and 12 (master, "1040",
+/// no secondary accounts).
+class TriggerScopeDatabase : public ProblemsDatabase
+{
+protected:
+    void RegisterRecords() override
+    {
+        ProblemsDatabase::RegisterRecords();
+        TDBC_Factory::RegisterClass<TDBC_Customers>();
+    }
+    QStringList Tables() const override { return ProblemsDatabase::Tables() << QStringLiteral("TT_CUSTOMERS"); }
+    void PrepareTables() override
+    {
+        ProblemsDatabase::PrepareTables();
+        Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, PRIMARY_CUSTOMER_ID, CUSTOMER_RETURN_TYPE) VALUES "
+                            "(8, NULL, '1040'), (9, 8, '1120'), (12, NULL, '1040')"));
+    }
+};
+
+using TriggerScope = TriggerScopeDatabase;
+
+TEST_F(TriggerScope, TheClientCriteriaDecideWhichTasksRaiseAProblem)
+{
+    struct Case {
+        const char *Name;
+        bool ThisOnly, MasterOnly, SecondaryOnly;
+        qint64 TriggerClient;
+        const char *ReturnType;
+        qint64 TaskClient;
+        bool Raised;
+    } cases[] = {
+        {"no criteria, task without client", false, false, false, 99, "", 0, true},
+        {"any account, its client", true, false, false, 8, "", 8, true},
+        {"any account, another client", true, false, false, 8, "", 9, false},
+        {"any account, its return type", true, false, false, 0, "1040", 8, true},
+        {"any account, another return type", true, false, false, 0, "1040", 9, false},
+        {"any master, a secondary matches", false, true, false, 0, "1120", 8, true},
+        {"any master, no secondary", false, true, false, 0, "", 12, false},
+        {"any master, task of a secondary", false, true, false, 0, "", 9, false},
+        {"any secondary, its master matches", false, false, true, 8, "", 9, true},
+        {"any secondary, task of a master", false, false, true, 0, "", 8, false},
+    };
+    qint64 task = 100;
+    for (const Case &c : cases) {
+        TWF_WriteFrame frame = Frame();
+        std::unique_ptr<TDBC_ProblemTriggerRecord> trigger(static_cast<TDBC_ProblemTriggerRecord *>(
+            FA->GetDBC<TDBC_ProblemTriggers>()->CreateDatabaseRecord().release()));
+        trigger->SetProblemTriggerName(QString::fromLatin1(c.Name));
+        trigger->SetProblemTriggerStatus(edEnabled);
+        trigger->SetTaskTemplateID(5);
+        trigger->SetProblemTemplateID(11);
+        trigger->SetCustomerID(c.TriggerClient);
+        trigger->SetReturnType(QString::fromLatin1(c.ReturnType));
+        trigger->SetSourceCustomerType(c.ThisOnly, c.MasterOnly, c.SecondaryOnly);
+        trigger->SetNoExpirationYear();
+        trigger->CreateNewProblemTrigger(frame);
+        ++task;
+        EXPECT_EQ(trigger->RunProblemTriggerOnTask(task, 5, c.TaskClient, 7, frame), c.Raised) << c.Name;
+        EXPECT_EQ(FA->GetDBC<TDBC_Problems>()->GetProblemCount(nullptr, 0, task, 0, 0), c.Raised ? 1 : 0) << c.Name;
+    }
 }
 
 } // namespace
