@@ -260,6 +260,33 @@ TEST_F(ProblemRecords, ATriggerRaisesItsProblemOnANewTaskOnce)
 
 /// Clients 8 (master, return type "1040") with its secondary account 9 ("1120"), and 12 (master, "1040",
 /// no secondary accounts).
+TEST_F(ProblemRecords, TemplateWritesStoreSortOrderZeroAndTriggerStatusWritesSolveFirst)
+{
+    TWF_WriteFrame frame = Frame();
+    std::unique_ptr<TDBC_Record> row = FA->GetDBC<TDBC_ProblemTemplates>()->CreateDatabaseRecord();
+    auto &problemTemplate = static_cast<TDBC_ProblemTemplateRecord &>(*row);
+    problemTemplate.SetProblemTemplateName(QStringLiteral("Late filing"));
+    problemTemplate.SetProblemSolution(TExtRichText {QStringLiteral(" \n "), Variant::Null(), 0});
+    problemTemplate.SetSortOrder(5);
+    problemTemplate.CreateNewProblemTemplate(frame);
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS(':', ET_SORT, COALESCE(ET_INFO, 'null')) FROM "
+                                         "TT_EXCEPTION_TYPES WHERE ET_ID=%1")
+                              .arg(problemTemplate.GetProblemTemplateID())),
+        QStringList({"0:null"}));
+
+    const qint64 problem = NewProblem(10, 40, 60);
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemTriggerRecord::DisableProblemTrigger(FA, 60, true, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemTriggerRecord::DeleteProblemTrigger(FA, 60, false, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemTriggerRecord::EnableProblemTrigger(FA, 60, AFrame); });
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT(INT_ENABLED + 0, ':', INT_DELETED + 0) FROM TT_INTERRUPTS")),
+        QStringList({"1:0"}))
+        << "enabling restores a deleted trigger";
+    EXPECT_EQ(ActionTypes().mid(1),
+        QStringList({QStringLiteral("207:%1").arg(problem), QStringLiteral("206:%1").arg(problem), "105:60", "103:60",
+            "104:60"}))
+        << "the trigger's problem is solved before it is disabled";
+}
+
 class TriggerScopeDatabase : public ProblemsDatabase
 {
 protected:
