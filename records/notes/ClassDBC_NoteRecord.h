@@ -101,6 +101,7 @@ public:
     TDateTime GetUpdatedTimestampLocal() const;
     /// Stamps the time stamps with the server's UTC clock in memory (created only when unset).
     void UpdateTimestamps();
+    using TDBC_Record::UpdateTimestamps;
 
     /// The sum of the weights of the ids that are not 0.
     static qint32 GetIconMask(
