@@ -11,6 +11,7 @@
 #include "gui/inputs/FilterViewRegistration.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/documents/DocumentRecordsRegistration.h"
+#include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
@@ -28,6 +29,7 @@ void RegisterDataControllers()
     RegisterDocumentRecords();
     RegisterWorkflowRecords();
     RegisterOfficeRecords();
+    RegisterNoteAndProblemRecords();
     RegisterGuiReportRecords();
     TDBC_Factory::RegisterClass<TDBC_BackgroundJobs>();
     TDBC_Factory::RegisterClass<TDBC_OrgEntityLinkTypes>();

@@ -622,10 +622,12 @@ void TDBC_ProjectRecord::RunOnProject(TDBC_Factory *ADBC_Factory, qint64 AProjec
 
 void TDBC_ProjectRecord::CreateCustomProject(TDBC_Factory *ADBC_Factory, const TWF_NewProjectValues &AValues,
     TWF_OwnerAssignmentMode AOwnerAssignmentMode, std::unique_ptr<TWF_TaskOwnerAndInstructionsList> ASavedInstructions,
-    std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments, qint64 AEmailID, const TWF_WriteFrame &AFrame)
+    std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments, qint64 AEmailID, const TWF_WriteFrame &AFrame,
+    std::unique_ptr<TDBC_NoteRecordTable> ANotes)
 {
     std::shared_ptr<TWF_TaskOwnerAndInstructionsList> saved(std::move(ASavedInstructions));
     auto files = std::make_shared<std::unique_ptr<TDBC_DocumentRecordList>>(std::move(AFileAttachments));
+    auto notes = std::make_shared<std::unique_ptr<TDBC_NoteRecordTable>>(std::move(ANotes));
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Projects>()->ThreadPool(), AFrame, QStringLiteral("Creating a project"),
         [=](const TWF_WriteFrame &AWorkerFrame) {
             const qint64 id = CreateProject(ADBC_Factory, AValues, AOwnerAssignmentMode, saved.get(), AWorkerFrame);
@@ -636,6 +638,9 @@ void TDBC_ProjectRecord::CreateCustomProject(TDBC_Factory *ADBC_Factory, const T
                     AWorkerFrame.SessionMutex ? AWorkerFrame.SessionMutex->GetCurrentUserID() : 0,
                     AValues.ProjectCustomerID, 0, 0, id, AValues.ProjectTemplateID, 0, 0, 0, AWorkerFrame.SessionMutex,
                     AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
+            if (*notes)
+                TDBC_NoteRecordTable::PostDeferredNotesForProject(std::move(*notes), AValues.ProjectCustomerID, id,
+                    AValues.ProjectTemplateID, AWorkerFrame.SessionMutex, AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
         });
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/containers/StdRecordDictionary.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/documents/ClassDBC_DocumentRecordList.h"
+#include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
 #include "records/workflow/WorkflowWriteOperation.h"
 #include "security/ClassUserActionEntityType.h"
@@ -164,11 +165,13 @@ public:
 
     // ---- Creation
     /// Forks onto the projects pool without a worker; with one runs CreateProject, then links the stored
-    /// e-mail AEmailID (0: none) and files the attachments (taken over; may be null) with the project.
+    /// e-mail AEmailID (0: none), files the attachments (taken over; may be null) with the project and
+    /// posts the notes typed in the dialog (taken over; may be null) on it.
     static void CreateCustomProject(TDBC_Factory *ADBC_Factory, const TWF_NewProjectValues &AValues,
         TWF_OwnerAssignmentMode AOwnerAssignmentMode,
         std::unique_ptr<TWF_TaskOwnerAndInstructionsList> ASavedInstructions,
-        std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments, qint64 AEmailID, const TWF_WriteFrame &AFrame);
+        std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments, qint64 AEmailID, const TWF_WriteFrame &AFrame,
+        std::unique_ptr<TDBC_NoteRecordTable> ANotes = nullptr);
     /// Builds and inserts the project on the calling thread: chain base, stored instructions, first task,
     /// invoice, action 327. Returns the new id.
     static qint64 CreateProject(TDBC_Factory *ADBC_Factory, const TWF_NewProjectValues &AValues,

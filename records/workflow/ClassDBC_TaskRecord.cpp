@@ -604,9 +604,10 @@ qint64 TDBC_TaskRecord::CreateTask(TDBC_Factory *ADBC_Factory, const TWF_NewTask
 
 void TDBC_TaskRecord::CreateCustomTask(TDBC_Factory *ADBC_Factory, const TWF_NewTaskValues &AValues,
     TWF_OwnerAssignmentMode AOwnerAssignmentMode, std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments,
-    qint64 AEmailID, const TWF_WriteFrame &AFrame)
+    qint64 AEmailID, const TWF_WriteFrame &AFrame, std::unique_ptr<TDBC_NoteRecordTable> ANotes)
 {
     auto files = std::make_shared<std::unique_ptr<TDBC_DocumentRecordList>>(std::move(AFileAttachments));
+    auto notes = std::make_shared<std::unique_ptr<TDBC_NoteRecordTable>>(std::move(ANotes));
     ForkOrRunWrite(ADBC_Factory->GetDBC<TDBC_Tasks>()->ThreadPool(), AFrame, QStringLiteral("Creating a task"),
         [=](const TWF_WriteFrame &AWorkerFrame) {
             TWF_NewTaskValues values = AValues;
@@ -619,6 +620,10 @@ void TDBC_TaskRecord::CreateCustomTask(TDBC_Factory *ADBC_Factory, const TWF_New
                 TDBC_DocumentRecordList::PostFiles(std::move(*files), CurrentUser(AWorkerFrame), values.TaskCustomerID,
                     id, 0, values.ProjectID, values.ProjectTemplateID, 0, 0, 0, AWorkerFrame.SessionMutex,
                     AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
+            if (*notes)
+                TDBC_NoteRecordTable::PostDeferredNotesForTask(std::move(*notes), values.TaskCustomerID, id, 0,
+                    values.ProjectID, values.ProjectTemplateID, AWorkerFrame.SessionMutex, AWorkerFrame.Broadcaster,
+                    AWorkerFrame.Thread);
         });
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/containers/StdRecordDictionary.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/documents/ClassDBC_DocumentRecordList.h"
+#include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/workflow/ClassWF_ProjectUpgradeMode.h"
 #include "records/workflow/ClassWF_TaskTense.h"
 #include "records/workflow/WorkflowWriteOperation.h"
@@ -145,11 +146,12 @@ public:
     /// priorities and runs the problem triggers. Calling thread; returns the new id.
     static qint64 CreateTask(TDBC_Factory *ADBC_Factory, const TWF_NewTaskValues &AValues,
         TWF_OwnerAssignmentMode AOwnerAssignmentMode, bool AUpdateProjectTimestamp, const TWF_WriteFrame &AFrame);
-    /// A task without template; forks without a worker; links the stored e-mail AEmailID (0: none) and
-    /// files the attachments (taken over; may be null) with the task.
+    /// A task without template; forks without a worker; links the stored e-mail AEmailID (0: none), files
+    /// the attachments (taken over; may be null) with the task and then posts the notes typed in the
+    /// dialog (taken over; may be null) on it.
     static void CreateCustomTask(TDBC_Factory *ADBC_Factory, const TWF_NewTaskValues &AValues,
         TWF_OwnerAssignmentMode AOwnerAssignmentMode, std::unique_ptr<TDBC_DocumentRecordList> AFileAttachments,
-        qint64 AEmailID, const TWF_WriteFrame &AFrame);
+        qint64 AEmailID, const TWF_WriteFrame &AFrame, std::unique_ptr<TDBC_NoteRecordTable> ANotes = nullptr);
     /// The helper or first task of a new project, or none (0). Calling thread.
     static qint64 CreateTaskOnCreateProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 AProjectTemplateID,
         qint64 AProjectOwnerID, qint64 AProjectCustomerID, qint64 AProjectOfficeID, TDateTime AProjectDeadline,
