@@ -1,6 +1,7 @@
 #include "app/ApplicationShell.h"
 
 #include "app/CommandLineParameters.h"
+#include "app/FormEditSettings.h"
 #include "app/FormMainWindow.h"
 #include "app/StartupRegistrations.h"
 #include "foundation/files/StdVersionInfo.h"
@@ -217,6 +218,7 @@ int RunBrindlecove(int argc, char **argv)
 
     auto mainWindow = std::make_unique<TfrmMainWindow>(frameWork, session);
     InstallTerminationHandler(*mainWindow);
+    InstallSettingsWindowHooks(frameWork, *mainWindow);
     if (mainWindow->TryToLoadTargetConnection(commandLine)) {
         mainWindow->show();
         QApplication::exec();
