@@ -2,8 +2,6 @@
 
 #include "app/ConnectionNames.h"
 #include "app/FormMainWindow.h"
-#include "app/FormSelectConnection.h"
-#include "app/MainMenuCommands.h"
 #include "app/QRCodeImage.h"
 #include "foundation/core/Exception.h"
 #include "foundation/crypto/SettingsCipher.h"
@@ -1137,25 +1135,6 @@ void TfrmEditSettings::SendTestEmail()
                 != mrYes)
                 QApplication::clipboard()->setText(e.Message());
         }
-    });
-}
-
-void InstallSettingsWindowHooks(TSQL_FrameWork &AFrameWork, TfrmMainWindow &AMainWindow)
-{
-    TConnectionSettingsHooks &hooks = ConnectionSettingsHooks();
-    hooks.ShowNewConnectionSettings = [&AFrameWork, &AMainWindow] {
-        return TfrmEditSettings::ShowNewConnectionSettings(AFrameWork, &AMainWindow);
-    };
-    hooks.ShowEditSettings = [&AFrameWork, &AMainWindow](const QString &AName, int ATab) {
-        return TfrmEditSettings::ShowEditSettings(
-            AFrameWork, &AMainWindow, AName, ATab == TfrmEditSettings::tabOutgoingEmail);
-    };
-    MainWindowOpenHooks().insert(QStringLiteral("aFileConnectionSettings"), [&AFrameWork, &AMainWindow] {
-        const QString name = AFrameWork.GetCurrentConnectionName();
-        if (name.isEmpty())
-            TfrmEditSettings::ShowNewConnectionSettings(AFrameWork, &AMainWindow);
-        else
-            TfrmEditSettings::ShowEditSettings(AFrameWork, &AMainWindow, name, false);
     });
 }
 

@@ -200,7 +200,4 @@ private:
     QTreeWidget *grdFileAssociations = nullptr;
 };
 
-/// Fills the connection list's Add and Edit and the main window's "Connection settings..." command.
-void InstallSettingsWindowHooks(TSQL_FrameWork &AFrameWork, TfrmMainWindow &AMainWindow);
-
 } // namespace bcv

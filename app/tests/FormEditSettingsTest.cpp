@@ -1,5 +1,7 @@
 // The connection settings window offscreen over a registry of the test's own: what each tab stores and
 // where, the e-mail checks, renaming the default connection, and the connection tests against MariaDB.
+#include "app/ConnectionNames.h"
+#include "app/FormAcceptInvitation.h"
 #include "app/FormEditSettings.h"
 #include "app/FormMainWindow.h"
 #include "app/tests/AppTestSupport.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -264,4 +267,78 @@ TEST_F(FormEditSettingsTest, TheOpenConnectionsUserTabsSaveToTheUsersRowAndShowI
     zbar::Image frame(image.width(), image.height(), "Y800", pixels.constData(), pixels.size());
     ASSERT_GT(scanner.scan(frame), 0);
     EXPECT_EQ(QString::fromLatin1(QByteArray::fromStdString(frame.symbol_begin()->get_data())), text);
+}
+
+namespace {
+
+class FormAcceptInvitationTest : public FormEditSettingsTest
+{
+protected:
+    /// The invitation of the test's database for "jane", wrapped in its marker lines and broken over lines.
+    QString Invitation(const QString &AName) const
+    {
+        return Profile(QStringLiteral("jane"), QStringLiteral("secret")).SaveToInvitationString(AName, true, true);
+    }
+    void Accept(const QString &AText)
+    {
+        FInvitation = std::make_unique<TfrmAcceptInvitation>(FWindow.get());
+        FInvitation->Editor()->setPlainText(AText);
+        FInvitation->Action(QStringLiteral("actAccept"))->Execute();
+    }
+    std::unique_ptr<TfrmAcceptInvitation> FInvitation;
+};
+
+} // namespace
+
+TEST_F(FormAcceptInvitationTest, TheStringIsCheckedAsItIsTyped)
+{
+    TfrmAcceptInvitation form(nullptr);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Please paste the invitation code"));
+    EXPECT_FALSE(form.Action(QStringLiteral("actAccept"))->isEnabled());
+    EXPECT_FALSE(form.Action(QStringLiteral("actClear"))->isEnabled());
+    const QString invitation = Invitation(QStringLiteral("Office"));
+    ASSERT_GT(invitation.count(QLatin1Char('\n')), 3) << invitation.toStdString();
+    form.Editor()->setPlainText(QStringLiteral("<-- INVITATION STRING BEGIN -->\n<-- INVITATION STRING END -->"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Invitation code is incorrect"));
+    EXPECT_FALSE(form.Action(QStringLiteral("actAccept"))->isEnabled());
+    EXPECT_TRUE(form.Action(QStringLiteral("actClear"))->isEnabled());
+    form.Editor()->setPlainText(invitation);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Invitation code is accepted"));
+    EXPECT_TRUE(form.Action(QStringLiteral("actAccept"))->isEnabled());
+    form.Action(QStringLiteral("actClear"))->Execute();
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Please paste the invitation code"));
+}
+
+TEST_F(FormAcceptInvitationTest, TheFirstConnectionBecomesTheDefaultAndATakenNameAsksForAnother)
+{
+    FWindow = std::make_unique<TfrmMainWindow>(*FFrameWork, *FSession);
+    Accept(Invitation(QStringLiteral("Office")));
+    EXPECT_EQ(FShown.value(0),
+        QStringLiteral("The connection \"Office\" has been successfully added and made a default active connection."));
+    EXPECT_EQ(TSQL_FrameWorkSettings::GetDefaultConnectionFromRegistry(), QStringLiteral("Office"));
+    EXPECT_EQ(FInvitation->result(), mrOk);
+    EXPECT_EQ(FFrameWork->GetCurrentConnectionName(), QStringLiteral("Office"));
+    TSQL_FrameWorkSettings stored;
+    stored.LoadFromRegistry(QStringLiteral("Office"));
+    EXPECT_EQ(DecryptSettingsString(stored.UserLogin), QStringLiteral("jane"));
+    EXPECT_TRUE(stored.DatabaseConnectionSettings.HasSameDatabaseConnection(FSettings));
+
+    // The same name again: another is asked for before anything is stored; declining to connect.
+    FShown.clear();
+    FInputs << QStringLiteral("Office 2");
+    FAnswer = 3;
+    Accept(Invitation(QStringLiteral("Office")));
+    EXPECT_TRUE(FInputs.isEmpty());
+    EXPECT_TRUE(TSQL_FrameWorkSettings::ConnectionExistsInRegistry(QStringLiteral("Office 2")));
+    EXPECT_EQ(FShown.last(), QStringLiteral("The connection \"Office 2\" has been successfully added to your list of "
+                                            "connections. Do you want to connect to it now?"));
+    EXPECT_EQ(TSQL_FrameWorkSettings::GetDefaultConnectionFromRegistry(), QStringLiteral("Office"));
+    EXPECT_EQ(FFrameWork->GetCurrentConnectionName(), QStringLiteral("Office"));
+
+    // Giving up on the name stores nothing and keeps the dialog open.
+    FShown.clear();
+    const int stored2 = StoredConnectionNames().size();
+    Accept(Invitation(QStringLiteral("Office")));
+    EXPECT_EQ(StoredConnectionNames().size(), stored2);
+    EXPECT_NE(FInvitation->result(), mrOk);
 }

@@ -1,0 +1,210 @@
+#include "app/FormAcceptInvitation.h"
+
+#include "app/ConnectionNames.h"
+#include "app/FormMainWindow.h"
+#include "foundation/core/Exception.h"
+#include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/GuiLayoutManager.h"
+#include "platform/widgets/Action.h"
+#include "platform/widgets/BarManager.h"
+#include "platform/widgets/Ribbon.h"
+#include "platform/widgets/ThemeIcons.h"
+#include "sql/session/ClassSQL_FrameWorkSettings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace bcv {
+
+namespace {
+
+TfrmAcceptInvitation::THook &Hook()
+{
+    static TfrmAcceptInvitation::THook hook;
+    return hook;
+}
+
+QString Quoted(const QString &AText)
+{
+    return QLatin1Char('"') + AText + QLatin1Char('"');
+}
+
+} // namespace
+
+TfrmAcceptInvitation::TfrmAcceptInvitation(TfrmMainWindow *AMainWindow, QWidget *AOwner)
+    : QDialog(AOwner), FMainWindow(AMainWindow)
+{
+    setObjectName(QStringLiteral("frmAcceptInvitation"));
+    setWindowTitle(QStringLiteral("Accept Invitation"));
+    setModal(true);
+    resize(700, 500);
+
+    bmBase = new TBarManager(this);
+    bmBase->setObjectName(QStringLiteral("TfrmAcceptInvitation.BarManager"));
+    bmBase->SetLargeImages(&FImages);
+    TBar *barControl = bmBase->AddBar(QStringLiteral("Control"), QStringLiteral("barControl"));
+    TBar *barSystem = bmBase->AddBar(QStringLiteral("System"), QStringLiteral("barSystem"));
+    struct TCommand {
+        const char *Name;
+        const char *Caption;
+        const char *Hint;
+        TBar *Bar;
+    };
+    const TCommand commands[] = {
+        {"actAccept", "Accept", "Adds the connection from the invitation code", barControl},
+        {"actPaste", "Paste", "Pastes the invitation code from clipboard", barControl},
+        {"actClear", "Clear", "", barControl},
+        {"actHelp", "Help", "", barSystem},
+        {"actClose", "Close", "", barSystem},
+    };
+    for (const TCommand &command : commands) {
+        command.Bar->SetLargeItems(true);
+        auto *action = new TAction(this);
+        action->setObjectName(QLatin1String(command.Name));
+        action->SetCaption(QLatin1String(command.Caption));
+        action->SetHint(QLatin1String(command.Hint));
+        action->SetImages(&FImages);
+        action->SetImageIndex(FImages.Add(ProgramIcon(TProgramImageList::MessageButtons, 0).pixmap(32, 32)));
+        auto *button = new TBarLargeButton(bmBase);
+        button->setObjectName(QStringLiteral("lb") + QLatin1String(command.Name).mid(3));
+        button->SetAction(action);
+        button->SetLargeImageIndex(action->ImageIndex());
+        command.Bar->ItemLinks().Add(button);
+    }
+    Action(QStringLiteral("actAccept"))->SetOnExecute([this] {
+        try {
+            AcceptExecute();
+        } catch (const Exception &e) {
+            ShowErrorMessage(e.Message());
+        }
+    }, this);
+    Action(QStringLiteral("actPaste"))->SetOnExecute([this] {
+        reAcceptString->clear();
+        reAcceptString->setPlainText(QApplication::clipboard()->text());
+    }, this);
+    Action(QStringLiteral("actClear"))->SetOnExecute([this] { reAcceptString->clear(); }, this);
+    Action(QStringLiteral("actHelp"))->SetOnExecute([this] { emit HelpRequested(kHelpContext); }, this);
+    Action(QStringLiteral("actClose"))->SetOnExecute([this] { done(mrCancel); }, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *ribbon = new TRibbon(bmBase, this);
+    TRibbonTab *tab = ribbon->AddTab(QStringLiteral("Home"));
+    tab->AddGroup(barControl);
+    tab->AddGroup(barSystem);
+    layout->addWidget(ribbon);
+    auto *description = new QLabel(QStringLiteral("Please copy the invitation string to clipboard and then paste it in "
+                                                  "the editor below. Then click Accept to add a new connection."),
+        this);
+    description->setObjectName(QStringLiteral("lgDescription"));
+    description->setWordWrap(true);
+    description->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(description);
+    reAcceptString = new QPlainTextEdit(this);
+    reAcceptString->setObjectName(QStringLiteral("reAcceptString"));
+    reAcceptString->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    connect(reAcceptString, &QPlainTextEdit::textChanged, this, &TfrmAcceptInvitation::AcceptStringChanged);
+    layout->addWidget(reAcceptString, 1);
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(StatusLabel);
+    if (TGuiLayoutManager *layouts = GuiLayoutManager())
+        layouts->LoadMenuLayout(*bmBase, QStringLiteral("TfrmAcceptInvitation.BarManager"));
+    AcceptStringChanged();
+    reAcceptString->setFocus();
+}
+
+TfrmAcceptInvitation::~TfrmAcceptInvitation() = default;
+
+TAction *TfrmAcceptInvitation::Action(const QString &AName) const
+{
+    return findChild<TAction *>(AName, Qt::FindDirectChildrenOnly);
+}
+
+QString TfrmAcceptInvitation::StatusText() const
+{
+    return StatusLabel->text();
+}
+
+TfrmAcceptInvitation::THook TfrmAcceptInvitation::SetHook(THook AHook)
+{
+    return std::exchange(Hook(), std::move(AHook));
+}
+
+TModalResult TfrmAcceptInvitation::Execute()
+{
+    if (const THook &hook = Hook()) {
+        hook(*this);
+        return TModalResult(result());
+    }
+    return TModalResult(exec());
+}
+
+void TfrmAcceptInvitation::AcceptStringChanged()
+{
+    const QString text = reAcceptString->toPlainText();
+    bool accepted = false;
+    if (text.isEmpty()) {
+        StatusLabel->setText(QStringLiteral("Please paste the invitation code"));
+    } else {
+        TSQL_FrameWorkSettings scratch;
+        QString name;
+        accepted = scratch.LoadFromInvitationString(text, name);
+        StatusLabel->setText(accepted ? QStringLiteral("Invitation code is accepted")
+                                      : QStringLiteral("Invitation code is incorrect"));
+    }
+    Action(QStringLiteral("actClear"))->setEnabled(!text.isEmpty());
+    Action(QStringLiteral("actAccept"))->setEnabled(accepted);
+}
+
+void TfrmAcceptInvitation::AcceptExecute()
+{
+    const bool otherConnections = TSQL_FrameWorkSettings::AnyConnectionExistsInRegistry();
+    TSQL_FrameWorkSettings settings;
+    QString proposed;
+    if (!settings.LoadFromInvitationString(reAcceptString->toPlainText(), proposed)) {
+        ShowErrorMessage(QStringLiteral("Failed to decode connection settings.\rPlease copy the invitation string "
+                                        "again or ask for a new invitation."));
+        return;
+    }
+    const QString name = ValidateConnectionNameWithPrompt(proposed);
+    if (name.isEmpty())
+        return;
+    settings.SaveToRegistry(name);
+    if (otherConnections) {
+        const TModalResult answer = AskConfirmation(QStringLiteral("The connection ") + Quoted(name)
+                + QStringLiteral(" has been successfully added to your list of connections. Do you want to connect "
+                                 "to it now?"),
+            QStringLiteral("Connect"), QStringLiteral("Do not connect"));
+        done(mrOk);
+        if (answer == mrYes && FMainWindow)
+            FMainWindow->ConnectToAnotherConnection(name);
+        return;
+    }
+    TSQL_FrameWorkSettings::SetDefaultConnectionInRegistry(name);
+    ShowInformationMessage(QStringLiteral("The connection ") + Quoted(name)
+        + QStringLiteral(" has been successfully added and made a default active connection."));
+    done(mrOk);
+    if (FMainWindow)
+        FMainWindow->ConnectToAnotherConnection(name);
+}
+
+void ShowAcceptInvitation(TfrmMainWindow &AMainWindow)
+{
+    TfrmAcceptInvitation form(&AMainWindow, &AMainWindow);
+    form.Execute();
+}
+
+void TfrmAcceptInvitation::done(int AResult)
+{
+    if (TGuiLayoutManager *layouts = GuiLayoutManager(); layouts && layouts->CanAutoSaveLayout())
+        layouts->SaveMenuLayout(*bmBase, QStringLiteral("TfrmAcceptInvitation.BarManager"));
+    QDialog::done(AResult);
+}
+
+} // namespace bcv
