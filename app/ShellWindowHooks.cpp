@@ -4,6 +4,7 @@
 #include "app/FormEditSettings.h"
 #include "app/FormMainWindow.h"
 #include "app/FormSelectConnection.h"
+#include "app/FormUpdateApplication.h"
 #include "app/MainMenuCommands.h"
 #include "security/ClassSQL_FrameWork.h"
 
@@ -35,6 +36,8 @@ void InstallShellWindowHooks(TSQL_FrameWork &AFrameWork, TfrmMainWindow &AMainWi
     });
     MainWindowOpenHooks().insert(
         QStringLiteral("aFileAcceptInvitation"), [&AMainWindow] { ShowAcceptInvitation(AMainWindow); });
+    MainWindowOpenHooks().insert(QStringLiteral("aFileUpdateApplication"),
+        [&AFrameWork, &AMainWindow] { ShowUpdateApplication(AFrameWork, &AMainWindow); });
     QObject::connect(&AMainWindow, &TfrmMainWindow::AcceptInvitationRequested, &AMainWindow,
         [&AMainWindow] { ShowAcceptInvitation(AMainWindow); });
 }
