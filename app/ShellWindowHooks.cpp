@@ -2,6 +2,7 @@
 
 #include "app/FormAcceptInvitation.h"
 #include "app/FormEditSettings.h"
+#include "app/FormInstallOCRLanguages.h"
 #include "app/FormMainWindow.h"
 #include "app/FormSelectConnection.h"
 #include "app/FormUpdateApplication.h"
@@ -38,6 +39,8 @@ void InstallShellWindowHooks(TSQL_FrameWork &AFrameWork, TfrmMainWindow &AMainWi
         QStringLiteral("aFileAcceptInvitation"), [&AMainWindow] { ShowAcceptInvitation(AMainWindow); });
     MainWindowOpenHooks().insert(QStringLiteral("aFileUpdateApplication"),
         [&AFrameWork, &AMainWindow] { ShowUpdateApplication(AFrameWork, &AMainWindow); });
+    MainWindowOpenHooks().insert(QStringLiteral("actFileInstallOCRLanguages"),
+        [&AFrameWork, &AMainWindow] { ShowInstallOCRLanguages(AFrameWork, &AMainWindow); });
     QObject::connect(&AMainWindow, &TfrmMainWindow::AcceptInvitationRequested, &AMainWindow,
         [&AMainWindow] { ShowAcceptInvitation(AMainWindow); });
 }

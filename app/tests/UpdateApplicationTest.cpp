@@ -1,10 +1,12 @@
 // The update window and the OCR language installer against a loopback HTTP server: the release check
 // against the running program, silent missing release notes, the checksum-verified download that leaves
 // no file behind when it fails, and language files installed and removed.
+#include "app/FormInstallOCRLanguages.h"
 #include "app/FormUpdateApplication.h"
 #include "app/UpdateServerFiles.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/files/StdVersionInfo.h"
+#include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "platform/widgets/Action.h"
@@ -13,8 +15,11 @@
 #include "testsupport/TestHttpServer.h"
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QtEndian>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -193,4 +198,100 @@ TEST_F(UpdateServerTest, ANewerBuildIsDownloadedOnlyWhenItMatchesItsPublishedChe
     EXPECT_TRUE(form->LogText().contains(QStringLiteral("/release/"))) << form->LogText().toStdString();
     // Saved, never made executable.
     EXPECT_FALSE(QFileInfo(target).isExecutable());
+}
+
+namespace {
+
+class OcrLanguagesTest : public UpdateServerTest
+{
+protected:
+    /// A language file as the server keeps it: the stated length (8 bytes, little-endian), then zlib.
+    static QByteArray Packed(const QByteArray &AData, qint64 AStatedLength = -1)
+    {
+        QByteArray packed(8, '\0');
+        qToLittleEndian<qint64>(AStatedLength < 0 ? AData.size() : AStatedLength, packed.data());
+        return packed + qCompress(AData).mid(4);
+    }
+    void ServeLanguage(const QString &ACode, const QByteArray &AData, qint64 AStatedLength = -1)
+    {
+        const QByteArray packed = Packed(AData, AStatedLength);
+        Serve(QStringLiteral("OCR41/") + ACode + QStringLiteral(".z"), packed);
+        Serve(QStringLiteral("OCR41/") + ACode + QStringLiteral(".z.sha256"),
+            QCryptographicHash::hash(packed, QCryptographicHash::Sha256).toHex());
+    }
+    /// Starts the run and serves the main thread until it ended.
+    void Run(TFormInstallOCRLanguages &AForm)
+    {
+        FShown.clear();
+        AForm.Action(QStringLiteral("actStartInstall"))->Execute();
+        QElapsedTimer timer;
+        timer.start();
+        // Progress is shown at idle time, which a loop of processEvents never reaches: serve the queue too.
+        while (AForm.IsDownloading() && timer.elapsed() < 60000) {
+            TStdWinSynchronizer::ProcessThreadQueues();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_FALSE(AForm.IsDownloading()) << AForm.StatusText().toStdString();
+    }
+    QString DataFile(const char *ACode) const
+    {
+        return FDir.filePath(QStringLiteral("ocr/") + QLatin1String(ACode) + QStringLiteral(".traineddata"));
+    }
+};
+
+} // namespace
+
+TEST_F(OcrLanguagesTest, ALanguageIsInstalledWithTheCommonFilesAndRemovedWithThem)
+{
+    ServeLanguage(QStringLiteral("eng"), QByteArray(5000, 'e'));
+    ServeLanguage(QStringLiteral("equ"), "equations");
+    ServeLanguage(QStringLiteral("osd"), "orientation");
+    TFormInstallOCRLanguages form(*FFrameWork);
+    form.SetDataFolder(FDir.filePath(QStringLiteral("ocr")));
+    EXPECT_EQ(form.SelectedCountText(), QStringLiteral("0 languages selected"));
+    EXPECT_FALSE(form.Action(QStringLiteral("actStartInstall"))->isEnabled());
+    // On and off again: no step.
+    form.SetLanguageValue(QStringLiteral("deu"), true);
+    form.SetLanguageValue(QStringLiteral("deu"), false);
+    EXPECT_EQ(form.LanguageAction(QStringLiteral("deu")), QString());
+    form.SetLanguageValue(QStringLiteral("eng"), true);
+    EXPECT_EQ(form.LanguageAction(QStringLiteral("eng")), QStringLiteral("Install"));
+    EXPECT_EQ(form.SelectedCountText(), QStringLiteral("1 languages selected"));
+
+    Run(form);
+    EXPECT_EQ(FShown, QStringList {QStringLiteral("All selected languages are successfully installed.")});
+    QFile eng(DataFile("eng"));
+    ASSERT_TRUE(eng.open(QIODevice::ReadOnly));
+    EXPECT_EQ(eng.readAll(), QByteArray(5000, 'e'));
+    EXPECT_TRUE(QFile::exists(DataFile("equ")));
+    EXPECT_TRUE(QFile::exists(DataFile("osd")));
+    EXPECT_EQ(form.LanguageAction(QStringLiteral("eng")), QString());
+    EXPECT_FALSE(form.IsModified());
+    EXPECT_EQ(QDir(FDir.filePath(QStringLiteral("ocr"))).entryList(QDir::Files).size(), 3);
+
+    form.SetLanguageValue(QStringLiteral("eng"), false);
+    EXPECT_EQ(form.LanguageAction(QStringLiteral("eng")), QStringLiteral("Delete"));
+    Run(form);
+    EXPECT_EQ(FShown, QStringList {QStringLiteral("All languages are successfully uninstalled.")});
+    EXPECT_TRUE(QDir(FDir.filePath(QStringLiteral("ocr"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(OcrLanguagesTest, AServerErrorOrABadFileStopsTheRunAndLeavesNoFile)
+{
+    Serve(QStringLiteral("OCR41/fra.z.sha256"), QByteArray(64, 'a'));
+    Serve(QStringLiteral("OCR41/fra.z"), "gone", 500);
+    // States more than it inflates to.
+    ServeLanguage(QStringLiteral("ita"), QByteArray(100, 'i'), 200);
+    TFormInstallOCRLanguages form(*FFrameWork);
+    form.SetDataFolder(FDir.filePath(QStringLiteral("ocr")));
+    for (const auto &[code, name] : {std::pair {"fra", "French"}, std::pair {"ita", "Italian"}}) {
+        form.SetLanguageValue(QLatin1String(code), true);
+        Run(form);
+        EXPECT_EQ(FShown,
+            QStringList {QStringLiteral("Could not download \"%1\" language file. The installation has been stopped.")
+                             .arg(QLatin1String(name))});
+        EXPECT_EQ(form.LanguageAction(QLatin1String(code)), QStringLiteral("Install"));
+        EXPECT_TRUE(QDir(FDir.filePath(QStringLiteral("ocr"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        form.SetLanguageValue(QLatin1String(code), false);
+    }
 }
