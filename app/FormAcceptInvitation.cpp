@@ -2,6 +2,7 @@
 
 #include "app/ConnectionNames.h"
 #include "app/FormMainWindow.h"
+#include "app/ShellDialogCommands.h"
 #include "foundation/core/Exception.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/GuiLayoutManager.h"
@@ -21,12 +22,6 @@
 namespace bcv {
 
 namespace {
-
-TfrmAcceptInvitation::THook &Hook()
-{
-    static TfrmAcceptInvitation::THook hook;
-    return hook;
-}
 
 QString Quoted(const QString &AText)
 {
@@ -48,44 +43,30 @@ TfrmAcceptInvitation::TfrmAcceptInvitation(TfrmMainWindow *AMainWindow, QWidget 
     bmBase->SetLargeImages(&FImages);
     TBar *barControl = bmBase->AddBar(QStringLiteral("Control"), QStringLiteral("barControl"));
     TBar *barSystem = bmBase->AddBar(QStringLiteral("System"), QStringLiteral("barSystem"));
-    struct TCommand {
-        const char *Name;
-        const char *Caption;
-        const char *Hint;
-        TBar *Bar;
-    };
-    const TCommand commands[] = {
-        {"actAccept", "Accept", "Adds the connection from the invitation code", barControl},
-        {"actPaste", "Paste", "Pastes the invitation code from clipboard", barControl},
-        {"actClear", "Clear", "", barControl},
-        {"actHelp", "Help", "", barSystem},
-        {"actClose", "Close", "", barSystem},
-    };
-    for (const TCommand &command : commands) {
-        command.Bar->SetLargeItems(true);
-        auto *action = new TAction(this);
-        action->setObjectName(QLatin1String(command.Name));
-        action->SetCaption(QLatin1String(command.Caption));
-        action->SetHint(QLatin1String(command.Hint));
-        action->SetImages(&FImages);
-        action->SetImageIndex(FImages.Add(ProgramIcon(TProgramImageList::MessageButtons, 0).pixmap(32, 32)));
-        auto *button = new TBarLargeButton(bmBase);
-        button->setObjectName(QStringLiteral("lb") + QLatin1String(command.Name).mid(3));
-        button->SetAction(action);
-        button->SetLargeImageIndex(action->ImageIndex());
-        command.Bar->ItemLinks().Add(button);
-    }
-    Action(QStringLiteral("actAccept"))->SetOnExecute([this] {
-        try {
-            AcceptExecute();
-        } catch (const Exception &e) {
-            ShowErrorMessage(e.Message());
-        }
-    }, this);
-    Action(QStringLiteral("actPaste"))->SetOnExecute([this] {
-        reAcceptString->clear();
-        reAcceptString->setPlainText(QApplication::clipboard()->text());
-    }, this);
+    AddDialogCommand(this, bmBase, barControl, FImages, QStringLiteral("actAccept"), QStringLiteral("Accept"), 0,
+        QStringLiteral("Adds the connection from the invitation code"));
+    AddDialogCommand(this, bmBase, barControl, FImages, QStringLiteral("actPaste"), QStringLiteral("Paste"), 0,
+        QStringLiteral("Pastes the invitation code from clipboard"));
+    AddDialogCommand(this, bmBase, barControl, FImages, QStringLiteral("actClear"), QStringLiteral("Clear"));
+    AddDialogCommand(this, bmBase, barSystem, FImages, QStringLiteral("actHelp"), QStringLiteral("Help"));
+    AddDialogCommand(this, bmBase, barSystem, FImages, QStringLiteral("actClose"), QStringLiteral("Close"));
+    Action(QStringLiteral("actAccept"))
+        ->SetOnExecute(
+            [this] {
+                try {
+                    AcceptExecute();
+                } catch (const Exception &e) {
+                    ShowErrorMessage(e.Message());
+                }
+            },
+            this);
+    Action(QStringLiteral("actPaste"))
+        ->SetOnExecute(
+            [this] {
+                reAcceptString->clear();
+                reAcceptString->setPlainText(QApplication::clipboard()->text());
+            },
+            this);
     Action(QStringLiteral("actClear"))->SetOnExecute([this] { reAcceptString->clear(); }, this);
     Action(QStringLiteral("actHelp"))->SetOnExecute([this] { emit HelpRequested(kHelpContext); }, this);
     Action(QStringLiteral("actClose"))->SetOnExecute([this] { done(mrCancel); }, this);
@@ -97,13 +78,9 @@ TfrmAcceptInvitation::TfrmAcceptInvitation(TfrmMainWindow *AMainWindow, QWidget 
     tab->AddGroup(barControl);
     tab->AddGroup(barSystem);
     layout->addWidget(ribbon);
-    auto *description = new QLabel(QStringLiteral("Please copy the invitation string to clipboard and then paste it in "
-                                                  "the editor below. Then click Accept to add a new connection."),
-        this);
-    description->setObjectName(QStringLiteral("lgDescription"));
-    description->setWordWrap(true);
-    description->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(description);
+    AddDialogDescription(this, layout,
+        QStringLiteral("Please copy the invitation string to clipboard and then paste it in "
+                       "the editor below. Then click Accept to add a new connection."));
     reAcceptString = new QPlainTextEdit(this);
     reAcceptString->setObjectName(QStringLiteral("reAcceptString"));
     reAcceptString->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -131,20 +108,6 @@ QString TfrmAcceptInvitation::StatusText() const
     return StatusLabel->text();
 }
 
-TfrmAcceptInvitation::THook TfrmAcceptInvitation::SetHook(THook AHook)
-{
-    return std::exchange(Hook(), std::move(AHook));
-}
-
-TModalResult TfrmAcceptInvitation::Execute()
-{
-    if (const THook &hook = Hook()) {
-        hook(*this);
-        return TModalResult(result());
-    }
-    return TModalResult(exec());
-}
-
 void TfrmAcceptInvitation::AcceptStringChanged()
 {
     const QString text = reAcceptString->toPlainText();
@@ -155,8 +118,8 @@ void TfrmAcceptInvitation::AcceptStringChanged()
         TSQL_FrameWorkSettings scratch;
         QString name;
         accepted = scratch.LoadFromInvitationString(text, name);
-        StatusLabel->setText(accepted ? QStringLiteral("Invitation code is accepted")
-                                      : QStringLiteral("Invitation code is incorrect"));
+        StatusLabel->setText(
+            accepted ? QStringLiteral("Invitation code is accepted") : QStringLiteral("Invitation code is incorrect"));
     }
     Action(QStringLiteral("actClear"))->setEnabled(!text.isEmpty());
     Action(QStringLiteral("actAccept"))->setEnabled(accepted);

@@ -2,6 +2,7 @@
 // stored as a connection under a name no other connection has, and connected to on request.
 #pragma once
 
+#include "app/ShellDialogCommands.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ModalResult.h"
 
@@ -27,9 +28,9 @@ public:
     ~TfrmAcceptInvitation() override;
 
     /// Runs the dialog: through the test hook when one is set, else modally.
-    TModalResult Execute();
-    using THook = std::function<void(TfrmAcceptInvitation &AForm)>;
-    static THook SetHook(THook AHook);
+    TModalResult Execute() { return TDialogHook<TfrmAcceptInvitation>::Run(*this); }
+    using THook = TDialogHook<TfrmAcceptInvitation>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmAcceptInvitation>::Set(std::move(AHook)); }
 
     QPlainTextEdit *Editor() const { return reAcceptString; }
     QString StatusText() const;

@@ -3,6 +3,7 @@
 #include "app/ConnectionNames.h"
 #include "app/FormMainWindow.h"
 #include "app/QRCodeImage.h"
+#include "app/ShellDialogCommands.h"
 #include "foundation/core/Exception.h"
 #include "foundation/crypto/SettingsCipher.h"
 #include "foundation/files/ShellRoutines.h"
@@ -43,20 +44,14 @@ namespace bcv {
 
 namespace {
 
-TfrmEditSettings::THook &Hook()
-{
-    static TfrmEditSettings::THook hook;
-    return hook;
-}
-
 constexpr qint32 kUsabilityMaximizeWindows = 8;
 constexpr qint32 kUsabilityConfirmOnExit = 16;
 constexpr qint32 kUsabilityLaunchDashboard = 32;
 constexpr qint32 kUsabilityAutosaveLayout = 64;
 constexpr qint32 kUsabilityDefaultMask = 0x39;
 
-const char *const kTabCaptions[] = {"Current User", "Database", "Outgoing Email", "Usability", "Updates", "QR Code",
-    "File Associations"};
+const char *const kTabCaptions[]
+    = {"Current User", "Database", "Outgoing Email", "Usability", "Updates", "QR Code", "File Associations"};
 
 const char *const kTabDescriptions[] = {
     "You can manage your personal authentication data here. You can also test your credentials if you are not sure "
@@ -77,10 +72,10 @@ const char *const kTabDescriptions[] = {
     "default program associated with the file extensions, or by Brindlecove built-in viewers/editors.",
 };
 
-const char *const kFileAssociationNames[] = {"Internet Email Document", "Outlook Email Document",
-    "Plain Text Document", "Adobe Acrobat Document", "Microsoft Word Document", "Rich Text Format Document",
-    "Microsoft Excel Document", "Open Document Spreadsheet", "Comma Separated Values Spreadsheet", "Image Document",
-    "XML Document", "JSON Document", "INI File"};
+const char *const kFileAssociationNames[]
+    = {"Internet Email Document", "Outlook Email Document", "Plain Text Document", "Adobe Acrobat Document",
+        "Microsoft Word Document", "Rich Text Format Document", "Microsoft Excel Document", "Open Document Spreadsheet",
+        "Comma Separated Values Spreadsheet", "Image Document", "XML Document", "JSON Document", "INI File"};
 
 QLabel *DescribedLabel(const QString &AText, QWidget *AParent)
 {
@@ -109,7 +104,9 @@ struct TfrmEditSettings::TEncryptedField {
 };
 
 TfrmEditSettings::TfrmEditSettings(TSQL_FrameWork &AFrameWork, TfrmMainWindow *AMainWindow, QWidget *AOwner)
-    : QDialog(AOwner), FFrameWork(AFrameWork), FMainWindow(AMainWindow),
+    : QDialog(AOwner),
+      FFrameWork(AFrameWork),
+      FMainWindow(AMainWindow),
       FThreadPool(std::make_unique<TStdThreadPool>(AFrameWork.GetSynchronizer()))
 {
     setObjectName(QStringLiteral("frmEditSettings"));
@@ -121,28 +118,23 @@ TfrmEditSettings::TfrmEditSettings(TSQL_FrameWork &AFrameWork, TfrmMainWindow *A
     bmBase->setObjectName(QStringLiteral("TfrmEditSettings.BarManager"));
     bmBase->SetLargeImages(&FImages);
     TBar *bar = bmBase->AddBar(QStringLiteral("Connection Actions"), QStringLiteral("barConnectionActions"));
-    bar->SetLargeItems(true);
-    const std::pair<const char *, const char *> actions[] = {{"actSave", "Save"}, {"actSaveAndClose", "Save And Close"}};
-    for (const auto &[name, caption] : actions) {
-        auto *action = new TAction(this);
-        action->setObjectName(QLatin1String(name));
-        action->SetCaption(QLatin1String(caption));
-        action->SetImages(&FImages);
-        action->SetImageIndex(FImages.Add(ProgramIcon(TProgramImageList::MessageButtons, 6).pixmap(32, 32)));
-        auto *button = new TBarLargeButton(bmBase);
-        button->setObjectName(QStringLiteral("lb") + QLatin1String(name).mid(3));
-        button->SetAction(action);
-        button->SetLargeImageIndex(action->ImageIndex());
-        bar->ItemLinks().Add(button);
-    }
-    Action(QStringLiteral("actSave"))->SetOnExecute([this] {
-        if (Action(QStringLiteral("actSave"))->isEnabled())
-            Save();
-    }, this);
-    Action(QStringLiteral("actSaveAndClose"))->SetOnExecute([this] {
-        if (Save())
-            done(mrOk);
-    }, this);
+    AddDialogCommand(this, bmBase, bar, FImages, QStringLiteral("actSave"), QStringLiteral("Save"), 6);
+    AddDialogCommand(
+        this, bmBase, bar, FImages, QStringLiteral("actSaveAndClose"), QStringLiteral("Save And Close"), 6);
+    Action(QStringLiteral("actSave"))
+        ->SetOnExecute(
+            [this] {
+                if (Action(QStringLiteral("actSave"))->isEnabled())
+                    Save();
+            },
+            this);
+    Action(QStringLiteral("actSaveAndClose"))
+        ->SetOnExecute(
+            [this] {
+                if (Save())
+                    done(mrOk);
+            },
+            this);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -258,7 +250,8 @@ void TfrmEditSettings::BuildCurrentUserTab()
     QWidget *page = AddPage(QStringLiteral("Current User"));
     auto *layout = static_cast<QFormLayout *>(page->layout());
     chkUserDomainAuthentication = new QCheckBox(
-        QStringLiteral("Domain Authentication (check only if the user logged into the domain, e.g. inside office)"), page);
+        QStringLiteral("Domain Authentication (check only if the user logged into the domain, e.g. inside office)"),
+        page);
     chkUserDomainAuthentication->setObjectName(QStringLiteral("chkUserDomainAuthentication"));
     chkUserDomainAuthentication->setEnabled(false);
     layout->addRow(chkUserDomainAuthentication);
@@ -270,7 +263,8 @@ void TfrmEditSettings::BuildCurrentUserTab()
     cbxAuthentication->setObjectName(QStringLiteral("cbxAuthentication"));
     cbxAuthentication->addItems({QStringLiteral("Save login and password"), QStringLiteral("Save login only"),
         QStringLiteral("Always prompt for login / password")});
-    cbxAuthentication->setToolTip(QStringLiteral("This is a office-wide setting and can not be changed for this connection"));
+    cbxAuthentication->setToolTip(
+        QStringLiteral("This is a office-wide setting and can not be changed for this connection"));
     cbxAuthentication->setEnabled(false);
     connect(cbxAuthentication, &QComboBox::currentIndexChanged, this, [this] {
         if (FInitialized && !FLoading)
@@ -468,20 +462,6 @@ bool TfrmEditSettings::eventFilter(QObject *AWatched, QEvent *AEvent)
 }
 
 // ---- Showing and running
-
-TfrmEditSettings::THook TfrmEditSettings::SetHook(THook AHook)
-{
-    return std::exchange(Hook(), std::move(AHook));
-}
-
-TModalResult TfrmEditSettings::Execute()
-{
-    if (const THook &hook = Hook()) {
-        hook(*this);
-        return TModalResult(result());
-    }
-    return TModalResult(exec());
-}
 
 bool TfrmEditSettings::ShowNewConnectionSettings(TSQL_FrameWork &AFrameWork, TfrmMainWindow *AMainWindow)
 {
@@ -928,7 +908,8 @@ void TfrmEditSettings::LoadFileAssociationsTab()
         auto *item = new QTreeWidgetItem(grdFileAssociations,
             {QLatin1String(kFileAssociationNames[kind - 1]), FileAssociationToFileMasks(association), QString()});
         item->setData(0, Qt::UserRole, kind);
-        const bool on = real && FMainWindow->Session().GetFileAssociationsValueOrDefault(FileAssociationToBitMask(association));
+        const bool on
+            = real && FMainWindow->Session().GetFileAssociationsValueOrDefault(FileAssociationToBitMask(association));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(2, on ? Qt::Checked : Qt::Unchecked);
     }
@@ -974,7 +955,8 @@ bool TfrmEditSettings::SaveFileAssociationsTab()
         user->ResetModified();
         for (int row = 0; row < grdFileAssociations->topLevelItemCount(); ++row) {
             const QTreeWidgetItem *item = grdFileAssociations->topLevelItem(row);
-            user->SetFileAssociationsValue(FileAssociationToBitMask(TFileAssociation(item->data(0, Qt::UserRole).toInt())),
+            user->SetFileAssociationsValue(
+                FileAssociationToBitMask(TFileAssociation(item->data(0, Qt::UserRole).toInt())),
                 item->checkState(2) == Qt::Checked);
         }
         user->UpdateFileAssociationSettings(session.GetSessionMutex(), this, nullptr);
@@ -1001,8 +983,8 @@ QImage TfrmEditSettings::QRCodeImage() const
         return {};
     QImage box(pbQRCode->size(), QImage::Format_RGB32);
     box.fill(Qt::white);
-    const double factor = box.width() < box.height() ? double(box.width()) / code.width()
-                                                     : double(box.height()) / code.height();
+    const double factor
+        = box.width() < box.height() ? double(box.width()) / code.width() : double(box.height()) / code.height();
     QPainter painter(&box);
     painter.drawImage(QRect(0, 0, int(code.width() * factor), int(code.height() * factor)), code);
     return box;
@@ -1060,13 +1042,15 @@ void TfrmEditSettings::TestConnection(bool ATestUser)
                 // The result is what the user asked for; a failing disconnect of a test session changes nothing.
             }
         }
-        AThread->Synchronize([text, error] {
-            const QString message = EnsureSentenceEnd(text);
-            if (error)
-                ShowErrorMessage(message);
-            else
-                ShowInformationMessage(message);
-        }, true);
+        AThread->Synchronize(
+            [text, error] {
+                const QString message = EnsureSentenceEnd(text);
+                if (error)
+                    ShowErrorMessage(message);
+                else
+                    ShowInformationMessage(message);
+            },
+            true);
     });
     FLoadingThread = false;
 }
@@ -1101,8 +1085,8 @@ void TfrmEditSettings::SendTestEmail()
     if (!ApplyEmailTab())
         return;
     QString recipient = edtEmailFrom->text();
-    if (QueryInputTextResult(QStringLiteral("Enter the target email address"), QStringLiteral("Email address:"),
-            recipient)
+    if (QueryInputTextResult(
+            QStringLiteral("Enter the target email address"), QStringLiteral("Email address:"), recipient)
         != mrOk)
         return;
     const QString application = QStringLiteral("Brindlecove Application");
@@ -1117,7 +1101,8 @@ void TfrmEditSettings::SendTestEmail()
         + QStringLiteral("\r\n\r\nThis email message confirms that your outgoing email settings are correct.\r\n\r\n"
                          "Thank you for choosing ")
         + application + QLatin1Char('!');
-    const QString subject = QStringLiteral("Your ") + application + QStringLiteral(" outgoing email settings are correct!");
+    const QString subject
+        = QStringLiteral("Your ") + application + QStringLiteral(" outgoing email settings are correct!");
     const TSQL_FrameWorkEmailAccountSettings account = FTmpSettings.EmailAccountSettings;
     const QString from = current.FromAddress;
     FFrameWork.GetSynchronizer()->Idle([this, sender, account, from, recipient, subject, body] {

@@ -3,6 +3,7 @@
 // application, file associations), and tries the log-in and database values before they are saved.
 #pragma once
 
+#include "app/ShellDialogCommands.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ModalResult.h"
 #include "sql/driver/SQL_DatabaseSettings.h"
@@ -64,9 +65,9 @@ public:
     static bool ShowEditSettings(
         TSQL_FrameWork &AFrameWork, TfrmMainWindow *AMainWindow, const QString &AConnectionName, bool AEmailTab);
     /// Runs the window: through the test hook when one is set, else modally.
-    TModalResult Execute();
-    using THook = std::function<void(TfrmEditSettings &AForm)>;
-    static THook SetHook(THook AHook);
+    TModalResult Execute() { return TDialogHook<TfrmEditSettings>::Run(*this); }
+    using THook = TDialogHook<TfrmEditSettings>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmEditSettings>::Set(std::move(AHook)); }
 
     void SetConnectionName(const QString &AConnectionName) { FLoadedConnectionName = AConnectionName; }
     /// Reads the connection named before (raises the store's errors), or starts a new one.
@@ -120,8 +121,8 @@ private:
     void BuildUpdatesTab();
     void BuildQRCodeTab();
     void BuildFileAssociationsTab();
-    QLineEdit *AddEncryptedField(QWidget *APage, const QString &AName, const QString &ALabel,
-        const QString &ACaption, const QString &APrompt, bool APassword, bool AShowToggle);
+    QLineEdit *AddEncryptedField(QWidget *APage, const QString &AName, const QString &ALabel, const QString &ACaption,
+        const QString &APrompt, bool APassword, bool AShowToggle);
     TEncryptedField *Field(const QString &AEditName) const;
     void EnterEncryptedField(TEncryptedField &AField);
     void ShowPlainToggled(TEncryptedField &AField, bool AShow);

@@ -27,12 +27,6 @@ namespace bcv {
 
 namespace {
 
-TFormInstallOCRLanguages::THook &Hook()
-{
-    static TFormInstallOCRLanguages::THook hook;
-    return hook;
-}
-
 QString Quoted(const QString &AText)
 {
     return QLatin1Char('"') + AText + QLatin1Char('"');
@@ -45,8 +39,11 @@ constexpr int kColumnAction = 2;
 } // namespace
 
 TFormInstallOCRLanguages::TFormInstallOCRLanguages(TSQL_FrameWork &AFrameWork, QWidget *AOwner)
-    : QDialog(AOwner), FFrameWork(AFrameWork), FUpdateServer(AFrameWork.FrameWorkSettings.UpdateServer.trimmed()),
-      FDataFolder(DefaultOcrDataFolder()), FThreadPool(std::make_unique<TStdThreadPool>(AFrameWork.GetSynchronizer())),
+    : QDialog(AOwner),
+      FFrameWork(AFrameWork),
+      FUpdateServer(AFrameWork.FrameWorkSettings.UpdateServer.trimmed()),
+      FDataFolder(DefaultOcrDataFolder()),
+      FThreadPool(std::make_unique<TStdThreadPool>(AFrameWork.GetSynchronizer())),
       FOCRLanguageInstalled(96, false)
 {
     setObjectName(QStringLiteral("FormInstallOCRLanguages"));
@@ -59,9 +56,11 @@ TFormInstallOCRLanguages::TFormInstallOCRLanguages(TSQL_FrameWork &AFrameWork, Q
     bmBase->SetLargeImages(&FImages);
     TBar *barControl = bmBase->AddBar(QStringLiteral("Control"), QStringLiteral("barControl"));
     TBar *barSystem = bmBase->AddBar(QStringLiteral("System"), QStringLiteral("barSystem"));
-    AddDialogCommand(this, bmBase, barControl, FImages, QStringLiteral("actStartInstall"), QStringLiteral("Start Install"), 10)
+    AddDialogCommand(
+        this, bmBase, barControl, FImages, QStringLiteral("actStartInstall"), QStringLiteral("Start Install"), 10)
         ->SetOnExecute([this] { StartInstall(); }, this);
-    AddDialogCommand(this, bmBase, barControl, FImages, QStringLiteral("actStopInstall"), QStringLiteral("Stop Install"), 5)
+    AddDialogCommand(
+        this, bmBase, barControl, FImages, QStringLiteral("actStopInstall"), QStringLiteral("Stop Install"), 5)
         ->SetOnExecute([this] { StopInstall(true); }, this);
     AddDialogCommand(this, bmBase, barSystem, FImages, QStringLiteral("actHelp"), QStringLiteral("Help"))
         ->SetOnExecute([this] { emit HelpRequested(kHelpContext); }, this);
@@ -75,16 +74,11 @@ TFormInstallOCRLanguages::TFormInstallOCRLanguages(TSQL_FrameWork &AFrameWork, Q
     tab->AddGroup(barControl);
     tab->AddGroup(barSystem);
     layout->addWidget(ribbon);
-    auto *description = new QLabel(
+    AddDialogDescription(this, layout,
         QStringLiteral("This wizard helps you install and uninstall OCR languages by downloading or deleting them. "
                        "Mark one or more languages as ON to download and install this languages into the "
                        "application. Or mark languages as OFF to delete them from Brindlecove. Then click Start "
-                       "Install button to complete the installation."),
-        this);
-    description->setObjectName(QStringLiteral("lgDescription"));
-    description->setWordWrap(true);
-    description->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(description);
+                       "Install button to complete the installation."));
     layout->addWidget(new QLabel(QStringLiteral("OCR languages:"), this));
     fraOCRLanguages = new QTreeWidget(this);
     fraOCRLanguages->setObjectName(QStringLiteral("fraOCRLanguages"));
@@ -99,15 +93,7 @@ TFormInstallOCRLanguages::TFormInstallOCRLanguages(TSQL_FrameWork &AFrameWork, Q
     layout->addWidget(fraOCRLanguages, 1);
     lblSelected = new QLabel(this);
     layout->addWidget(lblSelected);
-    lblProgressBytes = new QLabel(QStringLiteral("Quantity of downloaded bytes: 0."), this);
-    lblProgressBytes->setObjectName(QStringLiteral("lblProgressBytes"));
-    lblProgressBytes->setVisible(false);
-    layout->addWidget(lblProgressBytes);
-    cxProgressBar = new QProgressBar(this);
-    cxProgressBar->setObjectName(QStringLiteral("cxProgressBar"));
-    cxProgressBar->setRange(0, 100);
-    cxProgressBar->setVisible(false);
-    layout->addWidget(cxProgressBar);
+    AddDownloadProgress(this, layout, lblProgressBytes, cxProgressBar);
     if (TGuiLayoutManager *layouts = GuiLayoutManager())
         layouts->LoadMenuLayout(*bmBase, QStringLiteral("TFormInstallOCRLanguages.BarManager"));
     Reload();
@@ -121,20 +107,6 @@ TFormInstallOCRLanguages::~TFormInstallOCRLanguages()
 TAction *TFormInstallOCRLanguages::Action(const QString &AName) const
 {
     return findChild<TAction *>(AName, Qt::FindDirectChildrenOnly);
-}
-
-TFormInstallOCRLanguages::THook TFormInstallOCRLanguages::SetHook(THook AHook)
-{
-    return std::exchange(Hook(), std::move(AHook));
-}
-
-TModalResult TFormInstallOCRLanguages::Execute()
-{
-    if (const THook &hook = Hook()) {
-        hook(*this);
-        return TModalResult(result());
-    }
-    return TModalResult(exec());
 }
 
 void TFormInstallOCRLanguages::SetDataFolder(const QString &AFolder)
@@ -212,7 +184,10 @@ void TFormInstallOCRLanguages::LanguageValueChanged(QTreeWidgetItem *AItem)
     const int position = AItem->data(kColumnName, Qt::UserRole).toInt();
     const bool on = AItem->checkState(kColumnValue) == Qt::Checked;
     const bool installed = FOCRLanguageInstalled[position - 1];
-    AItem->setText(kColumnAction, on == installed ? QString() : installed ? QStringLiteral("Delete") : QStringLiteral("Install"));
+    AItem->setText(kColumnAction,
+        on == installed ? QString()
+            : installed ? QStringLiteral("Delete")
+                        : QStringLiteral("Install"));
     UpdateSelectedCount();
     FIsModified = true;
     UpdateInstallButtons();
@@ -329,16 +304,21 @@ void TFormInstallOCRLanguages::DownloadFile(const QString &ACode, const QString 
                                             .value(0)
                                             .trimmed()
                                             .toLower();
-            const QByteArray packed = DownloadUpdateServerFile(url, AThread, [this, AThread, AName](qint64 AReceived, qint64 ATotal) {
-                int percent = 0;
-                const QString text = DownloadProgressText(
-                    QStringLiteral("Downloading ") + Quoted(AName) + QStringLiteral(": "), AReceived, ATotal, percent);
-                AThread->Synchronize([this, text, percent] {
-                    ShowStatusText(text);
-                    cxProgressBar->setValue(percent);
-                }, false, true);
-            });
-            if (expected.size() != 64 || QCryptographicHash::hash(packed, QCryptographicHash::Sha256).toHex() != expected)
+            const QByteArray packed
+                = DownloadUpdateServerFile(url, AThread, [this, AThread, AName](qint64 AReceived, qint64 ATotal) {
+                      int percent = 0;
+                      const QString text
+                          = DownloadProgressText(QStringLiteral("Downloading ") + Quoted(AName) + QStringLiteral(": "),
+                              AReceived, ATotal, percent);
+                      AThread->Synchronize(
+                          [this, text, percent] {
+                              ShowStatusText(text);
+                              cxProgressBar->setValue(percent);
+                          },
+                          false, true);
+                  });
+            if (expected.size() != 64
+                || QCryptographicHash::hash(packed, QCryptographicHash::Sha256).toHex() != expected)
                 throw Exception(QStringLiteral("The language file does not match the checksum published on the update "
                                                "server."));
             QBuffer source;
@@ -346,7 +326,8 @@ void TFormInstallOCRLanguages::DownloadFile(const QString &ACode, const QString 
             source.open(QIODevice::ReadOnly);
             QSaveFile file(target);
             if (!file.open(QIODevice::WriteOnly))
-                throw Exception(QStringLiteral("Could not save file ") + target + QStringLiteral(": ") + file.errorString());
+                throw Exception(
+                    QStringLiteral("Could not save file ") + target + QStringLiteral(": ") + file.errorString());
             UnzipSizedStream(source, file);
             if (!file.commit() || !QFile::exists(target))
                 throw Exception(QStringLiteral("Could not save file ") + target);
@@ -355,10 +336,12 @@ void TFormInstallOCRLanguages::DownloadFile(const QString &ACode, const QString 
             failed = true;
             status(QStringLiteral("Error: ") + e.Message());
         }
-        AThread->Synchronize([this, failed] {
-            FDownloadFailed = failed;
-            QMetaObject::invokeMethod(this, &TFormInstallOCRLanguages::LanguageStepDone, Qt::QueuedConnection);
-        }, true);
+        AThread->Synchronize(
+            [this, failed] {
+                FDownloadFailed = failed;
+                QMetaObject::invokeMethod(this, &TFormInstallOCRLanguages::LanguageStepDone, Qt::QueuedConnection);
+            },
+            true);
     });
 }
 
@@ -409,8 +392,8 @@ void TFormInstallOCRLanguages::LanguageStepDone()
             }
         }
     }
-    const bool anyInstalled = std::find(FOCRLanguageInstalled.begin(), FOCRLanguageInstalled.end(), true)
-        != FOCRLanguageInstalled.end();
+    const bool anyInstalled
+        = std::find(FOCRLanguageInstalled.begin(), FOCRLanguageInstalled.end(), true) != FOCRLanguageInstalled.end();
     if (SelectNextLanguage()) {
         FCurrentIsCommonFile = false;
         ProcessCurrentLanguage();

@@ -4,6 +4,7 @@
 // follow the languages.
 #pragma once
 
+#include "app/ShellDialogCommands.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ModalResult.h"
 
@@ -50,9 +51,9 @@ public:
     TAction *Action(const QString &AName) const;
 
     /// Runs the window: through the test hook when one is set, else modally.
-    TModalResult Execute();
-    using THook = std::function<void(TFormInstallOCRLanguages &AForm)>;
-    static THook SetHook(THook AHook);
+    TModalResult Execute() { return TDialogHook<TFormInstallOCRLanguages>::Run(*this); }
+    using THook = TDialogHook<TFormInstallOCRLanguages>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TFormInstallOCRLanguages>::Set(std::move(AHook)); }
 
     static constexpr int kHelpContext = 408;
 

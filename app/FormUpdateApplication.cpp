@@ -1,5 +1,6 @@
 #include "app/FormUpdateApplication.h"
 
+#include "app/ShellDialogCommands.h"
 #include "app/UpdateServerFiles.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/core/Exception.h"
@@ -28,12 +29,6 @@
 namespace bcv {
 
 namespace {
-
-TFormUpdateApp::THook &Hook()
-{
-    static TFormUpdateApp::THook hook;
-    return hook;
-}
 
 const QString kReleaseInfoFile = QStringLiteral("BrindlecoveReleaseInfo.txt");
 const QString kReleaseNotesFile = QStringLiteral("BrindlecoveReleaseNotes.rtfz");
@@ -74,7 +69,9 @@ TReleaseInfoCheck CheckReleaseInfo(const QString &AReleaseInfo, const QString &A
 }
 
 TFormUpdateApp::TFormUpdateApp(TSQL_FrameWork &AFrameWork, QWidget *AOwner)
-    : QDialog(AOwner), FFrameWork(AFrameWork), FUpdateServer(AFrameWork.FrameWorkSettings.UpdateServer.trimmed()),
+    : QDialog(AOwner),
+      FFrameWork(AFrameWork),
+      FUpdateServer(AFrameWork.FrameWorkSettings.UpdateServer.trimmed()),
       FDownloadFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),
       FThreadPool(std::make_unique<TStdThreadPool>(AFrameWork.GetSynchronizer()))
 {
@@ -88,21 +85,10 @@ TFormUpdateApp::TFormUpdateApp(TSQL_FrameWork &AFrameWork, QWidget *AOwner)
     bmBase->SetLargeImages(&FImages);
     TBar *barControl = bmBase->AddBar(QStringLiteral("Control"), QStringLiteral("barControl"));
     TBar *barSystem = bmBase->AddBar(QStringLiteral("System"), QStringLiteral("barSystem"));
-    const std::tuple<const char *, const char *, TBar *> commands[] = {
-        {"actStartUpdate", "Start Update", barControl}, {"actHelp", "Help", barSystem}, {"actClose", "Close", barSystem}};
-    for (const auto &[name, caption, bar] : commands) {
-        bar->SetLargeItems(true);
-        auto *action = new TAction(this);
-        action->setObjectName(QLatin1String(name));
-        action->SetCaption(QLatin1String(caption));
-        action->SetImages(&FImages);
-        action->SetImageIndex(FImages.Add(ProgramIcon(TProgramImageList::MessageButtons, 0).pixmap(32, 32)));
-        auto *button = new TBarLargeButton(bmBase);
-        button->setObjectName(QStringLiteral("lb") + QLatin1String(name).mid(3));
-        button->SetAction(action);
-        button->SetLargeImageIndex(action->ImageIndex());
-        bar->ItemLinks().Add(button);
-    }
+    AddDialogCommand(
+        this, bmBase, barControl, FImages, QStringLiteral("actStartUpdate"), QStringLiteral("Start Update"));
+    AddDialogCommand(this, bmBase, barSystem, FImages, QStringLiteral("actHelp"), QStringLiteral("Help"));
+    AddDialogCommand(this, bmBase, barSystem, FImages, QStringLiteral("actClose"), QStringLiteral("Close"));
     Action(QStringLiteral("actStartUpdate"))->SetOnExecute([this] { StartUpdate(); }, this);
     Action(QStringLiteral("actHelp"))->SetOnExecute([this] { emit HelpRequested(kHelpContext); }, this);
     Action(QStringLiteral("actClose"))->SetOnExecute([this] { done(mrCancel); }, this);
@@ -114,29 +100,16 @@ TFormUpdateApp::TFormUpdateApp(TSQL_FrameWork &AFrameWork, QWidget *AOwner)
     tab->AddGroup(barControl);
     tab->AddGroup(barSystem);
     layout->addWidget(ribbon);
-    auto *description = new QLabel(
+    AddDialogDescription(this, layout,
         QStringLiteral("This dialog helps you update your Brindlecove application by downloading its installation "
                        "package from the update server. The package is checked against the checksum published "
-                       "beside it; install it yourself after closing Brindlecove."),
-        this);
-    description->setObjectName(QStringLiteral("lgDescription"));
-    description->setWordWrap(true);
-    description->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(description);
+                       "beside it; install it yourself after closing Brindlecove."));
     layout->addWidget(new QLabel(QStringLiteral("Update logs:"), this));
     rvLogs = new QTextBrowser(this);
     rvLogs->setObjectName(QStringLiteral("rvLogs"));
     rvLogs->setOpenExternalLinks(true);
     layout->addWidget(rvLogs, 1);
-    lblProgressBytes = new QLabel(QStringLiteral("Quantity of downloaded bytes: 0."), this);
-    lblProgressBytes->setObjectName(QStringLiteral("lblProgressBytes"));
-    lblProgressBytes->hide();
-    layout->addWidget(lblProgressBytes);
-    cxProgressBar = new QProgressBar(this);
-    cxProgressBar->setObjectName(QStringLiteral("cxProgressBar"));
-    cxProgressBar->setRange(0, 100);
-    cxProgressBar->hide();
-    layout->addWidget(cxProgressBar);
+    AddDownloadProgress(this, layout, lblProgressBytes, cxProgressBar);
     if (TGuiLayoutManager *layouts = GuiLayoutManager())
         layouts->LoadMenuLayout(*bmBase, QStringLiteral("TFormUpdateApp.BarManager"));
     UpdateStartButton();
@@ -150,20 +123,6 @@ TFormUpdateApp::~TFormUpdateApp()
 TAction *TFormUpdateApp::Action(const QString &AName) const
 {
     return findChild<TAction *>(AName, Qt::FindDirectChildrenOnly);
-}
-
-TFormUpdateApp::THook TFormUpdateApp::SetHook(THook AHook)
-{
-    return std::exchange(Hook(), std::move(AHook));
-}
-
-TModalResult TFormUpdateApp::Execute()
-{
-    if (const THook &hook = Hook()) {
-        hook(*this);
-        return TModalResult(result());
-    }
-    return TModalResult(exec());
 }
 
 void TFormUpdateApp::done(int AResult)
@@ -184,8 +143,9 @@ void TFormUpdateApp::done(int AResult)
 void TFormUpdateApp::AddLogLine(const QString &AText, TUpdateApplicationLogMessageType AType)
 {
     const char *colour = AType == lmError ? "red" : AType == lmSuccess ? "green" : "black";
-    rvLogs->append(QStringLiteral("<span style=\"color:%1\">%2</span>")
-                       .arg(QLatin1String(colour), AText.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+    rvLogs->append(
+        QStringLiteral("<span style=\"color:%1\">%2</span>")
+            .arg(QLatin1String(colour), AText.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
 }
 
 QString TFormUpdateApp::LogText() const
@@ -223,10 +183,12 @@ void TFormUpdateApp::StartCheck()
         };
         bool failed = false;
         try {
-            const QString info = QString::fromUtf8(DownloadUpdateServerFile(UpdateServerFileUrl(server, kReleaseInfoFile), AThread));
+            const QString info
+                = QString::fromUtf8(DownloadUpdateServerFile(UpdateServerFileUrl(server, kReleaseInfoFile), AThread));
             log(QStringLiteral("Update check completed."), lmSuccess);
-            const TReleaseInfoCheck check = CheckReleaseInfo(info, GetApplicationVersionText(),
-                TSQL_FrameWork::kTablesVersionApp, DateTimeToQDateTime(GetApplicationBuildDate()).date(), databaseSchema);
+            const TReleaseInfoCheck check
+                = CheckReleaseInfo(info, GetApplicationVersionText(), TSQL_FrameWork::kTablesVersionApp,
+                    DateTimeToQDateTime(GetApplicationBuildDate()).date(), databaseSchema);
             if (check.UpToDate) {
                 failed = true;
                 log(QStringLiteral("Your Brindlecove version is up to date. Update is not required at this time."),
@@ -238,8 +200,8 @@ void TFormUpdateApp::StartCheck()
                 bool haveNotes = false;
                 try {
                     int status = 0;
-                    const QByteArray body = DownloadUpdateServerFile(UpdateServerFileUrl(server, kReleaseNotesFile),
-                        AThread, {}, &status);
+                    const QByteArray body = DownloadUpdateServerFile(
+                        UpdateServerFileUrl(server, kReleaseNotesFile), AThread, {}, &status);
                     notes.RichTextZip = Variant(body.mid(8));
                     haveNotes = true;
                 } catch (const Exception &e) {
@@ -247,17 +209,19 @@ void TFormUpdateApp::StartCheck()
                         log(QStringLiteral("Failed to retrieve release notes: ") + e.Message(), lmError);
                 }
                 if (haveNotes) {
-                    AThread->Synchronize([this, notes, check] {
-                        try {
-                            QTextCursor cursor(rvLogs->document());
-                            cursor.movePosition(QTextCursor::End);
-                            cursor.insertBlock();
-                            notes.InsertInto(cursor);
-                            AddLogLine(check.Lines.last(), lmStatus);
-                        } catch (const Exception &e) {
-                            AddLogLine(QStringLiteral("Failed to retrieve release notes: ") + e.Message(), lmError);
-                        }
-                    }, true);
+                    AThread->Synchronize(
+                        [this, notes, check] {
+                            try {
+                                QTextCursor cursor(rvLogs->document());
+                                cursor.movePosition(QTextCursor::End);
+                                cursor.insertBlock();
+                                notes.InsertInto(cursor);
+                                AddLogLine(check.Lines.last(), lmStatus);
+                            } catch (const Exception &e) {
+                                AddLogLine(QStringLiteral("Failed to retrieve release notes: ") + e.Message(), lmError);
+                            }
+                        },
+                        true);
                 }
             }
         } catch (const Exception &e) {
@@ -266,10 +230,12 @@ void TFormUpdateApp::StartCheck()
                     + e.Message() + QStringLiteral("\nPlease try again later."),
                 lmError);
         }
-        AThread->Synchronize([this, failed] {
-            FDownloadFailed = failed;
-            UpdateStartButton();
-        }, true);
+        AThread->Synchronize(
+            [this, failed] {
+                FDownloadFailed = failed;
+                UpdateStartButton();
+            },
+            true);
     });
 }
 
@@ -296,14 +262,17 @@ void TFormUpdateApp::StartUpdate()
             const QByteArray expected = published.trimmed().split(' ').value(0).trimmed().toLower();
             if (expected.size() != 64)
                 throw Exception(QStringLiteral("The checksum published for the setup file could not be read."));
-            const QByteArray setup = DownloadUpdateServerFile(UpdateServerFileUrl(server, kSetupFile), AThread,
-                [this, AThread](qint64 AReceived, qint64 ATotal) {
+            const QByteArray setup = DownloadUpdateServerFile(
+                UpdateServerFileUrl(server, kSetupFile), AThread, [this, AThread](qint64 AReceived, qint64 ATotal) {
                     int percent = 0;
-                    const QString text = DownloadProgressText(QStringLiteral("Downloaded "), AReceived, ATotal, percent);
-                    AThread->Synchronize([this, text, percent] {
-                        lblProgressBytes->setText(text);
-                        cxProgressBar->setValue(percent);
-                    }, false, true);
+                    const QString text
+                        = DownloadProgressText(QStringLiteral("Downloaded "), AReceived, ATotal, percent);
+                    AThread->Synchronize(
+                        [this, text, percent] {
+                            lblProgressBytes->setText(text);
+                            cxProgressBar->setValue(percent);
+                        },
+                        false, true);
                 });
             if (QCryptographicHash::hash(setup, QCryptographicHash::Sha256).toHex() != expected)
                 throw Exception(QStringLiteral("The downloaded setup file does not match the checksum published on the "
@@ -311,7 +280,8 @@ void TFormUpdateApp::StartUpdate()
             QDir().mkpath(QFileInfo(target).absolutePath());
             QSaveFile file(target);
             if (!file.open(QIODevice::WriteOnly) || file.write(setup) != setup.size() || !file.commit())
-                throw Exception(QStringLiteral("Could not save file ") + target + QStringLiteral(": ") + file.errorString());
+                throw Exception(
+                    QStringLiteral("Could not save file ") + target + QStringLiteral(": ") + file.errorString());
             saved = target;
             log(QStringLiteral("Downloaded the setup file."), lmSuccess);
             log(QStringLiteral("The setup file was saved as ") + Quoted(target)
@@ -321,12 +291,14 @@ void TFormUpdateApp::StartUpdate()
         } catch (const Exception &e) {
             log(QStringLiteral("Error: ") + e.Message(), lmError);
         }
-        AThread->Synchronize([this, saved] {
-            FSetupFileName = saved;
-            FDownloadFailed = saved.isEmpty();
-            // After a download, failed or not, there is nothing more to start.
-            Action(QStringLiteral("actStartUpdate"))->setEnabled(false);
-        }, true);
+        AThread->Synchronize(
+            [this, saved] {
+                FSetupFileName = saved;
+                FDownloadFailed = saved.isEmpty();
+                // After a download, failed or not, there is nothing more to start.
+                Action(QStringLiteral("actStartUpdate"))->setEnabled(false);
+            },
+            true);
     });
 }
 

@@ -4,6 +4,7 @@
 // ever run: the user installs the package.
 #pragma once
 
+#include "app/ShellDialogCommands.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ModalResult.h"
 
@@ -60,9 +61,9 @@ public:
     TAction *Action(const QString &AName) const;
 
     /// Runs the window: through the test hook when one is set, else modally.
-    TModalResult Execute();
-    using THook = std::function<void(TFormUpdateApp &AForm)>;
-    static THook SetHook(THook AHook);
+    TModalResult Execute() { return TDialogHook<TFormUpdateApp>::Run(*this); }
+    using THook = TDialogHook<TFormUpdateApp>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TFormUpdateApp>::Set(std::move(AHook)); }
 
     static constexpr int kHelpContext = 210;
 

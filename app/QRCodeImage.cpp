@@ -10,7 +10,8 @@ QImage EncodeQRCode(const QByteArray &AData)
     if (AData.isEmpty())
         return {};
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(AData.size()), reinterpret_cast<const unsigned char *>(AData.constData()), 0, QR_ECLEVEL_M),
+        QRcode_encodeData(
+            int(AData.size()), reinterpret_cast<const unsigned char *>(AData.constData()), 0, QR_ECLEVEL_M),
         &QRcode_free);
     if (!code)
         return {};

@@ -5,6 +5,9 @@
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ThemeIcons.h"
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace bcv {
@@ -27,6 +30,29 @@ TAction *AddDialogCommand(QWidget *AForm, TBarManager *ABarManager, TBar *ABar, 
     button->SetLargeImageIndex(action->ImageIndex());
     ABar->ItemLinks().Add(button);
     return action;
+}
+
+QLabel *AddDialogDescription(QWidget *AForm, QVBoxLayout *ALayout, const QString &AText)
+{
+    auto *description = new QLabel(AText, AForm);
+    description->setObjectName(QStringLiteral("lgDescription"));
+    description->setWordWrap(true);
+    description->setContentsMargins(8, 8, 8, 8);
+    ALayout->addWidget(description);
+    return description;
+}
+
+void AddDownloadProgress(QWidget *AForm, QVBoxLayout *ALayout, QLabel *&ALabel, QProgressBar *&ABar)
+{
+    ALabel = new QLabel(QStringLiteral("Quantity of downloaded bytes: 0."), AForm);
+    ALabel->setObjectName(QStringLiteral("lblProgressBytes"));
+    ALabel->setVisible(false);
+    ALayout->addWidget(ALabel);
+    ABar = new QProgressBar(AForm);
+    ABar->setObjectName(QStringLiteral("cxProgressBar"));
+    ABar->setRange(0, 100);
+    ABar->setVisible(false);
+    ALayout->addWidget(ABar);
 }
 
 } // namespace bcv

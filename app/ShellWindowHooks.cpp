@@ -13,17 +13,16 @@ namespace bcv {
 
 namespace {
 
-const char *const kOpenHooks[] = {"aFileConnectionSettings", "aFileAcceptInvitation", "aFileUpdateApplication",
-    "actFileInstallOCRLanguages"};
+const char *const kOpenHooks[]
+    = {"aFileConnectionSettings", "aFileAcceptInvitation", "aFileUpdateApplication", "actFileInstallOCRLanguages"};
 
 } // namespace
 
 void InstallShellWindowHooks(TSQL_FrameWork &AFrameWork, TfrmMainWindow &AMainWindow)
 {
     TConnectionSettingsHooks &hooks = ConnectionSettingsHooks();
-    hooks.ShowNewConnectionSettings = [&AFrameWork, &AMainWindow] {
-        return TfrmEditSettings::ShowNewConnectionSettings(AFrameWork, &AMainWindow);
-    };
+    hooks.ShowNewConnectionSettings
+        = [&AFrameWork, &AMainWindow] { return TfrmEditSettings::ShowNewConnectionSettings(AFrameWork, &AMainWindow); };
     hooks.ShowEditSettings = [&AFrameWork, &AMainWindow](const QString &AName, int ATab) {
         return TfrmEditSettings::ShowEditSettings(
             AFrameWork, &AMainWindow, AName, ATab == TfrmEditSettings::tabOutgoingEmail);

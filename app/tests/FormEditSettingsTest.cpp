@@ -1,8 +1,8 @@
 // The connection settings window offscreen over a registry of the test's own: what each tab stores and
 // where, the e-mail checks, renaming the default connection, and the connection tests against MariaDB.
+#include "app/FormEditSettings.h"
 #include "app/ConnectionNames.h"
 #include "app/FormAcceptInvitation.h"
-#include "app/FormEditSettings.h"
 #include "app/FormMainWindow.h"
 #include "app/tests/AppTestSupport.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
@@ -151,7 +151,8 @@ TEST_F(FormEditSettingsTest, ANewConnectionStoresEachTabWhereItBelongs)
     stored.LoadFromRegistry(QStringLiteral("Branch"));
     EXPECT_EQ(DecryptSettingsString(stored.UserLogin), QStringLiteral("jane"));
     EXPECT_EQ(DecryptSettingsString(stored.UserPassword), QStringLiteral("pa55"));
-    EXPECT_EQ(DecryptSettingsString(stored.DatabaseConnectionSettings.DBDataSource), QStringLiteral("db.example.test:3307"));
+    EXPECT_EQ(
+        DecryptSettingsString(stored.DatabaseConnectionSettings.DBDataSource), QStringLiteral("db.example.test:3307"));
     EXPECT_EQ(DecryptSettingsString(stored.DatabaseConnectionSettings.DBCatalogue), QStringLiteral("practice"));
     EXPECT_EQ(stored.DatabaseConnectionSettings.DBDriver, sdtMySql);
     EXPECT_EQ(stored.UpdateServer, QStringLiteral("updates.example.test"));
@@ -249,7 +250,8 @@ TEST_F(FormEditSettingsTest, TheOpenConnectionsUserTabsSaveToTheUsersRowAndShowI
     ASSERT_TRUE(form.Save()) << Joined(FShown);
     FFrameWork->WaitForAtomicMutexes();
     EXPECT_TRUE(WaitUntil([&] {
-        const int mask = QueryColumn(QStringLiteral("SELECT USER_USABILITY FROM TT_USERS WHERE USER_ID = 1")).value(0).toInt();
+        const int mask
+            = QueryColumn(QStringLiteral("SELECT USER_USABILITY FROM TT_USERS WHERE USER_ID = 1")).value(0).toInt();
         return ((mask & 16) != 0) == !was;
     }));
     EXPECT_EQ(FWindow->Action(QStringLiteral("actConfirmOnExit"))->isChecked(), !was);
@@ -330,8 +332,9 @@ TEST_F(FormAcceptInvitationTest, TheFirstConnectionBecomesTheDefaultAndATakenNam
     Accept(Invitation(QStringLiteral("Office")));
     EXPECT_TRUE(FInputs.isEmpty());
     EXPECT_TRUE(TSQL_FrameWorkSettings::ConnectionExistsInRegistry(QStringLiteral("Office 2")));
-    EXPECT_EQ(FShown.last(), QStringLiteral("The connection \"Office 2\" has been successfully added to your list of "
-                                            "connections. Do you want to connect to it now?"));
+    EXPECT_EQ(FShown.last(),
+        QStringLiteral("The connection \"Office 2\" has been successfully added to your list of "
+                       "connections. Do you want to connect to it now?"));
     EXPECT_EQ(TSQL_FrameWorkSettings::GetDefaultConnectionFromRegistry(), QStringLiteral("Office"));
     EXPECT_EQ(FFrameWork->GetCurrentConnectionName(), QStringLiteral("Office"));
 

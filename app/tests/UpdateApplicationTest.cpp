@@ -14,14 +14,14 @@
 #include "testsupport/PrintQt.h"
 #include "testsupport/TestHttpServer.h"
 
-#include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QtEndian>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -132,8 +132,9 @@ TEST(ReleaseInfo, ANewerBuildDateOrSchemaIsOfferedAndTheAdviceNamesAnOlderDataba
         EXPECT_EQ(check.UpToDate, c.UpToDate) << c.Info;
         EXPECT_EQ(check.Lines.last().contains(QLatin1String("database")), c.MentionsDatabase) << c.Info;
     }
-    EXPECT_EQ(CheckReleaseInfo(QStringLiteral("Build=2.05.03.08\nDatabase=206\nTimestamp=2026-06-01"), build, 205, date, 205)
-                  .Lines.first(),
+    EXPECT_EQ(
+        CheckReleaseInfo(QStringLiteral("Build=2.05.03.08\nDatabase=206\nTimestamp=2026-06-01"), build, 205, date, 205)
+            .Lines.first(),
         QStringLiteral("A new build 2.05.03.08 with database version 206 was released on 2026-06-01."));
     EXPECT_THROW(CheckReleaseInfo(QStringLiteral("<html>"), build, 205, date, 205), Exception);
 }
@@ -174,7 +175,8 @@ TEST_F(UpdateServerTest, ANewerBuildIsDownloadedOnlyWhenItMatchesItsPublishedChe
     Serve(QStringLiteral("BrindlecoveSetup.exe"), "partial", 500);
     form->StartUpdate();
     form->WaitForThreads();
-    EXPECT_TRUE(form->LogText().contains(QStringLiteral("Error: Server returned an error: "))) << form->LogText().toStdString();
+    EXPECT_TRUE(form->LogText().contains(QStringLiteral("Error: Server returned an error: ")))
+        << form->LogText().toStdString();
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(form->SetupFileName().isEmpty());
     EXPECT_FALSE(form->Action(QStringLiteral("actStartUpdate"))->isEnabled());
@@ -183,7 +185,8 @@ TEST_F(UpdateServerTest, ANewerBuildIsDownloadedOnlyWhenItMatchesItsPublishedChe
     Check(form);
     form->StartUpdate();
     form->WaitForThreads();
-    EXPECT_TRUE(form->LogText().contains(QStringLiteral("does not match the checksum"))) << form->LogText().toStdString();
+    EXPECT_TRUE(form->LogText().contains(QStringLiteral("does not match the checksum")))
+        << form->LogText().toStdString();
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(QDir(FDir.filePath(QStringLiteral("downloads"))).isEmpty());
 
