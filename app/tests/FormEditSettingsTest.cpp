@@ -6,6 +6,7 @@
 #include "app/FormMainWindow.h"
 #include "app/tests/AppTestSupport.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "security/LocalSystemQueries.h"
 #include "gui/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/inputs/FormInputBox.h"
@@ -344,4 +345,23 @@ TEST_F(FormAcceptInvitationTest, TheFirstConnectionBecomesTheDefaultAndATakenNam
     Accept(Invitation(QStringLiteral("Office")));
     EXPECT_EQ(StoredConnectionNames().size(), stored2);
     EXPECT_NE(FInvitation->result(), mrOk);
+}
+
+TEST_F(FormEditSettingsTest, DomainAuthenticationIsRefusedWithTheReason)
+{
+    CreateDatabase(205);
+    AddUser(1, GetLocalUserName(), QStringLiteral("secret"), 5);
+    TSQL_FrameWorkSettings profile = Profile();
+    profile.DomainAuthentication = true;
+    profile.SaveToRegistry(QStringLiteral("Office"));
+    TSQL_FrameWorkSettings::SetDefaultConnectionInRegistry(QStringLiteral("Office"));
+    FAnswer = 3;
+    FWindow = std::make_unique<TfrmMainWindow>(*FFrameWork, *FSession);
+    TCommandLineParameters parameters;
+    parameters.Parse(QString());
+    FWindow->TryToLoadTargetConnection(parameters);
+    EXPECT_FALSE(FFrameWork->IsConnectionEstablished());
+    EXPECT_EQ(FSession->GetCurrentUserID(), 0);
+    EXPECT_TRUE(Joined(FShown).find("Domain authentication is not available on this computer") != std::string::npos)
+        << Joined(FShown);
 }
