@@ -336,6 +336,9 @@ void TFormInstallOCRLanguages::DownloadFile(const QString &ACode, const QString 
             failed = true;
             status(QStringLiteral("Error: ") + e.Message());
         }
+        // A run the user stopped ends without a further step or error box.
+        if (AThread->IsAborted())
+            return;
         AThread->Synchronize(
             [this, failed] {
                 FDownloadFailed = failed;
