@@ -176,7 +176,9 @@ void TFormUpdateApp::StartCheck()
     UpdateStartButton();
     AddLogLine(QStringLiteral("Checking for updates, please wait..."), lmStatus);
     const QString server = FUpdateServer;
-    const int databaseSchema = FFrameWork.IsConnectionEstablished() ? FFrameWork.TablesVersionDB() : 0;
+    // Without a connection the database is taken to be at the program's own schema.
+    const int databaseSchema
+        = FFrameWork.IsConnectionEstablished() ? FFrameWork.TablesVersionDB() : TSQL_FrameWork::kTablesVersionApp;
     FThreadPool->Fork([this, server, databaseSchema](TStdPooledThread *AThread) {
         const auto log = [this, AThread](const QString &AText, TUpdateApplicationLogMessageType AType) {
             AThread->Synchronize([this, AText, AType] { AddLogLine(AText, AType); }, true);

@@ -32,7 +32,7 @@ struct TReleaseInfoCheck {
     QStringList Lines; ///< the status lines to show when not up to date, the closing advice last
 };
 /// The release information file's three lines against the program's version, schema version and build
-/// date, and the connected database's schema version (0 when not connected).
+/// date, and the connected database's schema version.
 TReleaseInfoCheck CheckReleaseInfo(const QString &AReleaseInfo, const QString &ACurrentBuild, int ACurrentSchema,
     const QDate &ACurrentDate, int ADatabaseSchema);
 

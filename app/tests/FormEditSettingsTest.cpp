@@ -6,12 +6,12 @@
 #include "app/FormMainWindow.h"
 #include "app/tests/AppTestSupport.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
-#include "security/LocalSystemQueries.h"
 #include "gui/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/inputs/FormInputBox.h"
 #include "platform/widgets/Action.h"
 #include "security/ClassSQL_FrameWork.h"
+#include "security/LocalSystemQueries.h"
 #include "testsupport/PrintQt.h"
 
 #include <QApplication>

@@ -157,6 +157,28 @@ TEST_F(UpdateServerTest, AnUpToDateProgramKeepsStartDisabled)
     EXPECT_FALSE(form->Action(QStringLiteral("actStartUpdate"))->isEnabled());
 }
 
+TEST_F(UpdateServerTest, ANewerDateOrSchemaIsOfferedWithItsAdvice)
+{
+    const struct {
+        QByteArray Info;
+        const char *Advice;
+    } cases[] = {
+        {ReleaseInfo(GetApplicationVersionText(), 205, BuildDate().addDays(1)),
+            "Press Start Update button to download the update of your application."},
+        // Not connected: the database counts as at the program's schema, older than the release's.
+        {ReleaseInfo(GetApplicationVersionText(), 206, BuildDate()),
+            "Press Start Update button to download the update of your application and database."},
+    };
+    for (const auto &c : cases) {
+        Serve(QStringLiteral("BrindlecoveReleaseInfo.txt"), c.Info);
+        std::unique_ptr<TFormUpdateApp> form;
+        const QString log = Check(form);
+        EXPECT_TRUE(log.contains(QStringLiteral("A new build "))) << log.toStdString();
+        EXPECT_TRUE(log.trimmed().endsWith(QLatin1String(c.Advice))) << log.toStdString();
+        EXPECT_TRUE(form->Action(QStringLiteral("actStartUpdate"))->isEnabled());
+    }
+}
+
 TEST_F(UpdateServerTest, ANewerBuildIsDownloadedOnlyWhenItMatchesItsPublishedChecksum)
 {
     Serve(QStringLiteral("BrindlecoveReleaseInfo.txt"), ReleaseInfo(QStringLiteral("99.0.0.0"), 205, BuildDate()));
