@@ -71,13 +71,7 @@ TfrmAcceptInvitation::TfrmAcceptInvitation(TfrmMainWindow *AMainWindow, QWidget 
     Action(QStringLiteral("actHelp"))->SetOnExecute([this] { emit HelpRequested(kHelpContext); }, this);
     Action(QStringLiteral("actClose"))->SetOnExecute([this] { done(mrCancel); }, this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *ribbon = new TRibbon(bmBase, this);
-    TRibbonTab *tab = ribbon->AddTab(QStringLiteral("Home"));
-    tab->AddGroup(barControl);
-    tab->AddGroup(barSystem);
-    layout->addWidget(ribbon);
+    QVBoxLayout *layout = AddDialogRibbon(this, bmBase, {barControl, barSystem});
     AddDialogDescription(this, layout,
         QStringLiteral("Please copy the invitation string to clipboard and then paste it in "
                        "the editor below. Then click Accept to add a new connection."));

@@ -245,6 +245,16 @@ QLineEdit *TfrmEditSettings::AddEncryptedField(QWidget *APage, const QString &AN
     return raw->Edit;
 }
 
+QPushButton *TfrmEditSettings::AddTestButton(
+    QWidget *APage, const QString &AName, const QString &ACaption, const std::function<void()> &AHandler)
+{
+    auto *button = new QPushButton(ACaption, APage);
+    button->setObjectName(AName);
+    connect(button, &QPushButton::clicked, this, AHandler);
+    static_cast<QFormLayout *>(APage->layout())->addRow(QString(), button);
+    return button;
+}
+
 void TfrmEditSettings::BuildCurrentUserTab()
 {
     QWidget *page = AddPage(QStringLiteral("Current User"));
@@ -271,10 +281,8 @@ void TfrmEditSettings::BuildCurrentUserTab()
             UpdateAuthenticationMode();
     });
     layout->addRow(QStringLiteral("Authentication mode:"), cbxAuthentication);
-    btnTestUserCredentials = new QPushButton(QStringLiteral("Test user credentials"), page);
-    btnTestUserCredentials->setObjectName(QStringLiteral("btnTestUserCredentials"));
-    connect(btnTestUserCredentials, &QPushButton::clicked, this, [this] { TestConnection(true); });
-    layout->addRow(QString(), btnTestUserCredentials);
+    btnTestUserCredentials = AddTestButton(page, QStringLiteral("btnTestUserCredentials"),
+        QStringLiteral("Test user credentials"), [this] { TestConnection(true); });
 }
 
 void TfrmEditSettings::BuildDatabaseTab()
@@ -295,10 +303,8 @@ void TfrmEditSettings::BuildDatabaseTab()
     cbxSqlDriverType->setPlaceholderText(QStringLiteral("-- Select --"));
     connect(cbxSqlDriverType, &QComboBox::activated, this, &TfrmEditSettings::SetFormModified);
     layout->addRow(QStringLiteral("Database driver:"), cbxSqlDriverType);
-    btnTestDBConnection = new QPushButton(QStringLiteral("Test database connection"), page);
-    btnTestDBConnection->setObjectName(QStringLiteral("btnTestDBConnection"));
-    connect(btnTestDBConnection, &QPushButton::clicked, this, [this] { TestConnection(false); });
-    layout->addRow(QString(), btnTestDBConnection);
+    btnTestDBConnection = AddTestButton(page, QStringLiteral("btnTestDBConnection"),
+        QStringLiteral("Test database connection"), [this] { TestConnection(false); });
 }
 
 void TfrmEditSettings::BuildEmailTab()
@@ -332,10 +338,8 @@ void TfrmEditSettings::BuildEmailTab()
         QStringLiteral("Enter EMail Server Login"), QStringLiteral("Email login:"), false, true);
     AddEncryptedField(page, QStringLiteral("edtEmailPassword"), QStringLiteral("Authentication password:"),
         QStringLiteral("Enter EMail Server Password"), QStringLiteral("Email password:"), true, true);
-    btnEmailTest = new QPushButton(QStringLiteral("Send test email"), page);
-    btnEmailTest->setObjectName(QStringLiteral("btnEmailTest"));
-    connect(btnEmailTest, &QPushButton::clicked, this, &TfrmEditSettings::SendTestEmail);
-    layout->addRow(QString(), btnEmailTest);
+    btnEmailTest = AddTestButton(
+        page, QStringLiteral("btnEmailTest"), QStringLiteral("Send test email"), [this] { SendTestEmail(); });
 }
 
 void TfrmEditSettings::BuildUsabilityTab()
@@ -916,7 +920,8 @@ void TfrmEditSettings::LoadFileAssociationsTab()
     QApplication::restoreOverrideCursor();
 }
 
-bool TfrmEditSettings::SaveUsabilityTab()
+bool TfrmEditSettings::SaveCurrentUser(const std::function<void(TDBC_UserRecord &AUser)> &ASetValues,
+    const std::function<void(TDBC_UserRecord &AUser, const ISQL_FrameWorkSessionMutexPtr &AMutex)> &AWrite)
 {
     if (!IsOpenConnectedConnection() || !FMainWindow)
         return true;
@@ -927,46 +932,48 @@ bool TfrmEditSettings::SaveUsabilityTab()
         if (!user)
             return false;
         user->ResetModified();
-        user->SetUsabilityValue(kUsabilityMaximizeWindows, chkMaximizeWindows->isChecked());
-        user->SetUsabilityValue(kUsabilityConfirmOnExit, chkConfirmExit->isChecked());
-        user->SetUsabilityValue(kUsabilityLaunchDashboard, chkLaunchDashboard->isChecked());
-        user->SetUsabilityValue(kUsabilityAutosaveLayout, chkAutoSaveLayout->isChecked());
-        user->UpdateUsabilitySettings(session.GetSessionMutex(), this, nullptr);
+        ASetValues(*user.GetRecord());
+        AWrite(*user.GetRecord(), session.GetSessionMutex());
     } catch (const Exception &e) {
         ShowErrorMessage(e.Message());
         return false;
     }
-    FMainWindow->ApplyUsabilitySettings();
     FModified = false;
     UpdateAllControls();
     return true;
 }
 
+bool TfrmEditSettings::SaveUsabilityTab()
+{
+    const bool saved = SaveCurrentUser(
+        [this](TDBC_UserRecord &AUser) {
+            AUser.SetUsabilityValue(kUsabilityMaximizeWindows, chkMaximizeWindows->isChecked());
+            AUser.SetUsabilityValue(kUsabilityConfirmOnExit, chkConfirmExit->isChecked());
+            AUser.SetUsabilityValue(kUsabilityLaunchDashboard, chkLaunchDashboard->isChecked());
+            AUser.SetUsabilityValue(kUsabilityAutosaveLayout, chkAutoSaveLayout->isChecked());
+        },
+        [this](TDBC_UserRecord &AUser, const ISQL_FrameWorkSessionMutexPtr &AMutex) {
+            AUser.UpdateUsabilitySettings(AMutex, this, nullptr);
+        });
+    if (saved && IsOpenConnectedConnection() && FMainWindow)
+        FMainWindow->ApplyUsabilitySettings();
+    return saved;
+}
+
 bool TfrmEditSettings::SaveFileAssociationsTab()
 {
-    if (!IsOpenConnectedConnection() || !FMainWindow)
-        return true;
-    TSQL_FrameWorkGuiSession &session = FMainWindow->Session();
-    try {
-        const IDBC_CacheRecord<TDBC_UserRecord> user
-            = FFrameWork.GetDBC<TDBC_Users>()->GetRecordIntf(session.GetCurrentUserID());
-        if (!user)
-            return false;
-        user->ResetModified();
-        for (int row = 0; row < grdFileAssociations->topLevelItemCount(); ++row) {
-            const QTreeWidgetItem *item = grdFileAssociations->topLevelItem(row);
-            user->SetFileAssociationsValue(
-                FileAssociationToBitMask(TFileAssociation(item->data(0, Qt::UserRole).toInt())),
-                item->checkState(2) == Qt::Checked);
-        }
-        user->UpdateFileAssociationSettings(session.GetSessionMutex(), this, nullptr);
-    } catch (const Exception &e) {
-        ShowErrorMessage(e.Message());
-        return false;
-    }
-    FModified = false;
-    UpdateAllControls();
-    return true;
+    return SaveCurrentUser(
+        [this](TDBC_UserRecord &AUser) {
+            for (int row = 0; row < grdFileAssociations->topLevelItemCount(); ++row) {
+                const QTreeWidgetItem *item = grdFileAssociations->topLevelItem(row);
+                AUser.SetFileAssociationsValue(
+                    FileAssociationToBitMask(TFileAssociation(item->data(0, Qt::UserRole).toInt())),
+                    item->checkState(2) == Qt::Checked);
+            }
+        },
+        [this](TDBC_UserRecord &AUser, const ISQL_FrameWorkSessionMutexPtr &AMutex) {
+            AUser.UpdateFileAssociationSettings(AMutex, this, nullptr);
+        });
 }
 
 QString TfrmEditSettings::QRCodeText() const

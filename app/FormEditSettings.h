@@ -8,6 +8,7 @@
 #include "platform/widgets/ModalResult.h"
 #include "sql/driver/SQL_DatabaseSettings.h"
 #include "sql/session/ClassSQL_FrameWorkSettings.h"
+#include "sql/session/SessionServices.h"
 
 #include <QDialog>
 #include <functional>
@@ -26,6 +27,7 @@ namespace bcv {
 
 class TAction;
 class TBarManager;
+class TDBC_UserRecord;
 class TSQL_FrameWork;
 class TStdThreadPool;
 class TfrmMainWindow;
@@ -123,6 +125,8 @@ private:
     void BuildFileAssociationsTab();
     QLineEdit *AddEncryptedField(QWidget *APage, const QString &AName, const QString &ALabel, const QString &ACaption,
         const QString &APrompt, bool APassword, bool AShowToggle);
+    QPushButton *AddTestButton(
+        QWidget *APage, const QString &AName, const QString &ACaption, const std::function<void()> &AHandler);
     TEncryptedField *Field(const QString &AEditName) const;
     void EnterEncryptedField(TEncryptedField &AField);
     void ShowPlainToggled(TEncryptedField &AField, bool AShow);
@@ -146,6 +150,10 @@ private:
     bool ValidateEmailTab();
     bool ValidateEmailTabForTest();
     bool SaveConnectionSettings(bool (TfrmEditSettings::*AReader)());
+    /// Sets the values on the logged-in user's cached record and writes them; true without writing when
+    /// the edited connection is not the open, connected one.
+    bool SaveCurrentUser(const std::function<void(TDBC_UserRecord &AUser)> &ASetValues,
+        const std::function<void(TDBC_UserRecord &AUser, const ISQL_FrameWorkSessionMutexPtr &AMutex)> &AWrite);
     bool SaveUsabilityTab();
     bool SaveFileAssociationsTab();
 

@@ -67,13 +67,7 @@ TFormInstallOCRLanguages::TFormInstallOCRLanguages(TSQL_FrameWork &AFrameWork, Q
     AddDialogCommand(this, bmBase, barSystem, FImages, QStringLiteral("actClose"), QStringLiteral("Close"))
         ->SetOnExecute([this] { done(mrCancel); }, this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *ribbon = new TRibbon(bmBase, this);
-    TRibbonTab *tab = ribbon->AddTab(QStringLiteral("Home"));
-    tab->AddGroup(barControl);
-    tab->AddGroup(barSystem);
-    layout->addWidget(ribbon);
+    QVBoxLayout *layout = AddDialogRibbon(this, bmBase, {barControl, barSystem});
     AddDialogDescription(this, layout,
         QStringLiteral("This wizard helps you install and uninstall OCR languages by downloading or deleting them. "
                        "Mark one or more languages as ON to download and install this languages into the "

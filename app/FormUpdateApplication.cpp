@@ -93,13 +93,7 @@ TFormUpdateApp::TFormUpdateApp(TSQL_FrameWork &AFrameWork, QWidget *AOwner)
     Action(QStringLiteral("actHelp"))->SetOnExecute([this] { emit HelpRequested(kHelpContext); }, this);
     Action(QStringLiteral("actClose"))->SetOnExecute([this] { done(mrCancel); }, this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *ribbon = new TRibbon(bmBase, this);
-    TRibbonTab *tab = ribbon->AddTab(QStringLiteral("Home"));
-    tab->AddGroup(barControl);
-    tab->AddGroup(barSystem);
-    layout->addWidget(ribbon);
+    QVBoxLayout *layout = AddDialogRibbon(this, bmBase, {barControl, barSystem});
     AddDialogDescription(this, layout,
         QStringLiteral("This dialog helps you update your Brindlecove application by downloading its installation "
                        "package from the update server. The package is checked against the checksum published "

@@ -3,6 +3,7 @@
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/ImageList.h"
+#include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ThemeIcons.h"
 
 #include <QLabel>
@@ -30,6 +31,18 @@ TAction *AddDialogCommand(QWidget *AForm, TBarManager *ABarManager, TBar *ABar, 
     button->SetLargeImageIndex(action->ImageIndex());
     ABar->ItemLinks().Add(button);
     return action;
+}
+
+QVBoxLayout *AddDialogRibbon(QWidget *AForm, TBarManager *ABarManager, std::initializer_list<TBar *> ABars)
+{
+    auto *layout = new QVBoxLayout(AForm);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *ribbon = new TRibbon(ABarManager, AForm);
+    TRibbonTab *tab = ribbon->AddTab(QStringLiteral("Home"));
+    for (TBar *bar : ABars)
+        tab->AddGroup(bar);
+    layout->addWidget(ribbon);
+    return layout;
 }
 
 QLabel *AddDialogDescription(QWidget *AForm, QVBoxLayout *ALayout, const QString &AText)

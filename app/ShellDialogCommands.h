@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 class QLabel;
@@ -25,6 +26,8 @@ class TImageList;
 TAction *AddDialogCommand(QWidget *AForm, TBarManager *ABarManager, TBar *ABar, TImageList &AImages,
     const QString &AName, const QString &ACaption, int AImageIndex = 0, const QString &AHint = QString());
 
+/// The form's vertical layout, topped by a ribbon with a tab "Home" holding the bars in order.
+QVBoxLayout *AddDialogRibbon(QWidget *AForm, TBarManager *ABarManager, std::initializer_list<TBar *> ABars);
 /// A word-wrapped description label "lgDescription" added to the layout.
 QLabel *AddDialogDescription(QWidget *AForm, QVBoxLayout *ALayout, const QString &AText);
 /// The hidden label "lblProgressBytes" ("Quantity of downloaded bytes: 0.") and bar "cxProgressBar" (0 to 100).
