@@ -2,6 +2,7 @@
 
 #include "app/CommandLineParameters.h"
 #include "app/FormMainWindow.h"
+#include "app/ShellWindowHooks.h"
 #include "app/StartupRegistrations.h"
 #include "foundation/files/StdVersionInfo.h"
 #include "foundation/text/Format.h"
@@ -217,6 +218,7 @@ int RunBrindlecove(int argc, char **argv)
 
     auto mainWindow = std::make_unique<TfrmMainWindow>(frameWork, session);
     InstallTerminationHandler(*mainWindow);
+    InstallShellWindowHooks(frameWork, *mainWindow);
     if (mainWindow->TryToLoadTargetConnection(commandLine)) {
         mainWindow->show();
         QApplication::exec();
@@ -226,6 +228,7 @@ int RunBrindlecove(int argc, char **argv)
     // The frameworks' pools are joined as the objects go out of scope, before main returns.
     RemoveTerminationHandler();
     mainWindow->CloseAllWindows();
+    RemoveShellWindowHooks();
     mainWindow.reset();
     instanceMarker.reset();
     CommandLineOpenHooks() = {};

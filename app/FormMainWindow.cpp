@@ -791,6 +791,12 @@ void TfrmMainWindow::ConnectScheduled()
                     if (EnsureFirstAdministrator(FSession))
                         UpdateConnectionStatus(QStringLiteral("The administrator account has been created."));
                     UpdateConnectionStatus(QStringLiteral("Authenticating..."));
+                    // The name of the local account is no proof of identity on this system.
+                    if (FFrameWork.FrameWorkSettings.DomainAuthentication)
+                        throw Exception(QStringLiteral(
+                            "Domain authentication is not available on this computer: the name of the local account "
+                            "proves nobody's identity here. Please ask your administrator for an invitation with "
+                            "your own login and password."));
                     FSession.LoginCurrentUser();
                     UpdateConnectionStatus(QStringLiteral("Applying usability settings..."));
                     ApplyUserSettings(skinApplied);

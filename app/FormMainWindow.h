@@ -71,6 +71,8 @@ public:
     /// The session's status when connected, else "Not connected to the database.".
     void UpdateCurrentConnectionStatus();
     void BringForward();
+    /// The GUI session of the logged-in user.
+    TSQL_FrameWorkGuiSession &Session() const { return FSession; }
 
     /// Frees every child window from the last to the first without asking.
     void CloseAllWindows();

@@ -1,8 +1,10 @@
 // Draws the main window with a tabbed child window into docs/screenshots/main-window.png and the
-// connection list into docs/screenshots/connection-list.png; run it under Xvfb:
+// connection list and the connection settings into docs/screenshots/connection-list.png and
+// connection-settings.png; run it under Xvfb:
 // `xvfb-run -a -s "-screen 0 1280x1024x24" app_screenshots docs/screenshots`.
 #include "app/ApplicationShell.h"
 #include "app/FormBackgroundJobManagerGUI.h"
+#include "app/FormEditSettings.h"
 #include "app/FormMainWindow.h"
 #include "app/FormSelectConnection.h"
 #include "foundation/crypto/SettingsCipher.h"
@@ -65,6 +67,14 @@ int main(int argc, char **argv)
         connections.SelectConnection(QStringLiteral("Branch office"));
         connections.show();
         ok = test::SaveScreenshot(connections, target.filePath(QStringLiteral("connection-list.png"))) && ok;
+        connections.hide();
+
+        TfrmEditSettings settings(frameWork, &window);
+        settings.SetConnectionName(QStringLiteral("Branch office"));
+        settings.LoadConnection();
+        settings.SetActiveTab(TfrmEditSettings::tabDatabase);
+        settings.show();
+        ok = test::SaveScreenshot(settings, target.filePath(QStringLiteral("connection-settings.png"))) && ok;
         window.CloseAllWindows();
     }
     TRegistry::SetStorageFolder({});
