@@ -6,12 +6,36 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ThemeIcons.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace bcv {
+
+namespace {
+
+// Theme icons of the commands whose message-button image the program's list has no picture for.
+QString DialogCommandIconName(const QString &AName)
+{
+    static const QHash<QString, QString> icons = {
+        {QStringLiteral("actAccept"), QStringLiteral("dialog-ok")},
+        {QStringLiteral("actClear"), QStringLiteral("edit-clear")},
+        {QStringLiteral("actClose"), QStringLiteral("window-close")},
+        {QStringLiteral("actHelp"), QStringLiteral("help-contents")},
+        {QStringLiteral("actPaste"), QStringLiteral("edit-paste")},
+        {QStringLiteral("actSave"), QStringLiteral("document-save")},
+        {QStringLiteral("actSaveAndClose"), QStringLiteral("document-save-as")},
+        {QStringLiteral("actStartInstall"), QStringLiteral("run-install")},
+        {QStringLiteral("actStartUpdate"), QStringLiteral("system-software-update")},
+        {QStringLiteral("actStopInstall"), QStringLiteral("process-stop")},
+    };
+    return icons.value(AName, QStringLiteral("system-run"));
+}
+
+} // namespace
 
 TAction *AddDialogCommand(QWidget *AForm, TBarManager *ABarManager, TBar *ABar, TImageList &AImages,
     const QString &AName, const QString &ACaption, int AImageIndex, const QString &AHint)
@@ -23,8 +47,12 @@ TAction *AddDialogCommand(QWidget *AForm, TBarManager *ABarManager, TBar *ABar, 
     if (!AHint.isEmpty())
         action->SetHint(AHint);
     action->SetImages(&AImages);
-    action->SetImageIndex(AImages.Add(
-        ProgramIcon(TProgramImageList::MessageButtons, AImageIndex).pixmap(AImages.Width(), AImages.Height())));
+    QIcon icon = ProgramIcon(TProgramImageList::MessageButtons, AImageIndex);
+    if (icon.isNull()) {
+        InstallIconTheme();
+        icon = QIcon::fromTheme(DialogCommandIconName(AName));
+    }
+    action->SetImageIndex(AImages.Add(icon.pixmap(AImages.Width(), AImages.Height())));
     auto *button = new TBarLargeButton(ABarManager);
     button->setObjectName(QStringLiteral("lb") + AName.mid(3));
     button->SetAction(action);
