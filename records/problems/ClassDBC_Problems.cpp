@@ -299,17 +299,54 @@ void TDBC_ProblemRecord::WriteAndPost(TUserActionType AUserActionType, const QSt
     TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
 }
 
+namespace {
+
+std::mutex GEmailLinkerLock;
+TProblemEmailLinker GEmailLinker;
+
+/// The installed linker; raises when none is, before anything was written.
+TProblemEmailLinker EmailLinker()
+{
+    std::lock_guard guard(GEmailLinkerLock);
+    if (!GEmailLinker)
+        throw Exception(QStringLiteral("Cannot attach the e-mail to the problem: e-mail storage is not available in "
+                                       "this program. Nothing was changed."));
+    return GEmailLinker;
+}
+
+} // namespace
+
+void InstallProblemEmailLinker(TProblemEmailLinker ALinker)
+{
+    std::lock_guard guard(GEmailLinkerLock);
+    GEmailLinker = std::move(ALinker);
+}
+
 qint64 TDBC_ProblemRecord::CreateNewProblem(TWF_OwnerAssignmentMode AOwnerAssignmentMode, const TWF_WriteFrame &AFrame)
 {
+    return CreateNewProblemWithEmail(AOwnerAssignmentMode, 0, AFrame);
+}
+
+qint64 TDBC_ProblemRecord::CreateNewProblemWithEmail(
+    TWF_OwnerAssignmentMode AOwnerAssignmentMode, qint64 AEmailID, const TWF_WriteFrame &AFrame)
+{
+    const TProblemEmailLinker linker = AEmailID != 0 ? EmailLinker() : TProblemEmailLinker();
     SetIdentityValue(0);
     SetProblemStatus(false);
     NotifyDBC_Insert(AFrame.Broadcaster, false);
+    if (linker)
+        linker(*FParentDBC->DBC_Factory(), AEmailID, GetProblemID(), GetTaskID(), AFrame.Broadcaster, AFrame.Thread);
     std::unique_ptr<TDBC_UserActionRecord> action = Prepare(uatProblemCreate, AFrame);
     action->ForAssignee(GetProblemOwnerID(), AOwnerAssignmentMode);
+    QStringList extra;
     if (GetProblemTriggerID() != 0)
-        action->ExtraAction(QStringLiteral("using ")
-            + FParentDBC->DBC_Factory()->GetDBC<TDBC_ProblemTriggers>()->BuildProblemTriggerName(
-                GetProblemTriggerID(), true));
+        extra << QStringLiteral("using ")
+                + FParentDBC->DBC_Factory()->GetDBC<TDBC_ProblemTriggers>()->BuildProblemTriggerName(
+                    GetProblemTriggerID(), true);
+    if (linker)
+        extra << QStringLiteral("and attached an email as the source of the problem");
+    if (!extra.isEmpty())
+        action->ExtraAction(extra.join(QLatin1Char(' ')));
     TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
     return GetProblemID();
 }
@@ -380,6 +417,28 @@ void TDBC_ProblemRecord::SolveProblem(TDBC_Factory *ADBC_Factory, qint64 AProble
     RunRecordWrite(&Problems(ADBC_Factory), AProblemID, AFrame, QStringLiteral("Solving a problem"),
         [](TDBC_Record &ARecord, const TWF_WriteFrame &AWorkerFrame) {
             static_cast<TDBC_ProblemRecord &>(ARecord).SolveProblem(AWorkerFrame);
+        });
+}
+
+void TDBC_ProblemRecord::SolveProblemByEmail(
+    TDBC_Factory *ADBC_Factory, qint64 AProblemID, qint64 AEmailID, const TWF_WriteFrame &AFrame)
+{
+    if (AEmailID == 0) {
+        SolveProblem(ADBC_Factory, AProblemID, AFrame);
+        return;
+    }
+    const TProblemEmailLinker linker = EmailLinker();
+    RunRecordWrite(&Problems(ADBC_Factory), AProblemID, AFrame, QStringLiteral("Solving a problem"),
+        [linker, AEmailID](TDBC_Record &ARecord, const TWF_WriteFrame &AWorkerFrame) {
+            auto &problem = static_cast<TDBC_ProblemRecord &>(ARecord);
+            problem.ResetModified();
+            problem.SetProblemStatus(true);
+            problem.NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
+            linker(*problem.FParentDBC->DBC_Factory(), AEmailID, problem.GetProblemID(), problem.GetTaskID(),
+                AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
+            std::unique_ptr<TDBC_UserActionRecord> action = problem.Prepare(uatProblemSolve, AWorkerFrame);
+            action->ExtraAction(QStringLiteral("and attached an email as a solution"));
+            TDBC_UserActionRecord::Post(std::move(action), AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
         });
 }
 
