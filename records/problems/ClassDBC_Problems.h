@@ -199,9 +199,21 @@ private:
     std::mutex FColumnsLock;
 };
 
-/// Bulk problem writes. Each forks onto the problems pool without a worker in the frame and otherwise
-/// works through the rows on the frame's worker, stopping at the first failure.
-struct TDBC_ProblemRecordTable {
+/// An in-memory result set of problem rows (TT_EXCEPTIONS, keyed by EX_ID), loaded with the LoadTable
+/// forms of TDBC_Table, and the bulk problem writes. Each bulk write forks onto the problems pool without
+/// a worker in the frame and otherwise works through the rows on the frame's worker under the table's
+/// lock, stopping at the first failure.
+class TDBC_ProblemRecordTable : public TDBC_Table
+{
+public:
+    explicit TDBC_ProblemRecordTable(TDBC_Factory *ADBC_Factory);
+    static std::unique_ptr<TDBC_ProblemRecordTable> Create(TDBC_Factory *ADBC_Factory);
+
+    /// A new table of the same factory, with copies of every row when asked. The caller owns it.
+    std::unique_ptr<TSQL_Table> GetCopy(bool ACopyRecords) override;
+    /// Every row in table order, under the table's lock; false when the handler stopped.
+    bool Iterate(const std::function<void(TDBC_ProblemRecord *ARecord, bool &AStop)> &AIterateHandler);
+
     static void SolveProblemsByProblemTrigger(
         TDBC_Factory *ADBC_Factory, qint64 AProblemTriggerID, const TWF_WriteFrame &AFrame);
     static void SolveProblemsByProblemTemplate(
@@ -220,6 +232,9 @@ struct TDBC_ProblemRecordTable {
     /// One server time for every listed problem.
     static void UpdateProblemNotificationTimeStamp(
         TDBC_Factory *ADBC_Factory, const QList<qint64> &AProblemIDs, const TWF_WriteFrame &AFrame);
+
+private:
+    TDBC_Factory *FDBC_Factory;
 };
 
 } // namespace bcv

@@ -225,6 +225,38 @@ TEST_F(ProblemRecords, ProblemsAreSolvedReopenedReassignedAndCounted)
         << "the second reassignment finds nothing to change";
 }
 
+TEST_F(ProblemRecords, ListedProblemsAreSolvedAndReassignedSolvedOnesToo)
+{
+    const qint64 a = NewProblem(10, 40, 60);
+    const qint64 b = NewProblem(11, 40);
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemRecordTable::SolveProblemsByProblemTrigger(FA, 60, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemRecordTable::SolveProblems(FA, {a, b, 0}, AFrame); });
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_ProblemRecordTable::ReassignProblemOwner(FA, QList<qint64>({a, b}), 7, oamManual, AFrame);
+    });
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_ProblemRecordTable::ReassignProblemOwner(FA, QList<qint64>({a}), 9, oamManual, AFrame);
+    });
+    EXPECT_EQ(StoredProblems(),
+        QStringList({QStringLiteral("%1:10:60:40:9:1").arg(a), QStringLiteral("%1:11:null:40:7:1").arg(b)}));
+    EXPECT_EQ(ActionTypes(),
+        QStringList({QStringLiteral("207:%1").arg(a), QStringLiteral("207:%1").arg(b), QStringLiteral("206:%1").arg(a),
+            QStringLiteral("206:%1").arg(a), QStringLiteral("206:%1").arg(b), QStringLiteral("210:%1").arg(a)}))
+        << "the trigger's problem is solved twice; the owner already holding a problem logs nothing";
+
+    TDBC_ProblemRecordTable table(FA);
+    table.LoadTable(TStdUniqueIdList(0, true), QString(), {});
+    TSQL_WhereQueryBuilder where;
+    where.AddCondition(
+        QStringLiteral("TASK_ID"), Variant(qint64(40)), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
+    table.LoadTable(where, QStringLiteral("EX_ID"), {});
+    const std::unique_ptr<TSQL_Table> copy = table.GetCopy(true);
+    QList<qint64> owners;
+    static_cast<TDBC_ProblemRecordTable &>(*copy).Iterate(
+        [&](TDBC_ProblemRecord *ARecord, bool &) { owners << ARecord->GetProblemOwnerID(); });
+    EXPECT_EQ(owners, QList<qint64>({9, 7}));
+}
+
 TEST_F(ProblemRecords, ATriggerRaisesItsProblemOnANewTaskOnce)
 {
     Exec(QStringLiteral("INSERT INTO TT_INTERRUPTS (INT_ID, INT_NAME, INT_ENABLED, TASK_TYPE_ID, ET_ID, "
