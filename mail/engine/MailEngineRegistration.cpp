@@ -4,6 +4,7 @@
 #include "mail/engine/ClassDBC_SyncedEmailAccounts.h"
 #include "mail/engine/ClassDBC_SyncedEmails.h"
 #include "mail/engine/ClassDBC_UnsentEmails.h"
+#include "records/problems/ClassDBC_Problems.h"
 
 namespace bcv {
 
@@ -12,6 +13,10 @@ void RegisterMailEngine()
     TDBC_Factory::RegisterClass<TDBC_SyncedEmails>();
     TDBC_Factory::RegisterClass<TDBC_UnsentEmails>();
     TDBC_Factory::RegisterClass<TDBC_SyncedEmailAccounts>();
+    InstallProblemEmailLinker([](TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 AProblemID, qint64 ATaskID,
+                                  void *ABroadcaster, TStdPooledThread *AThread) {
+        TDBC_SyncedEmailRecord::SetEmailProblemID(ADBC_Factory, AEmailID, AProblemID, ATaskID, ABroadcaster, AThread);
+    });
 }
 
 } // namespace bcv

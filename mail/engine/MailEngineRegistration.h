@@ -3,8 +3,9 @@
 
 namespace bcv {
 
-/// Registers TDBC_SyncedEmails, TDBC_UnsentEmails and TDBC_SyncedEmailAccounts with the controller factory. Call once
-/// at start-up, before the first factory connects, in every program that stores or shows mail.
+/// Registers TDBC_SyncedEmails, TDBC_UnsentEmails and TDBC_SyncedEmailAccounts with the controller factory and
+/// installs the problems' e-mail linker. Call once at start-up, before the first factory connects, in every
+/// program that stores or shows mail.
 void RegisterMailEngine();
 
 } // namespace bcv

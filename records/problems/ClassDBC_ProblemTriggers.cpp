@@ -383,6 +383,30 @@ int TDBC_ProblemTriggerRecord::RunProblemTrigger(
     return raised;
 }
 
+// ---- Record table
+
+TDBC_ProblemTriggerRecordTable::TDBC_ProblemTriggerRecordTable(TDBC_Factory *ADBC_Factory)
+    : TDBC_Table(&Triggers(ADBC_Factory), QStringLiteral("TT_INTERRUPTS"), QStringLiteral("INT_ID"),
+        QStringLiteral("INT_DELETED"), QString(), 0),
+      FDBC_Factory(ADBC_Factory)
+{ }
+
+std::unique_ptr<TSQL_Table> TDBC_ProblemTriggerRecordTable::GetCopy(bool ACopyRecords)
+{
+    auto copy = std::make_unique<TDBC_ProblemTriggerRecordTable>(FDBC_Factory);
+    if (ACopyRecords)
+        copy->AddRecordsFromSqlTable(*this);
+    return copy;
+}
+
+bool TDBC_ProblemTriggerRecordTable::Iterate(
+    const std::function<void(TDBC_ProblemTriggerRecord *ARecord, bool &AStop)> &AIterateHandler)
+{
+    return TSQL_Table::Iterate(fAll, [&](TSQL_Record *ARecord, bool &AStop) {
+        AIterateHandler(static_cast<TDBC_ProblemTriggerRecord *>(ARecord), AStop);
+    });
+}
+
 // ---- Bulk writes
 
 namespace {
@@ -393,16 +417,15 @@ void DeleteLiveTriggers(
 {
     if (AID == 0)
         return;
-    ForEachTrigger(
-        ADBC_Factory, AWhat, AFrame,
-        [=] {
-            TSQL_WhereQueryBuilder where;
-            AddEquals(where, AField, Variant(AID), ftLargeint);
-            return LiveTriggerIDs(ADBC_Factory, QString(), where);
-        },
-        [ADBC_Factory](qint64 ATriggerID, const TWF_WriteFrame &AWorkerFrame) {
-            ReadTrigger(ADBC_Factory, ATriggerID)->DeleteProblemTrigger(true, AWorkerFrame);
-        });
+    ForkOrRunWrite(Triggers(ADBC_Factory).ThreadPool(), AFrame, AWhat, [=](const TWF_WriteFrame &AWorkerFrame) {
+        TDBC_ProblemTriggerRecordTable table(ADBC_Factory);
+        TSQL_WhereQueryBuilder where;
+        AddEquals(where, QStringLiteral("[TT_INTERRUPTS].[INT_DELETED]"), Variant(false), ftBoolean);
+        AddEquals(where, AField, Variant(AID), ftLargeint);
+        table.LoadTable(where, QString(), {});
+        table.Iterate(
+            [&](TDBC_ProblemTriggerRecord *ARecord, bool &) { ARecord->DeleteProblemTrigger(true, AWorkerFrame); });
+    });
 }
 
 } // namespace

@@ -105,7 +105,16 @@ private:
 
 /// Bulk trigger writes and the run on a new task. Each does nothing for id 0 and forks onto the triggers
 /// pool without a worker in the frame.
-struct TDBC_ProblemTriggerRecordTable {
+class TDBC_ProblemTriggerRecordTable : public TDBC_Table
+{
+public:
+    explicit TDBC_ProblemTriggerRecordTable(TDBC_Factory *ADBC_Factory);
+
+    /// A new table of the same factory, with copies of every row when asked. The caller owns it.
+    std::unique_ptr<TSQL_Table> GetCopy(bool ACopyRecords) override;
+    /// Every row in load order; true when the handler stopped.
+    bool Iterate(const std::function<void(TDBC_ProblemTriggerRecord *ARecord, bool &AStop)> &AIterateHandler);
+
     /// Deletes the live triggers of the problem template, their pending problems solved.
     static void DeleteProblemTriggersByProblemTemplate(
         TDBC_Factory *ADBC_Factory, qint64 AProblemTemplateID, const TWF_WriteFrame &AFrame);
@@ -120,6 +129,9 @@ struct TDBC_ProblemTriggerRecordTable {
     /// Runs every live, enabled, unexpired trigger on a new task of a project made from a task template.
     static void RunProblemTriggersOnTask(TDBC_Factory *ADBC_Factory, qint64 ATaskID, qint64 ATaskTemplateID,
         qint64 AProjectID, qint64 ACustomerID, qint64 ATaskOwnerID, const TWF_WriteFrame &AFrame);
+
+private:
+    TDBC_Factory *FDBC_Factory;
 };
 
 /// One per factory (TDBC_Factory::GetDBC<TDBC_ProblemTriggers>); keeps no rows and does not poll.

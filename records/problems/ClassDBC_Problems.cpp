@@ -38,23 +38,43 @@ void ForEachProblem(TDBC_Factory *ADBC_Factory, const QString &AWhat, const TWF_
     ForEachID(Problems(ADBC_Factory).ThreadPool(), AWhat, AFrame, std::move(AIDs), std::move(AOperation));
 }
 
-/// Solves the pending problems whose id column AField holds AID.
-void SolvePendingProblems(
-    TDBC_Factory *ADBC_Factory, const QString &AWhat, const QString &AField, qint64 AID, const TWF_WriteFrame &AFrame)
+/// A problem table loaded on a worker by ALoad, every row handed to AOperation under the table's lock.
+void ForEachLoadedProblem(TDBC_Factory *ADBC_Factory, const QString &AWhat, const TWF_WriteFrame &AFrame,
+    std::function<void(TDBC_ProblemRecordTable &ATable)> ALoad,
+    std::function<void(TDBC_ProblemRecord &AProblem, const TWF_WriteFrame &AFrame)> AOperation)
+{
+    ForkOrRunWrite(Problems(ADBC_Factory).ThreadPool(), AFrame, AWhat, [=](const TWF_WriteFrame &AWorkerFrame) {
+        TDBC_ProblemRecordTable table(ADBC_Factory);
+        ALoad(table);
+        table.Iterate([&](TDBC_ProblemRecord *ARecord, bool &) { AOperation(*ARecord, AWorkerFrame); });
+    });
+}
+
+/// Loads the rows of the ids in batches.
+void LoadProblemsByIds(TDBC_ProblemRecordTable &ATable, const QList<qint64> &AProblemIDs)
+{
+    TStdUniqueIdList ids(AProblemIDs.size(), true);
+    for (qint64 id : AProblemIDs)
+        if (id != 0)
+            ids.TryAdd(id);
+    ATable.LoadTable(ids, QString(), {});
+}
+
+/// Solves the pending problems whose id column (index AFieldIndex) holds AID.
+void SolvePendingProblems(TDBC_Factory *ADBC_Factory, const QString &AWhat, int TDBC_Problems::*AField, qint64 AID,
+    const TWF_WriteFrame &AFrame)
 {
     if (AID == 0)
         return;
-    ForEachProblem(
+    ForEachLoadedProblem(
         ADBC_Factory, AWhat, AFrame,
-        [=] {
-            TSQL_WhereQueryBuilder where;
-            AddEquals(where, AField, Variant(AID), ftLargeint);
-            AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[EX_CLEARED]"), Variant(false), ftBoolean);
-            return SelectProblemIDs(ADBC_Factory, QString(), where);
+        [=](TDBC_ProblemRecordTable &ATable) {
+            const TDBC_Problems &c = Problems(ADBC_Factory);
+            ATable.LoadTable({TIndexedVariant::Create(c.*AField, Variant(AID)),
+                                 TIndexedVariant::Create(c.IDX_PROBLEM_IS_CLEARED, Variant(false))},
+                QString(), {});
         },
-        [ADBC_Factory](qint64 AProblemID, const TWF_WriteFrame &AWorkerFrame) {
-            TDBC_ProblemRecord::SolveProblem(ADBC_Factory, AProblemID, AWorkerFrame);
-        });
+        [](TDBC_ProblemRecord &AProblem, const TWF_WriteFrame &AWorkerFrame) { AProblem.SolveProblem(AWorkerFrame); });
 }
 
 } // namespace
@@ -299,17 +319,54 @@ void TDBC_ProblemRecord::WriteAndPost(TUserActionType AUserActionType, const QSt
     TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
 }
 
+namespace {
+
+std::mutex GEmailLinkerLock;
+TProblemEmailLinker GEmailLinker;
+
+/// The installed linker; raises when none is, before anything was written.
+TProblemEmailLinker EmailLinker()
+{
+    std::lock_guard guard(GEmailLinkerLock);
+    if (!GEmailLinker)
+        throw Exception(QStringLiteral("Cannot attach the e-mail to the problem: e-mail storage is not available in "
+                                       "this program. Nothing was changed."));
+    return GEmailLinker;
+}
+
+} // namespace
+
+void InstallProblemEmailLinker(TProblemEmailLinker ALinker)
+{
+    std::lock_guard guard(GEmailLinkerLock);
+    GEmailLinker = std::move(ALinker);
+}
+
 qint64 TDBC_ProblemRecord::CreateNewProblem(TWF_OwnerAssignmentMode AOwnerAssignmentMode, const TWF_WriteFrame &AFrame)
 {
+    return CreateNewProblemWithEmail(AOwnerAssignmentMode, 0, AFrame);
+}
+
+qint64 TDBC_ProblemRecord::CreateNewProblemWithEmail(
+    TWF_OwnerAssignmentMode AOwnerAssignmentMode, qint64 AEmailID, const TWF_WriteFrame &AFrame)
+{
+    const TProblemEmailLinker linker = AEmailID != 0 ? EmailLinker() : TProblemEmailLinker();
     SetIdentityValue(0);
     SetProblemStatus(false);
     NotifyDBC_Insert(AFrame.Broadcaster, false);
+    if (linker)
+        linker(*FParentDBC->DBC_Factory(), AEmailID, GetProblemID(), GetTaskID(), AFrame.Broadcaster, AFrame.Thread);
     std::unique_ptr<TDBC_UserActionRecord> action = Prepare(uatProblemCreate, AFrame);
     action->ForAssignee(GetProblemOwnerID(), AOwnerAssignmentMode);
+    QStringList extra;
     if (GetProblemTriggerID() != 0)
-        action->ExtraAction(QStringLiteral("using ")
-            + FParentDBC->DBC_Factory()->GetDBC<TDBC_ProblemTriggers>()->BuildProblemTriggerName(
-                GetProblemTriggerID(), true));
+        extra << QStringLiteral("using ")
+                + FParentDBC->DBC_Factory()->GetDBC<TDBC_ProblemTriggers>()->BuildProblemTriggerName(
+                    GetProblemTriggerID(), true);
+    if (linker)
+        extra << QStringLiteral("and attached an email as the source of the problem");
+    if (!extra.isEmpty())
+        action->ExtraAction(extra.join(QLatin1Char(' ')));
     TDBC_UserActionRecord::Post(std::move(action), AFrame.Broadcaster, AFrame.Thread);
     return GetProblemID();
 }
@@ -380,6 +437,28 @@ void TDBC_ProblemRecord::SolveProblem(TDBC_Factory *ADBC_Factory, qint64 AProble
     RunRecordWrite(&Problems(ADBC_Factory), AProblemID, AFrame, QStringLiteral("Solving a problem"),
         [](TDBC_Record &ARecord, const TWF_WriteFrame &AWorkerFrame) {
             static_cast<TDBC_ProblemRecord &>(ARecord).SolveProblem(AWorkerFrame);
+        });
+}
+
+void TDBC_ProblemRecord::SolveProblemByEmail(
+    TDBC_Factory *ADBC_Factory, qint64 AProblemID, qint64 AEmailID, const TWF_WriteFrame &AFrame)
+{
+    if (AEmailID == 0) {
+        SolveProblem(ADBC_Factory, AProblemID, AFrame);
+        return;
+    }
+    const TProblemEmailLinker linker = EmailLinker();
+    RunRecordWrite(&Problems(ADBC_Factory), AProblemID, AFrame, QStringLiteral("Solving a problem"),
+        [linker, AEmailID](TDBC_Record &ARecord, const TWF_WriteFrame &AWorkerFrame) {
+            auto &problem = static_cast<TDBC_ProblemRecord &>(ARecord);
+            problem.ResetModified();
+            problem.SetProblemStatus(true);
+            problem.NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
+            linker(*problem.FParentDBC->DBC_Factory(), AEmailID, problem.GetProblemID(), problem.GetTaskID(),
+                AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
+            std::unique_ptr<TDBC_UserActionRecord> action = problem.Prepare(uatProblemSolve, AWorkerFrame);
+            action->ExtraAction(QStringLiteral("and attached an email as a solution"));
+            TDBC_UserActionRecord::Post(std::move(action), AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
         });
 }
 
@@ -631,20 +710,47 @@ TProblemMacroValues TDBC_Problems::GetProblemMacros(qint64 AProblemID, bool ALon
     return values;
 }
 
+// ---- Record table
+
+TDBC_ProblemRecordTable::TDBC_ProblemRecordTable(TDBC_Factory *ADBC_Factory)
+    : TDBC_Table(&Problems(ADBC_Factory), kTable, QStringLiteral("EX_ID"), QString(), QString(), 0),
+      FDBC_Factory(ADBC_Factory)
+{ }
+
+std::unique_ptr<TDBC_ProblemRecordTable> TDBC_ProblemRecordTable::Create(TDBC_Factory *ADBC_Factory)
+{
+    return std::make_unique<TDBC_ProblemRecordTable>(ADBC_Factory);
+}
+
+std::unique_ptr<TSQL_Table> TDBC_ProblemRecordTable::GetCopy(bool ACopyRecords)
+{
+    auto copy = std::make_unique<TDBC_ProblemRecordTable>(FDBC_Factory);
+    if (ACopyRecords)
+        copy->AddRecordsFromSqlTable(*this);
+    return copy;
+}
+
+bool TDBC_ProblemRecordTable::Iterate(
+    const std::function<void(TDBC_ProblemRecord *ARecord, bool &AStop)> &AIterateHandler)
+{
+    return TSQL_Table::Iterate(fAll,
+        [&](TSQL_Record *ARecord, bool &AStop) { AIterateHandler(static_cast<TDBC_ProblemRecord *>(ARecord), AStop); });
+}
+
 // ---- Bulk writes
 
 void TDBC_ProblemRecordTable::SolveProblemsByProblemTrigger(
     TDBC_Factory *ADBC_Factory, qint64 AProblemTriggerID, const TWF_WriteFrame &AFrame)
 {
     SolvePendingProblems(ADBC_Factory, QStringLiteral("Solving the problems of a problem trigger"),
-        QStringLiteral("[TT_EXCEPTIONS].[INT_ID]"), AProblemTriggerID, AFrame);
+        &TDBC_Problems::IDX_PROBLEM_TRIGGER_ID, AProblemTriggerID, AFrame);
 }
 
 void TDBC_ProblemRecordTable::SolveProblemsByProblemTemplate(
     TDBC_Factory *ADBC_Factory, qint64 AProblemTemplateID, const TWF_WriteFrame &AFrame)
 {
     SolvePendingProblems(ADBC_Factory, QStringLiteral("Solving the problems of a problem template"),
-        QStringLiteral("[TT_EXCEPTIONS].[EX_TYPE]"), AProblemTemplateID, AFrame);
+        &TDBC_Problems::IDX_PROBLEM_TEMPLATE_ID, AProblemTemplateID, AFrame);
 }
 
 void TDBC_ProblemRecordTable::SolveProblemsByTask(
@@ -671,26 +777,23 @@ void TDBC_ProblemRecordTable::SolveProblems(
 {
     if (AProblemIDs.isEmpty())
         return;
-    ForEachProblem(
-        ADBC_Factory, QStringLiteral("Solving problems"), AFrame, [AProblemIDs] { return AProblemIDs; },
-        [ADBC_Factory](qint64 AID, const TWF_WriteFrame &AWorkerFrame) {
-            TDBC_ProblemRecord::SolveProblem(ADBC_Factory, AID, AWorkerFrame);
-        });
+    ForEachLoadedProblem(
+        ADBC_Factory, QStringLiteral("Solving problems"), AFrame,
+        [AProblemIDs](TDBC_ProblemRecordTable &ATable) { LoadProblemsByIds(ATable, AProblemIDs); },
+        [](TDBC_ProblemRecord &AProblem, const TWF_WriteFrame &AWorkerFrame) { AProblem.SolveProblem(AWorkerFrame); });
 }
 
 namespace {
 
-void ReassignRows(TDBC_Factory *ADBC_Factory, const QString &AWhat, const TWF_WriteFrame &AFrame,
-    std::function<QList<qint64>()> AIDs, qint64 ANewOwnerID, TWF_OwnerAssignmentMode AOwnerAssignmentMode)
+void ReassignRows(TDBC_Factory *ADBC_Factory, const TWF_WriteFrame &AFrame,
+    std::function<void(TDBC_ProblemRecordTable &ATable)> ALoad, qint64 ANewOwnerID,
+    TWF_OwnerAssignmentMode AOwnerAssignmentMode)
 {
-    ForEachProblem(ADBC_Factory, AWhat, AFrame, std::move(AIDs), [=](qint64 AID, const TWF_WriteFrame &AWorkerFrame) {
-        std::unique_ptr<TDBC_Record> row = Problems(ADBC_Factory).CreateDatabaseRecord();
-        row->SetIdentityValue(AID);
-        row->ExecSelect();
-        auto &problem = static_cast<TDBC_ProblemRecord &>(*row);
-        if (problem.GetProblemOwnerID() != ANewOwnerID)
-            problem.ReassignProblem(ANewOwnerID, AOwnerAssignmentMode, AWorkerFrame);
-    });
+    ForEachLoadedProblem(ADBC_Factory, QStringLiteral("Reassigning problems"), AFrame, std::move(ALoad),
+        [=](TDBC_ProblemRecord &AProblem, const TWF_WriteFrame &AWorkerFrame) {
+            if (AProblem.GetProblemOwnerID() != ANewOwnerID)
+                AProblem.ReassignProblem(ANewOwnerID, AOwnerAssignmentMode, AWorkerFrame);
+        });
 }
 
 } // namespace
@@ -699,15 +802,15 @@ void TDBC_ProblemRecordTable::ReassignProblemOwner(TDBC_Factory *ADBC_Factory, q
     qint64 ATaskID, TWF_OwnerAssignmentMode AOwnerAssignmentMode, const TWF_WriteFrame &AFrame)
 {
     ReassignRows(
-        ADBC_Factory, QStringLiteral("Reassigning problems"), AFrame,
-        [=] {
+        ADBC_Factory, AFrame,
+        [=](TDBC_ProblemRecordTable &ATable) {
             TSQL_WhereQueryBuilder where;
             AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[EX_CLEARED]"), Variant(false), ftBoolean);
             if (AOldOwnerID != 0)
                 AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[OWNER_ID]"), Variant(AOldOwnerID), ftLargeint);
             if (ATaskID != 0)
                 AddEquals(where, QStringLiteral("[TT_EXCEPTIONS].[TASK_ID]"), Variant(ATaskID), ftLargeint);
-            return SelectProblemIDs(ADBC_Factory, QString(), where);
+            ATable.LoadTable(where, QString(), {});
         },
         ANewOwnerID, AOwnerAssignmentMode);
 }
@@ -718,8 +821,9 @@ void TDBC_ProblemRecordTable::ReassignProblemOwner(TDBC_Factory *ADBC_Factory, c
     if (AProblemIDs.isEmpty())
         return;
     ReassignRows(
-        ADBC_Factory, QStringLiteral("Reassigning problems"), AFrame, [AProblemIDs] { return AProblemIDs; },
-        ANewOwnerID, AOwnerAssignmentMode);
+        ADBC_Factory, AFrame,
+        [AProblemIDs](TDBC_ProblemRecordTable &ATable) { LoadProblemsByIds(ATable, AProblemIDs); }, ANewOwnerID,
+        AOwnerAssignmentMode);
 }
 
 void TDBC_ProblemRecordTable::UpdateProblemNotificationTimeStamp(

@@ -10,6 +10,7 @@
 #include "security/UserActionType.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -18,6 +19,14 @@ namespace bcv {
 class TDBC_Problems;
 class TDBC_UserActionRecord;
 class TStdUniqueIdList;
+class TStdPooledThread;
+
+/// Links a stored e-mail to a problem and the problem's task. The e-mail engine sits above the record
+/// layer, so it installs this at start-up; without it linking an e-mail raises an error.
+using TProblemEmailLinker = std::function<void(TDBC_Factory &ADBC_Factory, qint64 AEmailID, qint64 AProblemID,
+    qint64 ATaskID, void *ABroadcaster, TStdPooledThread *AThread)>;
+/// Installs (or, with an empty function, removes) the e-mail linker. Thread-safe.
+void InstallProblemEmailLinker(TProblemEmailLinker ALinker);
 
 /// A problem row: pending or solved, owned by a user, raised from a template (maybe by a trigger) on a
 /// client and task. Record forms run on the calling thread; class forms with an id fork onto the
@@ -77,6 +86,10 @@ public:
     // ---- Writes
     /// Inserts the filled row as pending; audit 207 (naming the trigger when there is one). The new id.
     qint64 CreateNewProblem(TWF_OwnerAssignmentMode AOwnerAssignmentMode, const TWF_WriteFrame &AFrame);
+    /// As CreateNewProblem, then links the stored e-mail to the new problem and its task. E-mail id 0:
+    /// exactly CreateNewProblem.
+    qint64 CreateNewProblemWithEmail(
+        TWF_OwnerAssignmentMode AOwnerAssignmentMode, qint64 AEmailID, const TWF_WriteFrame &AFrame);
     /// Builds and inserts a problem on the calling thread (never forks); the caller owns the result.
     static std::unique_ptr<TDBC_ProblemRecord> CreateNewProblem(TDBC_Factory *ADBC_Factory, qint64 AProblemTemplateID,
         qint64 ACustomerID, qint64 ATaskID, qint64 AOwnerID, qint64 AProblemTriggerID,
@@ -94,6 +107,9 @@ public:
     /// Solved (the notification time stays); audit 206.
     void SolveProblem(const TWF_WriteFrame &AFrame);
     static void SolveProblem(TDBC_Factory *ADBC_Factory, qint64 AProblemID, const TWF_WriteFrame &AFrame);
+    /// Solves and links the stored e-mail as the solution; e-mail id 0: exactly the class SolveProblem.
+    static void SolveProblemByEmail(
+        TDBC_Factory *ADBC_Factory, qint64 AProblemID, qint64 AEmailID, const TWF_WriteFrame &AFrame);
     void SolveProblemWithSolution(const TExtRichText &AProblemSolution, const TWF_WriteFrame &AFrame);
     static void SolveProblemWithSolution(TDBC_Factory *ADBC_Factory, qint64 AProblemID,
         const TExtRichText &AProblemSolution, const TWF_WriteFrame &AFrame);
@@ -183,9 +199,21 @@ private:
     std::mutex FColumnsLock;
 };
 
-/// Bulk problem writes. Each forks onto the problems pool without a worker in the frame and otherwise
-/// works through the rows on the frame's worker, stopping at the first failure.
-struct TDBC_ProblemRecordTable {
+/// An in-memory result set of problem rows (TT_EXCEPTIONS, keyed by EX_ID), loaded with the LoadTable
+/// forms of TDBC_Table, and the bulk problem writes. Each bulk write forks onto the problems pool without
+/// a worker in the frame and otherwise works through the rows on the frame's worker under the table's
+/// lock, stopping at the first failure.
+class TDBC_ProblemRecordTable : public TDBC_Table
+{
+public:
+    explicit TDBC_ProblemRecordTable(TDBC_Factory *ADBC_Factory);
+    static std::unique_ptr<TDBC_ProblemRecordTable> Create(TDBC_Factory *ADBC_Factory);
+
+    /// A new table of the same factory, with copies of every row when asked. The caller owns it.
+    std::unique_ptr<TSQL_Table> GetCopy(bool ACopyRecords) override;
+    /// Every row in table order, under the table's lock; false when the handler stopped.
+    bool Iterate(const std::function<void(TDBC_ProblemRecord *ARecord, bool &AStop)> &AIterateHandler);
+
     static void SolveProblemsByProblemTrigger(
         TDBC_Factory *ADBC_Factory, qint64 AProblemTriggerID, const TWF_WriteFrame &AFrame);
     static void SolveProblemsByProblemTemplate(
@@ -204,6 +232,9 @@ struct TDBC_ProblemRecordTable {
     /// One server time for every listed problem.
     static void UpdateProblemNotificationTimeStamp(
         TDBC_Factory *ADBC_Factory, const QList<qint64> &AProblemIDs, const TWF_WriteFrame &AFrame);
+
+private:
+    TDBC_Factory *FDBC_Factory;
 };
 
 } // namespace bcv
