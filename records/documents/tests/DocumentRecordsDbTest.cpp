@@ -310,6 +310,8 @@ TEST_F(DocumentRecords, FolderQueriesAndFolderDeletesReachTheDocuments)
     const qint64 first = UploadBytes("a", target);
     target.FolderID = 120;
     const qint64 last = UploadBytes("b", target);
+    // Audit rows of separate writes are posted by the pool in any order: let the uploads' rows land first.
+    WaitForWrites();
     TStdUniqueIdList folders(120, true);
     for (qint64 folder = 1; folder <= 120; ++folder)
         folders.TryAdd(folder);
