@@ -3,6 +3,8 @@
 #include "platform/widgets/GridFilterCriteria.h"
 #include "platform/widgets/GridTableView.h"
 
+#include <algorithm>
+
 namespace bcv {
 
 namespace {
@@ -21,14 +23,18 @@ void TGridDataController::EnsureStride()
         return;
     std::vector<Variant> values(size_t(FRecordCount) * size_t(stride));
     std::vector<QString> texts(size_t(FRecordCount) * size_t(stride));
+    std::vector<char> valid(size_t(FRecordCount) * size_t(stride), 0);
     for (int r = 0; r < FRecordCount; ++r)
         for (int c = 0; c < FStride; ++c) {
-            values[size_t(r) * size_t(stride) + size_t(c)]
-                = std::move(FValues[size_t(r) * size_t(FStride) + size_t(c)]);
-            texts[size_t(r) * size_t(stride) + size_t(c)] = std::move(FTexts[size_t(r) * size_t(FStride) + size_t(c)]);
+            const size_t from = size_t(r) * size_t(FStride) + size_t(c);
+            const size_t to = size_t(r) * size_t(stride) + size_t(c);
+            values[to] = std::move(FValues[from]);
+            texts[to] = std::move(FTexts[from]);
+            valid[to] = FTextValid[from];
         }
     FValues = std::move(values);
     FTexts = std::move(texts);
+    FTextValid = std::move(valid);
     FStride = stride;
 }
 
@@ -38,6 +44,7 @@ int TGridDataController::AppendRecord()
     ++FRecordCount;
     FValues.resize(size_t(FRecordCount) * size_t(FStride));
     FTexts.resize(size_t(FRecordCount) * size_t(FStride));
+    FTextValid.resize(size_t(FRecordCount) * size_t(FStride), 0);
     const int index = FRecordCount - 1;
     if (FChanges.FirstAppended < 0)
         FChanges.FirstAppended = index;
@@ -52,6 +59,7 @@ void TGridDataController::DeleteRecord(int ARecordIndex)
     const auto first = ptrdiff_t(ARecordIndex) * FStride;
     FValues.erase(FValues.begin() + first, FValues.begin() + first + FStride);
     FTexts.erase(FTexts.begin() + first, FTexts.begin() + first + FStride);
+    FTextValid.erase(FTextValid.begin() + first, FTextValid.begin() + first + FStride);
     --FRecordCount;
     FChanges.Structure = true;
     Notify();
@@ -73,9 +81,11 @@ void TGridDataController::SetRecordCount(int ACount)
         // Keep the blocks' capacity: a reload fills them again.
         FValues.clear();
         FTexts.clear();
+        FTextValid.clear();
     } else {
         FValues.resize(size_t(ACount) * size_t(FStride));
         FTexts.resize(size_t(ACount) * size_t(FStride));
+        FTextValid.resize(size_t(ACount) * size_t(FStride), 0);
     }
     Notify();
 }
@@ -91,7 +101,48 @@ const QString &TGridDataController::GetDisplayText(int ARecordIndex, int AItemIn
 {
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AItemIndex < 0 || AItemIndex >= FStride)
         return EmptyText;
-    return FTexts[size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex)];
+    const size_t cell = size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex);
+    if (!FTextValid[cell]) {
+        const TGridColumn *column = FView->ColumnByItemIndex(AItemIndex);
+        if (!column)
+            return EmptyText;
+        FTexts[cell] = GridDisplayText(*column, FValues[cell]);
+        FTextValid[cell] = 1;
+    }
+    return FTexts[cell];
+}
+
+bool TGridDataController::TTextSettings::Matches(const TGridColumn &AColumn) const
+{
+    const TGridEditorProperties &p = AColumn.Properties;
+    return ValueType == AColumn.ValueType && Kind == p.Kind && DisplayFormat == p.DisplayFormat
+        && std::equal(Items.begin(), Items.end(), p.Items.begin(), p.Items.end(),
+            [](const TImageComboItem &A, const TImageComboItem &B) {
+                return A.Value == B.Value && A.Description == B.Description;
+            });
+}
+
+bool TGridDataController::SyncTextSettings()
+{
+    bool changed = false;
+    FTextSettings.resize(size_t(FView->ItemCount()));
+    for (int item = 0; item < FView->ItemCount(); ++item) {
+        const TGridColumn *column = FView->ColumnByItemIndex(item);
+        TTextSettings &settings = FTextSettings[size_t(item)];
+        if (!column || settings.Matches(*column))
+            continue;
+        settings = {column->ValueType, column->Properties.Kind, column->Properties.DisplayFormat,
+            column->Properties.Items};
+        if (item >= FStride || FRecordCount == 0)
+            continue;
+        changed = true;
+        for (size_t cell = size_t(item); cell < FTextValid.size(); cell += size_t(FStride))
+            if (FTextValid[cell]) {
+                FTextValid[cell] = 0;
+                FTexts[cell] = QString();
+            }
+    }
+    return changed;
 }
 
 void TGridDataController::SetValue(int ARecordIndex, int AItemIndex, const Variant &AValue)
@@ -103,7 +154,10 @@ void TGridDataController::SetValue(int ARecordIndex, int AItemIndex, const Varia
         EnsureStride();
     const size_t cell = size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex);
     FValues[cell] = AValue;
-    FTexts[cell] = GridDisplayText(*column, AValue);
+    if (FTextValid[cell]) {
+        FTextValid[cell] = 0;
+        FTexts[cell] = QString();
+    }
     if (FChanges.FirstAppended < 0 || ARecordIndex < FChanges.FirstAppended) {
         if (FRecordChanged.size() < size_t(FRecordCount))
             FRecordChanged.resize(size_t(FRecordCount), 0);

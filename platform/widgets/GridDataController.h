@@ -1,5 +1,6 @@
-// The records of a grid: every record holds its cell values and the texts they show, computed once
-// when a value is set, so that drawing, searching and sorting only read them.
+// The records of a grid: every record holds its cell values, set once when a record arrives or
+// changes. The text a cell shows is made from its value the first time it is asked for and kept
+// until the value or the column's display settings change.
 #pragma once
 
 #include "foundation/core/Variant.h"
@@ -47,10 +48,17 @@ public:
 
     /// The value, or Empty for a record or item out of range.
     const Variant &GetValue(int ARecordIndex, int AItemIndex) const;
-    /// The text the cell shows.
+    /// The text the cell shows (GridDisplayText of its value), made on first request and kept.
+    /// Drawing, searching, filtering, best fit, export and group captions all read it here. Empty
+    /// for a record or item out of range or an item without column.
     const QString &GetDisplayText(int ARecordIndex, int AItemIndex) const;
-    /// Stores the value and its text. Nothing for a record out of range or an item without column.
+    /// Stores the value and drops its text. Nothing for a record out of range or an item without
+    /// column.
     void SetValue(int ARecordIndex, int AItemIndex, const Variant &AValue);
+    /// Drops the kept texts of every column whose display settings (value type, editor kind,
+    /// display format, image combo items) changed since the last call; the view calls it whenever
+    /// column fields were changed directly. True when texts of existing records changed.
+    bool SyncTextSettings();
 
     void BeginUpdate();
     void EndUpdate();
@@ -76,6 +84,14 @@ signals:
     void Changed();
 
 private:
+    /// What a column's texts are made from.
+    struct TTextSettings {
+        TGridValueType ValueType = TGridValueType::None;
+        TGridEditorKind Kind = TGridEditorKind::Text;
+        QString DisplayFormat;
+        QVector<TImageComboItem> Items;
+        bool Matches(const TGridColumn &AColumn) const;
+    };
     void Notify();
     /// Widens every record to the view's item count.
     void EnsureStride();
@@ -84,7 +100,10 @@ private:
     // The cells of all records in one block each, record after record, FStride cells per record:
     // appending a record allocates nothing most of the time.
     std::vector<Variant> FValues;
-    std::vector<QString> FTexts;
+    // Texts by cell, valid where FTextValid is set; filled by GetDisplayText.
+    mutable std::vector<QString> FTexts;
+    mutable std::vector<char> FTextValid;
+    std::vector<TTextSettings> FTextSettings; ///< by item index, as of the last SyncTextSettings
     int FStride = 0;
     int FRecordCount = 0;
     TChanges FChanges;

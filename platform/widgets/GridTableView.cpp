@@ -205,7 +205,8 @@ void TGridTableView::NotifyColumnsChanged(bool ARowsChanged)
     BeginUpdate();
     if (ARowsChanged)
         FGroupingPending = FSortingPending = true;
-    Changed(ARowsChanged);
+    // Rows are rebuilt when cell texts change, so that filters and group captions read the new ones.
+    Changed(FDataController->SyncTextSettings() || ARowsChanged);
     EndUpdate();
 }
 

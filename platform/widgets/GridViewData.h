@@ -17,7 +17,7 @@ class TGridTableView;
 /// rows; item column c is the column of item index c. Rebuilt (one model reset) when the filter,
 /// grouping or sorting changes or records are deleted; rows appended to an unsorted, ungrouped,
 /// unfiltered view arrive as one row insertion and changed cells as cell changes. `data()` only
-/// reads stored texts. Main thread; owned by its table view.
+/// reads values and the controller's cell texts. Main thread; owned by its table view.
 class TGridViewData : public QAbstractItemModel
 {
     Q_OBJECT

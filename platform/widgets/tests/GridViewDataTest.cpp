@@ -111,3 +111,47 @@ TEST(GridViewDataTest, ExportWritesTheNamedColumnsWithGroupTextsFromTheFirst)
     EXPECT_TRUE(text.contains(QStringLiteral("City : Boston (1 records)")));
     EXPECT_FALSE(text.contains(QStringLiteral("42"))) << "a column left out is not written";
 }
+
+// Cell texts are made when first asked for: filters, group captions and cells read the current
+// value under the current display format, also for rows that were never drawn.
+TEST(GridViewDataTest, CellTextsFollowValueAndFormatChanges)
+{
+    TGridTableView view;
+    TGridColumn *amount = view.CreateColumn(QStringLiteral("AMOUNT"), QStringLiteral("Amount"));
+    amount->ValueType = TGridValueType::Float;
+    amount->Properties.DisplayFormat = QStringLiteral("0.00");
+    view.NotifyColumnsChanged();
+    TGridDataController *data = view.DataController();
+    data->BeginUpdate();
+    for (double value : {0.5, 12.0, 7.25})
+        data->SetValue(data->AppendRecord(), amount->ItemIndex, Variant(value));
+    data->EndUpdate();
+    TGridViewData *rows = view.ViewData();
+    const auto cell = [&](int ARecord) {
+        return rows->data(rows->index(ARecord, amount->ItemIndex)).toString();
+    };
+
+    view.Filter().Root()->AddItem(amount, foContains, Variant(QStringLiteral("0.50")), QStringLiteral("0.50"));
+    view.Filter().SetActive(true);
+    EXPECT_EQ(rows->Rows(), (std::vector<int> {0})) << "the filter reads texts of rows never drawn";
+    EXPECT_EQ(cell(0), QStringLiteral("0.50"));
+
+    amount->Properties.DisplayFormat = QStringLiteral("0.0");
+    view.NotifyColumnsChanged();
+    EXPECT_TRUE(rows->Rows().empty()) << "a format change rebuilds the rows over the new texts";
+    view.Filter().Clear();
+    ASSERT_EQ(rows->DataRowCount(), 3);
+    EXPECT_EQ(cell(0), QStringLiteral("0.5"));
+    EXPECT_EQ(cell(2), QStringLiteral("7.3"));
+
+    data->SetValue(2, amount->ItemIndex, Variant(2.5));
+    EXPECT_EQ(cell(2), QStringLiteral("2.5")) << "a changed value drops the text already made";
+    EXPECT_EQ(data->GetDisplayText(2, amount->ItemIndex), QStringLiteral("2.5"));
+
+    view.SetGroupIndex(amount, 0);
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(rows->data(rows->index(0, amount->ItemIndex)).toString(), QStringLiteral("Amount : 0.5 (1 records)"));
+    amount->Properties.DisplayFormat = QStringLiteral("0.000");
+    view.NotifyColumnsChanged();
+    EXPECT_EQ(rows->data(rows->index(0, amount->ItemIndex)).toString(), QStringLiteral("Amount : 0.500 (1 records)"));
+}
