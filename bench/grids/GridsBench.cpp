@@ -1,7 +1,8 @@
 // The grid frame over 100,000 rows of ten columns beside a bare QTableView with a
 // QSortFilterProxyModel over the same values: streaming the rows in (the frame through its loading
 // bracket, the bare model in one row insertion), a case-insensitive search, a sort and a grouping
-// (for the bare view a sort by the grouping column, the work a grouping needs). Offscreen.
+// (for the bare view a sort by the grouping column, the work a grouping needs), and a load followed
+// by its first search. Offscreen.
 #include "gui/FrameGridView.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
@@ -106,6 +107,18 @@ struct TFrameGrid {
         Frame->EndBatchLoading();
         Frame->EndLoadingFrame(false);
     }
+
+    /// Searches (timed), then takes the search away (untimed).
+    void Search(benchmark::State &AState)
+    {
+        Frame->SetSearchText(SearchText);
+        Frame->ApplySearch();
+        AState.PauseTiming();
+        benchmark::DoNotOptimize(Frame->GetDataRowCount());
+        Frame->SetSearchText(QString());
+        Frame->ApplySearch();
+        AState.ResumeTiming();
+    }
 };
 
 /// The baseline: the values as QVariants in a minimal table model.
@@ -163,6 +176,16 @@ struct TBareGrid {
         Proxy.setFilterKeyColumn(-1);
         View.setModel(&Proxy);
     }
+
+    /// Filters (timed), then takes the filter away (untimed).
+    void Search(benchmark::State &AState)
+    {
+        Proxy.setFilterFixedString(SearchText);
+        AState.PauseTiming();
+        benchmark::DoNotOptimize(Proxy.rowCount());
+        Proxy.setFilterFixedString(QString());
+        AState.ResumeTiming();
+    }
 };
 
 void BM_FrameStreamIn(benchmark::State &AState)
@@ -187,15 +210,8 @@ void BM_FrameSearch(benchmark::State &AState)
 {
     TFrameGrid grid;
     grid.Load();
-    for (auto _ : AState) {
-        grid.Frame->SetSearchText(SearchText);
-        grid.Frame->ApplySearch();
-        AState.PauseTiming();
-        benchmark::DoNotOptimize(grid.Frame->GetDataRowCount());
-        grid.Frame->SetSearchText(QString());
-        grid.Frame->ApplySearch();
-        AState.ResumeTiming();
-    }
+    for (auto _ : AState)
+        grid.Search(AState);
 }
 BENCHMARK(BM_FrameSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -203,15 +219,31 @@ void BM_BareSearch(benchmark::State &AState)
 {
     TBareGrid grid;
     grid.Model.Load();
-    for (auto _ : AState) {
-        grid.Proxy.setFilterFixedString(SearchText);
-        AState.PauseTiming();
-        benchmark::DoNotOptimize(grid.Proxy.rowCount());
-        grid.Proxy.setFilterFixedString(QString());
-        AState.ResumeTiming();
-    }
+    for (auto _ : AState)
+        grid.Search(AState);
 }
 BENCHMARK(BM_BareSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first search after each load: the frame makes the searched cells' texts here.
+void BM_FrameStreamInThenSearch(benchmark::State &AState)
+{
+    TFrameGrid grid;
+    for (auto _ : AState) {
+        grid.Load();
+        grid.Search(AState);
+    }
+}
+BENCHMARK(BM_FrameStreamInThenSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BareStreamInThenSearch(benchmark::State &AState)
+{
+    TBareGrid grid;
+    for (auto _ : AState) {
+        grid.Model.Load();
+        grid.Search(AState);
+    }
+}
+BENCHMARK(BM_BareStreamInThenSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FrameSort(benchmark::State &AState)
 {

@@ -115,7 +115,7 @@ const QString &TGridDataController::GetDisplayText(int ARecordIndex, int AItemIn
 bool TGridDataController::TTextSettings::Matches(const TGridColumn &AColumn) const
 {
     const TGridEditorProperties &p = AColumn.Properties;
-    return ValueType == AColumn.ValueType && Kind == p.Kind && DisplayFormat == p.DisplayFormat
+    return Known && ValueType == AColumn.ValueType && Kind == p.Kind && DisplayFormat == p.DisplayFormat
         && std::equal(Items.begin(), Items.end(), p.Items.begin(), p.Items.end(),
             [](const TImageComboItem &A, const TImageComboItem &B) {
                 return A.Value == B.Value && A.Description == B.Description;
@@ -132,7 +132,7 @@ bool TGridDataController::SyncTextSettings()
         if (!column || settings.Matches(*column))
             continue;
         settings = {column->ValueType, column->Properties.Kind, column->Properties.DisplayFormat,
-            column->Properties.Items};
+            column->Properties.Items, true};
         if (item >= FStride || FRecordCount == 0)
             continue;
         changed = true;

@@ -90,6 +90,7 @@ private:
         TGridEditorKind Kind = TGridEditorKind::Text;
         QString DisplayFormat;
         QVector<TImageComboItem> Items;
+        bool Known = false; ///< set by the first SyncTextSettings that saw the column
         bool Matches(const TGridColumn &AColumn) const;
     };
     void Notify();
