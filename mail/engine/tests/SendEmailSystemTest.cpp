@@ -1,6 +1,7 @@
 #include "foundation/crypto/SettingsCipher.h"
 #include "mail/engine/ClassSendEmailAccountRecord.h"
 #include "mail/engine/ClassSendEmailSystem.h"
+#include "mail/engine/ExtEmailMessage.h"
 #include "testsupport/TestSmtpScript.h"
 
 #include <gtest/gtest.h>
@@ -104,4 +105,32 @@ TEST_F(SendEmailSystemTest, TestSmtpConnectionReportsEachOutcome)
     }
     // The first three never reached the server.
     EXPECT_EQ(server.Connections(), 2);
+}
+
+TEST_F(SendEmailSystemTest, MessageSendPutsBccOnlyIntoTheEnvelope)
+{
+    auto mailbox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer server(TestSmtpScript({}, mailbox));
+    QString error;
+    auto smtp = TMailSendEmailSystem::CreateSmtpConnection(Account(server.Port(), csDefault, QStringLiteral("secret")), error);
+    ASSERT_NE(smtp, nullptr) << error.toStdString();
+
+    TExtEmailMessage message;
+    message.SetSender(0, QStringLiteral("Office"), QStringLiteral("office@example.test"));
+    message.SetToRecipients(QStringLiteral("Ann <ann@example.test>"));
+    message.SetCcRecipients(QStringLiteral("cc@example.test"));
+    message.GetIdMessage().Bcc.append(TMimeAddress {QStringLiteral("Hidden"), QStringLiteral("hidden@example.test")});
+    message.SetSubject(QStringLiteral("Return"));
+    message.SetErrorMessage(QStringLiteral("old failure"), 0);
+    message.Send(*smtp);
+    TMailSendEmailSystem::DestroySmtpConnection(smtp);
+
+    EXPECT_FALSE(message.HasErrorMessage());
+    EXPECT_NE(message.SentTimeStampLocal, 0);
+    ASSERT_EQ(mailbox->Mails().size(), 1);
+    const TestSmtpMail mail = mailbox->Mails().first();
+    EXPECT_EQ(mail.From, "<office@example.test>");
+    EXPECT_EQ(mail.Recipients, (QList<QByteArray> {"<ann@example.test>", "<cc@example.test>", "<hidden@example.test>"}));
+    EXPECT_FALSE(mail.Data.contains("hidden@example.test"));
+    EXPECT_TRUE(mail.Data.contains("\r\nDate: ") || mail.Data.startsWith("Date: "));
 }
