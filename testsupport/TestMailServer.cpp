@@ -15,6 +15,13 @@
 
 namespace bcv::test {
 
+const TestCertificate &LoopbackTestCertificate()
+{
+    static const TestCertificate certificate
+        = TestCertificate::SelfSigned({QStringLiteral("localhost")}, {QStringLiteral("127.0.0.1")});
+    return certificate;
+}
+
 qsizetype TestMailSession::Read(char *buffer, qsizetype size)
 {
     if (FSsl) {

@@ -15,6 +15,9 @@ namespace bcv::test {
 
 class TestMailServer;
 
+/// One self-signed certificate for "localhost" and 127.0.0.1, made once per test process.
+const TestCertificate &LoopbackTestCertificate();
+
 /// One accepted connection as the script sees it. Reads wait at most 5 s.
 class TestMailSession
 {
@@ -33,6 +36,9 @@ public:
 
 private:
     friend class TestMailServer;
+
+/// One self-signed certificate for "localhost" and 127.0.0.1, made once per test process.
+const TestCertificate &LoopbackTestCertificate();
     TestMailSession(TestMailServer &server, int socket, int index) : FServer(server), FSocket(socket), FIndex(index) { }
     qsizetype Read(char *buffer, qsizetype size);
 

@@ -11,12 +11,6 @@ using namespace bcv::test;
 
 namespace {
 
-const TestCertificate &LocalCertificate()
-{
-    static const TestCertificate certificate = TestCertificate::SelfSigned({QStringLiteral("localhost")}, {QStringLiteral("127.0.0.1")});
-    return certificate;
-}
-
 TSendEmailAccountRecord Account(quint16 port, TEmailConnSecurity security, const QString &password)
 {
     TSendEmailAccountRecord record;
@@ -32,7 +26,7 @@ TSendEmailAccountRecord Account(quint16 port, TEmailConnSecurity security, const
 class SendEmailSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TMailConnection::SetTestTrustedCertificatePem(LocalCertificate().CertificatePem); }
+    void SetUp() override { TMailConnection::SetTestTrustedCertificatePem(LoopbackTestCertificate().CertificatePem); }
     void TearDown() override { TMailConnection::SetTestTrustedCertificatePem({}); }
 };
 
@@ -49,7 +43,7 @@ TEST_F(SendEmailSystemTest, CreateSmtpConnectionFollowsTheAccount)
     // Implicit TLS with authentication, through the ini text a queued message carries.
     auto mailbox = std::make_shared<TestSmtpMailbox>();
     {
-        TestMailServer server(TestSmtpScript({}, mailbox), &LocalCertificate(), true);
+        TestMailServer server(TestSmtpScript({}, mailbox), &LoopbackTestCertificate(), true);
         auto smtp = TMailSendEmailSystem::CreateSmtpConnection(
             SendEmailAccountRecordToIniText(Account(server.Port(), csSSL_ITLS, QStringLiteral("secret"))), error);
         ASSERT_NE(smtp, nullptr) << error.toStdString();
@@ -61,7 +55,7 @@ TEST_F(SendEmailSystemTest, CreateSmtpConnectionFollowsTheAccount)
     // Without a password: plain text and no authentication, whatever the security setting.
     TestSmtpOptions open;
     open.RequireAuth = false;
-    TestMailServer plain(TestSmtpScript(open, mailbox), &LocalCertificate());
+    TestMailServer plain(TestSmtpScript(open, mailbox), &LoopbackTestCertificate());
     auto smtp = TMailSendEmailSystem::CreateSmtpConnection(Account(plain.Port(), csSSL_ITLS, {}), error);
     ASSERT_NE(smtp, nullptr) << error.toStdString();
     EXPECT_FALSE(smtp->Settings().Authenticate);
@@ -80,7 +74,7 @@ TEST_F(SendEmailSystemTest, TestSmtpConnectionReportsEachOutcome)
     auto mailbox = std::make_shared<TestSmtpMailbox>();
     TestSmtpOptions options;
     options.OfferStartTls = true;
-    TestMailServer server(TestSmtpScript(options, mailbox), &LocalCertificate());
+    TestMailServer server(TestSmtpScript(options, mailbox), &LoopbackTestCertificate());
     const QString login = EncryptSettingsString(QStringLiteral("office"));
     struct Case {
         QString Host;

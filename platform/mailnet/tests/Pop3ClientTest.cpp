@@ -8,12 +8,6 @@ using namespace bcv::test;
 
 namespace {
 
-const TestCertificate &LocalCertificate()
-{
-    static const TestCertificate certificate = TestCertificate::SelfSigned({QStringLiteral("localhost")}, {QStringLiteral("127.0.0.1")});
-    return certificate;
-}
-
 const QList<QByteArray> Maildrop = {
     "Subject: one\r\nMessage-ID: <1@x>\r\n\r\nfirst body\r\n.dot line\r\n",
     "Subject: two\r\n\r\nsecond\r\n",
@@ -72,7 +66,7 @@ TestMailServer::Script Pop3Script(bool AOfferStls)
 class Pop3ClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TMailConnection::SetTestTrustedCertificatePem(LocalCertificate().CertificatePem); }
+    void SetUp() override { TMailConnection::SetTestTrustedCertificatePem(LoopbackTestCertificate().CertificatePem); }
     void TearDown() override { TMailConnection::SetTestTrustedCertificatePem({}); }
 
     static TPop3Settings Settings(quint16 APort, TPop3Tls ATls, const QString &APassword = QStringLiteral("secret"))
@@ -99,7 +93,7 @@ TEST_F(Pop3ClientTest, ReadsTheMaildropOverEachSecurity)
     for (const Case &c : {Case {"plain", TPop3Tls::None, false}, Case {"implicit", TPop3Tls::Implicit, true},
              Case {"STLS", TPop3Tls::StartTls, false}}) {
         SCOPED_TRACE(c.Name);
-        TestMailServer server(Pop3Script(true), &LocalCertificate(), c.Implicit);
+        TestMailServer server(Pop3Script(true), &LoopbackTestCertificate(), c.Implicit);
         TPop3Client client(Settings(server.Port(), c.Tls));
         client.Connect();
         EXPECT_EQ(client.Stat(), (QPair<int, qint64>(2, Maildrop[0].size() + Maildrop[1].size())));
@@ -114,7 +108,7 @@ TEST_F(Pop3ClientTest, ReadsTheMaildropOverEachSecurity)
 
 TEST_F(Pop3ClientTest, RefusedLoginAndMissingStlsFail)
 {
-    TestMailServer server(Pop3Script(false), &LocalCertificate());
+    TestMailServer server(Pop3Script(false), &LoopbackTestCertificate());
     {
         TPop3Client client(Settings(server.Port(), TPop3Tls::None, QStringLiteral("wrong")));
         try {

@@ -11,16 +11,10 @@ using namespace bcv::test;
 
 namespace {
 
-const TestCertificate &LocalCertificate()
-{
-    static const TestCertificate certificate = TestCertificate::SelfSigned({QStringLiteral("localhost")}, {QStringLiteral("127.0.0.1")});
-    return certificate;
-}
-
 class SmtpClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TMailConnection::SetTestTrustedCertificatePem(LocalCertificate().CertificatePem); }
+    void SetUp() override { TMailConnection::SetTestTrustedCertificatePem(LoopbackTestCertificate().CertificatePem); }
     void TearDown() override { TMailConnection::SetTestTrustedCertificatePem({}); }
 
     static TSmtpSettings Settings(quint16 port, TSmtpTls tls, const QString &host = QStringLiteral("127.0.0.1"))
@@ -60,7 +54,7 @@ TEST_F(SmtpClientTest, SendsOverEachSecurityAndMechanism)
         TestSmtpOptions options;
         options.AuthMechanisms = c.Mechanisms;
         options.OfferStartTls = c.OfferStartTls;
-        TestMailServer server(TestSmtpScript(options, mailbox), &LocalCertificate(), c.ImplicitServer);
+        TestMailServer server(TestSmtpScript(options, mailbox), &LoopbackTestCertificate(), c.ImplicitServer);
         TSmtpClient client(Settings(server.Port(), c.Tls));
         client.Connect();
         client.Authenticate();
@@ -94,7 +88,7 @@ TEST_F(SmtpClientTest, RefusalsCarryTheirCodeAndStartTlsIsNeverSkipped)
     auto mailbox = std::make_shared<TestSmtpMailbox>();
     TestSmtpOptions options;
     options.Password = "other";
-    TestMailServer server(TestSmtpScript(options, mailbox), &LocalCertificate());
+    TestMailServer server(TestSmtpScript(options, mailbox), &LoopbackTestCertificate());
     {
         TSmtpClient client(Settings(server.Port(), TSmtpTls::None));
         client.Connect();
@@ -143,7 +137,7 @@ TEST_F(SmtpClientTest, CertificateForAnotherHostFails)
     }
     // An untrusted authority fails as well, even for the right host.
     TMailConnection::SetTestTrustedCertificatePem({});
-    TestMailServer local(TestSmtpScript({}, mailbox), &LocalCertificate(), true);
+    TestMailServer local(TestSmtpScript({}, mailbox), &LoopbackTestCertificate(), true);
     TSmtpClient second(Settings(local.Port(), TSmtpTls::Implicit));
     EXPECT_THROW(second.Connect(), EMailNetError);
 }
