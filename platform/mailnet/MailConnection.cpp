@@ -12,6 +12,8 @@
 #include <mutex>
 #include <netdb.h>
 #include <poll.h>
+#include <csignal>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,6 +37,41 @@ QString OpenSslReason()
     ERR_error_string_n(code, text, sizeof text);
     return QString::fromLatin1(text);
 }
+
+// OpenSSL writes to the socket without MSG_NOSIGNAL: while a TLS call runs, SIGPIPE is held back on
+// this thread and one it raised is consumed, so a server that hangs up gives an error, not a killed process.
+class TNoSigPipe
+{
+public:
+    TNoSigPipe()
+    {
+        sigemptyset(&FPipe);
+        sigaddset(&FPipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        FWasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &FPipe, &FOld);
+    }
+    ~TNoSigPipe()
+    {
+        if (!FWasPending) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec zero {0, 0};
+                sigtimedwait(&FPipe, nullptr, &zero);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+    }
+    TNoSigPipe(const TNoSigPipe &) = delete;
+    TNoSigPipe &operator=(const TNoSigPipe &) = delete;
+
+private:
+    sigset_t FPipe;
+    sigset_t FOld;
+    bool FWasPending = false;
+};
 
 } // namespace
 
@@ -191,7 +228,11 @@ void TMailConnection::StartTls()
     SSL_set_fd(ssl, FSocket);
     ERR_clear_error();
     for (;;) {
-        const int done = SSL_connect(ssl);
+        int done;
+        {
+            TNoSigPipe noSigPipe;
+            done = SSL_connect(ssl);
+        }
         if (done == 1)
             break;
         const int error = SSL_get_error(ssl, done);
@@ -217,7 +258,11 @@ qsizetype TMailConnection::ReadSome(char *ABuffer, qsizetype ASize)
         if (FSsl) {
             SSL *ssl = static_cast<SSL *>(FSsl);
             ERR_clear_error();
-            const int got = SSL_read(ssl, ABuffer, int(std::min<qsizetype>(ASize, 1 << 20)));
+            int got;
+            {
+                TNoSigPipe noSigPipe;
+                got = SSL_read(ssl, ABuffer, int(std::min<qsizetype>(ASize, 1 << 20)));
+            }
             if (got > 0)
                 return got;
             const int error = SSL_get_error(ssl, got);
@@ -282,7 +327,11 @@ void TMailConnection::Write(const QByteArray &AData)
         if (FSsl) {
             SSL *ssl = static_cast<SSL *>(FSsl);
             ERR_clear_error();
-            const int sent = SSL_write(ssl, AData.constData() + done, int(chunk));
+            int sent;
+            {
+                TNoSigPipe noSigPipe;
+                sent = SSL_write(ssl, AData.constData() + done, int(chunk));
+            }
             if (sent > 0) {
                 done += sent;
                 continue;

@@ -179,3 +179,18 @@ TEST_F(SmtpClientTest, SilentServerEndsAtTheReadTimeoutAndAbortEndsABlockedRead)
     EXPECT_TRUE(failed);
     EXPECT_LT(timer.elapsed(), 20000);
 }
+
+TEST_F(SmtpClientTest, AServerThatHangsUpDuringATlsWriteGivesAnError)
+{
+    TestMailServer server([](TestMailSession &) {}, &LoopbackTestCertificate(), true);
+    TMailConnection connection;
+    connection.Connect(QStringLiteral("127.0.0.1"), server.Port());
+    connection.StartTls();
+    const QByteArray chunk(1 << 20, 'x');
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 64; ++i)
+                connection.Write(chunk);
+        },
+        EMailNetError);
+}
