@@ -19,9 +19,9 @@ TSmtpSettings TMailSendEmailSystem::SmtpSettingsFor(const QString &AHost, qint32
         settings.Login = DecryptSettingsString(ALogin).trimmed();
         settings.Password = DecryptSettingsString(APassword).trimmed();
         settings.Authenticate = ASecurity != csNone;
-        settings.Tls = ASecurity == csSSL_ITLS ? TSmtpTls::Implicit
-            : ASecurity == csSSL_ETLS          ? TSmtpTls::StartTls
-                                               : TSmtpTls::None;
+        settings.Tls = ASecurity == csSSL_ITLS ? TMailTls::Implicit
+            : ASecurity == csSSL_ETLS          ? TMailTls::StartTls
+                                               : TMailTls::None;
     }
     return settings;
 }

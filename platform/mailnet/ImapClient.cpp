@@ -59,12 +59,12 @@ void TImapClient::Connect()
 {
     FConnection.Connect(FSettings.Host, FSettings.Port);
     try {
-        if (FSettings.Tls == TImapTls::Implicit)
+        if (FSettings.Tls == TMailTls::Implicit)
             FConnection.StartTls();
         const TImapResponse greeting = Read();
         if (greeting.Tag != "*" || (greeting.Word(0) != "OK" && greeting.Word(0) != "PREAUTH"))
             throw EImapError(QStringLiteral("The IMAP server %1 refused the connection").arg(FSettings.Host));
-        if (FSettings.Tls == TImapTls::StartTls) {
+        if (FSettings.Tls == TMailTls::StartTls) {
             Command("STARTTLS");
             FConnection.StartTls();
         }

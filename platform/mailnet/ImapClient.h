@@ -16,21 +16,7 @@ public:
     using EMailNetError::EMailNetError;
 };
 
-enum class TImapTls : quint8 {
-    None,
-    Implicit, ///< TLS from the first byte
-    StartTls, ///< STARTTLS is required; a server that refuses it fails the connection
-};
-
-struct TImapSettings {
-    QString Host;
-    quint16 Port = 143;
-    TImapTls Tls = TImapTls::None;
-    QString Login; ///< plain text, never logged
-    QString Password; ///< plain text, never logged
-    int ConnectTimeout = 5000;
-    int ReadTimeout = 30000;
-};
+using TImapSettings = TMailServerSettings;
 
 struct TImapMailboxStatus {
     std::optional<quint32> UidValidity; ///< absent when the server sent none

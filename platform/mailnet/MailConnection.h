@@ -21,6 +21,24 @@ private:
     QString FMessage;
 };
 
+/// How a mail connection is secured.
+enum class TMailTls : quint8 {
+    None, ///< plain text throughout
+    Implicit, ///< TLS from the first byte
+    StartTls, ///< the protocol's STARTTLS/STLS is required; a server that refuses it fails the connection
+};
+
+/// Where and as whom a client connects. Login and password are plain text and never logged.
+struct TMailServerSettings {
+    QString Host;
+    quint16 Port = 0;
+    TMailTls Tls = TMailTls::None;
+    QString Login;
+    QString Password;
+    int ConnectTimeout = 5000;
+    int ReadTimeout = 30000;
+};
+
 /// Not copyable. One thread uses the connection; Abort may be called from any thread.
 class TMailConnection
 {

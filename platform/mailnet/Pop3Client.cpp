@@ -41,10 +41,10 @@ void TPop3Client::Connect()
 {
     FConnection.Connect(FSettings.Host, FSettings.Port);
     try {
-        if (FSettings.Tls == TPop3Tls::Implicit)
+        if (FSettings.Tls == TMailTls::Implicit)
             FConnection.StartTls();
         Command({});
-        if (FSettings.Tls == TPop3Tls::StartTls) {
+        if (FSettings.Tls == TMailTls::StartTls) {
             Command("STLS");
             FConnection.StartTls();
         }

@@ -16,21 +16,7 @@ public:
     using EMailNetError::EMailNetError;
 };
 
-enum class TPop3Tls : quint8 {
-    None,
-    Implicit, ///< TLS from the first byte
-    StartTls, ///< STLS is required; a server that refuses it fails the connection
-};
-
-struct TPop3Settings {
-    QString Host;
-    quint16 Port = 110;
-    TPop3Tls Tls = TPop3Tls::None;
-    QString Login; ///< plain text, never logged
-    QString Password; ///< plain text, never logged
-    int ConnectTimeout = 5000;
-    int ReadTimeout = 30000;
-};
+using TPop3Settings = TMailServerSettings;
 
 /// Not copyable. One thread at a time; Abort from any thread.
 class TPop3Client

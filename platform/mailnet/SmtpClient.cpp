@@ -61,11 +61,11 @@ void TSmtpClient::Connect()
 {
     FConnection.Connect(FSettings.Host, FSettings.Port);
     try {
-        if (FSettings.Tls == TSmtpTls::Implicit)
+        if (FSettings.Tls == TMailTls::Implicit)
             FConnection.StartTls();
         Command({}, 2);
         Hello();
-        if (FSettings.Tls == TSmtpTls::StartTls) {
+        if (FSettings.Tls == TMailTls::StartTls) {
             if (!FExtensions.contains(QStringLiteral("STARTTLS")))
                 throw EMailNetError(QStringLiteral("The SMTP server %1 does not offer STARTTLS").arg(FSettings.Host));
             Command("STARTTLS", 2);

@@ -20,21 +20,8 @@ private:
     int FCode;
 };
 
-enum class TSmtpTls : quint8 {
-    None, ///< plain text throughout
-    Implicit, ///< TLS from the first byte
-    StartTls, ///< STARTTLS is required; a server that does not offer it fails the connection
-};
-
-struct TSmtpSettings {
-    QString Host;
-    quint16 Port = 25;
-    TSmtpTls Tls = TSmtpTls::None;
+struct TSmtpSettings : TMailServerSettings {
     bool Authenticate = false;
-    QString Login; ///< plain text, never logged
-    QString Password; ///< plain text, never logged
-    int ConnectTimeout = 5000;
-    int ReadTimeout = 30000;
 };
 
 /// Not copyable. One thread at a time; Abort from any thread.

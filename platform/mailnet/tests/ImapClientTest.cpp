@@ -79,7 +79,7 @@ TestMailServer::Script ImapScript(TFakeImap AFake)
     };
 }
 
-TImapSettings Settings(quint16 APort, TImapTls ATls)
+TImapSettings Settings(quint16 APort, TMailTls ATls)
 {
     TImapSettings settings;
     settings.Host = QStringLiteral("127.0.0.1");
@@ -101,9 +101,9 @@ protected:
 
 TEST_F(ImapClientTest, ListsSelectsAndReadsWithoutChangingTheMailbox)
 {
-    for (const TImapTls tls : {TImapTls::None, TImapTls::Implicit, TImapTls::StartTls}) {
+    for (const TMailTls tls : {TMailTls::None, TMailTls::Implicit, TMailTls::StartTls}) {
         SCOPED_TRACE(int(tls));
-        TestMailServer server(ImapScript({}), &LoopbackTestCertificate(), tls == TImapTls::Implicit);
+        TestMailServer server(ImapScript({}), &LoopbackTestCertificate(), tls == TMailTls::Implicit);
         TImapClient client(Settings(server.Port(), tls));
         client.Connect();
         EXPECT_EQ(client.List(), (QStringList {QStringLiteral("INBOX"), QStringLiteral("Archive2")}));
@@ -129,7 +129,7 @@ TEST_F(ImapClientTest, AFetchThatEndsNoKeepsWhatWasParsedAndUidNextMayBeMissing)
     fake.FailFetchAfter = 120;
     fake.SendUidNext = false;
     TestMailServer server(ImapScript(fake));
-    TImapClient client(Settings(server.Port(), TImapTls::None));
+    TImapClient client(Settings(server.Port(), TMailTls::None));
     client.Connect();
     EXPECT_FALSE(client.Select(QStringLiteral("INBOX")).UidNext.has_value());
     const TImapFetchResult result = client.FetchEnvelopes(1);
@@ -142,7 +142,7 @@ TEST_F(ImapClientTest, AFetchThatEndsNoKeepsWhatWasParsedAndUidNextMayBeMissing)
 TEST_F(ImapClientTest, ARefusedLoginRaisesWithoutThePassword)
 {
     TestMailServer server(ImapScript({}));
-    TImapSettings settings = Settings(server.Port(), TImapTls::None);
+    TImapSettings settings = Settings(server.Port(), TMailTls::None);
     settings.Password = QStringLiteral("wrong");
     TImapClient client(settings);
     try {

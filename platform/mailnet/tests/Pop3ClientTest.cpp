@@ -69,7 +69,7 @@ protected:
     void SetUp() override { TMailConnection::SetTestTrustedCertificatePem(LoopbackTestCertificate().CertificatePem); }
     void TearDown() override { TMailConnection::SetTestTrustedCertificatePem({}); }
 
-    static TPop3Settings Settings(quint16 APort, TPop3Tls ATls, const QString &APassword = QStringLiteral("secret"))
+    static TPop3Settings Settings(quint16 APort, TMailTls ATls, const QString &APassword = QStringLiteral("secret"))
     {
         TPop3Settings settings;
         settings.Host = QStringLiteral("127.0.0.1");
@@ -87,11 +87,11 @@ TEST_F(Pop3ClientTest, ReadsTheMaildropOverEachSecurity)
 {
     struct Case {
         const char *Name;
-        TPop3Tls Tls;
+        TMailTls Tls;
         bool Implicit;
     };
-    for (const Case &c : {Case {"plain", TPop3Tls::None, false}, Case {"implicit", TPop3Tls::Implicit, true},
-             Case {"STLS", TPop3Tls::StartTls, false}}) {
+    for (const Case &c : {Case {"plain", TMailTls::None, false}, Case {"implicit", TMailTls::Implicit, true},
+             Case {"STLS", TMailTls::StartTls, false}}) {
         SCOPED_TRACE(c.Name);
         TestMailServer server(Pop3Script(true), &LoopbackTestCertificate(), c.Implicit);
         TPop3Client client(Settings(server.Port(), c.Tls));
@@ -110,7 +110,7 @@ TEST_F(Pop3ClientTest, RefusedLoginAndMissingStlsFail)
 {
     TestMailServer server(Pop3Script(false), &LoopbackTestCertificate());
     {
-        TPop3Client client(Settings(server.Port(), TPop3Tls::None, QStringLiteral("wrong")));
+        TPop3Client client(Settings(server.Port(), TMailTls::None, QStringLiteral("wrong")));
         try {
             client.Connect();
             FAIL() << "logged in";
@@ -120,7 +120,7 @@ TEST_F(Pop3ClientTest, RefusedLoginAndMissingStlsFail)
         }
     }
     // Without STLS the client never logs in over plain text.
-    TPop3Client client(Settings(server.Port(), TPop3Tls::StartTls));
+    TPop3Client client(Settings(server.Port(), TMailTls::StartTls));
     EXPECT_THROW(client.Connect(), EPop3Error);
     for (const QByteArray &line : server.Transcript())
         EXPECT_FALSE(line.startsWith("PASS secret"));

@@ -17,7 +17,7 @@ protected:
     void SetUp() override { TMailConnection::SetTestTrustedCertificatePem(LoopbackTestCertificate().CertificatePem); }
     void TearDown() override { TMailConnection::SetTestTrustedCertificatePem({}); }
 
-    static TSmtpSettings Settings(quint16 port, TSmtpTls tls, const QString &host = QStringLiteral("127.0.0.1"))
+    static TSmtpSettings Settings(quint16 port, TMailTls tls, const QString &host = QStringLiteral("127.0.0.1"))
     {
         TSmtpSettings settings;
         settings.Host = host;
@@ -36,17 +36,17 @@ TEST_F(SmtpClientTest, SendsOverEachSecurityAndMechanism)
 {
     struct Case {
         const char *Name;
-        TSmtpTls Tls;
+        TMailTls Tls;
         bool ImplicitServer;
         bool OfferStartTls;
         QByteArray Mechanisms;
         QByteArray ExpectedAuthLine;
     };
     const Case cases[] = {
-        {"plain, PLAIN", TSmtpTls::None, false, false, "PLAIN LOGIN", "AUTH PLAIN"},
-        {"plain, LOGIN only", TSmtpTls::None, false, false, "LOGIN", "AUTH LOGIN"},
-        {"implicit TLS", TSmtpTls::Implicit, true, false, "LOGIN PLAIN", "AUTH PLAIN"},
-        {"STARTTLS", TSmtpTls::StartTls, false, true, "LOGIN", "AUTH LOGIN"},
+        {"plain, PLAIN", TMailTls::None, false, false, "PLAIN LOGIN", "AUTH PLAIN"},
+        {"plain, LOGIN only", TMailTls::None, false, false, "LOGIN", "AUTH LOGIN"},
+        {"implicit TLS", TMailTls::Implicit, true, false, "LOGIN PLAIN", "AUTH PLAIN"},
+        {"STARTTLS", TMailTls::StartTls, false, true, "LOGIN", "AUTH LOGIN"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -90,7 +90,7 @@ TEST_F(SmtpClientTest, RefusalsCarryTheirCodeAndStartTlsIsNeverSkipped)
     options.Password = "other";
     TestMailServer server(TestSmtpScript(options, mailbox), &LoopbackTestCertificate());
     {
-        TSmtpClient client(Settings(server.Port(), TSmtpTls::None));
+        TSmtpClient client(Settings(server.Port(), TMailTls::None));
         client.Connect();
         try {
             client.Authenticate();
@@ -102,7 +102,7 @@ TEST_F(SmtpClientTest, RefusalsCarryTheirCodeAndStartTlsIsNeverSkipped)
         }
     }
     // The server does not offer STARTTLS: the client must not go on in plain text.
-    TSmtpClient client(Settings(server.Port(), TSmtpTls::StartTls));
+    TSmtpClient client(Settings(server.Port(), TMailTls::StartTls));
     EXPECT_THROW(client.Connect(), EMailNetError);
     EXPECT_FALSE(client.IsConnected());
     for (const QByteArray &line : server.Transcript())
@@ -113,7 +113,7 @@ TEST_F(SmtpClientTest, AddressesThatWouldChangeTheCommandAreRefused)
 {
     auto mailbox = std::make_shared<TestSmtpMailbox>();
     TestMailServer server(TestSmtpScript({}, mailbox));
-    TSmtpClient client(Settings(server.Port(), TSmtpTls::None));
+    TSmtpClient client(Settings(server.Port(), TMailTls::None));
     client.Connect();
     client.Authenticate();
     EXPECT_THROW(client.SendMail(QStringLiteral("a@b.test"), {QStringLiteral("x@y.test>\r\nRCPT TO:<z@y.test")}, "x"), ESmtpReplyError);
@@ -127,7 +127,7 @@ TEST_F(SmtpClientTest, CertificateForAnotherHostFails)
     TMailConnection::SetTestTrustedCertificatePem(other.CertificatePem);
     auto mailbox = std::make_shared<TestSmtpMailbox>();
     TestMailServer server(TestSmtpScript({}, mailbox), &other, true);
-    TSmtpClient client(Settings(server.Port(), TSmtpTls::Implicit));
+    TSmtpClient client(Settings(server.Port(), TMailTls::Implicit));
     try {
         client.Connect();
         FAIL() << "connected";
@@ -138,7 +138,7 @@ TEST_F(SmtpClientTest, CertificateForAnotherHostFails)
     // An untrusted authority fails as well, even for the right host.
     TMailConnection::SetTestTrustedCertificatePem({});
     TestMailServer local(TestSmtpScript({}, mailbox), &LoopbackTestCertificate(), true);
-    TSmtpClient second(Settings(local.Port(), TSmtpTls::Implicit));
+    TSmtpClient second(Settings(local.Port(), TMailTls::Implicit));
     EXPECT_THROW(second.Connect(), EMailNetError);
 }
 
@@ -150,7 +150,7 @@ TEST_F(SmtpClientTest, SilentServerEndsAtTheReadTimeoutAndAbortEndsABlockedRead)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     {
-        TSmtpSettings settings = Settings(server.Port(), TSmtpTls::None);
+        TSmtpSettings settings = Settings(server.Port(), TMailTls::None);
         settings.ReadTimeout = 200;
         TSmtpClient client(settings);
         try {
@@ -161,7 +161,7 @@ TEST_F(SmtpClientTest, SilentServerEndsAtTheReadTimeoutAndAbortEndsABlockedRead)
         }
     }
     // With a 30 s read time-out, only the abort can end the wait early.
-    TSmtpClient client(Settings(server.Port(), TSmtpTls::None));
+    TSmtpClient client(Settings(server.Port(), TMailTls::None));
     std::atomic<bool> failed {false};
     QElapsedTimer timer;
     timer.start();
