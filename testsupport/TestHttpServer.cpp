@@ -214,22 +214,25 @@ bool TestHttpRequest::HasHeader(const QByteArray &name) const
     return false;
 }
 
+void *NewServerTlsContext(const TestCertificate &tls)
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_server_method());
+    BioPtr certificateBio(BIO_new_mem_buf(tls.CertificatePem.constData(), int(tls.CertificatePem.size())));
+    BioPtr keyBio(BIO_new_mem_buf(tls.PrivateKeyPem.constData(), int(tls.PrivateKeyPem.size())));
+    X509Ptr certificate(PEM_read_bio_X509(certificateBio.get(), nullptr, nullptr, nullptr));
+    KeyPtr key(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
+    if (!context || !certificate || !key || SSL_CTX_use_certificate(context, certificate.get()) != 1
+        || SSL_CTX_use_PrivateKey(context, key.get()) != 1) {
+        SSL_CTX_free(context);
+        Fail("TLS context");
+    }
+    return context;
+}
+
 TestHttpServer::TestHttpServer(Handler handler, const TestCertificate *tls) : FHandler(std::move(handler))
 {
-    if (tls) {
-        SSL_CTX *context = SSL_CTX_new(TLS_server_method());
-        FTls = context;
-        BioPtr certificateBio(BIO_new_mem_buf(tls->CertificatePem.constData(), int(tls->CertificatePem.size())));
-        BioPtr keyBio(BIO_new_mem_buf(tls->PrivateKeyPem.constData(), int(tls->PrivateKeyPem.size())));
-        X509Ptr certificate(PEM_read_bio_X509(certificateBio.get(), nullptr, nullptr, nullptr));
-        KeyPtr key(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
-        if (!context || !certificate || !key || SSL_CTX_use_certificate(context, certificate.get()) != 1
-            || SSL_CTX_use_PrivateKey(context, key.get()) != 1) {
-            SSL_CTX_free(context);
-            FTls = nullptr;
-            Fail("TLS context");
-        }
-    }
+    if (tls)
+        FTls = NewServerTlsContext(*tls);
 
     FListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};

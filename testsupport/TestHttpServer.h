@@ -26,6 +26,10 @@ struct TestCertificate {
     static TestCertificate SelfSigned(const QStringList &dnsNames, const QStringList &ipAddresses);
 };
 
+/// A new server SSL_CTX serving the certificate; the caller frees it with SSL_CTX_free. Throws
+/// std::runtime_error on failure.
+void *NewServerTlsContext(const TestCertificate &tls);
+
 /// One request as the server read it.
 struct TestHttpRequest {
     QByteArray Method;

@@ -1,5 +1,8 @@
 #include "mail/engine/ClassDBC_EmailAccountRecord.h"
 
+#include "datacache/DBC_Factory.h"
+#include "foundation/text/TextRoutines.h"
+
 namespace bcv {
 
 TDBC_EmailAccountRecord::TDBC_EmailAccountRecord(const TDBC_Record &ADatabaseRecord) : TDBC_CacheRecord(ADatabaseRecord)
@@ -90,6 +93,24 @@ void TDBC_EmailAccountRecord::BeforeWrite()
 {
     TDBC_CacheRecord::BeforeWrite();
     FRecordBody.CopyPropertiesToRecordBody();
+}
+
+void UpdateEmailAccountStatusColumns(TDBC_Factory &ADBC_Factory, const QString &ATable, const QString &AIdColumn,
+    const QString &AUtcColumn, const QString &AErrorColumn, const QString &AStatusColumn, const QString &AMessage,
+    bool AIsError, qint64 AEmailAccountRecordID)
+{
+    try {
+        TSQL_ParamArray params;
+        params.append({QLatin1Char('p') + AUtcColumn,
+            Variant::FromDateTime(ADBC_Factory.ServerTimeManager()->GetServerTimeNowUTC()), ftDateTime, QString()});
+        params.append({QLatin1Char('p') + AErrorColumn, Variant(AIsError), ftBoolean, QString()});
+        params.append({QLatin1Char('p') + AStatusColumn, Variant(CompactWhiteSpace(AMessage)), ftWideString, QString()});
+        ADBC_Factory.sqlExec(QStringLiteral("UPDATE [%1] SET %2=:p%2, %3=:p%3, %4=:p%4 WHERE [%5]=%6")
+                                 .arg(ATable, AUtcColumn, AErrorColumn, AStatusColumn, AIdColumn)
+                                 .arg(AEmailAccountRecordID),
+            params);
+    } catch (...) {
+    }
 }
 
 } // namespace bcv

@@ -59,4 +59,11 @@ protected:
     TEmailAccountRecord FRecordBody;
 };
 
+/// Writes an account row's last-run status straight to the database in one parameterised UPDATE: the
+/// server UTC now, the error flag and the message with white space compacted. The table and column
+/// names are the program's own. Every error is swallowed: the next run writes a new status.
+void UpdateEmailAccountStatusColumns(TDBC_Factory &ADBC_Factory, const QString &ATable, const QString &AIdColumn,
+    const QString &AUtcColumn, const QString &AErrorColumn, const QString &AStatusColumn, const QString &AMessage,
+    bool AIsError, qint64 AEmailAccountRecordID);
+
 } // namespace bcv

@@ -1,7 +1,6 @@
 #include "mail/engine/ClassDBC_SyncedEmailAccounts.h"
 
 #include "datacache/DBC_Factory.h"
-#include "foundation/text/TextRoutines.h"
 
 namespace bcv {
 
@@ -185,22 +184,9 @@ std::unique_ptr<TSQL_Table> TDBC_SyncedEmailAccounts::GetSyncedEmailAccountList(
 
 void TDBC_SyncedEmailAccounts::UpdateAccountStatus(const QString &AMessage, bool AIsError, qint64 AEmailAccountRecordID)
 {
-    try {
-        TSQL_ParamArray params;
-        params.append({QStringLiteral("pEA_LAST_SYNCED_UTC"),
-            Variant::FromDateTime(DBC_Factory()->ServerTimeManager()->GetServerTimeNowUTC()), ftDateTime, QString()});
-        params.append({QStringLiteral("pEA_LAST_SYNCED_ERROR"), Variant(AIsError), ftBoolean, QString()});
-        params.append(
-            {QStringLiteral("pEA_LAST_SYNCED_STATUS"), Variant(CompactWhiteSpace(AMessage)), ftWideString, QString()});
-        DBC_Factory()->sqlExec(
-            QStringLiteral("UPDATE [EE_SYNC_EMAIL_ACCOUNTS] SET EA_LAST_SYNCED_UTC=:pEA_LAST_SYNCED_UTC, "
-                           "EA_LAST_SYNCED_ERROR=:pEA_LAST_SYNCED_ERROR, "
-                           "EA_LAST_SYNCED_STATUS=:pEA_LAST_SYNCED_STATUS WHERE [EA_ID]=")
-                + QString::number(AEmailAccountRecordID),
-            params);
-    } catch (...) {
-        // A status that cannot be written is lost: the next run writes a new one.
-    }
+    UpdateEmailAccountStatusColumns(*DBC_Factory(), QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"), QStringLiteral("EA_ID"),
+        QStringLiteral("EA_LAST_SYNCED_UTC"), QStringLiteral("EA_LAST_SYNCED_ERROR"),
+        QStringLiteral("EA_LAST_SYNCED_STATUS"), AMessage, AIsError, AEmailAccountRecordID);
 }
 
 } // namespace bcv

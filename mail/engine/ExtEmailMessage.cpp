@@ -4,6 +4,7 @@
 #include "foundation/text/TextRoutines.h"
 #include "mail/engine/ExtIndyRoutines.h"
 #include "mail/engine/HtmlRoutines.h"
+#include "platform/mailnet/SmtpClient.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -394,6 +395,26 @@ void TExtEmailMessage::SetErrorMessage(const QString &AErrorText, TDateTime AErr
         FErrorTimeStamp = 0;
     else
         FErrorTimeStamp = AErrorTimeStamp != 0 ? AErrorTimeStamp : QDateTimeToDateTime(QDateTime::currentDateTime());
+}
+
+void TExtEmailMessage::Send(TSmtpClient &ASmtp)
+{
+    ClearErrorMessage();
+    const QDateTime now = QDateTime::currentDateTime();
+    SentTimeStampLocal = QDateTimeToDateTime(now);
+    SetMessageDateTime(0);
+    MoveAttachmentsToEndOfList();
+    QStringList recipients;
+    for (const TMimeAddressList *list : {&FIdMessage.To, &FIdMessage.Cc, &FIdMessage.Bcc}) {
+        for (const TMimeAddress &address : *list) {
+            if (!address.Address.trimmed().isEmpty())
+                recipients.append(address.Address.trimmed());
+        }
+    }
+    TMimeMessage wire = FIdMessage;
+    wire.Bcc.clear();
+    wire.Date = now;
+    ASmtp.SendMail(GetSenderEmailAddress(), recipients, wire.Write());
 }
 
 void TExtEmailMessage::SetMessageDateTime(TDateTime ADateTime)

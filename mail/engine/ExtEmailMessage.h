@@ -13,6 +13,8 @@
 
 namespace bcv {
 
+class TSmtpClient;
+
 /// Belongs to one thread at a time; not copyable (GetCopy makes an independent copy). Attachments are
 /// always held in memory. The document records reach attachments through GetIdMessage() (parts with
 /// Kind Attachment, their FileName, ContentType and Data) and add them by appending such parts.
@@ -117,6 +119,10 @@ public:
     bool HasErrorMessage() const { return !FErrorMessage.isEmpty(); }
     TDateTime GetErrorTimestamp() const { return FErrorTimeStamp; }
 
+    /// Sends the message over a connected SMTP client: clears the error, sets SentTimeStampLocal to now
+    /// and the message date to 0 (the wire copy is dated as it is sent). Every To, Cc and Bcc address is
+    /// a recipient; the Bcc header is never written. Failures pass to the caller.
+    void Send(TSmtpClient &ASmtp);
     /// The "Date" written on saving (local time); 0 for none.
     void SetMessageDateTime(TDateTime ADateTime);
     void SetImageLocation(TImageLocation AImageLocation) { FImageLocation = AImageLocation; }

@@ -1,6 +1,7 @@
 #include "mail/engine/MailEngineRegistration.h"
 
 #include "datacache/DBC_Factory.h"
+#include "mail/engine/ClassDBC_SendEmailAccounts.h"
 #include "mail/engine/ClassDBC_SyncedEmailAccounts.h"
 #include "mail/engine/ClassDBC_SyncedEmails.h"
 #include "mail/engine/ClassDBC_UnsentEmails.h"
@@ -17,6 +18,11 @@ void RegisterMailEngine()
                                   void *ABroadcaster, TStdPooledThread *AThread) {
         TDBC_SyncedEmailRecord::SetEmailProblemID(ADBC_Factory, AEmailID, AProblemID, ATaskID, ABroadcaster, AThread);
     });
+}
+
+void RegisterMailSendAccounts()
+{
+    TDBC_Factory::RegisterClass<TDBC_SendEmailAccounts>();
 }
 
 } // namespace bcv

@@ -28,7 +28,8 @@ protected:
         CreateTrackedTables(
             {QStringLiteral("EE_EMAILS"), QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
                 QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
-                QStringLiteral("TT_EMAILS_OUTGOING"), QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")},
+                QStringLiteral("TT_EMAILS_OUTGOING"), QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"),
+                QStringLiteral("EE_SEND_EMAIL_ACCOUNTS")},
             TablesVersion());
         Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
                             "USER_LOGIN, USER_EMAIL) VALUES (3, 'Carl', 1, 1, 0, 'carl', ' Carl@Example.org '), "

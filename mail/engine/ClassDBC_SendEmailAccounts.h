@@ -1,0 +1,86 @@
+// Send accounts: the cached controller of EE_SEND_EMAIL_ACCOUNTS and its row.
+#pragma once
+
+#include "mail/engine/ClassDBC_EmailAccountRecord.h"
+#include "sql/rows/ClassSQL_Table.h"
+
+#include <QList>
+#include <QPair>
+#include <memory>
+#include <mutex>
+
+namespace bcv {
+
+class TDBC_SendEmailAccounts;
+
+/// One send account. SEA_ACCOUNT_RECORD holds the settings text; SEA_ACCOUNT_EMAIL and SEA_ENABLED
+/// follow the settings on every write.
+class TDBC_SendEmailAccountRecord : public TDBC_EmailAccountRecord
+{
+public:
+    using TDBC_EmailAccountRecord::TDBC_EmailAccountRecord;
+
+    std::unique_ptr<TSQL_Record> GetCopy() const override;
+    bool GetIsDeleted() const override;
+    void SetIsDeleted(bool AValue) override;
+    bool GetIsEnabled() const override;
+    void SetIsEnabled(bool AValue) override;
+    qint64 GetEmailAccountID() const override;
+    void ClearError() override;
+    /// Also the same enabled flag and from name.
+    bool IsSame(const TSQL_Record &ADatabaseRecord) const override;
+    void AfterReadFields() override;
+    void BeforeWrite() override;
+    /// The settings' defaults and the row's own columns reset (id 0, not deleted, disabled, no status).
+    void SetAllValuesToDefault();
+
+    QString GetEmailAddress() const;
+    QString GetFromName() const;
+    /// Trimmed; Null when empty.
+    void SetFromName(const QString &AFromName);
+    QString GetLastSendStatus() const;
+    /// "Name <address>" or the bare address; with AAppendStatus " *DELETED*" or " *DISABLED*" after it.
+    QString GetFromText(bool AAppendStatus) const;
+    /// "Outgoing email account #7: \"address\"" (lower case in the sentence form), "*DELETED* " in front
+    /// of a deleted one when AShowDeleted; "New outgoing email account" for a row without id.
+    static QString GetSendEmailAccountDescription(const TDBC_SendEmailAccountRecord *ARecord, bool APartOfSentence,
+        bool AShowDeleted);
+
+protected:
+    void SettingsChanged() override;
+
+private:
+    TDBC_SendEmailAccounts &Controller() const;
+};
+
+/// The whole table in memory (entity type etSendEmailAccount); loads nothing below schema 178 and polls
+/// the change log above schema 198.
+class TDBC_SendEmailAccounts : public TDBC_CacheBase
+{
+public:
+    explicit TDBC_SendEmailAccounts(TDBC_Factory *ADBC_Factory);
+
+    void Clear() override;
+    std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override;
+    void Load() override;
+
+    /// The cached row of the id with its table locked, or an empty holder for an unknown id.
+    IDBC_CacheRecord<TDBC_SendEmailAccountRecord> GetRecordIntf(qint64 ASendEmailAccountID) const;
+    /// Copies of the cached rows whose AllowedUsage holds, in cache order; the caller owns the table.
+    std::unique_ptr<TSQL_Table> GetSendEmailAccountList(TEmailAccountUsage AEmailAccountUsage);
+    /// The from texts (with status) and ids of the accounts that can send, and of AIncludeEmailAccountID
+    /// whatever its state, in cache order.
+    QList<QPair<QString, qint64>> PopulateStrings(qint64 AIncludeEmailAccountID);
+    /// Writes the account's last send outcome straight to the database; every error is swallowed.
+    void UpdateAccountStatus(const QString &AMessage, bool AIsError, qint64 AEmailAccountRecordID);
+
+    int IDX_SEA_ID = -1, IDX_SEA_ACCOUNT_EMAIL = -1, IDX_SEA_ACCOUNT_RECORD = -1, IDX_SEA_DELETED = -1,
+        IDX_SEA_ENABLED = -1, IDX_SEA_LAST_SEND_UTC = -1, IDX_SEA_LAST_SEND_ERROR = -1, IDX_SEA_LAST_SEND_STATUS = -1,
+        IDX_SEA_FROM_NAME = -1, IDX_SEA_DBCMT_ID = -1, IDX_SEA_ACCOUNT_CREATED_TIMESTAMP_UTC = -1,
+        IDX_SEA_ACCOUNT_UPDATED_TIMESTAMP_UTC = -1;
+
+private:
+    std::mutex FColumnsLock;
+};
+
+} // namespace bcv

@@ -1,0 +1,69 @@
+// A small read-only IMAP client over TMailConnection: LOGIN, LIST, SELECT, UID FETCH of envelopes and
+// bodies by BODY.PEEK[] only. It never sends STORE, EXPUNGE, COPY or MOVE: mail is only read.
+#pragma once
+
+#include "platform/mailnet/ImapResponse.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace bcv {
+
+/// A NO or BAD answer to a command; the message holds the server's text (never the password).
+class EImapError : public EMailNetError
+{
+public:
+    using EMailNetError::EMailNetError;
+};
+
+using TImapSettings = TMailServerSettings;
+
+struct TImapMailboxStatus {
+    std::optional<quint32> UidValidity; ///< absent when the server sent none
+    std::optional<quint32> UidNext; ///< absent when the server sent none
+    quint32 Exists = 0;
+};
+
+/// What a UID FETCH gave: every envelope parsed before the command ended, and the error that ended it
+/// early (NO, BAD or a broken connection), empty when it completed.
+struct TImapFetchResult {
+    QList<TImapFetch> Fetches;
+    QString Error;
+};
+
+/// Not copyable. One thread at a time; Abort from any thread.
+class TImapClient
+{
+public:
+    explicit TImapClient(TImapSettings ASettings);
+    ~TImapClient();
+    TImapClient(const TImapClient &) = delete;
+    TImapClient &operator=(const TImapClient &) = delete;
+
+    /// Connects, secures the connection as set and logs in. Throws EMailNetError (EImapError for a refusal).
+    void Connect();
+    /// The names of all mailboxes (LIST "" "*"), without those marked \Noselect.
+    QStringList List();
+    /// Selects the mailbox read-only (EXAMINE) and gives its UIDVALIDITY, UIDNEXT and message count.
+    TImapMailboxStatus Select(const QString &AMailbox);
+    /// UID FETCH AFromUid:* (UID ENVELOPE FLAGS). Keeps what was parsed when the command fails.
+    TImapFetchResult FetchEnvelopes(quint32 AFromUid);
+    /// The whole message by BODY.PEEK[] (the \Seen flag is not set); empty when the UID is gone.
+    QByteArray FetchBody(quint32 AUid);
+    /// LOGOUT and close; never throws.
+    void Disconnect();
+    void Abort() { FConnection.Abort(); }
+
+private:
+    /// Sends a tagged command and hands every untagged response to AUntagged; throws EImapError for NO or BAD.
+    void Command(const QByteArray &ACommand, const std::function<void(const TImapResponse &)> &AUntagged = {});
+    TImapResponse Read();
+    static QByteArray Quoted(const QString &AText);
+
+    TImapSettings FSettings;
+    TMailConnection FConnection;
+    TImapSource FSource;
+    int FTag = 0;
+};
+
+} // namespace bcv
