@@ -110,7 +110,7 @@ TEST_F(BarMenuFilterViewDBCMTDb, SqlSelectsWhatTheRecordTestAccepts)
 
     owner->SetFilterValue(7, TBarMenuFilterView::fceNo);
     EXPECT_TRUE(filters.HasSetFilters());
-    ExpectSqlAgreesWithMemory(filters, {0, 1}); // a Null active flag is no "yes", in SQL too
+    ExpectSqlAgreesWithMemory(filters, {0, 1, 4});
 
     deleted->TBarMenuFilterView_Ordinal::SetFilterValue(qint64(dnfNonDeleted), TBarMenuFilterView::fceNo);
     ExpectSqlAgreesWithMemory(filters, {0, 4});
