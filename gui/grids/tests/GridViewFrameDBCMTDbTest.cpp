@@ -15,7 +15,7 @@ using namespace bcv::test;
 
 namespace {
 
-/// A notes grid: NOTE_ID (ID column), NOTE_TEXT, OWNER_ID.
+/// A notes grid: NOTE_ID (ID column), NOTE_TEXT, OWNER_ID and the login of the account OWNER_ID points to.
 struct TNotesGrid {
     TGridViewColumnBehaviorManager Behaviors {8};
     TGridViewColumnGroupManager Groups {&Behaviors, 2};
@@ -28,28 +28,30 @@ struct TNotesGrid {
         Behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
         Behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
         Behaviors.AddColumnBehavior(QStringLiteral("OWNER_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
-        TGridViewColumnGroup *group = Groups.CreateGroup(GroupCode, 3);
+        Behaviors.AddColumnBehavior(QStringLiteral("CA_LOGIN"))->Init(TGridValueType::String, QStringLiteral("Login"), 80, true);
+        TGridViewColumnGroup *group = Groups.CreateGroup(GroupCode, 4);
         group->AddColumn(QStringLiteral("NOTE_ID"), gvcvSystem);
         group->AddColumn(QStringLiteral("NOTE_TEXT"), gvcvVisible);
         group->AddColumn(QStringLiteral("OWNER_ID"), gvcvVisible);
+        group->AddColumn(QStringLiteral("CA_LOGIN"), gvcvVisible);
         Window = std::make_unique<QWidget>();
         Frame = new TfraGridViewFrame(Window.get());
         Frame->SetFrameOwnerAlwaysReady();
         Frame->SetFrameAlwaysVisible();
-        Frame->CreateColumnManager(&Behaviors, &Groups, 3);
+        Frame->CreateColumnManager(&Behaviors, &Groups, 4);
         Frame->CreateColumns(GroupCode);
         Frame->SetColumnID(Frame->GetColumn(QStringLiteral("NOTE_ID")));
         Frame->BeginLoadingFrame(false); // an empty, loaded grid
         Frame->EndLoadingFrame(false);
     }
 
-    /// "id:text" of every record in record order.
-    QStringList Rows() const
+    /// "id:text" (or "id:<column>") of every record in record order.
+    QStringList Rows(const QString &AColumn = QStringLiteral("NOTE_TEXT")) const
     {
         QStringList rows;
         const TGridDataController *data = Frame->GetDataController();
         const int id = Frame->GetColumn(QStringLiteral("NOTE_ID"))->ItemIndex;
-        const int text = Frame->GetColumn(QStringLiteral("NOTE_TEXT"))->ItemIndex;
+        const int text = Frame->GetColumn(AColumn)->ItemIndex;
         for (int i = 0; i < data->RecordCount(); ++i)
             rows << data->GetValue(i, id).ToString() + QLatin1Char(':') + data->GetValue(i, text).ToString();
         return rows;
@@ -130,6 +132,49 @@ TEST_F(GridViewFrameDBCMTDb, InsertsStayOutOfAGridOfDeletedRowsAndLoadersIgnoreC
     ASSERT_TRUE(PollUntil(*FB, [&] { return !grid.Rows().isEmpty(); })) << grid.Rows().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(grid.Rows(), QStringList {QStringLiteral("%1:soon deleted").arg(id)});
     EXPECT_EQ(asked, 0) << "a loader is not subscribed to the change log";
+}
+
+TEST_F(GridViewFrameDBCMTDb, AChildRecordIsWrittenIntoEveryRowThatPointsToIt)
+{
+    TNotesGrid grid;
+    const QStringList columns {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")};
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, columns);
+    TGridViewFrameDBCMT accounts(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    root.Link(&accounts, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn(QStringLiteral("OWNER_ID")));
+
+    auto *accountsOfA = FA->GetDBC<TDBC_TestCalendarAccounts>();
+    auto alice = accountsOfA->CreateDatabaseRecord();
+    SetText(*alice, QStringLiteral("alice"));
+    const qint64 aliceId = WriteLocally(*accountsOfA, *alice, ttInsert, this);
+    auto bob = accountsOfA->CreateDatabaseRecord();
+    SetText(*bob, QStringLiteral("bob"));
+    const qint64 bobId = WriteLocally(*accountsOfA, *bob, ttInsert, this);
+
+    auto one = Note(QStringLiteral("one"), aliceId);
+    const qint64 oneId = Write(*one, ttInsert);
+    auto two = Note(QStringLiteral("two"), aliceId);
+    const qint64 twoId = Write(*two, ttInsert);
+    auto three = Note(QStringLiteral("three"), bobId);
+    const qint64 threeId = Write(*three, ttInsert);
+    const auto logins = [&](const char *A, const char *B, const char *C) {
+        return QStringList {QStringLiteral("%1:").arg(oneId) + QLatin1String(A),
+            QStringLiteral("%1:").arg(twoId) + QLatin1String(B), QStringLiteral("%1:").arg(threeId) + QLatin1String(C)};
+    };
+    const auto shown = [&] { return grid.Rows(QStringLiteral("CA_LOGIN")); };
+    ASSERT_TRUE(PollUntil(*FB, [&] { return shown() == logins("alice", "alice", "bob"); }))
+        << shown().join(QLatin1Char('|')).toStdString();
+
+    // A renamed account shows in every row of it and in no other.
+    SetText(*alice, QStringLiteral("alice smith"));
+    WriteLocally(*accountsOfA, *alice, ttUpdate, this);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return shown() == logins("alice smith", "alice smith", "bob"); }))
+        << shown().join(QLatin1Char('|')).toStdString();
+
+    // A row whose pointer changes gets the new account's columns.
+    two->SetValueByName(QStringLiteral("OWNER_ID"), Variant(bobId));
+    Write(*two, ttUpdate);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return shown() == logins("alice smith", "bob", "bob"); }))
+        << shown().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(GridViewFrameDBCMTDb, LinkingErrors)
