@@ -127,10 +127,10 @@ void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_ProspectStatus *const &A
         [](const V &AView, TSQL_SelectQueryBuilder &B, const QString &) { AView.AddWhereCondition(B); });
 }
 
-void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_RelativeDateRange *const &AFilter, const QString &AFieldName,
-    TTimeZoneConversion ATimeZoneConversion)
+template<class V>
+void TBarMenuFilterManagerDBCMT::AddDateKind(
+    V *const &AFilter, const QString &AFieldName, TTimeZoneConversion ATimeZoneConversion)
 {
-    using V = TBarMenuFilterView_RelativeDateRange;
     const TServerTimeManager *stm = FServerTimeManager;
     AddKind<V>(
         &AFilter,
@@ -142,19 +142,16 @@ void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_RelativeDateRange *const
         });
 }
 
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_RelativeDateRange *const &AFilter, const QString &AFieldName,
+    TTimeZoneConversion ATimeZoneConversion)
+{
+    AddDateKind(AFilter, AFieldName, ATimeZoneConversion);
+}
+
 void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_CustomDateRange *const &AFilter, const QString &AFieldName,
     TTimeZoneConversion ATimeZoneConversion)
 {
-    using V = TBarMenuFilterView_CustomDateRange;
-    const TServerTimeManager *stm = FServerTimeManager;
-    AddKind<V>(
-        &AFilter,
-        [=](const V &AView, const TSQL_Fields &R) {
-            return AView.EvaluateFilter(TBarMenuFilterViewDBCMT::FieldDate(R, AFieldName), stm, ATimeZoneConversion);
-        },
-        [=](const V &AView, TSQL_SelectQueryBuilder &B, const QString &T) {
-            AView.AddWhereCondition(B, ColumnText(T, AFieldName), stm, ATimeZoneConversion);
-        });
+    AddDateKind(AFilter, AFieldName, ATimeZoneConversion);
 }
 
 void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_Deadline *const &AFilter, const QString &ACompletedFieldName,

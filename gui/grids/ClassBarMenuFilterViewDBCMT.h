@@ -134,6 +134,8 @@ private:
         FFilters.push_back(
             std::make_unique<TBarMenuFilterViewDBCMT_Of<TView>>(AFilterPtr, std::move(AEvaluate), std::move(AAddWhere)));
     }
+    /// A date filter of one field: the relative and custom date ranges.
+    template<class V> void AddDateKind(V *const &AFilter, const QString &AFieldName, TTimeZoneConversion AConversion);
     static qint64 FieldId(const TSQL_Fields &R, const QString &N) { return TBarMenuFilterViewDBCMT::FieldId(R, N); }
     static QString ColumnText(const QString &T, const QString &F) { return TBarMenuFilterViewDBCMT::ColumnText(T, F); }
 
