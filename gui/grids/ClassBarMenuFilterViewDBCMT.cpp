@@ -1,0 +1,199 @@
+#include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
+
+#include "sql/driver/SQL_Parameters.h"
+
+namespace bcv {
+
+qint64 TBarMenuFilterViewDBCMT::FieldId(const TSQL_Fields &ARecord, const QString &AName)
+{
+    return ARecord.GetIdOrZeroByName(AName);
+}
+
+bool TBarMenuFilterViewDBCMT::FieldBool(const TSQL_Fields &ARecord, const QString &AName)
+{
+    const Variant value = ARecord.GetValueByName(AName);
+    return !value.IsNull() && value.ToBool();
+}
+
+TDateTime TBarMenuFilterViewDBCMT::FieldDate(const TSQL_Fields &ARecord, const QString &AName)
+{
+    const Variant value = ARecord.GetValueByName(AName);
+    return value.IsNull() ? 0.0 : value.ToDateTime();
+}
+
+QString TBarMenuFilterViewDBCMT::FieldString(const TSQL_Fields &ARecord, const QString &AName)
+{
+    const Variant value = ARecord.GetValueByName(AName);
+    return value.IsNull() ? QString() : value.ToString();
+}
+
+QString TBarMenuFilterViewDBCMT::ColumnText(const QString &ATableName, const QString &AFieldName)
+{
+    if (AFieldName.isEmpty())
+        return QString();
+    if (ATableName.isEmpty())
+        return QStringLiteral("[%1]").arg(AFieldName);
+    return QStringLiteral("[%1].[%2]").arg(ATableName, AFieldName);
+}
+
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_SingleString *const &AFilter, const QString &AFieldName)
+{
+    using V = TBarMenuFilterView_SingleString;
+    AddKind<V>(
+        &AFilter,
+        [AFieldName](const V &AView, const TSQL_Fields &R) {
+            // The server compares "=" without case (its default collation); a row must not pass the
+            // load and then drop out on its first change, so the record test compares the same way.
+            const QString &value = AView.GetFilterValue();
+            return value.isEmpty()
+                || TBarMenuFilterViewDBCMT::FieldString(R, AFieldName).compare(value, Qt::CaseInsensitive) == 0;
+        },
+        [AFieldName](const V &AView, TSQL_SelectQueryBuilder &B, const QString &T) {
+            if (!AView.GetFilterValue().isEmpty())
+                B.AddCondition(ColumnText(T, AFieldName), Variant(AView.GetFilterValue()), ftWideString,
+                    QStringLiteral("="), QStringLiteral("AND"));
+        });
+}
+
+namespace {
+// The status views that test one boolean field.
+template<class V> void AddBoolKind(std::function<void(V *const *, typename TBarMenuFilterViewDBCMT_Of<V>::TEvaluate,
+                                       typename TBarMenuFilterViewDBCMT_Of<V>::TAddWhere)>
+                                       AAdd,
+    V *const &AFilter, const QString &AFieldName)
+{
+    AAdd(
+        &AFilter,
+        [AFieldName](const V &AView, const TSQL_Fields &R) {
+            return AView.EvaluateFilter(TBarMenuFilterViewDBCMT::FieldBool(R, AFieldName));
+        },
+        [AFieldName](const V &AView, TSQL_SelectQueryBuilder &B, const QString &T) {
+            AView.AddWhereCondition(B, TBarMenuFilterViewDBCMT::ColumnText(T, AFieldName));
+        });
+}
+} // namespace
+
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_YesNoStatus *const &AFilter, const QString &AFieldName)
+{
+    using V = TBarMenuFilterView_YesNoStatus;
+    AddBoolKind<V>([this](auto P, auto E, auto W) { AddKind<V>(P, std::move(E), std::move(W)); }, AFilter, AFieldName);
+}
+
+void TBarMenuFilterManagerDBCMT::Add(
+    TBarMenuFilterView_DeletedNonDeletedStatus *const &AFilter, const QString &AFieldName)
+{
+    using V = TBarMenuFilterView_DeletedNonDeletedStatus;
+    AddBoolKind<V>([this](auto P, auto E, auto W) { AddKind<V>(P, std::move(E), std::move(W)); }, AFilter, AFieldName);
+}
+
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_EnabledOrDeletedStatus *const &AFilter,
+    const QString &ADeletedFieldName, const QString &AEnabledFieldName, const QString &ADisabledFieldName)
+{
+    using V = TBarMenuFilterView_EnabledOrDeletedStatus;
+    AddKind<V>(
+        &AFilter,
+        [=](const V &AView, const TSQL_Fields &R) {
+            const bool deleted = TBarMenuFilterViewDBCMT::FieldBool(R, ADeletedFieldName);
+            const bool enabled = !ADisabledFieldName.isEmpty() ? !TBarMenuFilterViewDBCMT::FieldBool(R, ADisabledFieldName)
+                                                               : TBarMenuFilterViewDBCMT::FieldBool(R, AEnabledFieldName);
+            return AView.EvaluateFilter(deleted, enabled);
+        },
+        [=](const V &AView, TSQL_SelectQueryBuilder &B, const QString &T) {
+            AView.AddWhereCondition(
+                B, ColumnText(T, ADeletedFieldName), ColumnText(T, AEnabledFieldName), ColumnText(T, ADisabledFieldName));
+        });
+}
+
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_CustomerStatus *const &AFilter)
+{
+    using V = TBarMenuFilterView_CustomerStatus;
+    AddKind<V>(
+        &AFilter,
+        [](const V &AView, const TSQL_Fields &R) {
+            return AView.EvaluateFilter(TBarMenuFilterViewDBCMT::FieldBool(R, QStringLiteral("CUSTOMER_DELETED")),
+                TBarMenuFilterViewDBCMT::FieldBool(R, QStringLiteral("CUSTOMER_ACTIVE")));
+        },
+        [](const V &AView, TSQL_SelectQueryBuilder &B, const QString &) { AView.AddWhereCondition(B); });
+}
+
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_ProspectStatus *const &AFilter)
+{
+    using V = TBarMenuFilterView_ProspectStatus;
+    AddKind<V>(
+        &AFilter,
+        [](const V &AView, const TSQL_Fields &R) {
+            return AView.EvaluateFilter(TBarMenuFilterViewDBCMT::FieldBool(R, QStringLiteral("CUSTOMER_PROSPECT")));
+        },
+        [](const V &AView, TSQL_SelectQueryBuilder &B, const QString &) { AView.AddWhereCondition(B); });
+}
+
+template<class V>
+void TBarMenuFilterManagerDBCMT::AddDateKind(
+    V *const &AFilter, const QString &AFieldName, TTimeZoneConversion ATimeZoneConversion)
+{
+    const TServerTimeManager *stm = FServerTimeManager;
+    AddKind<V>(
+        &AFilter,
+        [=](const V &AView, const TSQL_Fields &R) {
+            return AView.EvaluateFilter(TBarMenuFilterViewDBCMT::FieldDate(R, AFieldName), stm, ATimeZoneConversion);
+        },
+        [=](const V &AView, TSQL_SelectQueryBuilder &B, const QString &T) {
+            AView.AddWhereCondition(B, ColumnText(T, AFieldName), stm, ATimeZoneConversion);
+        });
+}
+
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_RelativeDateRange *const &AFilter, const QString &AFieldName,
+    TTimeZoneConversion ATimeZoneConversion)
+{
+    AddDateKind(AFilter, AFieldName, ATimeZoneConversion);
+}
+
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_CustomDateRange *const &AFilter, const QString &AFieldName,
+    TTimeZoneConversion ATimeZoneConversion)
+{
+    AddDateKind(AFilter, AFieldName, ATimeZoneConversion);
+}
+
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_Deadline *const &AFilter, const QString &ACompletedFieldName,
+    const QString &ADeletedFieldName, const QString &ADueByFieldName, TTimeZoneConversion ATimeZoneConversion)
+{
+    using V = TBarMenuFilterView_Deadline;
+    const TServerTimeManager *stm = FServerTimeManager;
+    AddKind<V>(
+        &AFilter,
+        [=](const V &AView, const TSQL_Fields &R) {
+            const bool deleted
+                = !ADeletedFieldName.isEmpty() && TBarMenuFilterViewDBCMT::FieldBool(R, ADeletedFieldName);
+            return AView.EvaluateFilter(TBarMenuFilterViewDBCMT::FieldBool(R, ACompletedFieldName), deleted,
+                TBarMenuFilterViewDBCMT::FieldDate(R, ADueByFieldName), stm, ATimeZoneConversion);
+        },
+        [=](const V &AView, TSQL_SelectQueryBuilder &B, const QString &T) {
+            AView.AddWhereCondition(B, ColumnText(T, ACompletedFieldName), ColumnText(T, ADeletedFieldName),
+                ColumnText(T, ADueByFieldName), stm, ATimeZoneConversion);
+        });
+}
+
+bool TBarMenuFilterManagerDBCMT::EvaluateFilters(const TSQL_Fields &ASQL_Record) const
+{
+    for (const auto &filter : FFilters)
+        if (!filter->EvaluateFilter(ASQL_Record))
+            return false;
+    return true;
+}
+
+bool TBarMenuFilterManagerDBCMT::HasSetFilters() const
+{
+    for (const auto &filter : FFilters)
+        if (filter->IsSet())
+            return true;
+    return false;
+}
+
+void TBarMenuFilterManagerDBCMT::AddWhereConditions(
+    TSQL_SelectQueryBuilder &ASQL_SelectQueryBuilder, const QString &ATableName) const
+{
+    for (const auto &filter : FFilters)
+        filter->AddWhereCondition(ASQL_SelectQueryBuilder, ATableName);
+}
+
+} // namespace bcv

@@ -1,0 +1,195 @@
+// A grid frame controller on workstation B follows what workstation A writes: inserts, updates and
+// deletes arrive within one poll, in order, through the deleted-status view and the change-log filters;
+// a child controller writes its columns into every parent row that points to it.
+#include "gui/grids/ClassGridViewFrameDBCMT.h"
+
+#include "datacache/tests/DataCacheTestSupport.h"
+#include "gui/grids/tests/GridTestSupport.h"
+#include "gui/inputs/ClassVDC_EntityIDs.h"
+#include "testsupport/PrintQt.h"
+
+#include <gtest/gtest.h>
+
+using namespace bcv;
+using namespace bcv::test;
+
+namespace {
+
+/// A notes grid: NOTE_ID (ID column), NOTE_TEXT, OWNER_ID and the login of the account OWNER_ID points to.
+struct TNotesGrid {
+    TGridViewColumnBehaviorManager Behaviors {8};
+    TGridViewColumnGroupManager Groups {&Behaviors, 2};
+    std::unique_ptr<QWidget> Window;
+    TfraGridViewFrame *Frame = nullptr;
+    static constexpr int GroupCode = 3;
+
+    TNotesGrid()
+    {
+        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
+        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
+        Behaviors.AddColumnBehavior(QStringLiteral("OWNER_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
+        Behaviors.AddColumnBehavior(QStringLiteral("CA_LOGIN"))->Init(TGridValueType::String, QStringLiteral("Login"), 80, true);
+        TGridViewColumnGroup *group = Groups.CreateGroup(GroupCode, 4);
+        group->AddColumn(QStringLiteral("NOTE_ID"), gvcvSystem);
+        group->AddColumn(QStringLiteral("NOTE_TEXT"), gvcvVisible);
+        group->AddColumn(QStringLiteral("OWNER_ID"), gvcvVisible);
+        group->AddColumn(QStringLiteral("CA_LOGIN"), gvcvVisible);
+        Window = std::make_unique<QWidget>();
+        Frame = new TfraGridViewFrame(Window.get());
+        Frame->SetFrameOwnerAlwaysReady();
+        Frame->SetFrameAlwaysVisible();
+        Frame->CreateColumnManager(&Behaviors, &Groups, 4);
+        Frame->CreateColumns(GroupCode);
+        Frame->SetColumnID(Frame->GetColumn(QStringLiteral("NOTE_ID")));
+        Frame->BeginLoadingFrame(false); // an empty, loaded grid
+        Frame->EndLoadingFrame(false);
+    }
+
+    /// "id:text" (or "id:<column>") of every record in record order.
+    QStringList Rows(const QString &AColumn = QStringLiteral("NOTE_TEXT")) const
+    {
+        QStringList rows;
+        const TGridDataController *data = Frame->GetDataController();
+        const int id = Frame->GetColumn(QStringLiteral("NOTE_ID"))->ItemIndex;
+        const int text = Frame->GetColumn(AColumn)->ItemIndex;
+        for (int i = 0; i < data->RecordCount(); ++i)
+            rows << data->GetValue(i, id).ToString() + QLatin1Char(':') + data->GetValue(i, text).ToString();
+        return rows;
+    }
+};
+
+class GridViewFrameDBCMTDb : public TwoWorkstations
+{
+protected:
+    qint64 Write(TDBC_Record &ARecord, TDBC_TransactionType AType)
+    {
+        return WriteLocally(*FA->GetDBC<TDBC_TestNotes>(), ARecord, AType, this);
+    }
+    std::unique_ptr<TDBC_Record> Note(const QString &AText, qint64 AOwner)
+    {
+        auto note = NewNote(*FA, AText);
+        note->SetValueByName(QStringLiteral("OWNER_ID"), Variant(AOwner));
+        return note;
+    }
+};
+
+TEST_F(GridViewFrameDBCMTDb, AnotherWorkstationsWritesShowInTheRightRowsThroughTheFilters)
+{
+    TNotesGrid grid;
+    TBarMenuFilterManager views;
+    auto *deleted = TBarMenuFilterView_DeletedNonDeletedStatus::AddHidden(&views);
+    deleted->TBarMenuFilterView_Ordinal::SetFilterValue(qint64(dnfNonDeleted), TBarMenuFilterView::fceNo);
+    TBarMenuFilterView_CustomerID *owner = TBarMenuFilterView_CustomerID::AddHidden(&views);
+    owner->SetFilterValue(7, TBarMenuFilterView::fceNo);
+
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), deleted,
+        {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")});
+    root.Filters().Add(owner, QStringLiteral("OWNER_ID"));
+
+    auto first = Note(QStringLiteral("first"), 7);
+    const qint64 firstId = Write(*first, ttInsert);
+    auto other = Note(QStringLiteral("other owner"), 8);
+    Write(*other, ttInsert);
+    auto second = Note(QStringLiteral("second"), 7);
+    const qint64 secondId = Write(*second, ttInsert);
+    const QStringList inserted {QStringLiteral("%1:first").arg(firstId), QStringLiteral("%1:second").arg(secondId)};
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == inserted; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+
+    first->SetStringByName(QStringLiteral("NOTE_TEXT"), QStringLiteral("first, changed"));
+    Write(*first, ttUpdate);
+    const QStringList updated {QStringLiteral("%1:first, changed").arg(firstId), QStringLiteral("%1:second").arg(secondId)};
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == updated; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+
+    // An update that moves a row out of the filter takes it out of the grid; a deleted row leaves a
+    // grid of non-deleted rows.
+    second->SetValueByName(QStringLiteral("OWNER_ID"), Variant(qint64(8)));
+    Write(*second, ttUpdate);
+    Write(*first, ttDelete);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows().isEmpty(); })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+
+    // The other way round: an update that brings a missing row into the filter adds it.
+    other->SetValueByName(QStringLiteral("OWNER_ID"), Variant(qint64(7)));
+    const qint64 otherId = Write(*other, ttUpdate);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == QStringList {QStringLiteral("%1:other owner").arg(otherId)}; }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(GridViewFrameDBCMTDb, InsertsStayOutOfAGridOfDeletedRowsAndLoadersIgnoreChanges)
+{
+    TNotesGrid grid;
+    TBarMenuFilterManager views;
+    auto *deleted = TBarMenuFilterView_DeletedNonDeletedStatus::AddHidden(&views);
+    deleted->TBarMenuFilterView_Ordinal::SetFilterValue(qint64(dnfDeleted), TBarMenuFilterView::fceNo);
+    const QStringList columns {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")};
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), deleted, columns);
+    TGridViewFrameDBCMT loader(grid.Frame, etNote, deleted);
+    int asked = 0;
+    loader.SetOnTransactionFilter([&](const TDBC_MonitorTransaction &) { return ++asked, true; });
+
+    auto note = Note(QStringLiteral("soon deleted"), 7);
+    const qint64 id = Write(*note, ttInsert);
+    Write(*note, ttDelete);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return !grid.Rows().isEmpty(); })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(grid.Rows(), QStringList {QStringLiteral("%1:soon deleted").arg(id)});
+    EXPECT_EQ(asked, 0) << "a loader is not subscribed to the change log";
+}
+
+TEST_F(GridViewFrameDBCMTDb, AChildRecordIsWrittenIntoEveryRowThatPointsToIt)
+{
+    TNotesGrid grid;
+    const QStringList columns {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")};
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, columns);
+    TGridViewFrameDBCMT accounts(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    root.Link(&accounts, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn(QStringLiteral("OWNER_ID")));
+
+    auto *accountsOfA = FA->GetDBC<TDBC_TestCalendarAccounts>();
+    auto alice = accountsOfA->CreateDatabaseRecord();
+    SetText(*alice, QStringLiteral("alice"));
+    const qint64 aliceId = WriteLocally(*accountsOfA, *alice, ttInsert, this);
+    auto bob = accountsOfA->CreateDatabaseRecord();
+    SetText(*bob, QStringLiteral("bob"));
+    const qint64 bobId = WriteLocally(*accountsOfA, *bob, ttInsert, this);
+
+    auto one = Note(QStringLiteral("one"), aliceId);
+    const qint64 oneId = Write(*one, ttInsert);
+    auto two = Note(QStringLiteral("two"), aliceId);
+    const qint64 twoId = Write(*two, ttInsert);
+    auto three = Note(QStringLiteral("three"), bobId);
+    const qint64 threeId = Write(*three, ttInsert);
+    const auto logins = [&](const char *A, const char *B, const char *C) {
+        return QStringList {QStringLiteral("%1:").arg(oneId) + QLatin1String(A),
+            QStringLiteral("%1:").arg(twoId) + QLatin1String(B), QStringLiteral("%1:").arg(threeId) + QLatin1String(C)};
+    };
+    const auto shown = [&] { return grid.Rows(QStringLiteral("CA_LOGIN")); };
+    ASSERT_TRUE(PollUntil(*FB, [&] { return shown() == logins("alice", "alice", "bob"); }))
+        << shown().join(QLatin1Char('|')).toStdString();
+
+    // A renamed account shows in every row of it and in no other.
+    SetText(*alice, QStringLiteral("alice smith"));
+    WriteLocally(*accountsOfA, *alice, ttUpdate, this);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return shown() == logins("alice smith", "alice smith", "bob"); }))
+        << shown().join(QLatin1Char('|')).toStdString();
+
+    // A row whose pointer changes gets the new account's columns.
+    two->SetValueByName(QStringLiteral("OWNER_ID"), Variant(bobId));
+    Write(*two, ttUpdate);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return shown() == logins("alice smith", "bob", "bob"); }))
+        << shown().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(GridViewFrameDBCMTDb, LinkingErrors)
+{
+    TNotesGrid grid;
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr,
+        {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT")});
+    TGridViewFrameDBCMT child(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    EXPECT_EQ(ErrorMessage([&] { root.Link(&child, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn("OWNER_ID")); }),
+        QStringLiteral("The parent DBCMT column filters must contain this column name: OWNER_ID"));
+    root.Link(&child, QStringLiteral("NOTE_TEXT"), grid.Frame->GetColumn("NOTE_TEXT"));
+    EXPECT_TRUE(root.HasChildLinks());
+    EXPECT_TRUE(child.HasParentLink());
+    EXPECT_EQ(ErrorMessage([&] { root.Link(&child, QStringLiteral("NOTE_TEXT"), nullptr); }),
+        QStringLiteral("The child DBCMT already has another parent"));
+}
+
+} // namespace
