@@ -19,4 +19,7 @@ struct TGridViewColumnValueRoutine {
 /// self-check names the calculated entries still without one. Main thread.
 std::span<const TGridViewColumnValueRoutine> GridViewColumnValueRoutines();
 
+/// The routines of one column family, one file each.
+std::span<const TGridViewColumnValueRoutine> TaskColumnValueRoutines();
+
 } // namespace bcv
