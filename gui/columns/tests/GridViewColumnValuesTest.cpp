@@ -1,0 +1,271 @@
+// The value routines without a database: the fields each routine reads, the reading rules and shapes,
+// and the task status columns over a fake status cache.
+#include "foundation/core/DateTime.h"
+#include "foundation/text/CommonRoutines.h"
+#include "foundation/text/TextRoutines.h"
+#include "gui/columns/GridViewColumnCatalogue.h"
+#include "gui/columns/GridViewColumnCatalogueEntries.h"
+#include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/columns/GridViewColumnValueRoutines.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace bcv;
+
+namespace {
+
+/// A row that hands out its values and records every field name read.
+class TRecordingRow : public IGridViewColumnRow
+{
+public:
+    explicit TRecordingRow(QHash<QString, Variant> AValues = {}) : FValues(std::move(AValues)) { }
+
+    QString TryStringByName(const QString &AName, const QString &ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToString();
+    }
+    qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToInt64();
+    }
+    qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToInt32();
+    }
+    bool TryBoolByName(const QString &AName, bool ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToBool();
+    }
+    Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToCurrency();
+    }
+    double TryDoubleByName(const QString &AName, double ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToDouble();
+    }
+    TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToDateTime();
+    }
+    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v;
+    }
+
+    mutable QSet<QString> Reads;
+
+private:
+    Variant Read(const QString &AName) const
+    {
+        Reads.insert(AName);
+        return FValues.value(AName, Variant::Null());
+    }
+    QHash<QString, Variant> FValues;
+};
+
+class TFakeTaskStatuses : public IGridViewTaskStatuses
+{
+public:
+    std::optional<TGridViewTaskStatus> FindTaskStatus(qint64 ATaskID) override
+    {
+        Asked.push_back(ATaskID);
+        const auto found = Statuses.find(ATaskID);
+        return found == Statuses.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::map<qint64, TGridViewTaskStatus> Statuses;
+    std::vector<qint64> Asked;
+};
+
+const TGridViewColumnValueRoutine &Routine(const char *AName)
+{
+    for (const TGridViewColumnValueRoutine &r : GridViewColumnValueRoutines())
+        if (qstrcmp(r.ColumnName, AName) == 0)
+            return r;
+    throw std::runtime_error(AName);
+}
+
+Variant Convert(const char *AColumn, const TRecordingRow &ARow)
+{
+    return Routine(AColumn).Convertor(ARow);
+}
+
+class ColumnValueRoutines : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TGridViewColumnValueContext context;
+        context.TaskStatuses = &FStatuses;
+        context.LocalNow = [] { return FNow; };
+        SetGridViewColumnValueContext(context);
+    }
+    void TearDown() override { SetGridViewColumnValueContext({}); }
+
+    static inline TDateTime FNow = 46000.5;
+    TFakeTaskStatuses FStatuses;
+};
+
+} // namespace
+
+TEST_F(ColumnValueRoutines, EveryRoutineIsBoundToACalculatedEntryAndReadsOnlyItsDependencyFields)
+{
+    QHash<QString, const TColumnCatalogueEntry *> entries;
+    for (const TColumnCatalogueEntry *e : GridViewColumnCatalogueEntries())
+        entries.insert(QString::fromLatin1(e->Name), e);
+    FStatuses.Statuses[5] = TGridViewTaskStatus {};
+    // Rows that lead down the different branches: present, future and skipped tasks, set and empty ids.
+    const QList<QHash<QString, Variant>> rows = {
+        {},
+        {{QStringLiteral("TaskTense"), qint64(0)}, {QStringLiteral("TASK_ID"), qint64(5)},
+            {QStringLiteral("TASK_TYPE_ID"), qint64(3)}, {QStringLiteral("TICKET_TYPE_ID"), qint64(4)},
+            {QStringLiteral("TASK_CREATED"), 45000.0}, {QStringLiteral("TASK_INFO"), QStringLiteral("a")}},
+        {{QStringLiteral("TaskTense"), qint64(1)}, {QStringLiteral("TASK_ID"), qint64(5)}},
+    };
+    for (const TGridViewColumnValueRoutine &routine : GridViewColumnValueRoutines()) {
+        const TColumnCatalogueEntry *entry = entries.value(QString::fromLatin1(routine.ColumnName));
+        ASSERT_TRUE(entry && entry->Calculated()) << routine.ColumnName;
+        QSet<QString> allowed;
+        for (int version : {0, 195, 10000})
+            for (const QString &f : ColumnDependencyFields(entry->Dependency, version))
+                allowed.insert(f);
+        for (const auto &values : rows) {
+            TRecordingRow row(values);
+            try {
+                if (routine.Convertor)
+                    routine.Convertor(row);
+            } catch (const std::exception &) {
+                // no factory here: the fields read before the lookup still count
+            }
+            for (const QString &read : row.Reads)
+                EXPECT_TRUE(allowed.contains(read)) << routine.ColumnName << " reads " << read.toStdString();
+        }
+    }
+}
+
+TEST_F(ColumnValueRoutines, ReadingRulesGiveTheNullResultOfEachShape)
+{
+    const TRecordingRow empty;
+    const QString f = QStringLiteral("F");
+    EXPECT_EQ(bcv::ColumnValues::Text(empty, f), QString());
+    EXPECT_EQ(bcv::ColumnValues::Id(empty, f), 0);
+    EXPECT_EQ(bcv::ColumnValues::Float(empty, f), 0);
+    EXPECT_FALSE(bcv::ColumnValues::Flag(empty, f));
+    EXPECT_EQ(bcv::ColumnValues::FirstLetter(empty, f), QString());
+    EXPECT_EQ(bcv::ColumnValues::SetOrEmpty(empty, f), QStringLiteral("EMPTY"));
+
+    const struct {
+        QString Value;
+        QString Compact;
+        QString First;
+    } cases[] = {
+        {QStringLiteral("  two \t words  "), QStringLiteral("two words"), QStringLiteral(" ")},
+        {QStringLiteral(" lead"), QStringLiteral("lead"), QStringLiteral(" ")},
+        {QStringLiteral("a\nb"), QStringLiteral("a b"), QStringLiteral("a")},
+    };
+    for (const auto &c : cases) {
+        const TRecordingRow row({{f, c.Value}});
+        EXPECT_EQ(bcv::ColumnValues::CompactText(row, f), c.Compact) << c.Value.toStdString();
+        EXPECT_EQ(bcv::ColumnValues::FirstLetter(row, f), c.First) << c.Value.toStdString();
+        EXPECT_EQ(bcv::ColumnValues::SetOrEmpty(row, f), QStringLiteral("SET"));
+    }
+    EXPECT_TRUE(bcv::ColumnValues::Flag(TRecordingRow({{f, qint64(1)}}), f));
+    EXPECT_FALSE(bcv::ColumnValues::Flag(TRecordingRow({{f, false}}), f));
+}
+
+TEST_F(ColumnValueRoutines, DaysAgoRoundsHalfDaysAwayFromZero)
+{
+    const struct {
+        double Age;
+        bool Future;
+        const char *Text;
+    } cases[] = {
+        {0.9, true, "Today"}, {1.5, true, "1 day"}, {-0.1, true, "Future"}, {-0.1, false, "Today"},
+        {2.4, true, "2 days"}, {2.6, true, "3 days"},
+        // "%1.0f" rounds a tie away from zero
+        {2.5, true, "3 days"}, {3.5, true, "4 days"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bcv::ColumnValues::DaysAgo(c.Future, FNow - c.Age), QLatin1String(c.Text)) << c.Age;
+}
+
+TEST_F(ColumnValueRoutines, TaskStatusColumnsFollowTheTenseAndTheCache)
+{
+    TGridViewTaskStatus active;
+    active.ProjectTaskStatus = 3;
+    active.ProjectTaskStatusDescription = QStringLiteral("ACTIVE");
+    active.IconMask = 9;
+    active.TaskProblems = QStringLiteral("The task is past its deadline.");
+    active.PendingProblemSolutions = QStringLiteral("call | mail");
+    active.ProblemSolvedCount = 2;
+    active.ProblemPendingCount = 1;
+    TGridViewTaskStatus completed;
+    completed.ProjectTaskStatus = 5;
+    FStatuses.Statuses = {{10, active}, {11, completed}};
+
+    const struct {
+        qint64 Tense;
+        qint64 ID;
+        int Icon, IconForProject;
+        const char *Status;
+        int Alert;
+        const char *Problems, *Solutions;
+        int Solved, Pending;
+    } cases[] = {
+        {1, 10, 0, 0, "FUTURE TASK", 0, "", "", 0, 0},
+        {2, 10, 1, 1, "SKIPPED TASK", 0, "", "", 0, 0},
+        {0, 0, 2, 2, "", 0, "", "", 0, 0},
+        {7, 0, 2, 2, "", 0, "", "", 0, 0}, // any other tense is a present task
+        {0, 99, 6, 6, "", 0, "", "", 0, 0}, // not cached
+        {0, 10, 3, 2, "ACTIVE", 9, "The task is past its deadline.", "call | mail", 2, 1},
+        {0, 11, 5, 5, "", 0, "", "", 0, 0},
+    };
+    for (const auto &c : cases) {
+        const TRecordingRow row({{QStringLiteral("TaskTense"), c.Tense}, {QStringLiteral("TASK_ID"), c.ID}});
+        SCOPED_TRACE(testing::Message() << "tense " << c.Tense << " id " << c.ID);
+        EXPECT_EQ(Convert("TaskStatusIcon", row).ToInt32(), c.Icon);
+        EXPECT_EQ(Convert("TaskStatusIconForProject", row).ToInt32(), c.IconForProject);
+        EXPECT_EQ(Convert("TaskStatus", row).ToString(), QLatin1String(c.Status));
+        EXPECT_EQ(Convert("TaskAlert", row).ToInt32(), c.Alert);
+        EXPECT_EQ(Convert("TaskProblems", row).ToString(), QLatin1String(c.Problems));
+        EXPECT_EQ(Convert("TaskProblemPendingSolutions", row).ToString(), QLatin1String(c.Solutions));
+        const Variant solved = Convert("TaskProblemSolvedCount", row);
+        EXPECT_EQ(solved.ToInt32(), c.Solved);
+        EXPECT_EQ(Convert("TaskProblemPendingCount", row).ToInt32(), c.Pending);
+        if (c.Icon != 3 && c.Icon != 5) // no status record: the byte 0
+            EXPECT_EQ(solved.VarType(), varByte);
+    }
+    // Future and skipped rows and unsaved tasks never ask the cache.
+    for (qint64 asked : FStatuses.Asked)
+        EXPECT_TRUE(asked == 10 || asked == 11 || asked == 99) << asked;
+}
+
+TEST_F(ColumnValueRoutines, TaskTextColumnsWithoutLookups)
+{
+    const TRecordingRow row({{QStringLiteral("TASK_INFO"), QStringLiteral("  sign  here ")},
+        {QStringLiteral("TICKET_INFO"), QStringLiteral("annual  return")}, {QStringLiteral("TASK_DUEBY"), 45291.75}});
+    EXPECT_EQ(Convert("TaskInfo", row).ToString(), QStringLiteral("sign here"));
+    EXPECT_EQ(Convert("ProjectTaskInstructions", row).ToString(), QStringLiteral("annual return | sign here"));
+    EXPECT_EQ(Convert("TaskProjectInstructions", row).ToString(), QStringLiteral("sign here | annual return"));
+    EXPECT_EQ(Convert("TaskDescription", row).ToString(), QStringLiteral("sign here"));
+    EXPECT_EQ(Convert("TaskDeadline", row).ToString(), QStringLiteral("2023-12-31"));
+    const TRecordingRow projectOnly({{QStringLiteral("TICKET_INFO"), QStringLiteral("annual  return")}});
+    EXPECT_EQ(Convert("ProjectTaskInstructions", projectOnly).ToString(), QStringLiteral("annual return"));
+    EXPECT_EQ(Convert("TaskDeadline", TRecordingRow()).ToString(), QString());
+    // A task never stored has no creation stamp; the open task no completion.
+    EXPECT_EQ(Convert("TaskCreatedDaysAgo", TRecordingRow()).ToString(), QStringLiteral("Future"));
+    for (const char *column : {"TaskCompletedDaysAgo", "TaskCompletedDate", "TaskCompletedTimestamp", "TaskUpdatedDaysAgo"})
+        EXPECT_EQ(Convert(column, TRecordingRow()).ToString(), QString()) << column;
+}
