@@ -151,6 +151,24 @@ QString DaysAgo(bool AFutureAllowed, TDateTime ALocalStamp)
     return ElapsedDaysToText(AFutureAllowed, LocalNow() - ALocalStamp);
 }
 
+QString StampText(double AStamp, TStampZone AZone, TStampForm AForm, bool AFutureAllowed)
+{
+    if (AStamp == 0)
+        return QString();
+    const std::optional<TDateTime> local = AZone == TStampZone::Server ? ServerTzToLocal(AStamp) : ServerUtcToLocal(AStamp);
+    if (!local)
+        return QString();
+    switch (AForm) {
+    case TStampForm::DaysAgo:
+        return DaysAgo(AFutureAllowed, *local);
+    case TStampForm::Date:
+        return DateToYmdText(false, *local);
+    case TStampForm::Timestamp:
+        break;
+    }
+    return DateTimeToYmdHmsText(true, *local);
+}
+
 QString UtcToLocalDateText(TDateTime AStamp)
 {
     const std::optional<TDateTime> local = ServerUtcToLocal(AStamp);

@@ -23,19 +23,29 @@ struct TGridViewTaskStatus {
     qint32 ProblemPendingCount = 0;
 };
 
-/// The computed task status cache, read without loading: a task not cached yet is queued for
-/// computation and answers nothing. Main thread.
-class IGridViewTaskStatuses
+/// One project's computed status as the status cache of the workflow screens holds it.
+struct TGridViewProjectStatus {
+    qint32 IconMask = 0;
+    qint32 ProjectProblemSolvedCount = 0;
+    qint32 ProjectProblemPendingCount = 0;
+    QString Progress;
+    QString ProjectStatus;
+};
+
+/// The computed task and project status caches of the workflow screens, read without loading: an
+/// entity not cached yet is queued for computation and answers nothing. Main thread.
+class IGridViewWorkflowStatuses
 {
 public:
-    virtual ~IGridViewTaskStatuses() = default;
+    virtual ~IGridViewWorkflowStatuses() = default;
     virtual std::optional<TGridViewTaskStatus> FindTaskStatus(qint64 ATaskID) = 0;
+    virtual std::optional<TGridViewProjectStatus> FindProjectStatus(qint64 AProjectID) = 0;
 };
 
 /// Set by the GUI session on connect and cleared on disconnect. Main thread.
 struct TGridViewColumnValueContext {
     TDBC_Factory *Factory = nullptr; ///< caches, schema version, server time manager
-    IGridViewTaskStatuses *TaskStatuses = nullptr; ///< null: no task is cached
+    IGridViewWorkflowStatuses *WorkflowStatuses = nullptr; ///< null: nothing is cached
     std::function<TDateTime()> LocalNow; ///< empty: the workstation clock
     /// Called when a routine showed its fallback because data is not ready yet (the server clock's
     /// offsets); the owner refreshes the grids when it is.
@@ -68,6 +78,13 @@ TDateTime LocalNow();
 /// are still being measured. 0 stays 0.
 std::optional<TDateTime> ServerTzToLocal(TDateTime AStamp);
 std::optional<TDateTime> ServerUtcToLocal(TDateTime AStamp);
+
+enum class TStampZone { Server, Utc };
+enum class TStampForm { DaysAgo, Date, Timestamp };
+
+/// A server-zone or UTC stamp made local and written as days ago, "YYYY-MM-DD" or
+/// "YYYY-MM-DD HH:NN:SS"; the empty text for 0 and while the server clock is being measured.
+QString StampText(double AStamp, TStampZone AZone, TStampForm AForm, bool AFutureAllowed);
 
 /// "Future" (allowed) / "Today" / "1 day" / "N days" of now minus the local stamp.
 QString DaysAgo(bool AFutureAllowed, TDateTime ALocalStamp);

@@ -50,7 +50,7 @@ TGridViewTaskStatus TaskStatus(const TRow &ARow)
         status.ProjectTaskStatus = kNewTask;
         return status;
     }
-    if (IGridViewTaskStatuses *statuses = GridViewColumnValueContext().TaskStatuses)
+    if (IGridViewWorkflowStatuses *statuses = GridViewColumnValueContext().WorkflowStatuses)
         if (std::optional<TGridViewTaskStatus> found = statuses->FindTaskStatus(taskID))
             return *found;
     return status;
@@ -62,7 +62,7 @@ std::optional<TGridViewTaskStatus> TaskProblemStatus(const TRow &ARow)
     if (Tense(ARow) != ttPresent)
         return std::nullopt;
     const qint64 taskID = Id(ARow, QStringLiteral("TASK_ID"));
-    IGridViewTaskStatuses *statuses = GridViewColumnValueContext().TaskStatuses;
+    IGridViewWorkflowStatuses *statuses = GridViewColumnValueContext().WorkflowStatuses;
     if (taskID == 0 || !statuses)
         return std::nullopt;
     return statuses->FindTaskStatus(taskID);
@@ -102,34 +102,20 @@ QString JoinedInstructions(const TRow &ARow, const char *AFirst, const char *ASe
         CompactText(ARow, QString::fromLatin1(ASecond)), QStringLiteral(" | "));
 }
 
-enum class TStampZone { Server, Utc };
-enum class TStampForm { DaysAgo, Date, Timestamp };
-
 /// The date columns. A stamp of 0 gives the empty text, except the creation's days-ago, which calls a
-/// task never stored "Future"; while the server clock is measured every form shows the empty text.
-Variant StampText(const TRow &ARow, const char *AField, TStampZone AZone, TStampForm AForm, bool AFutureAllowed)
+/// task never stored "Future".
+Variant TaskStampText(const TRow &ARow, const char *AField, TStampZone AZone, TStampForm AForm, bool AFutureAllowed)
 {
     const double stamp = Float(ARow, QString::fromLatin1(AField));
-    if (stamp == 0)
-        return AForm == TStampForm::DaysAgo && AFutureAllowed ? QStringLiteral("Future") : QString();
-    const std::optional<TDateTime> local = AZone == TStampZone::Server ? ServerTzToLocal(stamp) : ServerUtcToLocal(stamp);
-    if (!local)
-        return QString();
-    switch (AForm) {
-    case TStampForm::DaysAgo:
-        return DaysAgo(AFutureAllowed, *local);
-    case TStampForm::Date:
-        return DateToYmdText(false, *local);
-    case TStampForm::Timestamp:
-        break;
-    }
-    return DateTimeToYmdHmsText(true, *local);
+    if (stamp == 0 && AForm == TStampForm::DaysAgo && AFutureAllowed)
+        return QStringLiteral("Future");
+    return StampText(stamp, AZone, AForm, AFutureAllowed);
 }
 
 template<const char *AField, TStampZone AZone, TStampForm AForm, bool AFutureAllowed>
 Variant Stamp(const TRow &ARow)
 {
-    return StampText(ARow, AField, AZone, AForm, AFutureAllowed);
+    return TaskStampText(ARow, AField, AZone, AForm, AFutureAllowed);
 }
 
 constexpr char kCreated[] = "TASK_CREATED";

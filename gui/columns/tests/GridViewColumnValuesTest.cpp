@@ -76,7 +76,7 @@ private:
     QHash<QString, Variant> FValues;
 };
 
-class TFakeTaskStatuses : public IGridViewTaskStatuses
+class TFakeWorkflowStatuses : public IGridViewWorkflowStatuses
 {
 public:
     std::optional<TGridViewTaskStatus> FindTaskStatus(qint64 ATaskID) override
@@ -85,7 +85,13 @@ public:
         const auto found = Statuses.find(ATaskID);
         return found == Statuses.end() ? std::nullopt : std::optional(found->second);
     }
+    std::optional<TGridViewProjectStatus> FindProjectStatus(qint64 AProjectID) override
+    {
+        const auto found = Projects.find(AProjectID);
+        return found == Projects.end() ? std::nullopt : std::optional(found->second);
+    }
     std::map<qint64, TGridViewTaskStatus> Statuses;
+    std::map<qint64, TGridViewProjectStatus> Projects;
     std::vector<qint64> Asked;
 };
 
@@ -108,14 +114,14 @@ protected:
     void SetUp() override
     {
         TGridViewColumnValueContext context;
-        context.TaskStatuses = &FStatuses;
+        context.WorkflowStatuses = &FStatuses;
         context.LocalNow = [] { return FNow; };
         SetGridViewColumnValueContext(context);
     }
     void TearDown() override { SetGridViewColumnValueContext({}); }
 
     static inline TDateTime FNow = 46000.5;
-    TFakeTaskStatuses FStatuses;
+    TFakeWorkflowStatuses FStatuses;
 };
 
 } // namespace
@@ -268,4 +274,61 @@ TEST_F(ColumnValueRoutines, TaskTextColumnsWithoutLookups)
     EXPECT_EQ(Convert("TaskCreatedDaysAgo", TRecordingRow()).ToString(), QStringLiteral("Future"));
     for (const char *column : {"TaskCompletedDaysAgo", "TaskCompletedDate", "TaskCompletedTimestamp", "TaskUpdatedDaysAgo"})
         EXPECT_EQ(Convert(column, TRecordingRow()).ToString(), QString()) << column;
+}
+
+TEST_F(ColumnValueRoutines, ProjectPeriodScheduleAndStatusColumns)
+{
+    const struct {
+        const char *Column;
+        const char *Field;
+        Variant Value;
+        const char *Text;
+    } cases[] = {
+        {"ProjectYear", "TICKET_YEAR", qint64(2024), "2024"},
+        {"ProjectYear", "TICKET_YEAR", Variant::Null(), ""},
+        {"ProjectQuarter", "TICKET_QUARTER", qint64(2), "2nd Quarter"},
+        {"ProjectQuarter", "TICKET_QUARTER", qint64(5), ""},
+        {"ProjectMonth", "TICKET_MONTH", qint64(9), "09 - Sep"},
+        {"ProjectMonth", "TICKET_MONTH", qint64(13), ""},
+        {"ProjectWeek", "TICKET_WEEK", qint64(5), "5th Week"},
+        {"ProjectWeek", "TICKET_WEEK", qint64(-1), ""},
+        {"ProjectRecurrencyTypeName", "TICKET_RECURRENCY_TYPE", qint64(-1), "Stopped"},
+        {"ProjectRecurrencyTypeName", "TICKET_RECURRENCY_TYPE", Variant::Null(), "Non-recurrent"},
+        {"ProjectRecurrencyTypeName", "TICKET_RECURRENCY_TYPE", qint64(12),
+            "Semi-monthly (on 1st and 15th day of the month)"},
+        {"ProjectInfo", "TICKET_INFO", QStringLiteral(" a \r\n b "), "a b"},
+        {"ProjectDeadline", "TICKET_DUEBY", Variant::Null(), ""},
+    };
+    for (const auto &c : cases) {
+        const TRecordingRow row({{QLatin1String(c.Field), c.Value}});
+        EXPECT_EQ(Convert(c.Column, row).ToString(), QLatin1String(c.Text)) << c.Column << " " << c.Value.ToString().toStdString();
+    }
+    EXPECT_THROW(Convert("ProjectRecurrencyTypeName", TRecordingRow({{QStringLiteral("TICKET_RECURRENCY_TYPE"), qint64(13)}})),
+        std::exception);
+
+    const auto rules = [](qint64 AType, Variant ARules) {
+        return Convert("ProjectRecurrencyCopyRules",
+            TRecordingRow({{QStringLiteral("TICKET_RECURRENCY_TYPE"), AType},
+                {QStringLiteral("TICKET_RECURRENCY_INSTRUCTIONS_RULES"), ARules}}))
+            .ToString();
+    };
+    EXPECT_EQ(rules(4, Variant::Null()), QStringLiteral("Previous project"));
+    EXPECT_EQ(rules(4, qint64(1)), QStringLiteral("Project template"));
+    EXPECT_EQ(rules(-1, qint64(7)), QString()); // stopped: the rules are not read
+    EXPECT_THROW(rules(4, qint64(2)), std::exception);
+
+    TGridViewProjectStatus status;
+    status.IconMask = 64;
+    status.Progress = QStringLiteral("50%");
+    status.ProjectProblemPendingCount = 3;
+    FStatuses.Projects = {{8, status}};
+    const TRecordingRow cached({{QStringLiteral("TICKET_ID"), qint64(8)}});
+    EXPECT_EQ(Convert("ProjectAlert", cached).ToInt32(), 64);
+    EXPECT_EQ(Convert("ProjectProgress", cached).ToString(), QStringLiteral("50%"));
+    EXPECT_EQ(Convert("ProjectProblemPendingCount", cached).ToInt32(), 3);
+    const TRecordingRow missing({{QStringLiteral("TICKET_ID"), qint64(9)}});
+    for (const char *column : {"ProjectAlert", "ProjectProblemSolvedCount", "ProjectProblemPendingCount"})
+        EXPECT_EQ(Convert(column, missing).VarType(), varByte) << column;
+    EXPECT_EQ(Convert("ProjectStatus", missing).ToString(), QString());
+    EXPECT_EQ(Convert("ProjectTemplateName", TRecordingRow()).ToString(), QString());
 }
