@@ -1,6 +1,9 @@
 #include "gui/columns/GridViewColumnValueContext.h"
 
+#include "datacache/ClassYesNoStatus.h"
 #include "datacache/DBC_Factory.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/CommonRoutines.h"
@@ -105,6 +108,23 @@ QString FirstLetter(const IGridViewColumnRow &ARow, const QString &AName)
 QString SetOrEmpty(const IGridViewColumnRow &ARow, const QString &AName)
 {
     return Text(ARow, AName).isEmpty() ? QStringLiteral("EMPTY") : QStringLiteral("SET");
+}
+
+qint32 YesNo(bool AValue)
+{
+    return TYesNoStatusHelper::ToInt(TYesNoStatusHelper::FromBoolean(AValue));
+}
+
+QString TaskTemplateNameOf(const IGridViewColumnRow &ARow, const QString &AName)
+{
+    const qint64 id = Id(ARow, AName);
+    return id <= 0 ? QString() : Factory().GetDBC<TDBC_TaskTemplates>()->GetTaskTemplateName(id);
+}
+
+QString ProjectTemplateNameOf(const IGridViewColumnRow &ARow, const QString &AName)
+{
+    const qint64 id = Id(ARow, AName);
+    return id <= 0 ? QString() : Factory().GetDBC<TDBC_ProjectTemplates>()->GetProjectTemplateName(id);
 }
 
 TDBC_Factory &Factory()

@@ -68,6 +68,11 @@ QString SingleLineText(const IGridViewColumnRow &ARow, const QString &AName);
 QString TrimmedText(const IGridViewColumnRow &ARow, const QString &AName);
 QString FirstLetter(const IGridViewColumnRow &ARow, const QString &AName);
 QString SetOrEmpty(const IGridViewColumnRow &ARow, const QString &AName);
+/// The yes/no status number of a flag: 1 yes, 0 no.
+qint32 YesNo(bool AValue);
+/// The name of a template id read from the field; the empty text for 0 and below.
+QString TaskTemplateNameOf(const IGridViewColumnRow &ARow, const QString &AName);
+QString ProjectTemplateNameOf(const IGridViewColumnRow &ARow, const QString &AName);
 
 /// The context's factory; raises "No database connection for the grid column values." without one.
 TDBC_Factory &Factory();

@@ -332,3 +332,36 @@ TEST_F(ColumnValueRoutines, ProjectPeriodScheduleAndStatusColumns)
     EXPECT_EQ(Convert("ProjectStatus", missing).ToString(), QString());
     EXPECT_EQ(Convert("ProjectTemplateName", TRecordingRow()).ToString(), QString());
 }
+
+TEST_F(ColumnValueRoutines, TaskTemplateStatusOrderAndYesNoColumns)
+{
+    const struct {
+        Variant Deleted, Disabled, Order;
+        int Status;
+        Variant OrderAsInt;
+        const char *OrderText;
+    } cases[] = {
+        {false, false, qint64(3), 0, qint64(3), "3"},
+        {Variant::Null(), true, qint64(3), 1, qint32(2147483647), "X"},
+        {true, true, Variant::Null(), 2, qint32(2147483647), "X"},
+        {true, false, qint64(4), 2, qint64(4), "X"},
+    };
+    for (const auto &c : cases) {
+        const TRecordingRow row({{QStringLiteral("TASK_TYPE_DELETED"), c.Deleted},
+            {QStringLiteral("TASK_TYPE_DISABLED"), c.Disabled}, {QStringLiteral("TASK_TYPE_ORDER"), c.Order}});
+        EXPECT_EQ(Convert("TaskTemplateStatus", row).ToInt32(), c.Status);
+        const Variant order = Convert("TaskTemplateOrderAsInt32", row);
+        EXPECT_EQ(order.VarType(), c.OrderAsInt.VarType());
+        EXPECT_EQ(order.ToInt64(), c.OrderAsInt.ToInt64());
+        EXPECT_EQ(Convert("TaskTemplateOrderAsString", row).ToString(), QLatin1String(c.OrderText));
+    }
+    const TRecordingRow set({{QStringLiteral("TASK_REVIEW_INVOICE"), true},
+        {QStringLiteral("TASK_TYPE_UPGRADE_TICKET_ON_CLOSE"), true}});
+    EXPECT_EQ(Convert("TaskTemplateReviewInvoiceOnClose", set).ToInt32(), 1);
+    EXPECT_EQ(Convert("TaskTemplateUpgradeProjectOnClose", set).ToInt32(), 0); // shown as "Do Not Upgrade"
+    EXPECT_EQ(Convert("TaskTemplateUpgradeProjectOnClose", TRecordingRow()).ToInt32(), 1);
+    EXPECT_EQ(Convert("TaskTemplateFollowingTaskOnFailure", TRecordingRow()).ToString(), QString());
+    EXPECT_EQ(Convert("TaskTemplateUsedInProblemTriggers", TRecordingRow()).ToInt32(), 0); // no id: no query
+    EXPECT_EQ(Convert("TaskTemplateInstructions", TRecordingRow({{QStringLiteral("TASK_TYPE_INSTRUCTIONS"),
+                  QStringLiteral("call\n\nclient")}})).ToString(), QStringLiteral("call client"));
+}
