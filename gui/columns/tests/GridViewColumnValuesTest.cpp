@@ -270,6 +270,12 @@ TEST_F(ColumnValueRoutines, TaskTextColumnsWithoutLookups)
     const TRecordingRow projectOnly({{QStringLiteral("TICKET_INFO"), QStringLiteral("annual  return")}});
     EXPECT_EQ(Convert("ProjectTaskInstructions", projectOnly).ToString(), QStringLiteral("annual return"));
     EXPECT_EQ(Convert("TaskDeadline", TRecordingRow()).ToString(), QString());
+    try {
+        Convert("TaskOwnerName", TRecordingRow({{QStringLiteral("TaskOwnerType"), qint64(6)}}));
+        ADD_FAILURE() << "an owner type of 6 must raise";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "Invalid task owner type value: 6");
+    }
     // A task never stored has no creation stamp; the open task no completion.
     EXPECT_EQ(Convert("TaskCreatedDaysAgo", TRecordingRow()).ToString(), QStringLiteral("Future"));
     for (const char *column : {"TaskCompletedDaysAgo", "TaskCompletedDate", "TaskCompletedTimestamp", "TaskUpdatedDaysAgo"})
