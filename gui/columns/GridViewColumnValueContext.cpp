@@ -195,6 +195,13 @@ QString UtcToLocalDateText(TDateTime AStamp)
     return !local || *local == 0 ? QString() : DateToYmdText(false, *local);
 }
 
+QString GatedUtcDateText(const IGridViewColumnRow &ARow, const QString &AName, int AFromVersion)
+{
+    if (TablesVersionDB() < AFromVersion)
+        return QString();
+    return UtcToLocalDateText(Float(ARow, AName));
+}
+
 } // namespace ColumnValues
 
 } // namespace bcv

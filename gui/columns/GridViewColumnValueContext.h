@@ -95,6 +95,9 @@ QString StampText(double AStamp, TStampZone AZone, TStampForm AForm, bool AFutur
 QString DaysAgo(bool AFutureAllowed, TDateTime ALocalStamp);
 /// Local date text of a UTC stamp: empty for 0 and while the offsets are measured.
 QString UtcToLocalDateText(TDateTime AStamp);
+/// The local date text of a UTC stamp field that exists from schema AFromVersion; the empty text, the
+/// field not read, on older databases.
+QString GatedUtcDateText(const IGridViewColumnRow &ARow, const QString &AName, int AFromVersion);
 
 } // namespace ColumnValues
 

@@ -72,13 +72,6 @@ constexpr char kCreated[] = "TICKET_CREATED";
 constexpr char kUpdated[] = "TICKET_UPDATED";
 constexpr char kCompleted[] = "TICKET_COMPLETED_TIMESTAMP_UTC";
 
-Variant GatedUtcDate(const TRow &ARow, const QString &AField)
-{
-    if (!HasCloserFields())
-        return QString();
-    return UtcToLocalDateText(Float(ARow, AField));
-}
-
 const TGridViewColumnValueRoutine kRoutines[] = {
     {"ProjectAlert",
         [](const TRow &r) -> Variant {
@@ -203,9 +196,9 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         },
         {}},
     {"TICKET_CREATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDate(r, QStringLiteral("TICKET_CREATED_TIMESTAMP_UTC")); }, {}},
+        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TICKET_CREATED_TIMESTAMP_UTC"), kCloserVersion); }, {}},
     {"TICKET_UPDATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDate(r, QStringLiteral("TICKET_UPDATED_TIMESTAMP_UTC")); }, {}},
+        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TICKET_UPDATED_TIMESTAMP_UTC"), kCloserVersion); }, {}},
 };
 
 } // namespace

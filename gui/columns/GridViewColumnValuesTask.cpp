@@ -122,14 +122,6 @@ constexpr char kCreated[] = "TASK_CREATED";
 constexpr char kUpdated[] = "TASK_UPDATED";
 constexpr char kCompleted[] = "TASK_COMPLETED_TIMESTAMP_UTC";
 
-/// The UTC stamps from schema 196 on, as local dates; the empty text on older databases.
-Variant GatedUtcDate(const TRow &ARow, const QString &AField)
-{
-    if (TablesVersionDB() < kCreatorVersion)
-        return QString();
-    return UtcToLocalDateText(Float(ARow, AField));
-}
-
 const TGridViewColumnValueRoutine kRoutines[] = {
     {"TaskStatusIcon", [](const TRow &r) -> Variant { return TaskStatus(r).ProjectTaskStatus; }, {}},
     {"TaskStatusIconForProject",
@@ -227,9 +219,9 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"ProjectTaskOrder",
         [](const TRow &r) -> Variant { return TaskTemplates().GetTaskTemplateOrder(Id(r, QStringLiteral("TASK_TYPE_ID"))); }, {}},
     {"TASK_CREATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDate(r, QStringLiteral("TASK_CREATED_TIMESTAMP_UTC")); }, {}},
+        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TASK_CREATED_TIMESTAMP_UTC"), kCreatorVersion); }, {}},
     {"TASK_UPDATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDate(r, QStringLiteral("TASK_UPDATED_TIMESTAMP_UTC")); }, {}},
+        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TASK_UPDATED_TIMESTAMP_UTC"), kCreatorVersion); }, {}},
 };
 
 } // namespace

@@ -38,13 +38,6 @@ bool HasCompletionMail()
     return TablesVersionDB() >= kCompletionMailVersion;
 }
 
-Variant GatedUtcDate(const TRow &ARow, const QString &AField)
-{
-    if (TablesVersionDB() < kStampVersion)
-        return QString();
-    return UtcToLocalDateText(Float(ARow, AField));
-}
-
 const TGridViewColumnValueRoutine kRoutines[] = {
     {"TaskTemplateStatus",
         [](const TRow &r) -> Variant {
@@ -125,9 +118,9 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         },
         {}},
     {"TASK_TYPE_CREATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDate(r, QStringLiteral("TASK_TYPE_CREATED_TIMESTAMP_UTC")); }, {}},
+        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TASK_TYPE_CREATED_TIMESTAMP_UTC"), kStampVersion); }, {}},
     {"TASK_TYPE_UPDATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDate(r, QStringLiteral("TASK_TYPE_UPDATED_TIMESTAMP_UTC")); }, {}},
+        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TASK_TYPE_UPDATED_TIMESTAMP_UTC"), kStampVersion); }, {}},
 };
 
 } // namespace

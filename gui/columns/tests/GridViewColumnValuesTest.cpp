@@ -250,8 +250,9 @@ TEST_F(ColumnValueRoutines, TaskStatusColumnsFollowTheTenseAndTheCache)
         const Variant solved = Convert("TaskProblemSolvedCount", row);
         EXPECT_EQ(solved.ToInt32(), c.Solved);
         EXPECT_EQ(Convert("TaskProblemPendingCount", row).ToInt32(), c.Pending);
-        if (c.Icon != 3 && c.Icon != 5) // no status record: the byte 0
+        if (c.Icon != 3 && c.Icon != 5) { // no status record: the byte 0
             EXPECT_EQ(solved.VarType(), varByte);
+        }
     }
     // Future and skipped rows and unsaved tasks never ask the cache.
     for (qint64 asked : FStatuses.Asked)
