@@ -372,3 +372,44 @@ TEST_F(ColumnValueRoutines, TaskTemplateStatusOrderAndYesNoColumns)
     EXPECT_EQ(Convert("TaskTemplateInstructions", TRecordingRow({{QStringLiteral("TASK_TYPE_INSTRUCTIONS"),
                   QStringLiteral("call\n\nclient")}})).ToString(), QStringLiteral("call client"));
 }
+
+TEST_F(ColumnValueRoutines, ProjectTemplateTextsPerRecurrencyType)
+{
+    const QString type = QStringLiteral("TICKET_TYPE_RECURRENCY_TYPE");
+    const struct {
+        qint64 Recurrency;
+        QHash<QString, Variant> Fields;
+    } cases[] = {
+        {0, {}},
+        {-1, {}},
+        {4, {{QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFMONTH"), qint64(15)},
+                {QStringLiteral("TICKET_TYPE_AUTODEADLINE_TYPE"), qint64(28)},
+                {QStringLiteral("TICKET_TYPE_AUTODEADLINE_CUSTOMPERIOD_MONTHS"), qint64(1)},
+                {QStringLiteral("TICKET_TYPE_RECURRENCY_INSTRUCTIONS_RULES"), qint64(1)}}},
+        {6, {{QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_MONTH"), qint64(4)},
+                {QStringLiteral("TICKET_TYPE_AUTODEADLINE_TRANSFER_DIRECTION"), qint64(2)}}},
+        {10, {}},
+    };
+    QStringList texts;
+    for (const auto &c : cases) {
+        QHash<QString, Variant> fields = c.Fields;
+        fields.insert(type, c.Recurrency);
+        const TRecordingRow row(fields);
+        texts << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(c.Recurrency)
+                     .arg(Convert("ProjectTemplateRecurrenceType", row).ToString(),
+                         Convert("ProjectTemplateDeadlineType", row).ToString(),
+                         Convert("ProjectTemplateForceStartDate", row).ToString(),
+                         Convert("ProjectTemplateRecurrencyCopyRules", row).ToString() + QLatin1Char('|')
+                             + Convert("ProjectTemplateTransferDeadline", row).ToString());
+    }
+    // recurrency | type name | deadline | forced start | copy rules | weekend move
+    EXPECT_EQ(texts,
+        QStringList({QStringLiteral("0|Non-recurrent|No deadline|||"), QStringLiteral("-1|Stopped|No deadline|||"),
+            QStringLiteral("4|Monthly|1 month after project start date|15th day of the month|Project template|"),
+            QStringLiteral("6|Yearly|No deadline||Previous project|Friday"),
+            QStringLiteral("10|Custom schedule|A custom schedule|Custom schedule|Previous project|")}));
+    EXPECT_THROW(Convert("ProjectTemplateRecurrenceType", TRecordingRow({{type, qint64(13)}})), std::exception);
+    EXPECT_THROW(Convert("ProjectTemplateManager", TRecordingRow({{QStringLiteral("TICKET_TYPE_OWNER_TYPE"), qint64(2)}})),
+        std::exception);
+}
