@@ -8,7 +8,7 @@ std::span<const TGridViewColumnValueRoutine> GridViewColumnValueRoutines()
 {
     static const std::vector<TGridViewColumnValueRoutine> routines = [] {
         std::vector<TGridViewColumnValueRoutine> all;
-        for (auto family : {ProjectTemplateColumnValueRoutines(), ProjectColumnValueRoutines(), TaskTemplateColumnValueRoutines(), TaskColumnValueRoutines()})
+        for (auto family : {ProjectTemplateColumnValueRoutines(), ProjectColumnValueRoutines(), TaskTemplateColumnValueRoutines(), TaskColumnValueRoutines(), ProblemColumnValueRoutines()})
             all.insert(all.end(), family.begin(), family.end());
         return all;
     }();

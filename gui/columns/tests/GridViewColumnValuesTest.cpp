@@ -142,7 +142,9 @@ TEST_F(ColumnValueRoutines, EveryRoutineIsBoundToACalculatedEntryAndReadsOnlyIts
     };
     for (const TGridViewColumnValueRoutine &routine : GridViewColumnValueRoutines()) {
         const TColumnCatalogueEntry *entry = entries.value(QString::fromLatin1(routine.ColumnName));
-        ASSERT_TRUE(entry && entry->Calculated()) << routine.ColumnName;
+        ASSERT_TRUE(entry) << routine.ColumnName;
+        EXPECT_EQ(bool(routine.Convertor), entry->Calculated()) << routine.ColumnName;
+        EXPECT_EQ(bool(routine.SqlBuilder), bool(entry->Settings & kSqlBuilder)) << routine.ColumnName;
         QSet<QString> allowed;
         for (int version : {0, 195, 10000})
             for (const QString &f : ColumnDependencyFields(entry->Dependency, version))
@@ -412,4 +414,43 @@ TEST_F(ColumnValueRoutines, ProjectTemplateTextsPerRecurrencyType)
     EXPECT_THROW(Convert("ProjectTemplateRecurrenceType", TRecordingRow({{type, qint64(13)}})), std::exception);
     EXPECT_THROW(Convert("ProjectTemplateManager", TRecordingRow({{QStringLiteral("TICKET_TYPE_OWNER_TYPE"), qint64(2)}})),
         std::exception);
+}
+
+TEST_F(ColumnValueRoutines, ProblemTemplateAndTriggerTexts)
+{
+    const struct {
+        const char *Column;
+        QHash<QString, Variant> Fields;
+        const char *Text;
+    } cases[] = {
+        {"ProblemStatus", {{QStringLiteral("EX_CLEARED"), true}}, "Solved"},
+        {"ProblemStatus", {}, "Pending"},
+        {"ProblemScope", {{QStringLiteral("ET_INTERNAL"), qint64(1)}}, "Staff"},
+        {"ProblemTemplateName", {{QStringLiteral("ET_NAME"), QStringLiteral("Missing W-2")}}, "CLIENT \\  \\ Missing W-2"},
+        {"ProblemTemplateName",
+            {{QStringLiteral("ET_INTERNAL"), true}, {QStringLiteral("EC_NAME"), QStringLiteral("Docs")},
+                {QStringLiteral("ET_NAME"), QStringLiteral("Late")}},
+            "STAFF \\ Docs \\ Late"},
+        {"ProblemTriggerMeetsForTask", {}, "00"},
+        {"ProblemTriggerMeetsForTask",
+            {{QStringLiteral("TICKET_TYPE_NAME"), QStringLiteral("Annual")}, {QStringLiteral("TASK_TYPE_ORDER"), qint64(3)},
+                {QStringLiteral("TASK_TYPE_NAME"), QStringLiteral("Sign")}},
+            "Annual >> 03 >> Sign"},
+        {"ProblemTriggerTimeToLive", {}, "Permanent"},
+        {"ProblemTriggerTimeToLive", {{QStringLiteral("EXPIRATION_YEAR"), qint64(9999)}}, "Permanent"},
+        {"ProblemTriggerTimeToLive", {{QStringLiteral("EXPIRATION_YEAR"), qint64(2026)}}, "Expires after 2026"},
+        {"ProblemTriggerCustomerType", {{QStringLiteral("INT_SOURCE_MASTER_ONLY"), true}, {QStringLiteral("INT_SOURCE_SLAVE_ONLY"), true}},
+            "Master account"},
+        {"ProblemTriggerCustomerType", {}, ""},
+        {"ProblemOccurred", {}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Convert(c.Column, TRecordingRow(c.Fields)).ToString(), QLatin1String(c.Text)) << c.Column;
+    EXPECT_EQ(Convert("ProblemTemplateUsedInProblems", TRecordingRow({{QStringLiteral("ProblemsCountByProblemTemplate"), qint64(2)}}))
+                  .ToInt32(),
+        1);
+    EXPECT_EQ(Convert("ProblemTemplateUsedInProblemTriggers", TRecordingRow()).ToInt32(), 0);
+    EXPECT_EQ(Convert("ProblemTriggerStatus", TRecordingRow({{QStringLiteral("INT_ENABLED"), true}})).ToInt32(), 0);
+    EXPECT_EQ(Convert("ProblemTriggerStatus", TRecordingRow({{QStringLiteral("INT_DELETED"), true}})).ToInt32(), 2);
+    EXPECT_EQ(Convert("ProblemCategoryDeletedStatus", TRecordingRow({{QStringLiteral("EC_DELETED"), true}})).ToInt32(), 1);
 }
