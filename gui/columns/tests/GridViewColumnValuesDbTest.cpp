@@ -2,6 +2,7 @@
 // older schema.
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
+#include "records/notes/NotesAndProblemsServices.h"
 #include "records/tests/RecordsDbTestSupport.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "sql/driver/ServerTimeManager.h"
@@ -95,6 +96,29 @@ protected:
     int TablesVersion() const override { return 195; }
 };
 
+/// Problem template 10 with problems on an open task (two), on a completed task and of template 11, and
+/// triggers: two live (one with a null deleted mark), one deleted.
+class ProblemCountsDatabase : public RecordsDatabase
+{
+protected:
+    void RegisterRecords() override { RegisterNoteAndProblemRecords(); }
+    QStringList Tables() const override
+    {
+        return {QStringLiteral("TT_EXCEPTION_CATEGORIES"), QStringLiteral("TT_EXCEPTION_TYPES"),
+            QStringLiteral("TT_EXCEPTIONS"), QStringLiteral("TT_INTERRUPTS"), QStringLiteral("TT_TASKS"),
+            QStringLiteral("TT_TICKETS"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_ACTIONS")};
+    }
+    void PrepareTables() override
+    {
+        Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TASK_COMPLETED) VALUES (40, 30, 0), (41, 30, 1)"));
+        Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (EX_ID, EX_TYPE, TASK_ID) VALUES "
+                            "(1, 10, 40), (2, 10, 40), (3, 10, 41), (4, 11, 40)"));
+        Exec(QStringLiteral("INSERT INTO TT_INTERRUPTS (INT_ID, INT_NAME, INT_ENABLED, ET_ID, EXPIRATION_YEAR, "
+                            "INT_DELETED) VALUES (60, 'a', 1, 10, 9999, 0), (61, 'b', 1, 10, 9999, NULL), "
+                            "(62, 'c', 1, 10, 9999, 1), (63, 'd', 1, 11, 9999, 0)"));
+    }
+};
+
 const QString kTaskType = QStringLiteral("TASK_TYPE_ID");
 const QString kTicketType = QStringLiteral("TICKET_TYPE_ID");
 
@@ -156,4 +180,33 @@ TEST_F(ColumnValuesOldDatabase, BeforeSchema196TheCreatorIsTheManagerAndTheUtcSt
     EXPECT_EQ(Text("TASK_CREATED_TIMESTAMP_UTC", row), QString());
     EXPECT_EQ(Text("TaskTemplateEmailOnTaskCompletionSubject", {{QStringLiteral("TASK_TYPE_EMAIL_ON_COMPLETE_SUBJECT"), QStringLiteral("Done")}}),
         QStringLiteral("Done")); // completion mails exist from 183
+}
+
+TEST_F(ProblemCountsDatabase, UsageCountBuildersCountOpenProblemsAndLiveTriggers)
+{
+    const auto builder = [](const char *AColumn) {
+        for (const TGridViewColumnValueRoutine &r : GridViewColumnValueRoutines())
+            if (qstrcmp(r.ColumnName, AColumn) == 0)
+                return r.SqlBuilder;
+        throw std::runtime_error(AColumn);
+    };
+    const auto problems = builder("ProblemsCountByProblemTemplate");
+    const auto triggers = builder("ProblemTriggersCountByProblemTemplate");
+    EXPECT_EQ(problems(TValueRow({{QStringLiteral("ET_ID"), qint64(10)}})),
+        QStringLiteral("SELECT Count(*) AS ProblemsCountByProblemTemplate FROM [TT_EXCEPTIONS] INNER JOIN TT_TASKS ON "
+                       "[TT_EXCEPTIONS].[TASK_ID]=[TT_TASKS].[TASK_ID] WHERE ([TT_TASKS].[TASK_COMPLETED]=0) AND "
+                       "([TT_EXCEPTIONS].[EX_TYPE]=10)"));
+    EXPECT_EQ(triggers(TValueRow({})),
+        QStringLiteral("SELECT Count(*) AS ProblemTriggersCountByProblemTemplate FROM [TT_INTERRUPTS] WHERE "
+                       "([TT_INTERRUPTS].[ET_ID]=0) AND (([TT_INTERRUPTS].[INT_DELETED]=0) OR "
+                       "([TT_INTERRUPTS].[INT_DELETED] IS NULL))"));
+    const struct {
+        qint64 Template;
+        int Problems, Triggers;
+    } cases[] = {{10, 2, 2}, {11, 1, 1}, {12, 0, 0}};
+    for (const auto &c : cases) {
+        const TValueRow row({{QStringLiteral("ET_ID"), c.Template}});
+        EXPECT_EQ(FA->sqlGetValue(problems(row)).ToInt32(), c.Problems) << c.Template;
+        EXPECT_EQ(FA->sqlGetValue(triggers(row)).ToInt32(), c.Triggers) << c.Template;
+    }
 }
