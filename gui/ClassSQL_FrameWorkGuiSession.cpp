@@ -1,5 +1,7 @@
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 
+#include "gui/columns/GridViewColumnValueContext.h"
+
 #include "datacache/UserRoleMask.h"
 #include "foundation/core/Exception.h"
 #include "foundation/crypto/SettingsCipher.h"
@@ -112,6 +114,7 @@ TSQL_FrameWorkGuiSession::~TSQL_FrameWorkGuiSession()
     FFrameWork.OnConnectEvent().Remove(TMethod<>(this, &TSQL_FrameWorkGuiSession::OnFrameWorkConnect));
     FFrameWork.OnDisconnectEvent().Remove(TMethod<>(this, &TSQL_FrameWorkGuiSession::OnFrameWorkDisconnect));
     FColumnDependencies.reset();
+    ClearColumnValueFactory();
     if (const auto *facts = dynamic_cast<const TPermissionFacts *>(GetPermissionFacts().get());
         facts && &facts->GetSession() == this)
         SetPermissionFacts(nullptr);
@@ -123,11 +126,24 @@ void TSQL_FrameWorkGuiSession::OnFrameWorkConnect()
     FColumnDependencies = FColumnBehaviorManager
         ? FColumnBehaviorManager->CreateColumnDependencyDictionary(&FFrameWork)
         : std::make_unique<TGridViewColumnDependencyDictionary>(kDependencyCapacity);
+    TGridViewColumnValueContext context = GridViewColumnValueContext();
+    context.Factory = &FFrameWork;
+    SetGridViewColumnValueContext(std::move(context));
 }
 
 void TSQL_FrameWorkGuiSession::OnFrameWorkDisconnect()
 {
     FColumnDependencies.reset();
+    ClearColumnValueFactory();
+}
+
+void TSQL_FrameWorkGuiSession::ClearColumnValueFactory()
+{
+    if (GridViewColumnValueContext().Factory != &FFrameWork)
+        return;
+    TGridViewColumnValueContext context = GridViewColumnValueContext();
+    context.Factory = nullptr;
+    SetGridViewColumnValueContext(std::move(context));
 }
 
 void TSQL_FrameWorkGuiSession::Logoff()

@@ -90,6 +90,8 @@ private:
 
     void OnFrameWorkConnect();
     void OnFrameWorkDisconnect();
+    /// Forgets this framework as the column values' factory when it is the one set.
+    void ClearColumnValueFactory();
     bool IsUserConnected() const;
 
     bool LoginByAuthenticationMode(int AMode);

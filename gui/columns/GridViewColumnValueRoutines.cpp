@@ -1,11 +1,18 @@
 #include "gui/columns/GridViewColumnValueRoutines.h"
 
+#include <vector>
+
 namespace bcv {
 
 std::span<const TGridViewColumnValueRoutine> GridViewColumnValueRoutines()
 {
-    // The value routines of the column families are listed here as they are written.
-    return {};
+    static const std::vector<TGridViewColumnValueRoutine> routines = [] {
+        std::vector<TGridViewColumnValueRoutine> all;
+        for (auto family : {ProjectTemplateColumnValueRoutines(), ProjectColumnValueRoutines(), TaskTemplateColumnValueRoutines(), TaskColumnValueRoutines(), ProblemColumnValueRoutines()})
+            all.insert(all.end(), family.begin(), family.end());
+        return all;
+    }();
+    return routines;
 }
 
 } // namespace bcv

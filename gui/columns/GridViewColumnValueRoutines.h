@@ -19,4 +19,11 @@ struct TGridViewColumnValueRoutine {
 /// self-check names the calculated entries still without one. Main thread.
 std::span<const TGridViewColumnValueRoutine> GridViewColumnValueRoutines();
 
+/// The routines of one column family, one file each.
+std::span<const TGridViewColumnValueRoutine> TaskColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> ProblemColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> ProjectTemplateColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> ProjectColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> TaskTemplateColumnValueRoutines();
+
 } // namespace bcv

@@ -52,6 +52,9 @@ public:
     /// ignored.
     void Update();
     bool IsSynchronized() const;
+    /// Whether the offset readers would answer at once (the first measurement after Start is done,
+    /// or the manager was never started). Never waits.
+    bool AreDeltasInitialized() const { return FServerTimeDeltasInitializedEvent.IsSet(); }
 
     /// Workstation UTC minus server UTC, in days; waits for the first measurement after Start.
     double GetServerTimeUtcDelta() const;
