@@ -476,6 +476,15 @@ template<class W> TDBC_CacheBase *TDBC_CacheRecord::WriteThrough(TStdPooledThrea
     return cache->LoadError().isEmpty() ? cache : nullptr;
 }
 
+void TDBC_CacheRecord::KeepNewerDbcmtId(TSQL_Record *ACached, qint64 AWrittenDbcmtId)
+{
+    auto *row = dynamic_cast<TDBC_Record *>(ACached);
+    if (row && AWrittenDbcmtId > row->DbcmtId()) {
+        row->SetDbcmtId(AWrittenDbcmtId);
+        SetDbcmtId(AWrittenDbcmtId);
+    }
+}
+
 bool TDBC_CacheRecord::NotifyDBC_Insert(void *ABroadcaster, TStdPooledThread *AThread)
 {
     bool result = false;
@@ -533,8 +542,11 @@ bool TDBC_CacheRecord::NotifyDBC_Delete(void *ABroadcaster, TStdPooledThread *AT
         return false;
     }
     if (softDelete) {
-        if (TSQL_Record *cached = cache->FRecords.FindRecordByEntityID(id))
+        if (TSQL_Record *cached = cache->FRecords.FindRecordByEntityID(id)) {
             cached->SetDeletedValue(true);
+            // The delete's change id: a change polled before it must not bring the row back.
+            KeepNewerDbcmtId(cached, DbcmtId());
+        }
     } else {
         cache->FRecords.DeleteRecordByEntityID(id);
     }

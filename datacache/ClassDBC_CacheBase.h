@@ -59,6 +59,9 @@ private:
     /// cache, a failed write, a failed load). AResult is what the override answers in either case. A
     /// failure on a worker is reported; on the caller's thread it passes on.
     template<class W> TDBC_CacheBase *WriteThrough(TStdPooledThread *AThread, bool &AResult, W &&AWrite);
+    /// Gives ACached (and this row) the change id AWrittenDbcmtId of this row's write when it is newer, so
+    /// that a change polled before the write is recognised as older than the cached values.
+    void KeepNewerDbcmtId(TSQL_Record *ACached, qint64 AWrittenDbcmtId);
 };
 
 /// A cached row held with its table locked: while the holder lives, the row can neither change nor

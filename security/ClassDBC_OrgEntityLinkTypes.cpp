@@ -42,8 +42,8 @@ std::unique_ptr<TDBC_Record> TDBC_OrgEntityLinkTypes::CreateDatabaseRecord()
         record->AddField(
             QStringLiteral("LINK_TYPE_DESCRIPTION_RTF"), ftBlob, Variant::Null(), IDX_LINK_TYPE_DESCRIPTION_RTF);
     record->SetTimestampFields(IDX_CREATED_TIMESTAMP_UTC, IDX_UPDATED_TIMESTAMP_UTC, TServerTimeManager::dtvServerUTC);
-    // The change-id column is read with the row but not read back after this workstation's writes; the
-    // cache takes those changes from the change log like any other.
+    // Writes read the change id back, so a change polled before them never replaces newer cached values.
+    record->SetDbcmtGuidField(IDX_DBCMT_ID);
     return record;
 }
 

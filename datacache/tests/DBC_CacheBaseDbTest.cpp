@@ -570,4 +570,28 @@ TEST_F(CachedController, APolledChangeIsAppliedOnlyWhenItIsNotOlderThanTheCached
     }
 }
 
+TEST_F(CachedController, AChangePolledBeforeADeleteThroughACopyDoesNotBringTheRowBack)
+{
+    TDBC_Factory &a = Connected();
+    TCachedNotes &notes = Notes(a);
+    const qint64 before = notes.GetRecordHolder(12)->DbcmtId();
+    std::unique_ptr<TDBC_CacheRecord> copy(
+        static_cast<TDBC_CacheRecord *>(notes.GetRecordHolder(12)->GetCopy().release()));
+    copy->NotifyDBC_Delete(this, false);
+    ASSERT_EQ(CachedRow(notes, 12), QStringLiteral("12 n2 deleted"));
+    EXPECT_GT(notes.GetRecordHolder(12)->DbcmtId(), before) << "the cached row carries the delete's change id";
+
+    // The row as the poller read it before the delete, delivered after it.
+    std::unique_ptr<TDBC_Record> polled = notes.CreateDatabaseRecord();
+    polled->SetIdentityValue(12);
+    SetText(*polled, QStringLiteral("n2"));
+    polled->SetDbcmtId(before);
+    TDBC_MonitorTransaction mt;
+    mt.Init(etNote, 12, &notes, &notes, before, true);
+    mt.TransactionType = ttUpdate;
+    mt.DatabaseRecord = polled.get();
+    EXPECT_FALSE(notes.ApplyDbcmtTransaction(mt));
+    EXPECT_EQ(CachedRow(notes, 12), QStringLiteral("12 n2 deleted"));
+}
+
 } // namespace

@@ -112,6 +112,8 @@ protected:
         AddLinkFields(*record);
         if (TablesVersionDB() >= kPollingTablesVersion)
             record->AddField(QStringLiteral("DBCMT_ID"), ftLargeint, Variant::Null(), IDX_DBCMT_ID);
+        // Writes read the change id back, so a change polled before them never replaces newer cached values.
+        record->SetDbcmtGuidField(IDX_DBCMT_ID);
         return record;
     }
     /// The cached link as an R, in the iteration of the derived controllers.

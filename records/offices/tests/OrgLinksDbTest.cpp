@@ -164,6 +164,9 @@ TEST_F(OrgLinks, ClientLinksAreValidatedCountedReassignedAndDeleted)
     EXPECT_EQ(QueryColumn(users), QStringList({"10|21|0", "11|21|0", "11|21|0"})) << "no validation";
     EXPECT_EQ(links.GetCustomerLinkCountByUser(20), 0);
     EXPECT_EQ(links.GetCustomerLinkCountByUser(21), 3);
+    // The cached link carries its newest change id, so a change polled before the write cannot undo it.
+    EXPECT_EQ(QString::number(links.GetRecordIntf(first)->DbcmtId()),
+        QueryColumn(QStringLiteral("SELECT DBCMT_ID FROM ORG_LINK_CLIENT_USER WHERE ID = %1").arg(first)).value(0));
     ASSERT_TRUE(PollUntil(*FB, [&] { return ClientLinks(FB).GetCustomerLinkCountByUser(21) == 3; }));
 
     links.DeleteLinksByUser(21, this, nullptr);
