@@ -99,13 +99,12 @@ QString InvoiceDescription(const TRow &ARow)
 
     QString text = QStringLiteral("Invoice #") + QString::number(id);
     if (status != isUnknown) {
-        TDBC_Factory *factory = &Factory();
         const QString office = officeID == 0
             ? QString()
-            : QStringLiteral(" by ") + TDBC_OfficeRecord::GetOfficeDescription(factory, officeID, true, true);
+            : QStringLiteral(" by ") + TDBC_OfficeRecord::GetOfficeDescription(&Factory(), officeID, true, true);
         const QString client = customerID == 0
             ? QString()
-            : QStringLiteral(" for ") + TDBC_Customers::GetCustomerDescription(factory, customerID, true, false);
+            : QStringLiteral(" for ") + TDBC_Customers::GetCustomerDescription(&Factory(), customerID, true, false);
         const QString verb = status == isDraft ? QStringLiteral(": created") : QStringLiteral(": issued");
         text += verb + office + QStringLiteral(" on ") + DateToYmdText(false, status == isDraft ? created : issued)
             + client + QStringLiteral(" with the total amount of ") + Amount(total);
