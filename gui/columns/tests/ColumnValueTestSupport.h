@@ -6,12 +6,14 @@
 #include "gui/columns/GridViewColumnValueRoutines.h"
 
 #include <QHash>
+#include <QSet>
 #include <map>
 #include <stdexcept>
 
 namespace bcv::test {
 
-/// A row of fixed values; the routines read every field through TryValueByName.
+/// A row of fixed values that records the names read; the routines read every field through
+/// TryValueByName.
 class TColumnValueRow : public IGridViewColumnRow
 {
 public:
@@ -25,8 +27,11 @@ public:
     TDateTime TryDateTimeByName(const QString &, TDateTime ADefault) const override { return ADefault; }
     Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
     {
+        Reads.insert(AName);
         return FValues.value(AName, ADefault);
     }
+
+    mutable QSet<QString> Reads;
 
 private:
     QHash<QString, Variant> FValues;
