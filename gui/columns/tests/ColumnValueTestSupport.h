@@ -17,7 +17,7 @@ namespace bcv::test {
 class TColumnValueRow : public IGridViewColumnRow
 {
 public:
-    explicit TColumnValueRow(QHash<QString, Variant> AValues = {}) : FValues(std::move(AValues)) { }
+    explicit TColumnValueRow(QHash<QString, Variant> AValues) : FValues(std::move(AValues)) { }
     QString TryStringByName(const QString &, const QString &ADefault) const override { return ADefault; }
     qint64 TryIdByName(const QString &, qint64 ADefault) const override { return ADefault; }
     qint32 TryIntegerByName(const QString &, qint32 ADefault) const override { return ADefault; }

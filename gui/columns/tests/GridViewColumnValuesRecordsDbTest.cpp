@@ -291,7 +291,7 @@ TEST_P(GatedColumnValues, EachRoutineReadsOnlyTheFieldsOfItsListAtThisVersion)
             const TColumnCatalogueEntry *entry = entries.value(QString::fromLatin1(routine.ColumnName));
             ASSERT_TRUE(entry && entry->Calculated()) << routine.ColumnName;
             const QStringList allowed = ColumnDependencyFields(entry->Dependency, v);
-            for (const auto &row : {TColumnValueRow(values), TColumnValueRow()}) {
+            for (const auto &row : {TColumnValueRow(values), TColumnValueRow({})}) {
                 try {
                     routine.Convertor(row);
                 } catch (const std::exception &) {
