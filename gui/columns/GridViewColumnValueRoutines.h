@@ -25,5 +25,10 @@ std::span<const TGridViewColumnValueRoutine> ProblemColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> ProjectTemplateColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> ProjectColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> TaskTemplateColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> UserColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> ClientColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> InvoicePaymentColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> InvoiceItemAccountColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> EmailWorkTimeColumnValueRoutines();
 
 } // namespace bcv

@@ -2,6 +2,7 @@
 // older schema.
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
+#include "gui/columns/tests/ColumnValueTestSupport.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/tests/RecordsDbTestSupport.h"
 #include "records/workflow/WorkflowRegistration.h"
@@ -16,26 +17,7 @@ using namespace bcv::test;
 
 namespace {
 
-/// A row of fixed values.
-class TValueRow : public IGridViewColumnRow
-{
-public:
-    explicit TValueRow(QHash<QString, Variant> AValues) : FValues(std::move(AValues)) { }
-    QString TryStringByName(const QString &, const QString &ADefault) const override { return ADefault; }
-    qint64 TryIdByName(const QString &, qint64 ADefault) const override { return ADefault; }
-    qint32 TryIntegerByName(const QString &, qint32 ADefault) const override { return ADefault; }
-    bool TryBoolByName(const QString &, bool ADefault) const override { return ADefault; }
-    Currency TryMoneyByName(const QString &, Currency ADefault) const override { return ADefault; }
-    double TryDoubleByName(const QString &, double ADefault) const override { return ADefault; }
-    TDateTime TryDateTimeByName(const QString &, TDateTime ADefault) const override { return ADefault; }
-    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
-    {
-        return FValues.value(AName, ADefault);
-    }
-
-private:
-    QHash<QString, Variant> FValues;
-};
+using TValueRow = TColumnValueRow;
 
 Variant Convert(const char *AColumn, QHash<QString, Variant> AValues)
 {
