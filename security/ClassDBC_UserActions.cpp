@@ -112,7 +112,11 @@ static_assert(std::size(kKindColumns) == std::size(UserActionEntityTypeInfos));
 
 } // namespace
 
-TDBC_UserActions::TDBC_UserActions(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADBC_Factory, etUserAction) { }
+TDBC_UserActions::TDBC_UserActions(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADBC_Factory, etUserAction)
+{
+    // One worker: audit rows reach the table in the order their writes posted them.
+    ThreadPool()->SetForkLimit(1);
+}
 
 void TDBC_UserActions::Clear()
 {
