@@ -30,7 +30,6 @@ constexpr int kImageReload = 19;
 TfrmBarManagerInputBase::TfrmBarManagerInputBase(QWidget *AParent) : TfrmBarManagerModalBase(AParent)
 {
     SetStatusBarVisible(false);
-    FillProgramImageList(FControlImages, TProgramImageList::MessageButtons);
 
     FInputControlManager = std::make_unique<TInputControlManager>(Synchronizer());
     FInputControlManager->SetOwnerUAC([this] { FireUpdateAllControls(); });
@@ -43,12 +42,13 @@ TfrmBarManagerInputBase::TfrmBarManagerInputBase(QWidget *AParent) : TfrmBarMana
         = [this](const QString &ACaption, const QString &AButtonName, int AImageIndex, TBarLargeButton *&AButton) {
               auto *action = new TAction(this);
               action->SetCaption(ACaption);
-              action->SetImages(&FControlImages);
-              action->SetImageIndex(AImageIndex);
               AButton = new TBarLargeButton(BarManager());
               AButton->setObjectName(AButtonName);
               AButton->SetAction(action);
-              AButton->SetLargeImageIndex(AImageIndex);
+              // Large buttons draw from the bar manager's list: the picture joins it.
+              if (TImageList *large = BarManager()->LargeImages())
+                  AButton->SetLargeImageIndex(
+                      large->Add(ProgramIcon(TProgramImageList::MessageButtons, AImageIndex).pixmap(32, 32)));
               barControl->ItemLinks().Add(AButton);
               return action;
           };
@@ -58,7 +58,6 @@ TfrmBarManagerInputBase::TfrmBarManagerInputBase(QWidget *AParent) : TfrmBarMana
         = command(QStringLiteral("Save And New"), QStringLiteral("barlbSaveAndNew"), kImageSave, barlbSaveAndNew);
     actSaveAndClose
         = command(QStringLiteral("Save And Close"), QStringLiteral("barlbSaveAndClose"), kImageSave, barlbSaveAndClose);
-    // The Control bar comes first on the Home tab, before the System bar.
     RibbonTab()->AddGroup(barControl);
 
     TVdcActionManager *manager = &ActionManager();

@@ -142,7 +142,6 @@ private:
     /// Shows the validation error and focuses its control; true when the input is valid.
     bool CheckValidation();
 
-    TImageList FControlImages {32, 32};
     TBar *barControl;
     TBarLargeButton *barlbAccept;
     TBarLargeButton *barlbSave;

@@ -158,7 +158,9 @@ const QList<TBackgroundColor> &TdlgPrintPreviewBase::BackgroundColors()
 TdlgPrintPreviewBase::TdlgPrintPreviewBase(QWidget *AOwner) : QDialog(AOwner)
 {
     setWindowTitle(QStringLiteral("Print Preview"));
-    FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Pages are drawn in 96-dpi units, the unit of the rendered pictures, whose fonts keep their
+    // point sizes; the output stays vector graphics at any resolution.
+    FPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     QPageLayout layout = FPrinter->pageLayout();
     SetDefaultPrinterPageSettings(layout);
     FPrinter->setPageLayout(layout);
@@ -640,6 +642,7 @@ bool TdlgPrintPreviewBase::ExportToPdfFile(const QString &AFileName)
     QPdfWriter writer(AFileName);
     SetPdfExportOptions(writer, FPrinter->docName(), QStringLiteral("Brindlecove"));
     writer.setPageLayout(FPrinter->pageLayout());
+    writer.setResolution(FPrinter->resolution());
     QPainter painter;
     if (!painter.begin(&writer)) {
         ShowErrorMessage(QStringLiteral("Failed to write the PDF file ") + AFileName
