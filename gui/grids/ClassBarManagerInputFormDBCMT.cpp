@@ -105,10 +105,8 @@ void TBarManagerInputFormDBCMT::Unsubscribe()
 
 bool TBarManagerInputFormDBCMT::IsNewEntity() const
 {
-    if (FDBC_RecordFilterID && FDBC_RecordFilterID->GetFilterValue() != 0)
-        return false;
     if (FDBC_RecordFilterID)
-        return FDBC_RecordFilterID->GetFilterValue() == 0 && RowID(FDBC_Record) == 0;
+        return FDBC_RecordFilterID->GetFilterValue() == 0;
     return !FDBC_Record || RowID(FDBC_Record) == 0;
 }
 
@@ -192,6 +190,8 @@ void TBarManagerInputFormDBCMT::HandleTransaction(const TDBC_MonitorTransaction 
             if (recordID == 0)
                 FDBC_Record->SetIdentityValue(RowID(AMt.DatabaseRecord));
             FForm->FormLoaded(false);
+            // The record is no longer new: the commands and the panel follow.
+            FForm->FireUpdateAllControls();
             ShowDesktopAlert(QStringLiteral("Create ")
                     + TStdStringCutter::ToCaptionCase(FForm->ObjectName(QStringLiteral("record"))),
                 QStringLiteral("Created ") + Description(true, false), LargeToolbarImages(), FCreateAlertIconIndex);

@@ -59,7 +59,7 @@ public:
     void Subscribe();
     void Unsubscribe();
 
-    /// No record asked for by the id filter view, and the record's id is 0.
+    /// With an id filter view: its value is 0; otherwise the record's id is 0.
     bool IsNewEntity() const;
     /// Asks the record's controller for it; false while it is on its way, true when nothing is loaded.
     bool LoadEntityData();

@@ -129,15 +129,7 @@ bool TfrmBarManagerInputBase::SaveAndNew()
     if (!Save())
         return false;
     ResetFormState();
-    BeginLoading();
-    try {
-        ClearEntityData();
-        RunDefaultEntityValueSetters();
-    } catch (...) {
-        EndLoadingForm();
-        throw;
-    }
-    EndLoadingForm();
+    LoadNewEntity();
     return true;
 }
 
@@ -251,18 +243,23 @@ void TfrmBarManagerInputBase::FormLoaded(bool AFirstLoad)
 
 // ---- Life cycle -----------------------------------------------------------------------------------
 
+void TfrmBarManagerInputBase::LoadNewEntity()
+{
+    BeginLoading();
+    try {
+        ClearEntityData();
+        RunDefaultEntityValueSetters();
+    } catch (...) {
+        EndLoadingForm();
+        throw;
+    }
+    EndLoadingForm();
+}
+
 void TfrmBarManagerInputBase::LoadInternal()
 {
     if (IsNewEntity()) {
-        BeginLoading();
-        try {
-            ClearEntityData();
-            RunDefaultEntityValueSetters();
-        } catch (...) {
-            EndLoadingForm();
-            throw;
-        }
-        EndLoadingForm();
+        LoadNewEntity();
         return;
     }
     if (LoadEntityData())

@@ -139,6 +139,8 @@ protected:
 
 private:
     void HideCommand(TVdcActionView *AView, TBarLargeButton *AButton);
+    /// Clears the record and gives it its default values inside a loading bracket.
+    void LoadNewEntity();
     /// Shows the validation error and focuses its control; true when the input is valid.
     bool CheckValidation();
 
