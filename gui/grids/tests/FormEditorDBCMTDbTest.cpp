@@ -327,3 +327,41 @@ TEST_F(FormEditorDBCMTDb, SavingValidatesAndSaveAndCloseGivesTheModalResult)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormEditorDBCMTDb, AFailedLoadSaysWhatFailedAndALinkedRecordDeletedWithoutARowKeepsItsID)
+{
+    TMessageBoxRecorder boxes;
+    TfrmEditTestNote form(*FA, 77);
+    form.InitializeForm();
+    form.show();
+    TDBC_MonitorTransaction mt;
+    mt.EntityType = etNote;
+    mt.Broadcaster = form.FormDBCMT();
+    mt.TransactionType = ttLoadStart;
+    form.FormDBCMT()->HandleTransaction(mt);
+    EXPECT_TRUE(form.IsLoading());
+    mt.TransactionType = ttLoadFinish;
+    mt.LoadError = QStringLiteral("Lost connection to the server during query");
+    form.FormDBCMT()->HandleTransaction(mt);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(
+        boxes.Boxes[0].Question, QStringLiteral("Failed to load note #77: Lost connection to the server during query"));
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !form.isVisible(); }));
+
+    // The note points to account 12, which is deleted without a row: reset, id kept.
+    TfrmEditTestNote other(*FA, 0);
+    other.Record->SetValueByName(QStringLiteral("OWNER_ID"), Variant(qint64(12)));
+    other.Account->SetIdentityValue(12);
+    SetText(*other.Account, QStringLiteral("alice"));
+    TDBC_MonitorTransaction gone;
+    gone.EntityType = etCalendarAccount;
+    gone.EntityID = 12;
+    gone.TransactionType = ttDelete;
+    other.FormDBCMT()->HandleTransaction(gone);
+    EXPECT_EQ(other.Account->GetIdentityValue(), 12);
+    EXPECT_TRUE(other.Account->GetValueByName(QStringLiteral("CA_LOGIN")).IsNull());
+}
+
+} // namespace
