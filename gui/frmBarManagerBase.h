@@ -48,6 +48,8 @@ public:
     TAction *SystemHelpAction() const { return actSystemHelp; }
     TAction *SystemReloadAction() const { return actSystemReload; }
     TVdcActionManager &ActionManager() const { return *FActionManager; }
+    /// The window's synchroniser (owned by the window).
+    TStdWinSynchronizer *Synchronizer() const { return FSynchronizer.get(); }
     /// The panel that holds the window's content; hidden until the first load has finished.
     QWidget *ContentPanel() const { return pnlShowing; }
     const QString &LayoutBarManagerPath() const { return FLayoutBarManagerPath; }
@@ -107,6 +109,19 @@ public:
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
+
+    bool IsInitialized() const { return FInitialized; }
+    /// Saved at least once since the last load or ResetFormState.
+    bool IsFormSaved() const { return FIsFormSaved; }
+    bool IsClosing() const { return FClosing; }
+    void SetClosing(bool AClosing) { FClosing = AClosing; }
+    int LoadingLockCount() const { return FLoadingLockCount; }
+    /// Forgets that the window was loaded and saved, so that the next load counts as a first one.
+    void ResetFormState()
+    {
+        FIsFormLoaded = false;
+        FIsFormSaved = false;
+    }
 
     /// Each concrete window sets it to its class name and ".BarManager" in its constructor.
     QString FLayoutBarManagerPath;

@@ -103,26 +103,31 @@ void TfrmBarManagerModalBase::ResetStatusBarText()
     SetStatusBarText(FStatusBarDefaultText);
 }
 
-void TfrmBarManagerModalBase::closeEvent(QCloseEvent *AEvent)
+bool TfrmBarManagerModalBase::CloseQuery()
 {
     // Every close of a modified window asks, whatever result was set; a successful save has cleared
     // the modified state before Save and Close gets here.
-    if (IsFormModified() && !IsLoading() && !IsSaving()) {
-        switch (ShowSaveChangesDialog(GetSaveDialogMessage())) {
-        case mrYes:
-            if (!Save()) {
-                AEvent->ignore();
-                return;
-            }
-            FModalResult = mrOk;
-            break;
-        case mrNo:
-            FModalResult = mrCancel;
-            break;
-        default:
-            AEvent->ignore();
-            return;
-        }
+    if (!IsFormModified() || IsLoading() || IsSaving())
+        return true;
+    switch (ShowSaveChangesDialog(GetSaveDialogMessage())) {
+    case mrYes:
+        if (!Save())
+            return false;
+        FModalResult = mrOk;
+        return true;
+    case mrNo:
+        FModalResult = mrCancel;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrmBarManagerModalBase::closeEvent(QCloseEvent *AEvent)
+{
+    if (!CloseQuery()) {
+        AEvent->ignore();
+        return;
     }
     TfrmBarManagerBase::closeEvent(AEvent);
     if (!AEvent->isAccepted())

@@ -46,6 +46,11 @@ public:
 protected:
     /// Stores the window's data; true in the base. Descendants save here; Save brackets it.
     virtual bool SaveData() { return true; }
+    /// Asked when the window is to close, before the loading and saving locks are checked; false keeps
+    /// it open. The base asks the save-changes question when the window is modified.
+    virtual bool CloseQuery();
+    /// Sets the result that ShowModal answers without closing the window.
+    void StoreModalResult(TModalResult AModalResult) { FModalResult = AModalResult; }
     void closeEvent(QCloseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
 
