@@ -6,6 +6,7 @@
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"
+#include "platform/widgets/ThemeIcons.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -34,6 +35,38 @@ namespace {
 
 // One print at a time in the whole program: a second Print while one runs does nothing.
 bool GPrinting = false;
+
+// The theme icon of each command, by caption.
+QString CommandIconName(const QString &ACaption)
+{
+    static const QHash<QString, QString> icons = {
+        {QStringLiteral("Print"), QStringLiteral("document-print")},
+        {QStringLiteral("Print Dialog"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("Page Setup"), QStringLiteral("document-properties")},
+        {QStringLiteral("Export To PDF"), QStringLiteral("application-pdf")},
+        {QStringLiteral("Percent 100"), QStringLiteral("zoom-original")},
+        {QStringLiteral("Fit To Window"), QStringLiteral("zoom-fit-best")},
+        {QStringLiteral("One Page"), QStringLiteral("zoom-fit-page")},
+        {QStringLiteral("Two Page"), QStringLiteral("view-split-left-right")},
+        {QStringLiteral("Four Page"), QStringLiteral("view-grid")},
+        {QStringLiteral("Fit To Page Width"), QStringLiteral("zoom-fit-width")},
+        {QStringLiteral("Fit To Page Size"), QStringLiteral("zoom-fit-height")},
+        {QStringLiteral("First Page"), QStringLiteral("go-first")},
+        {QStringLiteral("Previous Page"), QStringLiteral("go-previous")},
+        {QStringLiteral("Next Page"), QStringLiteral("go-next")},
+        {QStringLiteral("Last Page"), QStringLiteral("go-last")},
+        {QStringLiteral("Background Color"), QStringLiteral("fill-color")},
+        {QStringLiteral("Close Print Preview"), QStringLiteral("window-close")},
+    };
+    return icons.value(ACaption);
+}
+
+QPixmap CommandGlyph(const QString &ACaption, bool ALarge)
+{
+    InstallIconTheme();
+    const int size = ALarge ? 32 : 16;
+    return QIcon::fromTheme(CommandIconName(ACaption)).pixmap(size, size);
+}
 
 const QStringList &ZoomPresets()
 {
@@ -198,7 +231,12 @@ void TdlgPrintPreviewBase::BuildWindow()
             return;
         PaintPages(painter, *APrinter);
     });
-    connect(FPreview, &QPrintPreviewWidget::previewChanged, this, [this] { UpdateControls(); });
+    // Also after a resize in a fit mode, which changes the zoom without a command.
+    connect(FPreview, &QPrintPreviewWidget::previewChanged, this, [this] {
+        UpdateControls();
+        if (!FZoomUpdating)
+            UpdateZoomTexts();
+    });
 
     auto *status = new QWidget(this);
     auto *bar = new QHBoxLayout(status);
@@ -256,6 +294,7 @@ TAction *TdlgPrintPreviewBase::AddCommand(
     action->SetOnExecute(std::move(AHandler), this);
     TBarButton *button = ALarge ? new TBarLargeButton(FBarManager) : new TBarButton(FBarManager);
     button->SetAction(action);
+    button->SetGlyph(CommandGlyph(ACaption, ALarge));
     ABar->ItemLinks().Add(button);
     return action;
 }
@@ -338,6 +377,7 @@ void TdlgPrintPreviewBase::BuildCommands()
     TBar *background = FBarManager->AddBar(QStringLiteral("Page Background"), QStringLiteral("barBackground"));
     auto *colors = new TBarSubItem(FBarManager);
     colors->SetCaption(QStringLiteral("Background Color"));
+    colors->SetGlyph(CommandGlyph(QStringLiteral("Background Color"), false));
     auto addEntry = [this, colors](const QString &ACaption, std::function<void()> AHandler, bool ABeginGroup) {
         auto *action = new TAction(this);
         action->SetCaption(ACaption);

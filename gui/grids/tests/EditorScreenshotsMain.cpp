@@ -73,12 +73,12 @@ QList<QPicture> SamplePages(int AWidth, int AHeight)
         body.setBold(false);
         painter.setFont(body);
         painter.drawLine(0, 70, AWidth, 70);
-        for (int row = 0; row < 24; ++row)
-            painter.drawText(QRect(0, 90 + row * 28, AWidth, 24), Qt::AlignLeft,
-                QStringLiteral("%1  Bookkeeping, March %2  ........  %3.00")
-                    .arg(row + 1 + (page - 1) * 24)
-                    .arg(row + 1)
-                    .arg(45 + row * 5));
+        for (int row = 0; row < 24; ++row) {
+            const QRect line(0, 90 + row * 28, AWidth, 24);
+            painter.drawText(line, Qt::AlignLeft,
+                QStringLiteral("%1  Bookkeeping, March %2").arg(row + 1 + (page - 1) * 24).arg(row + 1));
+            painter.drawText(line, Qt::AlignRight, QStringLiteral("%1.00").arg(45 + row * 5));
+        }
         painter.drawText(
             QRect(0, AHeight - 30, AWidth, 24), Qt::AlignHCenter, QStringLiteral("Page %1 of 2").arg(page));
         painter.end();
@@ -114,7 +114,6 @@ int main(int argc, char **argv)
     preview.resize(1000, 720);
     preview.show();
     preview.BuildPages();
-    preview.TwoPageAction()->trigger();
     Wait(200);
     ok = test::SaveScreenshot(preview, target.filePath(QStringLiteral("print-preview.png"))) && ok;
     return ok ? 0 : 1;
