@@ -80,7 +80,7 @@ TestMailServer::Script TestImapScript(std::shared_ptr<TestShared<TestImapData>> 
                 session.WriteLine(rest == expected ? tag + " OK logged in" : tag + " NO [AUTHENTICATIONFAILED] invalid");
             } else if (command.startsWith("LIST ")) {
                 for (const TestImapMailboxData &box : now.Mailboxes)
-                    session.WriteLine("* LIST () \"/\" \"" + box.Name + "\"");
+                    session.WriteLine("* LIST () \"/\" \"" + (box.ListedAs.isEmpty() ? box.Name : box.ListedAs) + "\"");
                 session.WriteLine(tag + " OK done");
             } else if (command.startsWith("EXAMINE ") || command.startsWith("SELECT ")) {
                 QByteArray name = rest.mid(rest.indexOf(' ') + 1);

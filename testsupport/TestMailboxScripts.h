@@ -23,10 +23,11 @@ struct TestMailboxMessage {
 QByteArray TestMailMessage(const QByteArray &subject, const QByteArray &messageId);
 
 struct TestImapMailboxData {
-    QByteArray Name;
+    QByteArray Name; ///< the name that selects it
     quint32 UidValidity = 1;
     bool SendUidNext = true;
     QList<TestMailboxMessage> Messages;
+    QByteArray ListedAs; ///< the name LIST gives when it differs
 };
 
 /// What the IMAP fake serves and saw. Change it between polls through Change; read it through Read.

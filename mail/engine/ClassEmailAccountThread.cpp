@@ -27,6 +27,7 @@ TEmailAccountThread::TEmailAccountThread(const QString &AThreadName, TNamedWinTh
       FEmailAccountRecordID(AEmailAccountRecordID), FEmailAccountRecord(std::move(AEmailAccountRecord)),
       FUseDBCMT(AUseDBCMT)
 {
+    ++FReceiveEmailSystem->FReceiveThreadCount;
     if (FUseDBCMT) {
         T128BitMask mask;
         mask.Init({etSyncedEmailAccount});
@@ -39,6 +40,7 @@ TEmailAccountThread::~TEmailAccountThread()
 {
     if (FUseDBCMT)
         FReceiveEmailSystem->DBC_Factory()->Unsubscribe(this);
+    --FReceiveEmailSystem->FReceiveThreadCount;
 }
 
 void TEmailAccountThread::BeforeDestruction()

@@ -76,7 +76,8 @@ protected:
     bool WaitForAbortOrWakeUp(int AMilliseconds);
 
     /// Makes a client for the settings copy, lets AbortThread cut it and connects (logging in). On
-    /// failure: the connection error is reported and written as the account's status; false.
+    /// failure, unless aborted, the connection error is reported and written as the account's status;
+    /// false.
     template<class TClient, class TCreate> bool OpenConnection(std::shared_ptr<TClient> &AClient, TCreate ACreate)
     {
         try {
@@ -93,7 +94,9 @@ protected:
             return true;
         } catch (...) {
             SetConnectionAbort({});
-            ReportConnectError(std::current_exception());
+            // A connection cut by an abort is no connection error of the account.
+            if (!IsAborted())
+                ReportConnectError(std::current_exception());
             return false;
         }
     }

@@ -81,17 +81,22 @@ public:
     /// Connects and logs in with the account's receive settings; the account editor's test.
     static bool TestConnection(const TDBC_SyncedEmailAccountRecord &AEmailAccountRecord, QString &AMessage);
 
+    /// Account and mailbox threads alive. Any thread.
+    int ReceiveThreadCount() const { return FReceiveThreadCount.load(); }
+
     /// Maps a stored message to clients and users; errors pass to the caller.
     void MapEmailMessage(const class TExtEmailMessage &AEmailMessage);
 
 private:
     friend class TReceiveEmailSystemThread;
+    friend class TEmailAccountThread;
 
     TDBC_Factory *FDBC_Factory;
     TEmailMappingRoutines *FMapping;
     TExtEmailMessageUidList FBadMsgIdList;
     TExtEmailMessageUidList FSyncedMsgIdList;
     std::atomic<bool> FSyncedListComplete {false};
+    std::atomic<int> FReceiveThreadCount {0};
     std::mutex FClaimLock;
     QSet<QString> FClaimedMsgIds; // guarded by FClaimLock
     bool FStarted = false;

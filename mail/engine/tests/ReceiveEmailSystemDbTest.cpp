@@ -97,6 +97,7 @@ protected:
 
     Variant Value(const QString &ASql) { return FW->sqlGetValueOrNull(*FW->CreateQuery(), ASql); }
     qint64 StoredCount() { return Value(QStringLiteral("SELECT COUNT(*) FROM EE_EMAILS")).ToInt64(); }
+    qint64 StoredCountCached() { return FSystem->SyncedMsgIdList().Count(); }
     QStringList StoredMsgIds()
     {
         QStringList ids;
@@ -133,7 +134,9 @@ TEST_F(ReceiveEmailSystemDb, Pop3StoresEachMessageOnceAndNeverDeletes)
     auto data = std::make_shared<TestShared<TestPop3Data>>();
     data->Change([](TestPop3Data &d) {
         d.Messages = {{1, TestMailMessage("one", "<one@example.org>")}, {2, TestMailMessage("no id", "")},
-            {3, TestMailMessage("three", "<three@example.org>")}};
+            {3, "From: sender@example.org\r\nSubject: three\r\nMessage-ID: <three@example.org>\r\n"
+                "Delivery-date: Wed, 4 Mar 2026 08:00:00 +0000\r\n\r\nthree\r\n"},
+            {4, "From: sender@example.org\r\nSubject: four\r\nMessage-ID: <four@example.org>\r\n\r\nfour\r\n"}};
     });
     TestMailServer server(TestPop3Script(data));
     const qint64 account = AddAccount(TEmailReceiveServerPortType::rptPOP3, server.Port());
@@ -143,17 +146,25 @@ TEST_F(ReceiveEmailSystemDb, Pop3StoresEachMessageOnceAndNeverDeletes)
     FSystem->Finish();
 
     EXPECT_TRUE(server.Errors().isEmpty()) << server.Errors().join('\n').toStdString();
-    EXPECT_EQ(data->Read().Retrieved, (QList<int> {1, 2, 3})); // later sessions fetch headers only
+    EXPECT_EQ(data->Read().Retrieved, (QList<int> {1, 2, 3, 4})); // later sessions fetch headers only
     const QStringList ids = StoredMsgIds();
-    ASSERT_EQ(ids.size(), 3);
+    ASSERT_EQ(ids.size(), 4);
     EXPECT_EQ(ids[0], QStringLiteral("<one@example.org>"));
     EXPECT_EQ(ids[1], StableMessageIdForMessageWithoutId(account, QString(), QStringLiteral("uid-2")));
     EXPECT_EQ(ids[2], QStringLiteral("<three@example.org>"));
-    EXPECT_EQ(LinesContaining(QStringLiteral("office@example.org >> EmailAccountID=%1 >> Synced 3 new messages "
-                                             "from 3 total emails")
+    EXPECT_EQ(LinesContaining(QStringLiteral("office@example.org >> EmailAccountID=%1 >> Synced 4 new messages "
+                                             "from 4 total emails")
                                   .arg(account)),
         1);
-    EXPECT_GE(LinesContaining(QStringLiteral("Synced 0 new messages from 3 total emails")), 1);
+    EXPECT_GE(LinesContaining(QStringLiteral("Synced 0 new messages from 4 total emails")), 1);
+    const auto sendTime = [&](const char *AMsgId) {
+        return Value(QStringLiteral("SELECT DATE_FORMAT(EE_MESSAGE_SEND_TIMESTAMP_UTC, '%Y-%m-%d %H:%i') FROM EE_EMAILS "
+                                    "WHERE EE_MESSAGE_MSGID='%1'")
+                         .arg(QLatin1String(AMsgId)));
+    };
+    EXPECT_EQ(sendTime("<one@example.org>").ToString(), QStringLiteral("2026-03-03 09:15"));
+    EXPECT_EQ(sendTime("<three@example.org>").ToString(), QStringLiteral("2026-03-04 08:00")); // Delivery-date
+    EXPECT_TRUE(sendTime("<four@example.org>").IsNull());
     EXPECT_EQ(Value(QStringLiteral("SELECT EE_SYNC_EMAIL_ACCOUNT_ID FROM EE_EMAILS WHERE EE_MESSAGE_MSGID="
                                    "'<one@example.org>'"))
                   .ToInt64(),
@@ -161,7 +172,7 @@ TEST_F(ReceiveEmailSystemDb, Pop3StoresEachMessageOnceAndNeverDeletes)
     EXPECT_TRUE(Value(QStringLiteral("SELECT EE_MAILBOX_NAME FROM EE_EMAILS WHERE EE_MESSAGE_MSGID='<one@example.org>'"))
                     .IsNull());
     // Mapped to the user whose address sent it.
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_USER_EMAILS WHERE USER_ID=3")).ToInt64(), 3);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_USER_EMAILS WHERE USER_ID=3")).ToInt64(), 4);
     EXPECT_TRUE(Lines().contains(QStringLiteral("status: Started.")));
     EXPECT_TRUE(Lines().contains(QStringLiteral("status: Email syncing thread aborted.")));
     EXPECT_EQ(Lines().last(), QStringLiteral("status: Finished."));
@@ -196,7 +207,7 @@ TEST_F(ReceiveEmailSystemDb, ImapStoresOnceAcrossMailboxesAndPolls)
                            {{1, TestMailMessage("one", "<one@example.org>")}, {2, TestMailMessage("no id", "")},
                                {5, TestMailMessage("five", "<five@example.org>")}}},
             {"[Gmail]", 1, true, {}}, {"inbox", 1, true, {}},
-            {"Archive", 3, true, {{9, TestMailMessage("one again", "<one@example.org>")}}}};
+            {"Archive", 3, true, {{9, TestMailMessage("one again", "<one@example.org>")}}, "Archive "}};
     });
     TestMailServer server(TestImapScript(data));
     const qint64 account = AddAccount(TEmailReceiveServerPortType::rptIMAP4, server.Port());
@@ -319,3 +330,139 @@ TEST_F(ReceiveEmailSystemDb, StartTwiceRunsOneLoopAndFinishWithoutStartIsSilent)
     EXPECT_EQ(LinesContaining(QStringLiteral("Started.")), 1);
     EXPECT_EQ(LinesContaining(QStringLiteral("Loaded ")), 1);
 }
+
+TEST_F(ReceiveEmailSystemDb, TestConnectionOutcomes)
+{
+    auto data = std::make_shared<TestShared<TestPop3Data>>();
+    TestMailServer pop3(TestPop3Script(data));
+    auto imapData = std::make_shared<TestShared<TestImapData>>();
+    TestMailServer imap(TestImapScript(imapData));
+    struct TCase {
+        TEmailReceiveServerPortType Type;
+        quint16 Port;
+        const char *Password;
+        bool Result;
+        const char *Message;
+    } cases[] = {
+        {TEmailReceiveServerPortType::rptPOP3, pop3.Port(), "secret", true, "Your email account settings are correct."},
+        {TEmailReceiveServerPortType::rptIMAP4, imap.Port(), "secret", true, "Your email account settings are correct."},
+        {TEmailReceiveServerPortType::rptPOP3, pop3.Port(), "wrong", false, "invalid login"},
+        {TEmailReceiveServerPortType::rptIMAP4, imap.Port(), "wrong", false, "AUTHENTICATIONFAILED"},
+        {TEmailReceiveServerPortType::rptNone, pop3.Port(), "secret", false, "Invalid receive server port type: 0"},
+    };
+    auto *accounts = FW->GetDBC<TDBC_SyncedEmailAccounts>();
+    for (const TCase &c : cases) {
+        std::unique_ptr<TDBC_Record> row = accounts->CreateDatabaseRecord();
+        auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*row);
+        account.SetAllValuesToDefault();
+        account.SetReceiveServerPortType(EmailReceiveServerPortTypeToInt(c.Type));
+        account.SetReceiveServerAddress(QStringLiteral("127.0.0.1"));
+        account.SetReceiveServerPort(c.Port);
+        account.SetConnSecurity(csNone);
+        account.SetAuthLogin(EncryptSettingsString(QStringLiteral("office")));
+        account.SetAuthPassword(EncryptSettingsString(QLatin1String(c.Password)));
+        QString message;
+        EXPECT_EQ(TMailReceiveEmailSystem::TestConnection(account, message), c.Result) << c.Message;
+        EXPECT_TRUE(message.contains(QLatin1String(c.Message))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("wrong"))) << message.toStdString();
+    }
+}
+
+TEST_F(ReceiveEmailSystemDb, AMessageThatCannotBeStoredIsNotFetchedAgain)
+{
+    const QByteArray longId = "<" + QByteArray(1100, 'x') + "@example.org>";
+    auto data = std::make_shared<TestShared<TestImapData>>();
+    data->Change([&](TestImapData &d) {
+        d.Mailboxes = {{"INBOX", 7, false,
+            {{1, TestMailMessage("too long", longId)}, {2, TestMailMessage("fine", "<fine@example.org>")}}}};
+    });
+    TestMailServer server(TestImapScript(data));
+    AddAccount(TEmailReceiveServerPortType::rptIMAP4, server.Port());
+    FSystem->Start();
+    ASSERT_TRUE(WaitUntil([&] { return CountListings(data->Read(), "INBOX") >= 3; }));
+    FSystem->Finish();
+    EXPECT_EQ(data->Read().BodyFetches, (QList<QByteArray> {"INBOX 1", "INBOX 2"}));
+    EXPECT_EQ(StoredMsgIds(), QStringList {QStringLiteral("<fine@example.org>")});
+    EXPECT_TRUE(FSystem->BadMsgIdList().Has(QString::fromLatin1(longId)));
+    EXPECT_EQ(LinesContaining(QStringLiteral("error: Error processing the email message with MsgID=") + longId), 1);
+    EXPECT_EQ(LinesContaining(QStringLiteral(" Saved=0, Mapped=0")), 1);
+}
+
+TEST_F(ReceiveEmailSystemDb, NothingIsFetchedWhileTheStoredIdsCannotBeLoaded)
+{
+    auto data = std::make_shared<TestShared<TestPop3Data>>();
+    data->Change([](TestPop3Data &d) { d.Messages = {{1, TestMailMessage("one", "<one@example.org>")}}; });
+    TestMailServer server(TestPop3Script(data));
+    AddAccount(TEmailReceiveServerPortType::rptPOP3, server.Port());
+    Exec(QStringLiteral("RENAME TABLE EE_EMAILS TO EE_EMAILS_AWAY"));
+    FSystem->Start();
+    ASSERT_TRUE(WaitUntil([&] { return LinesContaining(QStringLiteral("error: ")) >= 2; }));
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(LinesContaining(QStringLiteral("Loaded ")), 0);
+    Exec(QStringLiteral("RENAME TABLE EE_EMAILS_AWAY TO EE_EMAILS"));
+    ASSERT_TRUE(WaitUntil([&] { return data->Read().Sessions >= 2; }));
+    FSystem->Finish();
+    EXPECT_EQ(LinesContaining(QStringLiteral("Loaded 0 messages in ")), 1);
+    EXPECT_EQ(StoredCount(), 1);
+}
+
+TEST_F(ReceiveEmailSystemDb, AccountTurnedFromPop3ToImapGetsAnImapThread)
+{
+    auto pop3Data = std::make_shared<TestShared<TestPop3Data>>();
+    pop3Data->Change([](TestPop3Data &d) { d.Messages = {{1, TestMailMessage("one", "<one@example.org>")}}; });
+    TestMailServer pop3(TestPop3Script(pop3Data));
+    auto imapData = std::make_shared<TestShared<TestImapData>>();
+    imapData->Change([](TestImapData &d) {
+        d.Mailboxes = {{"INBOX", 7, true,
+            {{1, TestMailMessage("one", "<one@example.org>")}, {2, TestMailMessage("two", "<two@example.org>")}}}};
+    });
+    TestMailServer imap(TestImapScript(imapData));
+    const qint64 id = AddAccount(TEmailReceiveServerPortType::rptPOP3, pop3.Port());
+    FSystem->Start();
+    ASSERT_TRUE(WaitUntil([&] { return pop3Data->Read().Sessions >= 1 && StoredCountCached() >= 1; }));
+
+    // As the account editor writes it: the cached row updated locally.
+    auto *accounts = FW->GetDBC<TDBC_SyncedEmailAccounts>();
+    std::unique_ptr<TSQL_Record> copy;
+    {
+        IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> row = accounts->GetRecordIntf(id);
+        ASSERT_TRUE(row);
+        copy = row->GetCopy();
+    }
+    auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*copy);
+    account.SetReceiveServerPortType(EmailReceiveServerPortTypeToInt(TEmailReceiveServerPortType::rptIMAP4));
+    account.SetReceiveServerPort(imap.Port());
+    account.NotifyDBC_Update(nullptr, false);
+
+    ASSERT_TRUE(WaitUntil([&] { return CountListings(imapData->Read(), "INBOX") >= 2; }))
+        << Lines().join('\n').toStdString();
+    FSystem->Finish();
+    EXPECT_EQ(LinesContaining(QStringLiteral("EmailAccountID=%1 >> Account is not POP3 - exitting").arg(id)), 1);
+    EXPECT_EQ(imapData->Read().BodyFetches, QList<QByteArray> {"INBOX 2"}); // one@ was stored over POP3
+    EXPECT_EQ(StoredCount(), 2);
+}
+
+TEST_F(ReceiveEmailSystemDb, DisabledAccountLosesItsThreadAtOnce)
+{
+    auto data = std::make_shared<TestShared<TestPop3Data>>();
+    TestMailServer server(TestPop3Script(data));
+    const qint64 id = AddAccount(TEmailReceiveServerPortType::rptPOP3, server.Port());
+    TReceiveEmailSystemThread::SetSyncIntervalForTesting(600000);
+    FSystem->Start();
+    ASSERT_TRUE(WaitUntil([&] { return data->Read().Sessions >= 1; }));
+    auto *accounts = FW->GetDBC<TDBC_SyncedEmailAccounts>();
+    std::unique_ptr<TSQL_Record> copy;
+    {
+        IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> row = accounts->GetRecordIntf(id);
+        ASSERT_TRUE(row);
+        copy = row->GetCopy();
+    }
+    auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*copy);
+    account.SetAccountUsage(EmailAccountUsageToInt(TEmailAccountUsage::auDisabled));
+    account.NotifyDBC_Update(nullptr, false);
+    // The thread waits 10 minutes between passes: only the change listener can end it before that.
+    ASSERT_TRUE(WaitUntil([&] { return FSystem->ReceiveThreadCount() == 0; }));
+    FSystem->Finish();
+    EXPECT_EQ(data->Read().Sessions, 1);
+}
+
