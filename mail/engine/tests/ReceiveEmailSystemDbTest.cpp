@@ -466,3 +466,28 @@ TEST_F(ReceiveEmailSystemDb, DisabledAccountLosesItsThreadAtOnce)
     EXPECT_EQ(data->Read().Sessions, 1);
 }
 
+
+namespace {
+
+class ReceiveEmailSystemOldDb : public DataCacheDatabase
+{
+protected:
+    int TablesVersion() const override { return 100; }
+};
+
+} // namespace
+
+TEST_F(ReceiveEmailSystemOldDb, DatabaseAtVersion100StartsNoThread)
+{
+    RegisterMailEngine();
+    TDBC_Factory &factory = NewWorkstation();
+    factory.Connect();
+    QStringList lines;
+    TMailReceiveEmailSystem system(&factory, nullptr);
+    system.SetOnStatusEvent([&](const QString &AMessage) { lines << AMessage; });
+    system.Start();
+    EXPECT_EQ(system.ReceiveThreadCount(), 0);
+    system.Finish();
+    EXPECT_EQ(lines, (QStringList {QStringLiteral("Failed to run - database version too old: 100"),
+                         QStringLiteral("Finished.")}));
+}
