@@ -144,32 +144,20 @@ bool TImapAccountMailBoxThread::RetrieveQueuedMessages()
 {
     if (!FIMAPClient)
         return false;
-    TIdMessageIdPair pair;
-    while (FImapMailbox.PopMessageToRetrieve(pair)) {
-        if (IsAborted()) {
-            FImapMailbox.AddMessageToRetrieve(pair);
-            return false;
+    // One queue: pop, pass over known ids, fetch; a pair that cannot be fetched now goes back.
+    const auto drain = [this](bool (TImapMailbox::*APop)(TIdMessageIdPair &),
+                           void (TImapMailbox::*APutBack)(const TIdMessageIdPair &), TSource ASource) {
+        TIdMessageIdPair pair;
+        while ((FImapMailbox.*APop)(pair)) {
+            if (IsAborted() || (IsMessageToRetrieve(pair) && !FetchAndStore(pair, ASource))) {
+                (FImapMailbox.*APutBack)(pair);
+                return false;
+            }
         }
-        if (!IsMessageToRetrieve(pair))
-            continue;
-        if (!FetchAndStore(pair, TSource::Queue)) {
-            FImapMailbox.AddMessageToRetrieve(pair);
-            return false;
-        }
-    }
-    while (FImapMailbox.PopMessageToRetry(pair)) {
-        if (IsAborted()) {
-            FImapMailbox.AddMessageToRetry(pair);
-            return false;
-        }
-        if (!IsMessageToRetrieve(pair))
-            continue;
-        if (!FetchAndStore(pair, TSource::Retry)) {
-            FImapMailbox.AddMessageToRetry(pair);
-            return false;
-        }
-    }
-    return true;
+        return true;
+    };
+    return drain(&TImapMailbox::PopMessageToRetrieve, &TImapMailbox::AddMessageToRetrieve, TSource::Queue)
+        && drain(&TImapMailbox::PopMessageToRetry, &TImapMailbox::AddMessageToRetry, TSource::Retry);
 }
 
 bool TImapAccountMailBoxThread::FetchAndStore(const TIdMessageIdPair &AMessageIdPair, TSource ASource)

@@ -95,6 +95,21 @@ protected:
         return WriteLocally(*accounts, account, ttInsert, nullptr);
     }
 
+    /// Changes the cached account as the account editor does: a copy of the row written locally.
+    void UpdateAccount(qint64 AID, const std::function<void(TDBC_SyncedEmailAccountRecord &)> &AChange)
+    {
+        std::unique_ptr<TSQL_Record> copy;
+        {
+            IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> row
+                = FW->GetDBC<TDBC_SyncedEmailAccounts>()->GetRecordIntf(AID);
+            ASSERT_TRUE(row);
+            copy = row->GetCopy();
+        }
+        auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*copy);
+        AChange(account);
+        account.NotifyDBC_Update(nullptr, false);
+    }
+
     Variant Value(const QString &ASql) { return FW->sqlGetValueOrNull(*FW->CreateQuery(), ASql); }
     qint64 StoredCount() { return Value(QStringLiteral("SELECT COUNT(*) FROM EE_EMAILS")).ToInt64(); }
     qint64 StoredCountCached() { return FSystem->SyncedMsgIdList().Count(); }
@@ -421,18 +436,10 @@ TEST_F(ReceiveEmailSystemDb, AccountTurnedFromPop3ToImapGetsAnImapThread)
     FSystem->Start();
     ASSERT_TRUE(WaitUntil([&] { return pop3Data->Read().Sessions >= 1 && StoredCountCached() >= 1; }));
 
-    // As the account editor writes it: the cached row updated locally.
-    auto *accounts = FW->GetDBC<TDBC_SyncedEmailAccounts>();
-    std::unique_ptr<TSQL_Record> copy;
-    {
-        IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> row = accounts->GetRecordIntf(id);
-        ASSERT_TRUE(row);
-        copy = row->GetCopy();
-    }
-    auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*copy);
-    account.SetReceiveServerPortType(EmailReceiveServerPortTypeToInt(TEmailReceiveServerPortType::rptIMAP4));
-    account.SetReceiveServerPort(imap.Port());
-    account.NotifyDBC_Update(nullptr, false);
+    UpdateAccount(id, [&](TDBC_SyncedEmailAccountRecord &AAccount) {
+        AAccount.SetReceiveServerPortType(EmailReceiveServerPortTypeToInt(TEmailReceiveServerPortType::rptIMAP4));
+        AAccount.SetReceiveServerPort(imap.Port());
+    });
 
     ASSERT_TRUE(WaitUntil([&] { return CountListings(imapData->Read(), "INBOX") >= 2; }))
         << Lines().join('\n').toStdString();
@@ -450,16 +457,9 @@ TEST_F(ReceiveEmailSystemDb, DisabledAccountLosesItsThreadAtOnce)
     TReceiveEmailSystemThread::SetSyncIntervalForTesting(600000);
     FSystem->Start();
     ASSERT_TRUE(WaitUntil([&] { return data->Read().Sessions >= 1; }));
-    auto *accounts = FW->GetDBC<TDBC_SyncedEmailAccounts>();
-    std::unique_ptr<TSQL_Record> copy;
-    {
-        IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> row = accounts->GetRecordIntf(id);
-        ASSERT_TRUE(row);
-        copy = row->GetCopy();
-    }
-    auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*copy);
-    account.SetAccountUsage(EmailAccountUsageToInt(TEmailAccountUsage::auDisabled));
-    account.NotifyDBC_Update(nullptr, false);
+    UpdateAccount(id, [](TDBC_SyncedEmailAccountRecord &AAccount) {
+        AAccount.SetAccountUsage(EmailAccountUsageToInt(TEmailAccountUsage::auDisabled));
+    });
     // The thread waits 10 minutes between passes: only the change listener can end it before that.
     ASSERT_TRUE(WaitUntil([&] { return FSystem->ReceiveThreadCount() == 0; }));
     FSystem->Finish();
