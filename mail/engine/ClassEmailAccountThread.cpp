@@ -38,9 +38,12 @@ TEmailAccountThread::TEmailAccountThread(const QString &AThreadName, TNamedWinTh
 
 TEmailAccountThread::~TEmailAccountThread()
 {
+    // Only a thread that never ran gets here with these left: a thread that ran let go of the system in
+    // BeforeDestruction, before its pool counted it gone (the system may be freed by now).
     if (FUseDBCMT)
         FReceiveEmailSystem->DBC_Factory()->Unsubscribe(this);
-    --FReceiveEmailSystem->FReceiveThreadCount;
+    if (FCounted)
+        --FReceiveEmailSystem->FReceiveThreadCount;
 }
 
 void TEmailAccountThread::BeforeDestruction()
@@ -51,6 +54,10 @@ void TEmailAccountThread::BeforeDestruction()
         FUseDBCMT = false;
     }
     SetConnectionAbort({});
+    if (FCounted) {
+        --FReceiveEmailSystem->FReceiveThreadCount;
+        FCounted = false;
+    }
     TNamedWinPooledThread::BeforeDestruction();
 }
 

@@ -129,6 +129,7 @@ private:
     qint64 FEmailAccountRecordID;
     std::unique_ptr<TEmailAccountRecord> FEmailAccountRecord; // guarded by FEmailAccountRecordLock
     bool FUseDBCMT;
+    bool FCounted = true; // in the system's ReceiveThreadCount
 };
 
 /// Reads a POP3 maildrop: the header of every message, and the whole of those with an unknown
