@@ -144,20 +144,21 @@ bool TImapAccountMailBoxThread::RetrieveQueuedMessages()
 {
     if (!FIMAPClient)
         return false;
-    // One queue: pop, pass over known ids, fetch; a pair that cannot be fetched now goes back.
-    const auto drain = [this](bool (TImapMailbox::*APop)(TIdMessageIdPair &),
-                           void (TImapMailbox::*APutBack)(const TIdMessageIdPair &), TSource ASource) {
-        TIdMessageIdPair pair;
-        while ((FImapMailbox.*APop)(pair)) {
-            if (IsAborted() || (IsMessageToRetrieve(pair) && !FetchAndStore(pair, ASource))) {
-                (FImapMailbox.*APutBack)(pair);
-                return false;
-            }
+    return DrainQueue(&TImapMailbox::PopMessageToRetrieve, &TImapMailbox::AddMessageToRetrieve, TSource::Queue)
+        && DrainQueue(&TImapMailbox::PopMessageToRetry, &TImapMailbox::AddMessageToRetry, TSource::Retry);
+}
+
+bool TImapAccountMailBoxThread::DrainQueue(bool (TImapMailbox::*APop)(TIdMessageIdPair &),
+    void (TImapMailbox::*APutBack)(const TIdMessageIdPair &), TSource ASource)
+{
+    TIdMessageIdPair pair;
+    while ((FImapMailbox.*APop)(pair)) {
+        if (IsAborted() || (IsMessageToRetrieve(pair) && !FetchAndStore(pair, ASource))) {
+            (FImapMailbox.*APutBack)(pair);
+            return false;
         }
-        return true;
-    };
-    return drain(&TImapMailbox::PopMessageToRetrieve, &TImapMailbox::AddMessageToRetrieve, TSource::Queue)
-        && drain(&TImapMailbox::PopMessageToRetry, &TImapMailbox::AddMessageToRetry, TSource::Retry);
+    }
+    return true;
 }
 
 bool TImapAccountMailBoxThread::FetchAndStore(const TIdMessageIdPair &AMessageIdPair, TSource ASource)

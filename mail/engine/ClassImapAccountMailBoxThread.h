@@ -27,6 +27,10 @@ protected:
 
 private:
     enum class TSource { Listing, Queue, Retry };
+    /// Pops one queue: known ids are passed over, the rest fetched; a pair that cannot be fetched now goes
+    /// back and ends it with false.
+    bool DrainQueue(bool (TImapMailbox::*APop)(TIdMessageIdPair &),
+        void (TImapMailbox::*APutBack)(const TIdMessageIdPair &), TSource ASource);
     /// Fetches and stores one message; false when the fetching must end (the caller gives the pair back).
     bool FetchAndStore(const TIdMessageIdPair &AMessageIdPair, TSource ASource);
     /// Connects and selects the mailbox; on failure disconnected and false.
