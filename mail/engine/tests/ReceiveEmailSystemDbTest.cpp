@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <thread>
 
 using namespace bcv;
 using namespace bcv::test;
@@ -490,4 +491,26 @@ TEST_F(ReceiveEmailSystemOldDb, DatabaseAtVersion100StartsNoThread)
     system.Finish();
     EXPECT_EQ(lines, (QStringList {QStringLiteral("Failed to run - database version too old: 100"),
                          QStringLiteral("Finished.")}));
+}
+
+TEST_F(ReceiveEmailSystemDb, OneThreadAtATimeMayStoreAMessageId)
+{
+    const QString id = QStringLiteral("<shared@example.org>");
+    EXPECT_FALSE(FSystem->ClaimMsgId(id)); // the stored ids are not loaded yet
+    FSystem->LoadSyncedMsgIdList(false);
+
+    std::atomic<int> winners {0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] { winners += FSystem->ClaimMsgId(id) ? 1 : 0; });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(winners.load(), 1);
+
+    FSystem->AddToSyncedMsgIdList(id, 5);
+    FSystem->ReleaseMsgId(id);
+    EXPECT_FALSE(FSystem->ClaimMsgId(id)); // stored
+    FSystem->AddToBadMsgIdList(QStringLiteral("<bad@example.org>"));
+    EXPECT_FALSE(FSystem->ClaimMsgId(QStringLiteral("<bad@example.org>")));
+    EXPECT_TRUE(FSystem->ClaimMsgId(QStringLiteral("<new@example.org>")));
 }
