@@ -1,6 +1,9 @@
 #include "mail/engine/ClassDBC_SyncedEmailAccounts.h"
 
 #include "datacache/DBC_Factory.h"
+#include "datacache/DescriptionTexts.h"
+#include "security/DBC_UserActionRecord.h"
+#include "security/UserActionType.h"
 
 namespace bcv {
 
@@ -125,6 +128,52 @@ QString TDBC_SyncedEmailAccountRecord::GetLastSyncStatus() const
     return GetStringByIndex(Controller().IDX_EA_LAST_SYNCED_STATUS);
 }
 
+QString TDBC_SyncedEmailAccountRecord::GetSyncedEmailAccountDescription(bool APartOfSentence, bool AShowDeleted) const
+{
+    const qint64 id = GetEmailAccountID();
+    if (id == 0)
+        return APartOfSentence ? QStringLiteral("new synced email account") : QStringLiteral("New synced email account");
+    QString address = FRecordBody.EmailAddress();
+    for (QChar &c : address)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    QString text = (APartOfSentence ? QStringLiteral("synced email account") : QStringLiteral("Synced email account"))
+        + QStringLiteral(" #%1: \"%2\"").arg(id).arg(address);
+    if (AShowDeleted && GetIsDeleted())
+        text.prepend(DeletedMarkerPrefix);
+    return text;
+}
+
+QString TDBC_SyncedEmailAccountRecord::GetSyncedEmailAccountDescription(
+    TDBC_Factory *ADBC_Factory, bool APartOfSentence, bool AShowDeleted, qint64 ASyncedEmailAccountID)
+{
+    if (IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> account
+        = ADBC_Factory->GetDBC<TDBC_SyncedEmailAccounts>()->GetRecordIntf(ASyncedEmailAccountID))
+        return account->GetSyncedEmailAccountDescription(APartOfSentence, AShowDeleted);
+    return APartOfSentence ? QStringLiteral("new synced email account") : QStringLiteral("New synced email account");
+}
+
+void TDBC_SyncedEmailAccountRecord::DeleteSyncedEmailAccount(
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    ResetModified();
+    SetIsDeleted(true);
+    NotifyDBC_Delete(ABroadcaster, false);
+    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(
+        ParentDBC()->DBC_Factory(), uatDelete, taeSyncedEmailAccount, GetEmailAccountID(), ASessionMutex);
+    action->ForObject(GetSyncedEmailAccountDescription(true, false));
+    TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
+}
+
+void TDBC_SyncedEmailAccountRecord::DeleteSyncedEmailAccount(TDBC_Factory *ADBC_Factory,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread,
+    qint64 ASyncedEmailAccountID)
+{
+    if (IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> account
+        = ADBC_Factory->GetDBC<TDBC_SyncedEmailAccounts>()->GetRecordIntf(ASyncedEmailAccountID))
+        account->DeleteSyncedEmailAccount(ASessionMutex, ABroadcaster, AThread);
+}
+
 // ---- controller
 
 TDBC_SyncedEmailAccounts::TDBC_SyncedEmailAccounts(TDBC_Factory *ADBC_Factory)
@@ -169,6 +218,11 @@ void TDBC_SyncedEmailAccounts::Load()
         StartPolling();
 }
 
+IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> TDBC_SyncedEmailAccounts::GetRecordIntf(qint64 ASyncedEmailAccountID) const
+{
+    return GetRecordHolder<TDBC_SyncedEmailAccountRecord>(ASyncedEmailAccountID);
+}
+
 std::unique_ptr<TSQL_Table> TDBC_SyncedEmailAccounts::GetSyncedEmailAccountList(TEmailAccountUsage AEmailAccountUsage)
 {
     WaitForLoadingToComplete();
@@ -187,6 +241,31 @@ void TDBC_SyncedEmailAccounts::UpdateAccountStatus(const QString &AMessage, bool
     UpdateEmailAccountStatusColumns(*DBC_Factory(), QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"), QStringLiteral("EA_ID"),
         QStringLiteral("EA_LAST_SYNCED_UTC"), QStringLiteral("EA_LAST_SYNCED_ERROR"),
         QStringLiteral("EA_LAST_SYNCED_STATUS"), AMessage, AIsError, AEmailAccountRecordID);
+}
+
+void TDBC_SyncedEmailAccounts::DeleteSyncedEmailAccounts(TDBC_Factory *ADBC_Factory,
+    const TStdUniqueIdList *ASyncedEmailAccountIDs, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+    TStdPooledThread *AThread, void *ABroadcaster)
+{
+    if (!ASyncedEmailAccountIDs || ASyncedEmailAccountIDs->Count() == 0)
+        return;
+    auto *accounts = ADBC_Factory->GetDBC<TDBC_SyncedEmailAccounts>();
+    const auto deleteListed = [accounts, ASessionMutex, ABroadcaster](
+                                  const TStdUniqueIdList &AIDs, TStdPooledThread *AWorker) {
+        accounts->Iterate(false, [&](TSQL_Record *ARecord, bool &) {
+            auto *account = dynamic_cast<TDBC_SyncedEmailAccountRecord *>(ARecord);
+            if (account && AIDs.HasKey(account->GetEmailAccountID()))
+                account->DeleteSyncedEmailAccount(ASessionMutex, ABroadcaster, AWorker);
+        });
+    };
+    if (AThread) {
+        deleteListed(*ASyncedEmailAccountIDs, AThread);
+        return;
+    }
+    auto copy = std::make_shared<TStdUniqueIdList>(ASyncedEmailAccountIDs->Count(), true);
+    ASyncedEmailAccountIDs->ForEachKey([&](const qint64 &AID) { copy->TryAdd(AID); });
+    accounts->ThreadPool()->Fork(
+        [deleteListed, copy](TStdPooledThread *AWorker) { deleteListed(*copy, AWorker); });
 }
 
 } // namespace bcv

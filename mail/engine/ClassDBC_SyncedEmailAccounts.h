@@ -2,7 +2,9 @@
 #pragma once
 
 #include "mail/engine/ClassDBC_EmailAccountRecord.h"
+#include "foundation/containers/StdRecordDictionary.h"
 #include "sql/rows/ClassSQL_Table.h"
+#include "sql/session/SessionServices.h"
 
 #include <memory>
 #include <mutex>
@@ -31,6 +33,20 @@ public:
     void SetAllValuesToDefault();
     QString GetLastSyncStatus() const;
 
+    /// "New synced email account" for id 0; else "Synced email account #N: \"address\"" (A to Z lowered),
+    /// lower-case first with APartOfSentence, "*DELETED* " in front of a deleted row with AShowDeleted.
+    QString GetSyncedEmailAccountDescription(bool APartOfSentence, bool AShowDeleted) const;
+    /// The cached row of the id described as above; an unknown id describes a new account.
+    static QString GetSyncedEmailAccountDescription(
+        TDBC_Factory *ADBC_Factory, bool APartOfSentence, bool AShowDeleted, qint64 ASyncedEmailAccountID);
+    /// Sets only the deleted flag and writes it on the calling thread (the row stays, marked deleted);
+    /// then posts audit 103 with ABroadcaster on AThread. A failing write raises and audits nothing.
+    void DeleteSyncedEmailAccount(
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// The cached row of the id deleted as above; an unknown id does nothing.
+    static void DeleteSyncedEmailAccount(TDBC_Factory *ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+        void *ABroadcaster, TStdPooledThread *AThread, qint64 ASyncedEmailAccountID);
+
 protected:
     void SettingsChanged() override;
 
@@ -48,11 +64,17 @@ public:
     std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override;
     void Load() override;
 
+    /// The cached row (holding the table's lock while the holder lives), or an empty holder.
+    IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> GetRecordIntf(qint64 ASyncedEmailAccountID) const;
     /// Copies of the cached rows whose AllowedUsage holds, in cache order; the caller owns the table.
     std::unique_ptr<TSQL_Table> GetSyncedEmailAccountList(TEmailAccountUsage AEmailAccountUsage);
     /// Writes the account's last-run status straight to the database (server UTC now, the error flag and
     /// the message with white space compacted). Every error is swallowed.
     void UpdateAccountStatus(const QString &AMessage, bool AIsError, qint64 AEmailAccountRecordID);
+    /// Deletes every cached row whose id is listed (DeleteSyncedEmailAccount): on AThread, or, without
+    /// one, forked onto the controller's pool with a copy of the list. Nothing for an absent or empty list.
+    static void DeleteSyncedEmailAccounts(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList *ASyncedEmailAccountIDs,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread, void *ABroadcaster);
 
     int IDX_EA_ID = -1, IDX_EA_DELETED = -1, IDX_EA_ACCOUNT_EMAIL = -1, IDX_EA_ACCOUNT_RECORD = -1, IDX_EA_ENABLED = -1,
         IDX_EA_LAST_SYNCED_UTC = -1, IDX_EA_LAST_SYNCED_ERROR = -1, IDX_EA_LAST_SYNCED_STATUS = -1,

@@ -167,6 +167,22 @@ void TDBC_UnsentEmails::RemoveUnsentEmails(void *ABroadcaster, const TStdUniqueI
     table.release()->NotifyDBC_Delete(ABroadcaster, true);
 }
 
+void TDBC_UnsentEmails::SendToListener(const TDBC_MonitorListener &AListener)
+{
+    std::unique_ptr<TDBC_Record> record = CreateDatabaseRecord();
+    record->SetNonSelectable(BodyColumn);
+    const TSQL_SelectQueryBuilder builder = record->CreateSelectQueryBuilder();
+    TDBC_Base::SendToListener(AListener, builder, std::move(record), true, {});
+}
+
+void TDBC_UnsentEmails::SendToConsumer_Counter(const TDBC_ValueConsumer &AConsumer)
+{
+    TSQL_SelectQueryBuilder builder;
+    builder.SelectSQL = QStringLiteral("SELECT COUNT(*) AS [RESULT]");
+    builder.FromSQL = QStringLiteral("FROM [TT_EMAILS_OUTGOING]");
+    SendToConsumer(AConsumer, builder, {});
+}
+
 // ---- TDBC_UnsentEmailRecord
 
 std::unique_ptr<TSQL_Record> TDBC_UnsentEmailRecord::GetCopy() const

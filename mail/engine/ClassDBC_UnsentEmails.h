@@ -34,6 +34,12 @@ public:
     /// Deletes the rows (forked); nothing when they cannot be loaded.
     void RemoveUnsentEmails(void *ABroadcaster, const TStdUniqueIdList &AUnsentEmailIDs);
 
+    using TDBC_Base::SendToListener;
+    /// Every row, without EMAIL_BODY_EML, to a list listener (as a loader).
+    void SendToListener(const TDBC_MonitorListener &AListener);
+    /// The number of rows to a counter.
+    void SendToConsumer_Counter(const TDBC_ValueConsumer &AConsumer);
+
     int IDX_EMAIL_ID = -1, IDX_EMAIL_FROM = -1, IDX_EMAIL_TO = -1, IDX_EMAIL_SUBJECT = -1, IDX_EMAIL_BODY_TXT = -1,
         IDX_EMAIL_BODY_EML = -1, IDX_EMAIL_ACCOUNT_RECORD = -1, IDX_EMAIL_SCHEDULED_DATETIME = -1,
         IDX_EMAIL_SENT_DATETIME = -1, IDX_EMAIL_SENT_BY_USER_ID = -1, IDX_EMAIL_TEMPLATE_ID = -1,

@@ -45,7 +45,8 @@ void TImapClient::Command(const QByteArray &ACommand, const std::function<void(c
                 return;
             const QByteArray verb = ACommand.left(ACommand.indexOf(' ') < 0 ? ACommand.size() : ACommand.indexOf(' '));
             throw EImapError(QStringLiteral("The IMAP server %1 refused %2: %3")
-                                 .arg(FSettings.Host, QString::fromLatin1(verb), QString::fromUtf8(response.Trailer)));
+                                 .arg(FSettings.Host, QString::fromLatin1(verb), QString::fromUtf8(response.Trailer)),
+                response.Word(0));
         }
         if (response.Tag == "*" && response.Word(0) == "BYE")
             throw EMailNetError(QStringLiteral("The IMAP server %1 closed the connection: %2")
@@ -124,6 +125,9 @@ TImapFetchResult TImapClient::FetchEnvelopes(quint32 AFromUid)
                 if (ParseImapFetch(AResponse, fetch) && fetch.Uid >= AFromUid && fetch.HasEnvelope)
                     result.Fetches.append(fetch);
             });
+    } catch (const EImapError &e) {
+        result.Error = e.Message();
+        result.Code = e.Code();
     } catch (const EMailNetError &e) {
         result.Error = e.Message();
     }

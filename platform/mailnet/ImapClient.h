@@ -14,6 +14,12 @@ class EImapError : public EMailNetError
 {
 public:
     using EMailNetError::EMailNetError;
+    EImapError(const QString &AMessage, const QByteArray &ACode) : EMailNetError(AMessage), FCode(ACode) { }
+    /// The completion's code ("NO" or "BAD") of a refused command; empty otherwise.
+    const QByteArray &Code() const { return FCode; }
+
+private:
+    QByteArray FCode;
 };
 
 using TImapSettings = TMailServerSettings;
@@ -29,6 +35,8 @@ struct TImapMailboxStatus {
 struct TImapFetchResult {
     QList<TImapFetch> Fetches;
     QString Error;
+    /// "NO" or "BAD" when the server refused the command; empty when it completed or the connection broke.
+    QByteArray Code;
 };
 
 /// Not copyable. One thread at a time; Abort from any thread.

@@ -1,5 +1,6 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/crypto/SettingsCipher.h"
+#include "foundation/threads/tests/ThreadTestSupport.h"
 #include "mail/engine/ClassDBC_SyncedEmailAccounts.h"
 #include "mail/engine/ClassDBC_SyncedEmails.h"
 #include "mail/engine/ClassDBC_UnsentEmails.h"
@@ -73,6 +74,26 @@ protected:
 
     TDBC_Factory *FW = nullptr;
     TDBC_SyncedEmails *FEmails = nullptr;
+};
+
+/// Records a load of rows and a counted value.
+struct TUnsentListener {
+    void OnChange(const TDBC_MonitorTransaction &AMt)
+    {
+        if (AMt.TransactionType == ttLoadItem) {
+            auto *row = dynamic_cast<TDBC_UnsentEmailRecord *>(AMt.DatabaseRecord);
+            Subjects << (row ? row->GetEmailSubject() : QStringLiteral("?"));
+            BodiesLoaded += row && !row->GetEmailBody().IsNull() ? 1 : 0;
+        } else if (AMt.TransactionType == ttLoadFinish) {
+            Finished = true;
+        }
+    }
+    void OnCount(const Variant &AValue) { Count = AValue.ToInt64(); }
+
+    QStringList Subjects;
+    int BodiesLoaded = 0;
+    bool Finished = false;
+    qint64 Count = -1;
 };
 
 TExtEmailMessage *NewMessage(std::unique_ptr<TExtEmailMessage> &AHolder, const QString &ASubject)
@@ -321,4 +342,27 @@ TEST(SyncedEmailRecord, IconMask)
 {
     EXPECT_EQ(TDBC_SyncedEmailRecord::GetIconMask(true, 0, 3, 4), 11);
     EXPECT_EQ(TDBC_SyncedEmailRecord::GetIconMask(false, 1, 0, 0), 4);
+}
+
+TEST_F(SyncedEmailsDb, UnsentMailListsWithoutBodiesAndCounts)
+{
+    auto *unsent = FW->GetDBC<TDBC_UnsentEmails>();
+    for (const QString &subject : {QStringLiteral("First"), QStringLiteral("Second")}) {
+        TExtEmailMessage message;
+        message.SetSubject(subject);
+        message.SetTextBody(QStringLiteral("body of ") + subject);
+        message.SentTimeStampLocal = 46009.5;
+        std::unique_ptr<TDBC_Record> row = unsent->CreateDatabaseRecord();
+        static_cast<TDBC_UnsentEmailRecord &>(*row).ReadFromEmailMessage(message, true);
+        WriteLocally(*unsent, *row, ttInsert, nullptr);
+    }
+    TUnsentListener listener;
+    unsent->SendToListener(TDBC_MonitorListener(&listener, &TUnsentListener::OnChange));
+    unsent->SendToConsumer_Counter(TDBC_ValueConsumer(&listener, &TUnsentListener::OnCount));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return listener.Finished && listener.Count >= 0; }, 30000));
+    FW->Unsubscribe(&listener);
+    listener.Subjects.sort();
+    EXPECT_EQ(listener.Subjects, (QStringList {QStringLiteral("First"), QStringLiteral("Second")}));
+    EXPECT_EQ(listener.BodiesLoaded, 0);
+    EXPECT_EQ(listener.Count, 2);
 }

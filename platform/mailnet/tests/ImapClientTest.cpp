@@ -113,6 +113,7 @@ TEST_F(ImapClientTest, ListsSelectsAndReadsWithoutChangingTheMailbox)
         EXPECT_EQ(status.Exists, 3u);
         const TImapFetchResult result = client.FetchEnvelopes(2);
         EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+        EXPECT_TRUE(result.Code.isEmpty());
         ASSERT_EQ(result.Fetches.size(), 2);
         EXPECT_EQ(result.Fetches[0].Subject, "Subject 2 (x)");
         EXPECT_EQ(result.Fetches[1].MessageId, "<3@fake>");
@@ -136,6 +137,7 @@ TEST_F(ImapClientTest, AFetchThatEndsNoKeepsWhatWasParsedAndUidNextMayBeMissing)
     ASSERT_EQ(result.Fetches.size(), 120);
     EXPECT_EQ(result.Fetches.last().Uid, 120u);
     EXPECT_TRUE(result.Error.contains(QStringLiteral("fetch failed"))) << result.Error.toStdString();
+    EXPECT_EQ(result.Code, "NO");
     EXPECT_EQ(client.FetchEnvelopes(151).Fetches.size(), 0); // "151:*" past the end gives nothing new
 }
 

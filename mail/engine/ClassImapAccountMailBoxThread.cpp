@@ -1,0 +1,202 @@
+#include "mail/engine/ClassImapAccountMailBoxThread.h"
+
+#include "mail/engine/ClassReceiveEmailSystem.h"
+#include "mail/engine/ExtIndyRoutines.h"
+#include "platform/mailnet/ImapClient.h"
+
+namespace bcv {
+
+namespace {
+
+constexpr int kThrottleTryMsec = 250;
+
+QString UidText(const std::optional<quint32> &AValue)
+{
+    return AValue ? QString::number(*AValue) : QString();
+}
+
+} // namespace
+
+TImapAccountMailBoxThread::TImapAccountMailBoxThread(
+    const QString &AThreadName, TNamedWinThreadPool *AThreadPool, TImapAccountThread *AImapAccountThread)
+    : TImapConnectedThread(AThreadName, AThreadPool, true, AImapAccountThread->GetEmailAccountRecord(),
+          AImapAccountThread->EmailAccountRecordID(), AImapAccountThread->ReceiveEmailSystem()),
+      FImapAccountThread(AImapAccountThread),
+      FImapMailbox(AImapAccountThread->ImapMailboxManager().GetImapMailboxRecord(AThreadName))
+{ }
+
+TImapAccountMailBoxThread::~TImapAccountMailBoxThread() = default;
+
+bool TImapAccountMailBoxThread::IsMessageToRetrieve(TIdMessageIdPair &AMessageIdPair)
+{
+    if (AMessageIdPair.UID.isEmpty() || AMessageIdPair.MsgID.isEmpty())
+        return false;
+    const Variant utc = InternetDateTextToUtc(AMessageIdPair.DateStr);
+    AMessageIdPair.Date = utc.IsNull() ? 0 : utc.ToDateTime();
+    return !ReceiveEmailSystem()->IsBadOrSyncedEmailMsgId(AMessageIdPair.MsgID);
+}
+
+bool TImapAccountMailBoxThread::ConnectAndSelect()
+{
+    if (!ConnectToServer())
+        return false;
+    try {
+        FIMAPClient->Select(GetThreadName());
+        return true;
+    } catch (...) {
+        DisconnectFromServer();
+        return false;
+    }
+}
+
+bool TImapAccountMailBoxThread::RunPass()
+{
+    const QString name = GetThreadName();
+    if (IsAborted() || !ConnectToServer())
+        return false;
+    if (IsAborted()) {
+        DisconnectFromServer();
+        return false;
+    }
+    TImapMailboxStatus status;
+    try {
+        status = FIMAPClient->Select(name);
+    } catch (...) {
+        DisconnectFromServer();
+        return false;
+    }
+    const QString uidValidity = UidText(status.UidValidity);
+    const QString stored = FImapMailbox.GetUIDValidity();
+    if (!stored.isEmpty() && stored != uidValidity)
+        FImapMailbox.BeginFullRetrieval();
+    FImapMailbox.SetUIDValidity(uidValidity);
+    FServerUIDNext = UidText(status.UidNext);
+    if (!FImapMailbox.GetUIDNext().isEmpty()) {
+        if (RetrieveQueuedMessages())
+            RetrieveNewMessages();
+    } else {
+        RetrieveNewMessages();
+    }
+    DisconnectFromServer();
+    return !IsAborted();
+}
+
+void TImapAccountMailBoxThread::Execute()
+{
+    TStdFairThreadThrottler &throttler = FImapAccountThread->ThreadThrottler();
+    const QString name = GetThreadName();
+    while (!IsAborted()) {
+        bool admitted = false;
+        while (!(admitted = throttler.AcquireThrottle(name, kThrottleTryMsec)))
+            if (IsAborted())
+                return;
+        // Admitted from before connecting until after disconnecting.
+        const bool goOn = RunPass();
+        throttler.ReleaseThrottle(name);
+        if (!goOn || IsAborted(GetSyncInterval()))
+            return;
+    }
+}
+
+void TImapAccountMailBoxThread::RetrieveNewMessages()
+{
+    QList<TIdMessageIdPair> listed;
+    QString result;
+    UIDRetrieveAllIDs(*FIMAPClient, FImapMailbox.GetUIDNext(), listed, result, EmailAccountRecordID(), GetThreadName());
+    FImapMailbox.AddMessageUIDs(listed);
+    if (!result.isEmpty()) {
+        // The listing failed or broke off: what was listed is queued, and the next listing goes on from
+        // the last UID listed.
+        QString uidNext = FImapMailbox.GetUIDNext();
+        if (!listed.isEmpty()) {
+            FImapMailbox.AddMessagesToRetrieve(listed, 0);
+            if (!IsAborted()) {
+                uidNext = listed.last().UID;
+                if (result != QLatin1String("NO")) {
+                    DisconnectFromServer();
+                    if (ConnectAndSelect())
+                        RetrieveQueuedMessages();
+                }
+            }
+        }
+        FImapMailbox.SetUIDNext(uidNext);
+        return;
+    }
+    if (!FImapMailbox.GetFullRetrievalCompleted())
+        FImapMailbox.EndFullRetrieval();
+    FImapMailbox.SetUIDNext(FServerUIDNext);
+    for (qsizetype index = 0; index < listed.size(); ++index) {
+        if (IsAborted()) {
+            FImapMailbox.AddMessagesToRetrieve(listed, index);
+            return;
+        }
+        TIdMessageIdPair &pair = listed[index];
+        if (!IsMessageToRetrieve(pair))
+            continue;
+        if (!FetchAndStore(pair, TSource::Listing)) {
+            FImapMailbox.AddMessagesToRetrieve(listed, index);
+            return;
+        }
+    }
+}
+
+bool TImapAccountMailBoxThread::RetrieveQueuedMessages()
+{
+    if (!FIMAPClient)
+        return false;
+    return DrainQueue(&TImapMailbox::PopMessageToRetrieve, &TImapMailbox::AddMessageToRetrieve, TSource::Queue)
+        && DrainQueue(&TImapMailbox::PopMessageToRetry, &TImapMailbox::AddMessageToRetry, TSource::Retry);
+}
+
+bool TImapAccountMailBoxThread::DrainQueue(bool (TImapMailbox::*APop)(TIdMessageIdPair &),
+    void (TImapMailbox::*APutBack)(const TIdMessageIdPair &), TSource ASource)
+{
+    TIdMessageIdPair pair;
+    while ((FImapMailbox.*APop)(pair)) {
+        if (IsAborted() || (IsMessageToRetrieve(pair) && !FetchAndStore(pair, ASource))) {
+            (FImapMailbox.*APutBack)(pair);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TImapAccountMailBoxThread::FetchAndStore(const TIdMessageIdPair &AMessageIdPair, TSource ASource)
+{
+    bool ok = false;
+    const quint32 uid = AMessageIdPair.UID.toUInt(&ok);
+    if (!ok || !FIMAPClient)
+        return ok;
+    TMailReceiveEmailSystem &system = *ReceiveEmailSystem();
+    // Another thread may be storing the same message (the same mail in two mailboxes or accounts).
+    if (!system.ClaimMsgId(AMessageIdPair.MsgID))
+        return system.IsSyncedMsgIdListComplete();
+    struct TClaim {
+        TMailReceiveEmailSystem &System;
+        const QString &MsgID;
+        ~TClaim() { System.ReleaseMsgId(MsgID); }
+    } claim {system, AMessageIdPair.MsgID};
+
+    QByteArray bytes;
+    try {
+        bytes = FIMAPClient->FetchBody(uid);
+    } catch (...) {
+        if (IsAborted())
+            return false;
+        DisconnectFromServer();
+    }
+    if (FIMAPClient) {
+        // An empty answer: the message is gone from the mailbox.
+        if (!bytes.isEmpty() && StoreReceivedEmail(bytes, GetThreadName(), AMessageIdPair))
+            FImapMailbox.IncreaseNewEmailCount();
+        return true;
+    }
+    if (!ConnectAndSelect())
+        return false;
+    // The server refused this message: once more from the retry queue, then given up.
+    if (ASource != TSource::Retry)
+        FImapMailbox.AddMessageToRetry(AMessageIdPair);
+    return true;
+}
+
+} // namespace bcv

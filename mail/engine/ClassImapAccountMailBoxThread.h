@@ -1,0 +1,46 @@
+// The thread of one mailbox of an IMAP receive account: selects it read-only, lists the messages from the
+// UID it reached last and stores every message whose Message-ID is not known yet.
+#pragma once
+
+#include "mail/engine/ClassImapAccountThread.h"
+
+namespace bcv {
+
+/// Made by its account thread, which outlives it; uses the account thread's throttler and mailbox state.
+class TImapAccountMailBoxThread : public TImapConnectedThread
+{
+public:
+    /// AThreadName is the mailbox's name.
+    TImapAccountMailBoxThread(
+        const QString &AThreadName, TNamedWinThreadPool *AThreadPool, TImapAccountThread *AImapAccountThread);
+    ~TImapAccountMailBoxThread() override;
+
+    /// False without UID or Message-ID; else converts the date and tells whether the Message-ID is new.
+    bool IsMessageToRetrieve(TIdMessageIdPair &AMessageIdPair);
+
+protected:
+    void Execute() override;
+    /// Lists from the stored UIDNEXT on and fetches the new messages.
+    void RetrieveNewMessages();
+    /// Fetches the retrieval queue, then the retry queue; false when it stopped early.
+    bool RetrieveQueuedMessages();
+
+private:
+    enum class TSource { Listing, Queue, Retry };
+    /// Pops one queue: known ids are passed over, the rest fetched; a pair that cannot be fetched now goes
+    /// back and ends it with false.
+    bool DrainQueue(bool (TImapMailbox::*APop)(TIdMessageIdPair &),
+        void (TImapMailbox::*APutBack)(const TIdMessageIdPair &), TSource ASource);
+    /// Fetches and stores one message; false when the fetching must end (the caller gives the pair back).
+    bool FetchAndStore(const TIdMessageIdPair &AMessageIdPair, TSource ASource);
+    /// Connects and selects the mailbox; on failure disconnected and false.
+    bool ConnectAndSelect();
+    /// One admitted pass: connect, select, list and fetch, disconnect. False when the thread ends.
+    bool RunPass();
+
+    TImapAccountThread *FImapAccountThread;
+    TImapMailbox &FImapMailbox;
+    QString FServerUIDNext; // what the last selection reported, empty when nothing
+};
+
+} // namespace bcv
