@@ -1,14 +1,22 @@
 // Start-up registration of the e-mail engine's controllers.
 #pragma once
 
+#include <functional>
+
 namespace bcv {
 
-/// Registers TDBC_SyncedEmails, TDBC_UnsentEmails and TDBC_SyncedEmailAccounts with the controller factory and
-/// installs the problems' e-mail linker. Call once at start-up, before the first factory connects, in every
+struct TSQL_FrameWorkEmailEngine;
+
+/// Registers TDBC_SyncedEmails, TDBC_UnsentEmails and TDBC_SyncedEmailAccounts with the controller factory,
+/// installs the problems' e-mail linker and gives the framework object the working mapping routines. Call once at start-up, before the first factory connects, in every
 /// program that stores or shows mail.
 void RegisterMailEngine();
-/// Registers TDBC_SendEmailAccounts (its cache loads EE_SEND_EMAIL_ACCOUNTS at connect). Call next to
-/// RegisterMailEngine in programs that send mail.
+/// Registers TDBC_SendEmailAccounts (its cache loads EE_SEND_EMAIL_ACCOUNTS at connect) and the outgoing
+/// queue TDBC_OutgoingEmails, and gives the framework object the working send-e-mail system and the
+/// queue's finish on disconnect. Call next to RegisterMailEngine in programs that send mail.
 void RegisterMailSendAccounts();
+/// Changes the framework object's e-mail engine registration, keeping the members set by earlier calls:
+/// the send and receive sides each fill their own. Main thread, before any framework object exists.
+void AmendFrameWorkEmailEngine(const std::function<void(TSQL_FrameWorkEmailEngine &AEmailEngine)> &AChange);
 
 } // namespace bcv

@@ -1,0 +1,261 @@
+#include "foundation/threads/tests/ThreadTestSupport.h"
+#include "mail/engine/ClassDBC_OutgoingEmails.h"
+#include "mail/engine/ClassDBC_UnsentEmails.h"
+#include "mail/engine/ClassSendEmailAccountRecord.h"
+#include "mail/engine/ClassSendEmailSystem.h"
+#include "mail/engine/ExtEmailMessage.h"
+#include "mail/engine/MailEngineRegistration.h"
+#include "security/tests/FrameWorkDbTestSupport.h"
+#include "testsupport/TestHelpers.h"
+#include "sql/session/SQL_FrameWorkSession.h"
+#include "testsupport/TestSmtpScript.h"
+
+#include <gtest/gtest.h>
+
+using namespace bcv;
+using namespace bcv::test;
+
+namespace {
+
+class OutgoingEmailsDb : public DataCacheDatabase
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FRegistryDir.isValid());
+        TRegistry::SetStorageFolder(FRegistryDir.path());
+        TDBC_Factory::RegisterClass<TDBC_UserActions>();
+        TDBC_Factory::RegisterClass<TDBC_Users>();
+        RegisterMailEngine();
+        RegisterMailSendAccounts();
+        DataCacheDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CreateTrackedTables({QStringLiteral("TT_USERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("EE_EMAILS"),
+                                QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
+                                QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
+                                QStringLiteral("TT_EMAILS_OUTGOING"), QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"),
+                                QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")},
+            TablesVersion());
+        Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_LAST_NAME, USER_ROLE_MASK, USER_ACTIVE, "
+                            "USER_HIDDEN, USER_LOGIN, USER_EMAIL) VALUES (1, 'Ann', 'Admin', 5, 1, 0, 'Admin', "
+                            "'ann@example.test')"));
+        FFrameWork = std::make_unique<TSQL_FrameWork>();
+        FFrameWork->FrameWorkSettings.DatabaseConnectionSettings = FSettings;
+        FFrameWork->SetCurrentConnectionName(QStringLiteral("Office"));
+        LiveTestWorkstations().push_back(FFrameWork.get());
+        FFrameWork->Connect();
+        FQueue = FFrameWork->GetDBC<TDBC_OutgoingEmails>();
+    }
+
+    void TearDown() override
+    {
+        std::erase(LiveTestWorkstations(), FFrameWork.get());
+        if (FFrameWork) {
+            try {
+                FFrameWork->Disconnect();
+            } catch (const Exception &e) {
+                ADD_FAILURE() << "disconnect failed: " << e.what();
+            }
+            FFrameWork.reset();
+        }
+        DataCacheDatabase::TearDown();
+        TRegistry::SetStorageFolder({});
+    }
+
+    static QString Stored(const char *AText) { return EncryptSettingsString(QLatin1String(AText)); }
+
+    /// The connection's default outgoing settings pointing at the fake server (plain, authenticated).
+    void UseDefaultServer(quint16 APort)
+    {
+        FFrameWork->FrameWorkSettings.EmailAccountSettings = DefaultSettings(APort);
+        FQueue->RefreshSmtp();
+    }
+
+    static TSQL_FrameWorkEmailAccountSettings DefaultSettings(quint16 APort)
+    {
+        TSQL_FrameWorkEmailAccountSettings settings;
+        settings.FromAddress = QStringLiteral("office@example.test");
+        settings.ServerAddress = QStringLiteral("127.0.0.1");
+        settings.PortSMTP = APort;
+        settings.ConnectionSecurity = csDefault;
+        settings.AuthenticationLogin = Stored("office");
+        settings.AuthenticationPassword = Stored("secret");
+        return settings;
+    }
+
+    static std::unique_ptr<TExtEmailMessage> Message(const QString &ASubject, const QString &AAccountText = {})
+    {
+        auto message = std::make_unique<TExtEmailMessage>();
+        message->SetSender(0, QStringLiteral("Office"), QStringLiteral("office@example.test"));
+        message->SetToRecipients(QStringLiteral("Ann <ann@example.test>"));
+        message->SetSubject(ASubject);
+        message->SetTextBody(QStringLiteral("Body of ") + ASubject);
+        message->SendEmailAccountIniText = AAccountText;
+        return message;
+    }
+
+    int QueueCount() { return FQueue->GetRecordCount(); }
+    QStringList Subjects(const TestSmtpMailbox &AMailbox) const
+    {
+        QStringList subjects;
+        for (const TestSmtpMail &mail : AMailbox.Mails()) {
+            const qsizetype at = mail.Data.indexOf("Subject: ");
+            subjects.append(QString::fromUtf8(mail.Data.mid(at + 9, mail.Data.indexOf("\r\n", at) - at - 9)));
+        }
+        return subjects;
+    }
+    /// The queued mail's error, or "-" once it has left the queue.
+    QString ErrorOf(qint64 AID)
+    {
+        IDBC_CacheRecord<TDBC_OutgoingEmailRecord> record = FQueue->GetRecordIntf(AID);
+        return record ? record->GetErrorMessage() : QStringLiteral("-");
+    }
+    bool WaitIdle() { return RunEventLoopUntil([&] { return FQueue->IsIdle(); }, 30000); }
+    /// Lets a running cycle end, then runs one more and waits for its end.
+    bool RunCycle()
+    {
+        if (!WaitIdle())
+            return false;
+        FQueue->WakeUpSender();
+        return WaitIdle();
+    }
+    /// Makes the mail's failure older than the retry age.
+    void AgeFailure(qint64 AID)
+    {
+        IDBC_CacheRecord<TDBC_OutgoingEmailRecord> record = FQueue->GetRecordIntf(AID);
+        ASSERT_TRUE(record);
+        TExtEmailMessage &message = *record->EmailMessage();
+        message.SetErrorMessage(message.GetErrorMessage(), message.GetErrorTimestamp() - 2.0 / 1440);
+    }
+
+    QTemporaryDir FRegistryDir;
+    std::unique_ptr<TSQL_FrameWork> FFrameWork;
+    TDBC_OutgoingEmails *FQueue = nullptr;
+};
+
+} // namespace
+
+TEST_F(OutgoingEmailsDb, QueuedMailIsSentStoredAndMappedReusingOneConnectionPerSettings)
+{
+    auto defaultBox = std::make_shared<TestSmtpMailbox>();
+    auto accountBox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer defaultServer(TestSmtpScript({}, defaultBox));
+    TestMailServer accountServer(TestSmtpScript({}, accountBox));
+    UseDefaultServer(defaultServer.Port());
+    TSendEmailAccountRecord account;
+    account.FromAddress = QStringLiteral("desk@example.test");
+    account.ServerAddress = QStringLiteral("127.0.0.1");
+    account.PortSMTP = accountServer.Port();
+    account.ConnectionSecurity = csDefault;
+    account.AuthenticationLogin = Stored("office");
+    account.AuthenticationPassword = Stored("secret");
+
+    qint64 first = 0;
+    {
+        // The held record keeps the sender from starting its cycle until all three are queued.
+        first = FQueue->ScheduleEmail(1, Message(QStringLiteral("By account"), SendEmailAccountRecordToIniText(account)));
+        IDBC_CacheRecord<TDBC_OutgoingEmailRecord> hold = FQueue->GetRecordIntf(first);
+        ASSERT_TRUE(hold);
+        EXPECT_EQ(hold->EmailMessage()->EmailTableCode(), TEmailTableCode::etcOutgoing);
+        EXPECT_EQ(FQueue->ScheduleEmail(1, Message(QStringLiteral("Default one"))), first + 1);
+        EXPECT_EQ(FQueue->ScheduleEmail(1, Message(QStringLiteral("Default two"))), first + 2);
+    }
+    ASSERT_TRUE(RunEventLoopUntil([&] { return QueueCount() == 0 && FQueue->IsIdle(); }, 30000));
+
+    EXPECT_EQ(Subjects(*accountBox), QStringList {QStringLiteral("By account")});
+    EXPECT_EQ(Subjects(*defaultBox), (QStringList {QStringLiteral("Default one"), QStringLiteral("Default two")}));
+    // The account's connection was dropped before the default one; the two default mails shared theirs.
+    EXPECT_EQ(accountServer.Connections(), 1);
+    EXPECT_EQ(defaultServer.Connections(), 1);
+
+    // Stored as sent mail with its body and linked to the user whose address it went to.
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EE_SUBJECT FROM EE_EMAILS ORDER BY EE_ID")),
+        (QStringList {QStringLiteral("By account"), QStringLiteral("Default one"), QStringLiteral("Default two")}));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM EE_EMAILS WHERE EE_BODY IS NOT NULL")).value(0), QStringLiteral("3"));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM EE_USER_EMAILS WHERE USER_ID=1")).value(0), QStringLiteral("3"));
+}
+
+TEST_F(OutgoingEmailsDb, TransientFailuresAreRetriedPermanentOnesWaitForARefresh)
+{
+    auto mailbox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer server(TestSmtpScript({}, mailbox));
+    UseDefaultServer(server.Port());
+
+    // A 4xx: kept with its error, skipped while young, retried once a minute old.
+    mailbox->QueueDataReplies({"451 try again later"});
+    const qint64 transient = FQueue->ScheduleEmail(1, Message(QStringLiteral("Transient")));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return ErrorOf(transient).contains(QStringLiteral("451")); }, 30000));
+    ASSERT_TRUE(RunCycle());
+    EXPECT_EQ(mailbox->DataAttempts(), 1);
+    AgeFailure(transient);
+    ASSERT_TRUE(RunCycle());
+    EXPECT_EQ(ErrorOf(transient), QStringLiteral("-"));
+    EXPECT_EQ(mailbox->DataAttempts(), 2);
+    EXPECT_EQ(Subjects(*mailbox), QStringList {QStringLiteral("Transient")});
+
+    // A 5xx: never retried by age; a settings refresh retries it at once.
+    mailbox->QueueDataReplies({"554 rejected for policy reasons"});
+    const qint64 permanent = FQueue->ScheduleEmail(1, Message(QStringLiteral("Permanent")));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return ErrorOf(permanent).contains(QStringLiteral("554")); }, 30000));
+    ASSERT_TRUE(WaitIdle());
+    {
+        IDBC_CacheRecord<TDBC_OutgoingEmailRecord> record = FQueue->GetRecordIntf(permanent);
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->IsPermanentFailure());
+        EXPECT_NE(record->GetSentTimeStampLocal(), 0);
+    }
+    AgeFailure(permanent);
+    ASSERT_TRUE(RunCycle());
+    EXPECT_EQ(mailbox->DataAttempts(), 3);
+    EXPECT_TRUE(ErrorOf(permanent).contains(QStringLiteral("554")));
+    FQueue->RefreshSmtp();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return ErrorOf(permanent) == QStringLiteral("-"); }, 30000));
+    EXPECT_EQ(mailbox->DataAttempts(), 4);
+}
+
+TEST_F(OutgoingEmailsDb, MailThatCannotBeSentHereGoesToTheUnsentTable)
+{
+    // No usable default settings and no account text: straight to the unsent-mail table.
+    EXPECT_EQ(FQueue->ScheduleEmail(1, Message(QStringLiteral("Later"))), 0);
+    FFrameWork->GetDBC<TDBC_UnsentEmails>()->ThreadPool()->WaitForThreads();
+    FQueue->ThreadPool()->WaitForThreads();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EMAIL_SUBJECT FROM TT_EMAILS_OUTGOING")), QStringList {QStringLiteral("Later")});
+    EXPECT_EQ(QueueCount(), 0);
+
+    // A server that refuses the connection leaves the mail queued with the reason; Finish(true) saves it,
+    // Finish(false) drops it.
+    UseDefaultServer(1);
+    const qint64 saved = FQueue->ScheduleEmail(1, Message(QStringLiteral("Saved")));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return ErrorOf(saved).startsWith(QStringLiteral("Error connecting to")); }, 30000))
+        << ErrorOf(saved).toStdString();
+    FQueue->Finish(true);
+    EXPECT_EQ(QueueCount(), 0);
+    EXPECT_FALSE(FQueue->IsRunning());
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EMAIL_SUBJECT FROM TT_EMAILS_OUTGOING ORDER BY EMAIL_ID")),
+        (QStringList {QStringLiteral("Later"), QStringLiteral("Saved")}));
+
+    FQueue->ScheduleEmail(1, Message(QStringLiteral("Dropped")));
+    FQueue->Finish(false);
+    EXPECT_EQ(QueueCount(), 0);
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_EMAILS_OUTGOING")).value(0), QStringLiteral("2"));
+}
+
+TEST_F(OutgoingEmailsDb, SessionSchedulesAListFromTheLastMessageToTheFirst)
+{
+    auto mailbox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer server(TestSmtpScript({}, mailbox));
+    UseDefaultServer(server.Port());
+    TSQL_FrameWorkSession session(*FFrameWork, uioGUI);
+    auto *sender = dynamic_cast<TMailSendEmailSystem *>(&session.SendEmailSystem());
+    ASSERT_NE(sender, nullptr);
+
+    EXPECT_EQ(MessageOf([&] { sender->ScheduleEmailList({}, false, nullptr); }),
+        QStringLiteral("There are no emails to send in TSendEmailSystem.SendEmailList"));
+    TExtEmailMessageList list;
+    for (const char *subject : {"First", "Second", "Third"})
+        list.push_back(Message(QLatin1String(subject)));
+    sender->ScheduleEmailList(std::move(list), false, nullptr);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return mailbox->Mails().size() == 3 && QueueCount() == 0; }, 30000));
+    EXPECT_EQ(Subjects(*mailbox), (QStringList {QStringLiteral("Third"), QStringLiteral("Second"), QStringLiteral("First")}));
+}
