@@ -299,6 +299,8 @@ qint64 TDBC_OutgoingEmails::ScheduleEmail(qint64 ASenderUserID, std::unique_ptr<
         return 0;
     }
     Start();
+    // Pending: a message read back from the unsent-mail table carries that row's sent time.
+    AEmailMessage->SentTimeStampLocal = 0;
     const qint64 id = ++FOutgoingEmailID;
     AEmailMessage->SetEmailMessageID(id, TEmailTableCode::etcOutgoing);
     std::unique_ptr<TDBC_OutgoingEmailRecord> record

@@ -1,11 +1,13 @@
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "mail/engine/ClassDBC_OutgoingEmails.h"
+#include "mail/engine/ClassDBC_SendEmailAccounts.h"
 #include "mail/engine/ClassDBC_UnsentEmails.h"
 #include "mail/engine/ClassSendEmailAccountRecord.h"
 #include "mail/engine/ClassSendEmailSystem.h"
 #include "mail/engine/ExtEmailMessage.h"
 #include "mail/engine/MailEngineRegistration.h"
 #include "security/tests/FrameWorkDbTestSupport.h"
+#include "testsupport/PrintQt.h"
 #include "testsupport/TestHelpers.h"
 #include "sql/session/SQL_FrameWorkSession.h"
 #include "testsupport/TestSmtpScript.h"
@@ -258,4 +260,109 @@ TEST_F(OutgoingEmailsDb, SessionSchedulesAListFromTheLastMessageToTheFirst)
     sender->ScheduleEmailList(std::move(list), false, nullptr);
     ASSERT_TRUE(RunEventLoopUntil([&] { return mailbox->Mails().size() == 3 && QueueCount() == 0; }, 30000));
     EXPECT_EQ(Subjects(*mailbox), (QStringList {QStringLiteral("Third"), QStringLiteral("Second"), QStringLiteral("First")}));
+}
+
+namespace {
+
+/// Writes a send account row through the cache; its id.
+qint64 WriteAccount(TDBC_SendEmailAccounts &AAccounts, qint32 AUsage, const QString &AAddress, const QString &AFromName)
+{
+    std::unique_ptr<TDBC_Record> row = AAccounts.CreateDatabaseRecord();
+    auto &account = static_cast<TDBC_SendEmailAccountRecord &>(*row);
+    account.SetAllValuesToDefault();
+    account.SetAccountUsage(AUsage);
+    account.SetEmailAddress(AAddress);
+    account.SetSendServerAddress(QStringLiteral("smtp.example.test"));
+    account.SetSendServerPort(587);
+    account.SetAuthLogin(EncryptSettingsString(QStringLiteral("desk")));
+    account.SetAuthPassword(EncryptSettingsString(QStringLiteral("pw")));
+    account.SetFromName(AFromName);
+    account.NotifyDBC_Insert(nullptr, false);
+    return account.GetEmailAccountID();
+}
+
+} // namespace
+
+TEST_F(OutgoingEmailsDb, SenderComesFromTheAccountOrFromUserAndDefaults)
+{
+    auto *accounts = FFrameWork->GetDBC<TDBC_SendEmailAccounts>();
+    const qint64 desk = WriteAccount(*accounts, 1, QStringLiteral("desk@example.test"), QStringLiteral("Front Desk"));
+    const qint64 off = WriteAccount(*accounts, 0, QStringLiteral("off@example.test"), QStringLiteral("Off"));
+
+    struct Case {
+        const char *Name;
+        qint64 Account;
+        bool Defaults;
+        QString SenderName;
+        QString Address;
+        bool DefaultText;
+    };
+    const Case cases[] = {
+        {"account that can send", desk, true, QStringLiteral("Front Desk"), QStringLiteral("desk@example.test"), false},
+        {"disabled account, defaults usable", off, true, QStringLiteral("Ann Admin"), QStringLiteral("office@example.test"), true},
+        {"no account, no defaults: the user's own address", 0, false, QStringLiteral("Ann Admin"), QStringLiteral("ann@example.test"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FFrameWork->FrameWorkSettings.EmailAccountSettings
+            = c.Defaults ? DefaultSettings(2525) : TSQL_FrameWorkEmailAccountSettings();
+        FQueue->RefreshSmtp();
+        TExtEmailMessage message;
+        message.SendEmailAccountIniText = QStringLiteral("kept");
+        FQueue->SetSender(c.Account, 1, message);
+        EXPECT_EQ(message.GetSenderName(), c.SenderName);
+        EXPECT_EQ(message.GetSenderEmailAddress(), c.Address);
+        EXPECT_EQ(message.OwnerUserID(), 1);
+        const TSendEmailAccountRecord text = SendEmailAccountRecordFromIniText(message.SendEmailAccountIniText);
+        if (c.Account == desk) {
+            EXPECT_EQ(text.ServerAddress, QStringLiteral("smtp.example.test"));
+            EXPECT_EQ(text.PortSMTP, 587);
+        } else if (c.DefaultText) {
+            EXPECT_EQ(text.PortSMTP, 2525);
+        } else {
+            EXPECT_EQ(message.SendEmailAccountIniText, QStringLiteral("kept"));
+        }
+    }
+}
+
+TEST_F(OutgoingEmailsDb, SendAccountsAreDeletedWithTheirAuditRecord)
+{
+    auto *accounts = FFrameWork->GetDBC<TDBC_SendEmailAccounts>();
+    const qint64 one = WriteAccount(*accounts, 1, QStringLiteral("One@example.test"), {});
+    const qint64 two = WriteAccount(*accounts, 1, QStringLiteral("two@example.test"), {});
+    const qint64 three = WriteAccount(*accounts, 1, QStringLiteral("three@example.test"), {});
+    TSQL_FrameWorkSession session(*FFrameWork, uioGUI);
+    session.LoginUser(1);
+
+    TDBC_SendEmailAccountRecord::DeleteSendEmailAccount(*FFrameWork, one, session.GetSessionMutex(), nullptr, nullptr);
+    TDBC_SendEmailAccountRecord::DeleteSendEmailAccount(*FFrameWork, 9999, session.GetSessionMutex(), nullptr, nullptr);
+    TStdUniqueIdList ids(4, true);
+    ids.TryAdd(two);
+    ids.TryAdd(three);
+    TDBC_SendEmailAccountRecordTable::DeleteSendEmailAccounts(*FFrameWork, &ids, session.GetSessionMutex(), nullptr, nullptr);
+    accounts->ThreadPool()->WaitForThreads();
+    FFrameWork->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT SEA_DELETED FROM EE_SEND_EMAIL_ACCOUNTS ORDER BY SEA_ID")),
+        (QStringList {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    QStringList expected;
+    for (const auto &[id, address] : {std::pair {one, "one"}, {two, "two"}, {three, "three"}})
+        expected.append(QStringLiteral("103|27|%1|User #1: \"Ann Admin\" deleted outgoing email account #%1: \"%2@example.test\"").arg(id).arg(QLatin1String(address)));
+    QStringList actions = QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, "
+                                                     "ACTION_INFO) FROM TT_ACTIONS WHERE ACTION_TYPE=103 ORDER BY ACTION_ENTITY_ID"));
+    EXPECT_EQ(actions, expected);
+    {
+        IDBC_CacheRecord<TDBC_SendEmailAccountRecord> record = accounts->GetRecordIntf(one);
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->GetIsDeleted());
+        EXPECT_EQ(record->GetLastSendTimestampAsLocalString(), QString());
+    }
+    IDBC_CacheRecord<TDBC_SendEmailAccountRecord> record = accounts->GetRecordIntf(two);
+    ASSERT_TRUE(record);
+    std::unique_ptr<TSQL_Record> copy = record->GetCopy();
+    auto &sent = static_cast<TDBC_SendEmailAccountRecord &>(*copy);
+    const QDateTime utc(QDate(2026, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
+    // A stored UTC time is the bare date and time of the UTC clock.
+    sent.SetValueByIndex(accounts->IDX_SEA_LAST_SEND_UTC, Variant::FromDateTime(QDateTimeToDateTime(QDateTime(utc.date(), utc.time()))));
+    EXPECT_EQ(sent.GetLastSendTimestampAsLocalString(), utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
