@@ -1,6 +1,7 @@
 #include "mail/engine/MailEngineRegistration.h"
 
 #include "datacache/DBC_Factory.h"
+#include "mail/engine/ClassDBC_EmailTemplates.h"
 #include "mail/engine/ClassDBC_OutgoingEmails.h"
 #include "mail/engine/ClassDBC_SendEmailAccounts.h"
 #include "mail/engine/ClassDBC_SyncedEmailAccounts.h"
@@ -58,6 +59,16 @@ void RegisterMailSendAccounts()
                 queue->Finish(ASaveUnsentEmails);
         };
     });
+}
+
+} // namespace bcv
+
+namespace bcv {
+
+void RegisterMailTemplates()
+{
+    TDBC_Factory::RegisterClass<TDBC_EmailTemplates>();
+    TDBC_Factory::RegisterDescriptor(etEmailTemplate, &TDBC_EmailTemplateRecord::GetEmailTemplateDescription);
 }
 
 } // namespace bcv

@@ -15,6 +15,9 @@ void RegisterMailEngine();
 /// queue TDBC_OutgoingEmails, and gives the framework object the working send-e-mail system and the
 /// queue's finish on disconnect. Call next to RegisterMailEngine in programs that send mail.
 void RegisterMailSendAccounts();
+/// Registers TDBC_EmailTemplates (its load creates the missing system templates) and the templates'
+/// description routine. Call once at start-up in programs that make mail from templates.
+void RegisterMailTemplates();
 /// Changes the framework object's e-mail engine registration, keeping the members set by earlier calls:
 /// the send and receive sides each fill their own. Main thread, before any framework object exists.
 void AmendFrameWorkEmailEngine(const std::function<void(TSQL_FrameWorkEmailEngine &AEmailEngine)> &AChange);

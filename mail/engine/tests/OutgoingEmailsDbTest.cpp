@@ -5,8 +5,7 @@
 #include "mail/engine/ClassSendEmailAccountRecord.h"
 #include "mail/engine/ClassSendEmailSystem.h"
 #include "mail/engine/ExtEmailMessage.h"
-#include "mail/engine/MailEngineRegistration.h"
-#include "security/tests/FrameWorkDbTestSupport.h"
+#include "mail/engine/tests/MailSendDbTestSupport.h"
 #include "testsupport/PrintQt.h"
 #include "testsupport/TestHelpers.h"
 #include "sql/session/SQL_FrameWorkSession.h"
@@ -19,53 +18,16 @@ using namespace bcv::test;
 
 namespace {
 
-class OutgoingEmailsDb : public DataCacheDatabase
+class OutgoingEmailsDb : public MailSendDatabase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FRegistryDir.isValid());
-        TRegistry::SetStorageFolder(FRegistryDir.path());
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
-        TDBC_Factory::RegisterClass<TDBC_Users>();
-        RegisterMailEngine();
-        RegisterMailSendAccounts();
-        DataCacheDatabase::SetUp();
+        MailSendDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CreateTrackedTables({QStringLiteral("TT_USERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("EE_EMAILS"),
-                                QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
-                                QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
-                                QStringLiteral("TT_EMAILS_OUTGOING"), QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"),
-                                QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")},
-            TablesVersion());
-        Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_LAST_NAME, USER_ROLE_MASK, USER_ACTIVE, "
-                            "USER_HIDDEN, USER_LOGIN, USER_EMAIL) VALUES (1, 'Ann', 'Admin', 5, 1, 0, 'Admin', "
-                            "'ann@example.test')"));
-        FFrameWork = std::make_unique<TSQL_FrameWork>();
-        FFrameWork->FrameWorkSettings.DatabaseConnectionSettings = FSettings;
-        FFrameWork->SetCurrentConnectionName(QStringLiteral("Office"));
-        LiveTestWorkstations().push_back(FFrameWork.get());
-        FFrameWork->Connect();
         FQueue = FFrameWork->GetDBC<TDBC_OutgoingEmails>();
     }
-
-    void TearDown() override
-    {
-        std::erase(LiveTestWorkstations(), FFrameWork.get());
-        if (FFrameWork) {
-            try {
-                FFrameWork->Disconnect();
-            } catch (const Exception &e) {
-                ADD_FAILURE() << "disconnect failed: " << e.what();
-            }
-            FFrameWork.reset();
-        }
-        DataCacheDatabase::TearDown();
-        TRegistry::SetStorageFolder({});
-    }
-
-    static QString Stored(const char *AText) { return EncryptSettingsString(QLatin1String(AText)); }
 
     /// The connection's default outgoing settings pointing at the fake server (plain, authenticated).
     void UseDefaultServer(quint16 APort)
@@ -131,8 +93,6 @@ protected:
         message.SetErrorMessage(message.GetErrorMessage(), message.GetErrorTimestamp() - 2.0 / 1440);
     }
 
-    QTemporaryDir FRegistryDir;
-    std::unique_ptr<TSQL_FrameWork> FFrameWork;
     TDBC_OutgoingEmails *FQueue = nullptr;
 };
 
@@ -364,5 +324,8 @@ TEST_F(OutgoingEmailsDb, SendAccountsAreDeletedWithTheirAuditRecord)
     const QDateTime utc(QDate(2026, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
     // A stored UTC time is the bare date and time of the UTC clock.
     sent.SetValueByIndex(accounts->IDX_SEA_LAST_SEND_UTC, Variant::FromDateTime(QDateTimeToDateTime(QDateTime(utc.date(), utc.time()))));
-    EXPECT_EQ(sent.GetLastSendTimestampAsLocalString(), utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    // The server clock is read to the second, so the workstation's offset from it may shift the text by one.
+    const QDateTime shown = QDateTime::fromString(sent.GetLastSendTimestampAsLocalString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_LE(std::abs(shown.secsTo(utc.toLocalTime())), 2);
 }
