@@ -43,11 +43,12 @@ protected:
         return record.GetTemplateID();
     }
 
+    /// The template audit rows by template and action (posts of separate writes may land in either order).
     QStringList Audit()
     {
         FFrameWork->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
         return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, ACTION_INFO) "
-                                          "FROM TT_ACTIONS WHERE ACTION_TYPE IN (101, 102, 103) ORDER BY ACTION_ID"));
+                                          "FROM TT_ACTIONS WHERE ACTION_TYPE IN (101, 102, 103) ORDER BY ACTION_ENTITY_ID, ACTION_TYPE"));
     }
 
     /// The id the name look-up finds, 0 for none.

@@ -1,10 +1,12 @@
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "mail/engine/ClassDBC_EmailTemplates.h"
 #include "mail/engine/ClassDBC_OutgoingEmails.h"
 #include "mail/engine/ClassDBC_SendEmailAccounts.h"
 #include "mail/engine/ClassDBC_UnsentEmails.h"
 #include "mail/engine/ClassSendEmailAccountRecord.h"
 #include "mail/engine/ClassSendEmailSystem.h"
 #include "mail/engine/ExtEmailMessage.h"
+#include "mail/engine/SystemMessageMail.h"
 #include "mail/engine/tests/MailSendDbTestSupport.h"
 #include "testsupport/PrintQt.h"
 #include "testsupport/TestHelpers.h"
@@ -328,4 +330,28 @@ TEST_F(OutgoingEmailsDb, SendAccountsAreDeletedWithTheirAuditRecord)
     const QDateTime shown = QDateTime::fromString(sent.GetLastSendTimestampAsLocalString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     ASSERT_TRUE(shown.isValid());
     EXPECT_LE(std::abs(shown.secsTo(utc.toLocalTime())), 2);
+}
+
+TEST_F(OutgoingEmailsDb, SettingsTestMailUsesTheSystemMessageTemplate)
+{
+    auto mailbox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer server(TestSmtpScript({}, mailbox));
+    FFrameWork->FrameWorkSettings.EmailAccountSettings = DefaultSettings(1); // the open connection's: named only
+    FFrameWork->FrameWorkSettings.EmailAccountSettings.ServerAddress = QStringLiteral("mail.office.test");
+    FFrameWork->GetDBC<TDBC_EmailTemplates>()->WaitForLoadingToComplete();
+
+    SendSettingsTestEmail(*FFrameWork, 1, DefaultSettings(server.Port()), QStringLiteral("office@example.test"),
+        QStringLiteral("it@example.test"), QStringLiteral("Your settings are correct!"),
+        QStringLiteral("This is a test <email>\r\n\r\nThank you"));
+    ASSERT_EQ(mailbox->Mails().size(), 1);
+    const TestSmtpMail mail = mailbox->Mails().first();
+    EXPECT_EQ(mail.Recipients, QList<QByteArray> {"<it@example.test>"});
+    EXPECT_EQ(Subjects(*mailbox), QStringList {QStringLiteral("Your settings are correct!")});
+    TExtEmailMessage received;
+    received.LoadFromBlobVariantUnzippedEml(Variant(mail.Data));
+    EXPECT_EQ(received.GetSenderName(), QStringLiteral("Ann Admin"));
+    const QString html = received.GetHtmlBody(false);
+    EXPECT_TRUE(html.contains(QStringLiteral("This is a test &lt;email&gt;<br><br>Thank you"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("via mail.office.test by Brindlecove Application"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QLatin1Char('#'))) << html.toStdString();
 }
