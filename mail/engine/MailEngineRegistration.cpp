@@ -9,6 +9,8 @@
 #include "mail/engine/ClassDBC_UnsentEmails.h"
 #include "mail/engine/ClassSQL_EmailMappingRoutines.h"
 #include "mail/engine/ClassSendEmailSystem.h"
+#include "mail/engine/ExtIndyRoutines.h"
+#include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "records/problems/ClassDBC_Problems.h"
 #include "security/ClassSQL_FrameWork.h"
 
@@ -39,6 +41,7 @@ void RegisterMailEngine()
                                   void *ABroadcaster, TStdPooledThread *AThread) {
         TDBC_SyncedEmailRecord::SetEmailProblemID(ADBC_Factory, AEmailID, AProblemID, ATaskID, ABroadcaster, AThread);
     });
+    InstallMailAttachmentRules({&IdMessageHasAttachmentContentType, &IsCountableAttachment});
     AmendFrameWorkEmailEngine([](TSQL_FrameWorkEmailEngine &AEngine) {
         AEngine.CreateEmailMappingRoutines = [](TSQL_FrameWork *AOwner) -> std::unique_ptr<TSQL_EmailMappingRoutines> {
             return std::make_unique<TEmailMappingRoutines>(AOwner, AOwner);

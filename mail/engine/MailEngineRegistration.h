@@ -8,8 +8,9 @@ namespace bcv {
 struct TSQL_FrameWorkEmailEngine;
 
 /// Registers TDBC_SyncedEmails, TDBC_UnsentEmails and TDBC_SyncedEmailAccounts with the controller factory,
-/// installs the problems' e-mail linker and gives the framework object the working mapping routines. Call once at start-up, before the first factory connects, in every
-/// program that stores or shows mail.
+/// installs the problems' e-mail linker and the document records' attachment rules, and gives the
+/// framework object the working mapping routines. Call once at start-up, before the first factory
+/// connects, in every program that stores or shows mail.
 void RegisterMailEngine();
 /// Registers TDBC_SendEmailAccounts (its cache loads EE_SEND_EMAIL_ACCOUNTS at connect) and the outgoing
 /// queue TDBC_OutgoingEmails, and gives the framework object the working send-e-mail system and the
