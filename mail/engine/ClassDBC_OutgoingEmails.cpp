@@ -243,9 +243,9 @@ TDBC_OutgoingEmails::~TDBC_OutgoingEmails()
 
 void TDBC_OutgoingEmails::Clear()
 {
-    TDBC_CacheBase::Clear();
-    std::lock_guard guard(FColumnsLock);
-    IDX_ID = -1;
+    // The queued mail stays: it exists nowhere else, and a reload of the controllers must not lose it
+    // (Finish empties the queue). IDX_ID stays too: the sender may be using it, and it never changes.
+    TDBC_Base::Clear();
 }
 
 std::unique_ptr<TDBC_Record> TDBC_OutgoingEmails::CreateDatabaseRecord()
@@ -256,7 +256,7 @@ std::unique_ptr<TDBC_Record> TDBC_OutgoingEmails::CreateDatabaseRecord()
 
 void TDBC_OutgoingEmails::Load()
 {
-    // No table: the base load of an uncached controller clears and builds the layout only.
+    // No table: clears the listeners and builds the layout only.
     TDBC_Base::Load();
     std::lock_guard guard(FSettingsLock);
     if (auto *frameWork = dynamic_cast<TSQL_FrameWork *>(DBC_Factory()))

@@ -98,7 +98,7 @@ public:
     /// Finish(true), then the sender's pool goes.
     ~TDBC_OutgoingEmails() override;
 
-    /// Waits for the sender, empties the queue and the listeners.
+    /// Drops the listeners and waits for the writes; the queued mail stays (Finish empties the queue).
     void Clear() override;
     std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override;
     /// Reads nothing: builds the record layout and takes the connection's default outgoing settings.

@@ -193,6 +193,9 @@ TEST_F(OutgoingEmailsDb, MailThatCannotBeSentHereGoesToTheUnsentTable)
     const qint64 saved = FQueue->ScheduleEmail(1, Message(QStringLiteral("Saved")));
     ASSERT_TRUE(RunEventLoopUntil([&] { return ErrorOf(saved).startsWith(QStringLiteral("Error connecting to")); }, 30000))
         << ErrorOf(saved).toStdString();
+    // A reload of the controllers keeps the queue.
+    FFrameWork->ReloadDBCs();
+    EXPECT_EQ(QueueCount(), 1);
     FQueue->Finish(true);
     EXPECT_EQ(QueueCount(), 0);
     EXPECT_FALSE(FQueue->IsRunning());
