@@ -2,24 +2,20 @@
 // mail, send accounts and templates on a connected framework object.
 #pragma once
 
-#include "datacache/tests/DataCacheTestSupport.h"
-#include "foundation/crypto/SettingsCipher.h"
 #include "mail/engine/MailEngineRegistration.h"
-#include "platform/registry/Registry.h"
-#include "security/ClassDBC_UserActions.h"
-#include "security/ClassDBC_Users.h"
-#include "security/ClassSQL_FrameWork.h"
+#include "security/tests/FrameWorkDbTestSupport.h"
 #include "testsupport/PrintQt.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace bcv::test {
 
 /// User 1 "Ann Admin" (ann@example.test) exists; FFrameWork is connected.
-class MailSendDatabase : public DataCacheDatabase
+class MailSendDatabase : public FrameWorkDatabase
 {
 protected:
+    /// FrameWorkDatabase's set-up with the mail tables and controllers and a user of its own; its
+    /// tear-down stays.
     void SetUp() override
     {
         ASSERT_TRUE(FRegistryDir.isValid());
@@ -47,26 +43,6 @@ protected:
         LiveTestWorkstations().push_back(FFrameWork.get());
         FFrameWork->Connect();
     }
-
-    void TearDown() override
-    {
-        std::erase(LiveTestWorkstations(), FFrameWork.get());
-        if (FFrameWork) {
-            try {
-                FFrameWork->Disconnect();
-            } catch (const Exception &e) {
-                ADD_FAILURE() << "disconnect failed: " << e.what();
-            }
-            FFrameWork.reset();
-        }
-        DataCacheDatabase::TearDown();
-        TRegistry::SetStorageFolder({});
-    }
-
-    static QString Stored(const char *AText) { return EncryptSettingsString(QLatin1String(AText)); }
-
-    QTemporaryDir FRegistryDir;
-    std::unique_ptr<TSQL_FrameWork> FFrameWork;
 };
 
 } // namespace bcv::test
