@@ -13,6 +13,8 @@
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/inputs/FormInputBox.h"
+#include "mail/engine/ClassDBC_OutgoingEmails.h"
+#include "mail/engine/ClassSendEmailSystem.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"
@@ -880,6 +882,9 @@ bool TfrmEditSettings::SaveConnectionSettings(bool (TfrmEditSettings::*AReader)(
                 && FMainWindow)
                 FMainWindow->ConnectToAnotherConnection(name);
         }
+        if (FCurrentTab == tabOutgoingEmail && FFrameWork.IsConnectionEstablished())
+            if (TDBC_OutgoingEmails *queue = TMailSendEmailSystem::FindOutgoingEmails(FFrameWork))
+                queue->RefreshSmtp();
     }
     FLoadedConnectionName = name;
     FModified = false;
@@ -1112,10 +1117,11 @@ void TfrmEditSettings::SendTestEmail()
         = QStringLiteral("Your ") + application + QStringLiteral(" outgoing email settings are correct!");
     const TSQL_FrameWorkEmailAccountSettings account = FTmpSettings.EmailAccountSettings;
     const QString from = current.FromAddress;
-    FFrameWork.GetSynchronizer()->Idle([this, sender, account, from, recipient, subject, body] {
+    const qint64 userID = FMainWindow ? FMainWindow->Session().GetCurrentUserID() : 0;
+    FFrameWork.GetSynchronizer()->Idle([this, sender, account, from, recipient, subject, body, userID] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            sender(account, from, recipient.trimmed(), subject, body);
+            sender(FFrameWork, userID, account, from, recipient.trimmed(), subject, body);
             QApplication::restoreOverrideCursor();
             ShowInformationMessage(QStringLiteral("Email sent successfully to: \r\n") + recipient.trimmed());
         } catch (const Exception &e) {

@@ -34,10 +34,12 @@ class TfrmMainWindow;
 
 /// Sends the test message of the Outgoing Email tab through the account typed there. The mail engine
 /// fills it at start-up; while it is empty "Send test email" stays disabled with a hint. The account is
-/// the tab's (login and password in stored form); ARecipient is the address the user gave. Raises
-/// bcv::Exception with the server's answer when sending fails. Main thread.
-using TSettingsTestEmailSender = std::function<void(const TSQL_FrameWorkEmailAccountSettings &AAccount,
-    const QString &AFromAddress, const QString &ARecipient, const QString &ASubject, const QString &ABody)>;
+/// the tab's (login and password in stored form); the framework is the open connection's and AUserID its
+/// current user (the sender); ARecipient is the address the user gave. Raises bcv::Exception with the
+/// server's answer when sending fails. Main thread.
+using TSettingsTestEmailSender = std::function<void(TSQL_FrameWork &AFrameWork, qint64 AUserID,
+    const TSQL_FrameWorkEmailAccountSettings &AAccount, const QString &AFromAddress, const QString &ARecipient,
+    const QString &ASubject, const QString &ABody)>;
 TSettingsTestEmailSender &SettingsTestEmailSender();
 
 /// Modal; main thread. The framework object is borrowed; the main window may be absent (tests), then

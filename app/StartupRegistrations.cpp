@@ -2,6 +2,7 @@
 
 #include "app/ClassDBC_BackgroundJobs.h"
 #include "app/FormBackgroundJobManagerGUI.h"
+#include "app/FormEditSettings.h"
 #include "app/FormEnterNewPassword.h"
 #include "app/FormSelectConnection.h"
 #include "datacache/DBC_Factory.h"
@@ -9,6 +10,8 @@
 #include "gui/VdcMainForm.h"
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
 #include "gui/inputs/FilterViewRegistration.h"
+#include "mail/engine/MailEngineRegistration.h"
+#include "mail/engine/SystemMessageMail.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/documents/DocumentRecordsRegistration.h"
 #include "records/notes/NotesAndProblemsServices.h"
@@ -31,6 +34,10 @@ void RegisterDataControllers()
     RegisterOfficeRecords();
     RegisterNoteAndProblemRecords();
     RegisterGuiReportRecords();
+    RegisterMailEngine();
+    RegisterMailSendAccounts();
+    RegisterMailTemplates();
+    SettingsTestEmailSender() = &SendSettingsTestEmail;
     TDBC_Factory::RegisterClass<TDBC_BackgroundJobs>();
     TDBC_Factory::RegisterClass<TDBC_OrgEntityLinkTypes>();
     TDBC_Factory::RegisterClass<TDBC_Users>();

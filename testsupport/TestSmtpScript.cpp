@@ -54,9 +54,10 @@ TestMailServer::Script TestSmtpScript(TestSmtpOptions options, std::shared_ptr<T
                 QByteArray data;
                 while (session.ReadLine(data) && data != ".")
                     mail.Data += (data.startsWith('.') ? data.mid(1) : data) + "\r\n";
-                if (options.DataReply.startsWith('2'))
+                const QByteArray reply = mailbox->NextDataReply(options.DataReply);
+                if (reply.startsWith('2'))
                     mailbox->Add(mail);
-                session.WriteLine(options.DataReply);
+                session.WriteLine(reply);
             } else if (verb == "RSET") {
                 session.WriteLine("250 ok");
             } else if (verb == "QUIT") {

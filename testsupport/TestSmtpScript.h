@@ -41,10 +41,31 @@ public:
         std::lock_guard lock(FMutex);
         return FMails;
     }
+    /// The replies the next DATA ends get, one each, before the options' DataReply applies again.
+    void QueueDataReplies(const QList<QByteArray> &replies)
+    {
+        std::lock_guard lock(FMutex);
+        FDataReplies += replies;
+    }
+    /// Takes the next queued reply, or the fallback; counts the DATA attempt.
+    QByteArray NextDataReply(const QByteArray &fallback)
+    {
+        std::lock_guard lock(FMutex);
+        ++FDataAttempts;
+        return FDataReplies.isEmpty() ? fallback : FDataReplies.takeFirst();
+    }
+    /// How many messages were offered with DATA, accepted or not.
+    int DataAttempts() const
+    {
+        std::lock_guard lock(FMutex);
+        return FDataAttempts;
+    }
 
 private:
     mutable std::mutex FMutex;
     QList<TestSmtpMail> FMails;
+    QList<QByteArray> FDataReplies;
+    int FDataAttempts = 0;
 };
 
 TestMailServer::Script TestSmtpScript(TestSmtpOptions options, std::shared_ptr<TestSmtpMailbox> mailbox);

@@ -1,6 +1,12 @@
 #include "mail/engine/ClassDBC_SendEmailAccounts.h"
 
 #include "datacache/DBC_Factory.h"
+#include "foundation/containers/StdRecordDictionary.h"
+#include "foundation/threads/StdThreadPool.h"
+#include "security/DBC_UserActionRecord.h"
+#include "sql/driver/ValueTexts.h"
+
+#include <QSet>
 
 namespace bcv {
 
@@ -172,6 +178,73 @@ QString TDBC_SendEmailAccountRecord::GetSendEmailAccountDescription(const TDBC_S
     return text;
 }
 
+QString TDBC_SendEmailAccountRecord::GetSendEmailAccountDescription(TDBC_Factory &ADBC_Factory, bool APartOfSentence,
+    bool AShowDeleted, qint64 ASendEmailAccountID)
+{
+    IDBC_CacheRecord<TDBC_SendEmailAccountRecord> record
+        = ADBC_Factory.GetDBC<TDBC_SendEmailAccounts>()->GetRecordIntf(ASendEmailAccountID);
+    return GetSendEmailAccountDescription(record.GetRecord(), APartOfSentence, AShowDeleted);
+}
+
+QString TDBC_SendEmailAccountRecord::GetLastSendTimestampAsLocalString() const
+{
+    const Variant value = GetValueByIndex(Controller().IDX_SEA_LAST_SEND_UTC);
+    if (value.IsNull())
+        return QString();
+    const TServerTimeManager &clock = *Controller().DBC_Factory()->ServerTimeManager();
+    return DateTimeToYmdHmsText(false, clock.ServerTimeUtcToLocalTime(value.ToDateTime()));
+}
+
+std::unique_ptr<TDBC_UserActionRecord> TDBC_SendEmailAccountRecord::PrepareSendEmailAccountUserAction(
+    TUserActionType AActionCode, const TDBC_SendEmailAccountRecord &ARecord, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex)
+{
+    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(ARecord.ParentDBC()->DBC_Factory(),
+        AActionCode, taeSendEmailAccount, ARecord.GetEmailAccountID(), ASessionMutex);
+    action->ForObject(GetSendEmailAccountDescription(&ARecord, true, false));
+    return action;
+}
+
+void TDBC_SendEmailAccountRecord::DeleteSendEmailAccount(
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    // The audit record is posted only after the write succeeded.
+    std::unique_ptr<TDBC_UserActionRecord> action = PrepareSendEmailAccountUserAction(uatDelete, *this, ASessionMutex);
+    ResetModified();
+    SetIsDeleted(true);
+    NotifyDBC_Delete(ABroadcaster, false);
+    TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
+}
+
+void TDBC_SendEmailAccountRecord::DeleteSendEmailAccount(TDBC_Factory &ADBC_Factory, qint64 ASendEmailAccountID,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    IDBC_CacheRecord<TDBC_SendEmailAccountRecord> record
+        = ADBC_Factory.GetDBC<TDBC_SendEmailAccounts>()->GetRecordIntf(ASendEmailAccountID);
+    if (record)
+        record->DeleteSendEmailAccount(ASessionMutex, ABroadcaster, AThread);
+}
+
+void TDBC_SendEmailAccountRecordTable::DeleteSendEmailAccounts(TDBC_Factory &ADBC_Factory,
+    const TStdUniqueIdList *ASendEmailAccountIDs, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
+{
+    if (!ASendEmailAccountIDs || ASendEmailAccountIDs->Count() == 0)
+        return;
+    QSet<qint64> ids;
+    ASendEmailAccountIDs->ForEachKey([&](const qint64 &AID) { ids.insert(AID); });
+    TDBC_SendEmailAccounts *accounts = ADBC_Factory.GetDBC<TDBC_SendEmailAccounts>();
+    auto deleteAll = [accounts, ids, ASessionMutex, ABroadcaster](TStdPooledThread *AWorker) {
+        accounts->Iterate(false, [&](TDBC_SendEmailAccountRecord *ARecord, bool &) {
+            if (ids.contains(ARecord->GetEmailAccountID()))
+                ARecord->DeleteSendEmailAccount(ASessionMutex, ABroadcaster, AWorker);
+        });
+    };
+    if (AThread)
+        deleteAll(AThread);
+    else
+        accounts->ThreadPool()->Fork([deleteAll](TStdPooledThread *AWorker) { deleteAll(AWorker); });
+}
+
 // ---- controller
 
 TDBC_SendEmailAccounts::TDBC_SendEmailAccounts(TDBC_Factory *ADBC_Factory)
@@ -221,6 +294,14 @@ void TDBC_SendEmailAccounts::Load()
 IDBC_CacheRecord<TDBC_SendEmailAccountRecord> TDBC_SendEmailAccounts::GetRecordIntf(qint64 ASendEmailAccountID) const
 {
     return GetRecordHolder<TDBC_SendEmailAccountRecord>(ASendEmailAccountID);
+}
+
+bool TDBC_SendEmailAccounts::Iterate(bool AIsIteratorReadOnly, const TAccountHandler &AIterateHandler)
+{
+    return TDBC_CacheBase::Iterate(AIsIteratorReadOnly, [&](TSQL_Record *ARecord, bool &AStop) {
+        if (auto *account = dynamic_cast<TDBC_SendEmailAccountRecord *>(ARecord))
+            AIterateHandler(account, AStop);
+    });
 }
 
 std::unique_ptr<TSQL_Table> TDBC_SendEmailAccounts::GetSendEmailAccountList(TEmailAccountUsage AEmailAccountUsage)

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "mail/engine/ClassDBC_EmailAccountRecord.h"
+#include "security/UserActionType.h"
 #include "sql/rows/ClassSQL_Table.h"
+#include "sql/session/SessionServices.h"
 
 #include <QList>
 #include <QPair>
@@ -12,6 +14,9 @@
 namespace bcv {
 
 class TDBC_SendEmailAccounts;
+class TDBC_UserActionRecord;
+class TStdPooledThread;
+class TStdUniqueIdList;
 
 /// One send account. SEA_ACCOUNT_RECORD holds the settings text; SEA_ACCOUNT_EMAIL and SEA_ENABLED
 /// follow the settings on every write.
@@ -45,6 +50,22 @@ public:
     /// of a deleted one when AShowDeleted; "New outgoing email account" for a row without id.
     static QString GetSendEmailAccountDescription(const TDBC_SendEmailAccountRecord *ARecord, bool APartOfSentence,
         bool AShowDeleted);
+    /// The same for the cached account of the id.
+    static QString GetSendEmailAccountDescription(TDBC_Factory &ADBC_Factory, bool APartOfSentence, bool AShowDeleted,
+        qint64 ASendEmailAccountID);
+    /// When the last send outcome was recorded, local, "YYYY-MM-DD HH:NN:SS"; empty when never.
+    QString GetLastSendTimestampAsLocalString() const;
+
+    using TDBC_Record::NotifyDBC_Delete;
+    /// Marks the row deleted and writes it on the calling thread, then posts the audit record (103).
+    void DeleteSendEmailAccount(const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+        TStdPooledThread *AThread);
+    /// The same for the cached account of the id; nothing for an unknown id.
+    static void DeleteSendEmailAccount(TDBC_Factory &ADBC_Factory, qint64 ASendEmailAccountID,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// The audit record of an action about the account (entity kind taeSendEmailAccount).
+    static std::unique_ptr<TDBC_UserActionRecord> PrepareSendEmailAccountUserAction(TUserActionType AActionCode,
+        const TDBC_SendEmailAccountRecord &ARecord, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex);
 
 protected:
     void SettingsChanged() override;
@@ -66,6 +87,9 @@ public:
 
     /// The cached row of the id with its table locked, or an empty holder for an unknown id.
     IDBC_CacheRecord<TDBC_SendEmailAccountRecord> GetRecordIntf(qint64 ASendEmailAccountID) const;
+    using TAccountHandler = std::function<void(TDBC_SendEmailAccountRecord *ARecord, bool &AStop)>;
+    /// Iterate over the cached accounts, typed.
+    bool Iterate(bool AIsIteratorReadOnly, const TAccountHandler &AIterateHandler);
     /// Copies of the cached rows whose AllowedUsage holds, in cache order; the caller owns the table.
     std::unique_ptr<TSQL_Table> GetSendEmailAccountList(TEmailAccountUsage AEmailAccountUsage);
     /// The from texts (with status) and ids of the accounts that can send, and of AIncludeEmailAccountID
@@ -81,6 +105,14 @@ public:
 
 private:
     std::mutex FColumnsLock;
+};
+
+/// Deleting several send accounts.
+struct TDBC_SendEmailAccountRecordTable {
+    /// DeleteSendEmailAccount for every cached account of the list: on AThread when given, else forked onto
+    /// the controller's pool (with a copy of the list). Nothing for no list or an empty one.
+    static void DeleteSendEmailAccounts(TDBC_Factory &ADBC_Factory, const TStdUniqueIdList *ASendEmailAccountIDs,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
 };
 
 } // namespace bcv

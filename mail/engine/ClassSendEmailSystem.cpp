@@ -1,7 +1,13 @@
 #include "mail/engine/ClassSendEmailSystem.h"
 
+#include "datacache/DBC_Factory.h"
+#include "foundation/core/Exception.h"
 #include "foundation/crypto/SettingsCipher.h"
+#include "foundation/threads/ThreadErrorHook.h"
+#include "mail/engine/ClassDBC_OutgoingEmails.h"
+#include "mail/engine/ClassDBC_UnsentEmails.h"
 #include "mail/engine/ClassSendEmailAccountRecord.h"
+#include "mail/engine/ExtEmailMessage.h"
 #include "sql/session/ClassSQL_FrameWorkSettings.h"
 #include "sql/session/SQL_FrameWorkSession.h"
 
@@ -102,6 +108,107 @@ bool TMailSendEmailSystem::TestSmtpConnection(const QString &AHost, const QStrin
         AMessage = QString::fromUtf8(e.what());
     }
     return false;
+}
+
+// ---- scheduling
+
+TDBC_OutgoingEmails *TMailSendEmailSystem::FindOutgoingEmails(TDBC_Factory &ADBC_Factory)
+{
+    for (TDBC_Base *controller : ADBC_Factory.DBCs())
+        if (auto *queue = dynamic_cast<TDBC_OutgoingEmails *>(controller))
+            return queue;
+    return nullptr;
+}
+
+TDBC_Factory *TMailSendEmailSystem::Factory() const
+{
+    return dynamic_cast<TDBC_Factory *>(&Session().SQL_FrameWork().GetCore());
+}
+
+TDBC_OutgoingEmails *TMailSendEmailSystem::OutgoingEmails() const
+{
+    TDBC_Factory *factory = Factory();
+    return factory ? FindOutgoingEmails(*factory) : nullptr;
+}
+
+bool TMailSendEmailSystem::IsConnected() const
+{
+    TDBC_Factory *factory = Factory();
+    return factory && factory->IsConnectionEstablished();
+}
+
+qint64 TMailSendEmailSystem::ScheduleEmail(std::unique_ptr<TExtEmailMessage> AEmailMessage, TStdPooledThread *AThread)
+{
+    Q_UNUSED(AThread);
+    if (!AEmailMessage || !IsConnected())
+        return 0;
+    TDBC_OutgoingEmails *queue = OutgoingEmails();
+    if (!queue)
+        throw Exception(QStringLiteral("Cannot send e-mail: this program has no outgoing mail queue."));
+    AEmailMessage->SetMessageDateTime(0);
+    return queue->ScheduleEmail(Session().GetCurrentUserID(), std::move(AEmailMessage));
+}
+
+qint64 TMailSendEmailSystem::ScheduleEmail(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread)
+{
+    if (!IsConnected())
+        return 0;
+    return ScheduleEmail(AEmailMessage.GetCopy(), AThread);
+}
+
+void TMailSendEmailSystem::ScheduleEmailList(TExtEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread)
+{
+    if (AEmailList.empty())
+        throw Exception(QStringLiteral("There are no emails to send in TSendEmailSystem.SendEmailList"));
+    while (!AEmailList.empty()) {
+        std::unique_ptr<TExtEmailMessage> message = std::move(AEmailList.back());
+        AEmailList.pop_back();
+        if (!message)
+            continue;
+        TExtEmailMessage *kept = message.get();
+        try {
+            if (AScheduleNextDay)
+                ScheduleNextDay(*message, AThread);
+            else
+                ScheduleEmail(std::move(message), AThread);
+        } catch (...) {
+            const QString error = ExceptionMessage(std::current_exception());
+            if (message)
+                kept->SetErrorMessage(error, 0);
+            ReportThreadError(QStringLiteral("Scheduling an e-mail"), error);
+        }
+    }
+}
+
+void TMailSendEmailSystem::ScheduleNextDay(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread)
+{
+    TDBC_Factory *factory = Factory();
+    if (!factory || !factory->IsConnectionEstablished())
+        return;
+    const TServerTimeManager &clock = *factory->ServerTimeManager();
+    const TDateTime scheduled = GetNextBusinessDayLocalDateTime();
+    std::unique_ptr<TDBC_UnsentEmailRecord> row = TDBC_UnsentEmailRecord::CreateFromEmailMessage(*factory, AEmailMessage,
+        clock.LocalTimeToServerTimeTz(scheduled), clock.GetDatabaseServerTimeTz(), clock.LocalTimeToServerTimeUtc(scheduled),
+        clock.GetServerTimeNowUTC());
+    if (AThread)
+        row->NotifyDBC_Insert(nullptr, false);
+    else
+        row.release()->NotifyDBC_Insert(nullptr, true);
+}
+
+TDateTime TMailSendEmailSystem::GetNextBusinessDayLocalDateTime(TDateTime ANowLocal)
+{
+    QDate day = DateTimeToQDateTime(ANowLocal).date().addDays(1);
+    if (day.dayOfWeek() == Qt::Saturday)
+        day = day.addDays(1);
+    if (day.dayOfWeek() == Qt::Sunday)
+        day = day.addDays(1);
+    return QDateTimeToDateTime(QDateTime(day, QTime(9, 0)));
+}
+
+TDateTime TMailSendEmailSystem::GetNextBusinessDayLocalDateTime()
+{
+    return GetNextBusinessDayLocalDateTime(QDateTimeToDateTime(QDateTime::currentDateTime()));
 }
 
 } // namespace bcv

@@ -4,12 +4,24 @@
 #include "foundation/containers/StdRecordDictionary.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
+#include "platform/mime/MimeMessage.h"
 #include "records/clients/ClassDBC_DocumentFolders.h"
 #include "sql/driver/ValueTexts.h"
+
+#include <mutex>
 
 namespace bcv {
 
 namespace {
+
+std::mutex GAttachmentRulesLock;
+TMailAttachmentRules GAttachmentRules; // guarded by GAttachmentRulesLock
+
+TMailAttachmentRules AttachmentRules()
+{
+    std::lock_guard guard(GAttachmentRulesLock);
+    return GAttachmentRules;
+}
 
 const char *const kMacroNames[] = {"DOCUMENT_TITLE", "DOCUMENT_FILENAME", "DOCUMENT_TIMESTAMP", "DOCUMENT_SIZE",
     "DOCUMENT_CATEGORY", "DOCUMENT_FOLDER", "DOCUMENT_SUBCATEGORY", "DOCUMENT_SUBFOLDER"};
@@ -91,6 +103,50 @@ void TDBC_DocumentRecordList::DeleteFileAttachmentByUUID(qint32 AUUID)
     if (index < 0)
         throw Exception(QStringLiteral("File attachment not found for UUID=") + QString::number(-qint64(AUUID)));
     FItems.erase(FItems.begin() + index);
+}
+
+void InstallMailAttachmentRules(TMailAttachmentRules ARules)
+{
+    std::lock_guard guard(GAttachmentRulesLock);
+    GAttachmentRules = std::move(ARules);
+}
+
+void TDBC_DocumentRecordList::ReadFromAttachments(const TMimeMessage &AMessage, bool AShowAllAttachments)
+{
+    const TMailAttachmentRules rules = AttachmentRules();
+    if (!AShowAllAttachments && rules.MayCarryAttachments && !rules.MayCarryAttachments(AMessage))
+        return;
+    auto *documents = FDBC_Factory->GetDBC<TDBC_Documents>();
+    int taken = 0;
+    for (int index = 0; index < AMessage.Parts.size(); ++index) {
+        const TMimePart &part = AMessage.Parts.at(index);
+        if (part.Kind != TMimePartKind::Attachment
+            || (rules.IsFileAttachment && !rules.IsFileAttachment(AMessage, index, AShowAllAttachments)))
+            continue;
+        ++taken;
+        std::unique_ptr<TDBC_Record> row = documents->CreateDatabaseRecord();
+        std::unique_ptr<TDBC_DocumentRecord> record(static_cast<TDBC_DocumentRecord *>(row.release()));
+        record->ReadFromAttachment(part);
+        if (record->GetFileName().isEmpty()) {
+            const QString name = QStringLiteral("Attachment%1").arg(taken);
+            record->SetStringByIndex(documents->IDX_DOC_FILENAME, name + record->GetExtension());
+            record->SetStringByIndex(documents->IDX_DOC_TITLE, name);
+        }
+        AddFileAttachment(std::move(record));
+    }
+}
+
+TDBC_DocumentRecordList::TAttachmentsProc TDBC_DocumentRecordList::GetAttachmentsProcOrNil() const
+{
+    if (FItems.empty())
+        return {};
+    return [this](TMimeMessage &AMessage) {
+        for (const auto &item : FItems) {
+            TMimePart part;
+            item->WriteToMemoryAttachment(part);
+            AMessage.Parts.append(part);
+        }
+    };
 }
 
 void TDBC_DocumentRecordList::ReadInfoForSqlFilter(const TSQL_WhereQueryBuilder &AWhereFilter, bool ALoadBody)

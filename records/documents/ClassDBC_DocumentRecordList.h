@@ -13,6 +13,17 @@
 
 namespace bcv {
 
+class TMimeMessage;
+
+/// The e-mail engine's rules for the file attachments of a message: whether its content type may carry
+/// any, and whether part APart is one to take (AShowAll: also those the HTML body shows). Installed by
+/// the engine's registration; without it every attachment part of any message counts. Any thread.
+struct TMailAttachmentRules {
+    std::function<bool(const TMimeMessage &AMessage)> MayCarryAttachments;
+    std::function<bool(const TMimeMessage &AMessage, int APart, bool AShowAll)> IsFileAttachment;
+};
+void InstallMailAttachmentRules(TMailAttachmentRules ARules);
+
 /// An owning list of document records. Stored records are found by DOC_ID, records not yet stored by
 /// their (negative) attachment number. Searches take the first match. One thread at a time.
 class TDBC_DocumentRecordList
@@ -45,6 +56,13 @@ public:
     void ReadInfoForEntity(TDocumentEntityType ADocumentEntityType, qint64 AEntityID, bool ALoadBody);
     /// The documents of the ids, in batches of at most 50, newest first within a batch.
     void ReadInfoForDocuments(const TStdUniqueIdList &ADocumentIDs, bool ALoadBody);
+
+    /// Appends one local record per file attachment of the message (see TMailAttachmentRules); an unnamed
+    /// one is named "AttachmentN" (N counting the taken parts from 1) with its type's extension.
+    void ReadFromAttachments(const TMimeMessage &AMessage, bool AShowAllAttachments);
+    /// Appends every item, in order, to the message as an attachment part; empty for an empty list.
+    using TAttachmentsProc = std::function<void(TMimeMessage &AMessage)>;
+    TAttachmentsProc GetAttachmentsProcOrNil() const;
 
     bool HasUploadedFiles() const;
     bool HasLocalFiles() const;

@@ -21,6 +21,7 @@ namespace bcv {
 
 class TDBC_Documents;
 class TDBC_UserActionRecord;
+struct TMimePart;
 class TSQL_Core;
 class TSQL_Query;
 
@@ -92,6 +93,14 @@ public:
     /// the folder, subfolder and client given. Raises "Cannot open file \"PATH\": reason".
     void ReadFromFile(const QString &AFileName, const QString &ATitle, qint64 AFolderID, const QString &ASubFolder,
         qint64 ACustomerID);
+
+    /// Fills the record from a mail attachment: body, size, hash, file name, title (the name without
+    /// extension), extension (lower case, else the content type's default) and original name; marks the
+    /// record a local file. The caller names an unnamed attachment.
+    void ReadFromAttachment(const TMimePart &AAttachment);
+    /// Makes the part a mail attachment of this document: the body (loaded when stored), the original
+    /// file name, disposition "attachment" and a new content id. Raises "File attachment body is NULL".
+    void WriteToMemoryAttachment(TMimePart &AAttachment);
 
     /// Fills the record from a disk file for the document sync: lower-case file name, title without
     /// extension, its original path and times. Raises "File \"NAME\" does not exist." for a missing file.

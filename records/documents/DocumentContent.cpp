@@ -4,12 +4,15 @@
 #include "foundation/core/Exception.h"
 #include "foundation/crypto/SHA512.h"
 #include "foundation/files/StdFileRoutines.h"
+#include "foundation/files/ShellRoutines.h"
 #include "foundation/files/StdLargeFile.h"
 #include "foundation/text/CommonRoutines.h"
+#include "platform/mime/MimeMessage.h"
 #include "sql/driver/SQL_Core.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSaveFile>
 
 namespace bcv {
@@ -92,6 +95,46 @@ void TDBC_DocumentRecord::ReadFromStream(
     SetStringByIndex(d.IDX_DOC_FILENAME, AFileName);
     SetStringByIndex(d.IDX_DOC_TITLE, ATitle);
     SetStringByIndex(d.IDX_DOC_EXTENSION, AExt);
+}
+
+void TDBC_DocumentRecord::ReadFromAttachment(const TMimePart &AAttachment)
+{
+    const TDBC_Documents &d = Documents();
+    TServerTimeManager *clock = FParentDBC->DBC_Factory()->ServerTimeManager();
+    const Variant body(AAttachment.Data);
+    const QString name = AAttachment.FileName;
+    const QFileInfo file(name);
+    TakeLocalBody(body, QString(), QString(), name, clock->GetServerTimeNowUTC());
+    SetIdAt(d.IDX_DOC_SIZE, AAttachment.Data.size());
+    SetStringByIndex(d.IDX_DOC_FILENAME, name);
+    SetStringByIndex(d.IDX_DOC_TITLE, name.isEmpty() ? QString() : file.completeBaseName());
+    SetStringByIndex(d.IDX_DOC_EXTENSION,
+        !name.isEmpty() ? DottedSuffix(file).toLower() : GetMimeTypeDefaultExtension(AAttachment.MediaType()));
+}
+
+void TDBC_DocumentRecord::WriteToMemoryAttachment(TMimePart &AAttachment)
+{
+    const TDBC_Documents &d = Documents();
+    LoadDocBody(nullptr);
+    const Variant body = GetValueByIndex(d.IDX_DOC_BODY);
+    if (body.IsNull())
+        throw Exception(QStringLiteral("File attachment body is NULL"));
+    QString name = GetStringByIndex(d.IDX_DOC_FILENAME);
+    if (FParentDBC->DBC_Factory()->TablesVersionDB() > 132) {
+        const QString original = GetStringByIndex(d.IDX_DOC_ORI_FILE_NAME).trimmed();
+        if (!original.isEmpty())
+            name = original;
+    }
+    AAttachment.Kind = TMimePartKind::Attachment;
+    AAttachment.Data = body.ToByteArray();
+    AAttachment.FileName = name;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    AAttachment.ContentType = type.isDefault() ? QStringLiteral("application/octet-stream") : type.name();
+    AAttachment.ContentTransfer = QStringLiteral("base64");
+    AAttachment.ContentDisposition = QStringLiteral("attachment");
+    QString guid = CreateGuidText();
+    guid.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    AAttachment.ContentID = QLatin1Char('<') + guid + QLatin1Char('>');
 }
 
 void TDBC_DocumentRecord::ReadFromFile(

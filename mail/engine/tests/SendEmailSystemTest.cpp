@@ -128,3 +128,21 @@ TEST_F(SendEmailSystemTest, MessageSendPutsBccOnlyIntoTheEnvelope)
     EXPECT_FALSE(mail.Data.contains("hidden@example.test"));
     EXPECT_TRUE(mail.Data.contains("\r\nDate: ") || mail.Data.startsWith("Date: "));
 }
+
+TEST(SendEmailScheduling, NextBusinessDayIsNineOclockSkippingTheWeekend)
+{
+    // 2026-12-16 is a Wednesday.
+    const struct {
+        QDateTime Now;
+        QDateTime Expected;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 16), QTime(10, 0)), QDateTime(QDate(2026, 12, 17), QTime(9, 0))},
+        {QDateTime(QDate(2026, 12, 18), QTime(15, 30)), QDateTime(QDate(2026, 12, 21), QTime(9, 0))}, // Friday
+        {QDateTime(QDate(2026, 12, 19), QTime(8, 0)), QDateTime(QDate(2026, 12, 21), QTime(9, 0))}, // Saturday
+        {QDateTime(QDate(2026, 12, 20), QTime(23, 59)), QDateTime(QDate(2026, 12, 21), QTime(9, 0))}, // Sunday
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DateTimeToQDateTime(TMailSendEmailSystem::GetNextBusinessDayLocalDateTime(QDateTimeToDateTime(c.Now))),
+            c.Expected)
+            << c.Now.toString(Qt::ISODate).toStdString();
+}

@@ -1,5 +1,7 @@
-// Document content against the real server: a disk file read for the sync, and exports that replace the
-// target only when the whole body was written, with the original file time.
+// Document content against the real server: a disk file read for the sync, exports that replace the
+// target only when the whole body was written, with the original file time, and mail attachments.
+#include "platform/mime/MimeMessage.h"
+#include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "records/documents/ClassDBC_Documents.h"
 #include "records/documents/tests/DocumentRecordsDbTestSupport.h"
 #include "testsupport/PrintQt.h"
@@ -115,3 +117,74 @@ TEST_F(DocumentContent, FailedExportLeavesTheOldFileIntact)
 }
 
 } // namespace
+
+TEST_F(DocumentContent, MailAttachmentsBecomeLocalDocumentsAndStoredOnesGoBackOut)
+{
+    TMimeMessage message;
+    message.ContentType = QStringLiteral("multipart/mixed");
+    const auto attachment = [](const QString &AName, const QString &AType, const QByteArray &AData) {
+        TMimePart part;
+        part.Kind = TMimePartKind::Attachment;
+        part.FileName = AName;
+        part.ContentType = AType;
+        part.ContentDisposition = QStringLiteral("attachment");
+        part.Data = AData;
+        return part;
+    };
+    TMimePart text;
+    text.ContentType = QStringLiteral("text/plain");
+    text.Text = QStringLiteral("See attached");
+    message.Parts = {text, attachment(QStringLiteral("Q3 Report.PDF"), QStringLiteral("application/pdf"), "pdf"),
+        attachment({}, QStringLiteral("image/png"), "skipped"), attachment({}, QStringLiteral("message/rfc822"), "eml")};
+
+    // The engine's rules decide which parts count; unnamed ones are numbered among those taken.
+    InstallMailAttachmentRules({[](const TMimeMessage &) { return true; },
+        [](const TMimeMessage &AMessage, int APart, bool) { return AMessage.Parts.at(APart).MediaType() != "image/png"; }});
+    TDBC_DocumentRecordList list(FA);
+    list.ReadFromAttachments(message, false);
+    InstallMailAttachmentRules({});
+    ASSERT_EQ(list.Count(), 2);
+    const struct {
+        QString FileName, Title, Extension;
+        qint64 Size;
+    } expected[] = {
+        {QStringLiteral("Q3 Report.PDF"), QStringLiteral("Q3 Report"), QStringLiteral(".pdf"), 3},
+        {QStringLiteral("Attachment2.eml"), QStringLiteral("Attachment2"), QStringLiteral(".eml"), 3},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const TDBC_DocumentRecord *record = list.GetFileAttachment(i);
+        EXPECT_EQ(record->GetFileName(), expected[i].FileName);
+        EXPECT_EQ(record->GetTitle(), expected[i].Title);
+        EXPECT_EQ(record->GetExtension(), expected[i].Extension);
+        EXPECT_EQ(record->GetDocSize(), expected[i].Size);
+        EXPECT_TRUE(record->IsLocalFile());
+        EXPECT_FALSE(record->GetHashCode().isEmpty());
+    }
+
+    // Stored documents become attachment parts with their body and original name.
+    EXPECT_FALSE(TDBC_DocumentRecordList(FA).GetAttachmentsProcOrNil());
+    const qint64 stored = StoreDocument("stored body");
+    const auto storedRecord = [&] {
+        std::unique_ptr<TDBC_DocumentRecord> record = NewRecord();
+        record->ReadInfo(stored, TDBC_DocumentRecord::fbNone);
+        return record;
+    };
+    TDBC_DocumentRecordList out(FA);
+    out.AddFileAttachment(storedRecord());
+    TMimeMessage outgoing;
+    const TDBC_DocumentRecordList::TAttachmentsProc attach = out.GetAttachmentsProcOrNil();
+    ASSERT_TRUE(attach);
+    attach(outgoing);
+    ASSERT_EQ(outgoing.Parts.size(), 1);
+    const TMimePart &part = outgoing.Parts.first();
+    EXPECT_EQ(part.Data, QByteArray("stored body"));
+    EXPECT_EQ(part.FileName, QStringLiteral("r.pdf"));
+    EXPECT_EQ(part.ContentType, QStringLiteral("application/pdf"));
+    EXPECT_EQ(part.ContentDisposition, QStringLiteral("attachment"));
+    EXPECT_TRUE(part.ContentID.startsWith(QLatin1Char('<')) && part.ContentID.endsWith(QLatin1Char('>')));
+
+    Exec(QStringLiteral("UPDATE TT_DOCS SET DOC_BODY=NULL WHERE DOC_ID=%1").arg(stored));
+    TMimePart none;
+    EXPECT_EQ(MessageOf([&] { storedRecord()->WriteToMemoryAttachment(none); }),
+        QStringLiteral("File attachment body is NULL"));
+}

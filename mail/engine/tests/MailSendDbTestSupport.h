@@ -1,0 +1,48 @@
+// The fixture of the sending side's database tests: users, the audit log, stored, unsent and outgoing
+// mail, send accounts and templates on a connected framework object.
+#pragma once
+
+#include "mail/engine/MailEngineRegistration.h"
+#include "security/tests/FrameWorkDbTestSupport.h"
+#include "testsupport/PrintQt.h"
+
+#include <gtest/gtest.h>
+
+namespace bcv::test {
+
+/// User 1 "Ann Admin" (ann@example.test) exists; FFrameWork is connected.
+class MailSendDatabase : public FrameWorkDatabase
+{
+protected:
+    /// FrameWorkDatabase's set-up with the mail tables and controllers and a user of its own; its
+    /// tear-down stays.
+    void SetUp() override
+    {
+        ASSERT_TRUE(FRegistryDir.isValid());
+        TRegistry::SetStorageFolder(FRegistryDir.path());
+        TDBC_Factory::RegisterClass<TDBC_UserActions>();
+        TDBC_Factory::RegisterClass<TDBC_Users>();
+        RegisterMailEngine();
+        RegisterMailSendAccounts();
+        RegisterMailTemplates();
+        DataCacheDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CreateTrackedTables({QStringLiteral("TT_USERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("EE_EMAILS"),
+                                QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
+                                QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
+                                QStringLiteral("TT_EMAILS_OUTGOING"), QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"),
+                                QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"), QStringLiteral("TT_EMAIL_TEMPLATES")},
+            TablesVersion());
+        Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_LAST_NAME, USER_ROLE_MASK, USER_ACTIVE, "
+                            "USER_HIDDEN, USER_LOGIN, USER_EMAIL) VALUES (1, 'Ann', 'Admin', 5, 1, 0, 'Admin', "
+                            "'ann@example.test')"));
+        FFrameWork = std::make_unique<TSQL_FrameWork>();
+        FFrameWork->FrameWorkSettings.DatabaseConnectionSettings = FSettings;
+        FFrameWork->SetCurrentConnectionName(QStringLiteral("Office"));
+        LiveTestWorkstations().push_back(FFrameWork.get());
+        FFrameWork->Connect();
+    }
+};
+
+} // namespace bcv::test
