@@ -10,7 +10,12 @@
 #include "platform/widgets/Action.h"
 #include "records/clients/ClassDBC_CustomerRecord.h"
 #include "records/problems/ClassDBC_ProblemTriggers.h"
+#include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/ClassDBC_TaskTemplateRecord.h"
+#include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowWriteOperation.h"
+#include "security/UnitPermissions.h"
 
 #include <exception>
 
@@ -257,6 +262,16 @@ void SetHandler(
     AView->SetOnStatusChange(AHasHandler ? std::move(AWrapped) : nullptr);
 }
 
+void SetEnabledOrDeletedHandler(
+    TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
+{
+    SetHandler(AView, bool(AHandler), [AHandler](qint32 ACode) {
+        if (ACode < edEnabled || ACode > edDeleted)
+            throw Exception(QStringLiteral("Invalid TEnabledOrDeletedStatus code: ") + QString::number(ACode));
+        AHandler(TEnabledOrDeletedStatus(ACode));
+    });
+}
+
 } // namespace
 
 TBarMenuView_RecordStatus *TBarMenuView_GuiReportStatus::Link(TBarMenuManager *ABarMenuManager,
@@ -323,11 +338,132 @@ TBarMenuView_RecordStatus *TBarMenuView_ProblemTriggerStatus::Link(TBarMenuManag
 void TBarMenuView_ProblemTriggerStatus::SetOnStatusChange(
     TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
 {
-    SetHandler(AView, bool(AHandler), [AHandler](qint32 ACode) {
-        if (ACode < edEnabled || ACode > edDeleted)
-            throw Exception(QStringLiteral("Invalid TEnabledOrDeletedStatus code: ") + QString::number(ACode));
-        AHandler(TEnabledOrDeletedStatus(ACode));
-    });
+    SetEnabledOrDeletedHandler(AView, std::move(AHandler));
+}
+
+namespace {
+
+/// The enabling, disabling and deleting of a template kind: its record writes, the record layer's
+/// check before disabling or deleting, and the template's name for the question.
+struct TTemplateKind {
+    const char *Single;
+    const char *Plural;
+    std::function<void(TDBC_Factory *, qint64, const TWF_WriteFrame &)> Enable, Disable, Delete;
+    std::function<QString(TDBC_Factory *, const QString &AVerb, qint64 AID)> Validate;
+    std::function<QString(TDBC_Factory *, qint64 AID)> Name;
+    TStatusCommandInfo EnableInfo, DisableInfo, DeleteInfo;
+};
+
+TBarMenuView_RecordStatus *LinkTemplateStatus(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
+    TVdcActionManager *AActionManager, const TRecordStatusContext &AContext, const TTemplateInUseWarning &AWarning,
+    const TTemplateKind &AKind)
+{
+    const auto write = [AContext](std::function<void(TDBC_Factory *, qint64, const TWF_WriteFrame &)> AWrite) {
+        return [AContext, AWrite](qint64 AID, qint32, TStdPooledThread *AThread) {
+            AWrite(AContext.Factory, AID, WriteFrame(AContext, AThread, true));
+        };
+    };
+    const auto checked = [AContext, AWarning, AKind](const char *AVerb) {
+        const QString verb = QLatin1String(AVerb);
+        return [AContext, AWarning, AKind, verb](TVdcActionView &ACommand, qint64 AID) {
+            ACommand.AddOnValidate(TVdcActionView::TValidator(
+                [AContext, AKind, verb, AID] { return AKind.Validate(AContext.Factory, verb, AID); }));
+            if (!AWarning)
+                return;
+            ACommand.SetOnConfirm(TVdcActionView::TYesNoConfirmator(
+                [AContext, AWarning, AKind, verb, AID](QString &, QString &, QString &AQuestion) {
+                    AQuestion = AWarning(AID, verb, AKind.Name(AContext.Factory, AID));
+                }));
+        };
+    };
+    TBarMenuView_RecordStatus *view
+        = TBarMenuView_RecordStatus::Link(ABarMenuManager, ABarSubItem, AActionManager, AKind.Single, AKind.Plural,
+            {{AKind.EnableInfo, write(AKind.Enable), {}}, {AKind.DisableInfo, write(AKind.Disable), checked("disable")},
+                {AKind.DeleteInfo, write(AKind.Delete), checked("delete")}});
+    // The same for every record, so registered once.
+    for (int i = 0; i < 3; ++i)
+        view->Command(i)->AddOnPermit(TVdcActionView::TPermissioner(
+            [] { return HasAdministratorPrivileges() ? QString() : HasAdministratorPrivilegesReason(); }));
+    return view;
+}
+
+} // namespace
+
+TBarMenuView_RecordStatus *TBarMenuView_TaskTemplateStatus::Link(TBarMenuManager *ABarMenuManager,
+    TBarSubItem *ABarSubItem, TVdcActionManager *AActionManager, const TRecordStatusContext &AContext,
+    TTemplateInUseWarning AWarning)
+{
+    using R = TDBC_TaskTemplateRecord;
+    const TTemplateKind kind {"task template", "task templates",
+        static_cast<void (*)(TDBC_Factory *, qint64, const TWF_WriteFrame &)>(&R::EnableTaskTemplate),
+        static_cast<void (*)(TDBC_Factory *, qint64, const TWF_WriteFrame &)>(&R::DisableTaskTemplate),
+        static_cast<void (*)(TDBC_Factory *, qint64, const TWF_WriteFrame &)>(&R::DeleteTaskTemplate),
+        [](TDBC_Factory *AFactory, const QString &AVerb, qint64 AID) {
+            return R::ValidateTaskTemplateDeleteOrDisable(AFactory, AVerb, AID);
+        },
+        [](TDBC_Factory *AFactory, qint64 AID) {
+            return AFactory->GetDBC<TDBC_TaskTemplates>()->GetTaskTemplateName(AID);
+        },
+        {"enable", "enabled", 60, 416, edEnabled, 500, 401}, {"disable", "disabled", 59, 417, edDisabled, 499, 400},
+        {"delete", "deleted", 58, 418, edDeleted, 498, 399}};
+    return LinkTemplateStatus(ABarMenuManager, ABarSubItem, AActionManager, AContext, AWarning, kind);
+}
+
+void TBarMenuView_TaskTemplateStatus::SetOnStatusChange(
+    TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
+{
+    SetEnabledOrDeletedHandler(AView, std::move(AHandler));
+}
+
+TBarMenuView_RecordStatus *TBarMenuView_ProjectTemplateStatus::Link(TBarMenuManager *ABarMenuManager,
+    TBarSubItem *ABarSubItem, TVdcActionManager *AActionManager, const TRecordStatusContext &AContext,
+    TTemplateInUseWarning AWarning)
+{
+    using R = TDBC_ProjectTemplateRecord;
+    const auto name = [](TDBC_Factory *AFactory, qint64 AID) {
+        return AFactory->GetDBC<TDBC_ProjectTemplates>()->GetProjectTemplateName(AID);
+    };
+    const TTemplateKind kind {"project template", "project templates",
+        static_cast<void (*)(TDBC_Factory *, qint64, const TWF_WriteFrame &)>(&R::EnableProjectTemplate),
+        static_cast<void (*)(TDBC_Factory *, qint64, const TWF_WriteFrame &)>(&R::DisableProjectTemplate),
+        static_cast<void (*)(TDBC_Factory *, qint64, const TWF_WriteFrame &)>(&R::DeleteProjectTemplate),
+        [name](TDBC_Factory *AFactory, const QString &AVerb, qint64 AID) {
+            return R::ValidateProjectTemplateDeleteOrDisable(AFactory, AVerb, AID, name(AFactory, AID));
+        },
+        name, {"enable", "enabled", 60, 416, edEnabled, 493, 394},
+        {"disable", "disabled", 59, 417, edDisabled, 492, 393}, {"delete", "deleted", 58, 418, edDeleted, 491, 392}};
+    return LinkTemplateStatus(ABarMenuManager, ABarSubItem, AActionManager, AContext, AWarning, kind);
+}
+
+void TBarMenuView_ProjectTemplateStatus::SetOnStatusChange(
+    TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
+{
+    SetEnabledOrDeletedHandler(AView, std::move(AHandler));
+}
+
+TBarMenuView_RecordStatus *TBarMenuView_CalendarAccountStatus::Link(TBarMenuManager *ABarMenuManager,
+    TBarSubItem *ABarSubItem, TVdcActionManager *AActionManager, const TRecordStatusContext &AContext,
+    TCalendarAccountWrites AWrites)
+{
+    const auto write = [AContext](std::function<void(qint64, void *, TStdPooledThread *)> AWrite) {
+        return [AContext, AWrite](qint64 AID, qint32, TStdPooledThread *AThread) {
+            if (!AWrite)
+                throw Exception(
+                    QStringLiteral("Calendar accounts cannot be changed: the calendars are not installed."));
+            AWrite(AID, AContext.Broadcaster, AThread);
+        };
+    };
+    return TBarMenuView_RecordStatus::Link(ABarMenuManager, ABarSubItem, AActionManager, "calendar account",
+        "calendar accounts",
+        {{{"enable", "enabled", 60, 416, edEnabled, 570, 439}, write(AWrites.Enable), {}},
+            {{"disable", "disabled", 59, 417, edDisabled, 572, 441}, write(AWrites.Disable), {}},
+            {{"delete", "deleted", 58, 418, edDeleted, 571, 440}, write(AWrites.Delete), {}}});
+}
+
+void TBarMenuView_CalendarAccountStatus::SetOnStatusChange(
+    TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
+{
+    SetEnabledOrDeletedHandler(AView, std::move(AHandler));
 }
 
 TBarMenuView_RecordStatus *TBarMenuView_CustomerStatus::Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,

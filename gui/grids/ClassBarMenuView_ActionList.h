@@ -165,6 +165,38 @@ struct TBarMenuView_ProblemTriggerStatus {
         TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
 };
 
+/// The warning asked before a template in use is disabled or deleted (AVerb "disable" or "delete"), from
+/// the templates' GUI helpers; empty gives the default question.
+using TTemplateInUseWarning = std::function<QString(qint64 ATemplateID, const QString &AVerb, const QString &AName)>;
+
+/// Every command requires administrator privileges; disabling and deleting are validated by the
+/// record layer and asked first.
+struct TBarMenuView_TaskTemplateStatus {
+    static TBarMenuView_RecordStatus *Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
+        TVdcActionManager *AActionManager, const TRecordStatusContext &AContext, TTemplateInUseWarning AWarning);
+    static void SetOnStatusChange(
+        TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
+};
+
+struct TBarMenuView_ProjectTemplateStatus {
+    static TBarMenuView_RecordStatus *Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
+        TVdcActionManager *AActionManager, const TRecordStatusContext &AContext, TTemplateInUseWarning AWarning);
+    static void SetOnStatusChange(
+        TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
+};
+
+/// The writes of the calendar-account controller, which its subsystem provides; each raises on failure.
+struct TCalendarAccountWrites {
+    std::function<void(qint64 AID, void *ABroadcaster, TStdPooledThread *AThread)> Enable, Disable, Delete;
+};
+
+struct TBarMenuView_CalendarAccountStatus {
+    static TBarMenuView_RecordStatus *Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
+        TVdcActionManager *AActionManager, const TRecordStatusContext &AContext, TCalendarAccountWrites AWrites);
+    static void SetOnStatusChange(
+        TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
+};
+
 struct TBarMenuView_CustomerStatus {
     static TBarMenuView_RecordStatus *Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
         TVdcActionManager *AActionManager, const TRecordStatusContext &AContext);

@@ -3,10 +3,12 @@
 // state codes reach the editors' handlers as their kinds.
 #include "gui/grids/ClassBarMenuView_ActionList.h"
 
+#include "datacache/UserRoleMask.h"
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "platform/widgets/Action.h"
+#include "security/PermissionFacts.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,44 @@ TEST_F(ActionListStatus, StateCodesReachTheHandlersAsTheirKinds)
     TBarMenuView_GuiReportStatus::SetOnStatusChange(view, nullptr);
     notify(0);
     EXPECT_EQ(deleted.size(), 3) << "no handler, no call";
+}
+
+namespace {
+
+class RoleFacts : public IPermissionFacts
+{
+public:
+    qint64 GetCurrentUserID() const override { return 7; }
+    qint32 GetCurrentUserRoles() const override { return Roles; }
+    int GetTablesVersionDB() const override { return 205; }
+    std::optional<TPermissionUserFacts> FindUser(qint64) const override { return std::nullopt; }
+    QString GetUserNameByID(qint64) const override { return QString(); }
+    bool GetTaskTemplateRequireManagerToClose(qint64) const override { return false; }
+    bool CanContinueWorkflowOnFailure(qint64) const override { return false; }
+    bool GetProjectTemplateRequireManagerToClose(qint64) const override { return false; }
+    qint32 Roles = 0;
+};
+
+} // namespace
+
+TEST_F(ActionListStatus, TemplateCommandsAreForAdministratorsWhateverTheRecord)
+{
+    auto facts = std::make_shared<RoleFacts>();
+    SetPermissionFacts(facts);
+    TBarMenuView_RecordStatus *view = TBarMenuView_TaskTemplateStatus::Link(
+        &Manager, new TBarSubItem(&Bars), &Actions, TRecordStatusContext {}, nullptr);
+    view->Build();
+    for (qint64 id : {1, 2, 3})
+        view->SetRecordID(id);
+    view->ShowStatus(edDisabled);
+    for (int command = 0; command < 3; ++command) {
+        facts->Roles = urUser;
+        EXPECT_FALSE(view->Command(command)->IsPermitted()) << command;
+        facts->Roles = urAdministrator;
+        EXPECT_TRUE(view->Command(command)->IsPermitted()) << command;
+    }
+    EXPECT_EQ(view->Command(2)->SmallImageIndex(), 498) << "the deleted state's icon";
+    SetPermissionFacts(nullptr);
 }
 
 TEST_F(ActionListStatus, AnEmptyListSaysSo)

@@ -1,0 +1,74 @@
+// The client state menu against the server: each command writes through the client record, a deleted
+// client is undeleted with the state chosen, and the menu follows the written state.
+#include "gui/grids/ClassBarMenuView_ActionList.h"
+
+#include "foundation/threads/StdWinSynchronizer.h"
+#include "platform/widgets/Action.h"
+#include "records/clients/tests/ClientRecordsDbTestSupport.h"
+#include "testsupport/PrintQt.h"
+
+#include <gtest/gtest.h>
+
+using namespace bcv;
+using namespace bcv::test;
+
+namespace {
+
+class ClientStateMenu : public ClientRecordsDatabase
+{
+protected:
+    QString Stored() const
+    {
+        return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', CUSTOMER_ACTIVE, CUSTOMER_DELETED) FROM TT_CUSTOMERS"))
+            .value(0);
+    }
+    void Run(TBarMenuView_RecordStatus *AView, int ACommand)
+    {
+        Actions.UpdateAllControls(true, true);
+        ASSERT_TRUE(AView->Command(ACommand)->Action()->isEnabled()) << ACommand;
+        AView->Command(ACommand)->Action()->Execute();
+        AView->WaitForWrites();
+        WaitForWrites();
+        Bars.Synchronizer()->ProcessQueue(false);
+    }
+
+    TBarManager BarItems;
+    TBarMenuManager Bars;
+    TVdcActionManager Actions;
+};
+
+} // namespace
+
+TEST_F(ClientStateMenu, CommandsWriteTheClientAndUndeleteWithTheChosenState)
+{
+    const qint64 id = NewClient({{"CUSTOMER_TP_LAST_NAME", Variant(QStringLiteral("Smith"))}});
+    ASSERT_GT(id, 0);
+    QStringList errors;
+    const TCommandErrorHandler previous
+        = SetCommandErrorHandler([&errors](const QString &AMessage) { errors << AMessage; });
+    TRecordStatusContext context {FA, [this] { return Session(); }, this};
+    TBarMenuView_RecordStatus *view
+        = TBarMenuView_CustomerStatus::Link(&Bars, new TBarSubItem(&BarItems), &Actions, context);
+    view->Build();
+    QList<int> shown;
+    TBarMenuView_CustomerStatus::SetOnStatusChange(view, [&](TCustomerStatus AStatus) { shown << int(AStatus); });
+    view->SetRecordID(id);
+    view->ShowStatus(csActive);
+
+    const struct {
+        int Command;
+        const char *Stored;
+    } steps[] = {
+        {1, "0|0"}, // inactivate
+        {2, "0|1"}, // delete
+        {0, "1|0"}, // activate a deleted client: undeleted as active
+        {2, "0|1"}, {1, "0|0"}, // inactivate a deleted client: undeleted as inactive
+    };
+    for (const auto &s : steps) {
+        Run(view, s.Command);
+        EXPECT_EQ(Stored(), QLatin1String(s.Stored)) << "command " << s.Command;
+    }
+    EXPECT_EQ(shown, QList<int>({1, 2, 0, 2, 1}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+    SetCommandErrorHandler(previous);
+}
