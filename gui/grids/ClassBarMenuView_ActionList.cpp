@@ -262,7 +262,9 @@ void SetHandler(
     AView->SetOnStatusChange(AHasHandler ? std::move(AWrapped) : nullptr);
 }
 
-void SetEnabledOrDeletedHandler(
+} // namespace
+
+void TBarMenuView_EnabledOrDeletedStatus::SetOnStatusChange(
     TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
 {
     SetHandler(AView, bool(AHandler), [AHandler](qint32 ACode) {
@@ -271,8 +273,6 @@ void SetEnabledOrDeletedHandler(
         AHandler(TEnabledOrDeletedStatus(ACode));
     });
 }
-
-} // namespace
 
 TBarMenuView_RecordStatus *TBarMenuView_GuiReportStatus::Link(TBarMenuManager *ABarMenuManager,
     TBarSubItem *ABarSubItem, TVdcActionManager *AActionManager, const TRecordStatusContext &AContext)
@@ -333,12 +333,6 @@ TBarMenuView_RecordStatus *TBarMenuView_ProblemTriggerStatus::Link(TBarMenuManag
                     TDBC_ProblemTriggerRecord::DeleteProblemTrigger(AContext.Factory, AID, true, frame(AThread));
                 },
                 ask(true)}});
-}
-
-void TBarMenuView_ProblemTriggerStatus::SetOnStatusChange(
-    TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
-{
-    SetEnabledOrDeletedHandler(AView, std::move(AHandler));
 }
 
 namespace {
@@ -409,12 +403,6 @@ TBarMenuView_RecordStatus *TBarMenuView_TaskTemplateStatus::Link(TBarMenuManager
     return LinkTemplateStatus(ABarMenuManager, ABarSubItem, AActionManager, AContext, AWarning, kind);
 }
 
-void TBarMenuView_TaskTemplateStatus::SetOnStatusChange(
-    TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
-{
-    SetEnabledOrDeletedHandler(AView, std::move(AHandler));
-}
-
 TBarMenuView_RecordStatus *TBarMenuView_ProjectTemplateStatus::Link(TBarMenuManager *ABarMenuManager,
     TBarSubItem *ABarSubItem, TVdcActionManager *AActionManager, const TRecordStatusContext &AContext,
     TTemplateInUseWarning AWarning)
@@ -435,12 +423,6 @@ TBarMenuView_RecordStatus *TBarMenuView_ProjectTemplateStatus::Link(TBarMenuMana
     return LinkTemplateStatus(ABarMenuManager, ABarSubItem, AActionManager, AContext, AWarning, kind);
 }
 
-void TBarMenuView_ProjectTemplateStatus::SetOnStatusChange(
-    TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
-{
-    SetEnabledOrDeletedHandler(AView, std::move(AHandler));
-}
-
 TBarMenuView_RecordStatus *TBarMenuView_CalendarAccountStatus::Link(TBarMenuManager *ABarMenuManager,
     TBarSubItem *ABarSubItem, TVdcActionManager *AActionManager, const TRecordStatusContext &AContext,
     TCalendarAccountWrites AWrites)
@@ -458,12 +440,6 @@ TBarMenuView_RecordStatus *TBarMenuView_CalendarAccountStatus::Link(TBarMenuMana
         {{{"enable", "enabled", 60, 416, edEnabled, 570, 439}, write(AWrites.Enable), {}},
             {{"disable", "disabled", 59, 417, edDisabled, 572, 441}, write(AWrites.Disable), {}},
             {{"delete", "deleted", 58, 418, edDeleted, 571, 440}, write(AWrites.Delete), {}}});
-}
-
-void TBarMenuView_CalendarAccountStatus::SetOnStatusChange(
-    TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler)
-{
-    SetEnabledOrDeletedHandler(AView, std::move(AHandler));
 }
 
 TBarMenuView_RecordStatus *TBarMenuView_CustomerStatus::Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,

@@ -154,15 +154,19 @@ struct TBarMenuView_GuiReportStatus {
     static void SetOnStatusChange(TBarMenuView_ActionList *AView, std::function<void(bool ADeleted)> AHandler);
 };
 
-struct TBarMenuView_ProblemTriggerStatus {
+/// The members whose states are enabled, disabled and deleted.
+struct TBarMenuView_EnabledOrDeletedStatus {
+    /// Raises "Invalid TEnabledOrDeletedStatus code: " and the code for a code outside 0..2.
+    static void SetOnStatusChange(
+        TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
+};
+
+struct TBarMenuView_ProblemTriggerStatus : TBarMenuView_EnabledOrDeletedStatus {
     /// The number of pending problems a trigger raised, for the disable and delete questions.
     using TProblemCounter = std::function<qint64(qint64 AProblemTriggerID)>;
     static TBarMenuView_RecordStatus *Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
         TVdcActionManager *AActionManager, const TRecordStatusContext &AContext, TProblemCounter AProblemCounter,
         std::function<QString()> ATriggerName);
-    /// Raises "Invalid TEnabledOrDeletedStatus code: " and the code for a code outside 0..2.
-    static void SetOnStatusChange(
-        TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
 };
 
 /// The warning asked before a template in use is disabled or deleted (AVerb "disable" or "delete"), from
@@ -171,18 +175,14 @@ using TTemplateInUseWarning = std::function<QString(qint64 ATemplateID, const QS
 
 /// Every command requires administrator privileges; disabling and deleting are validated by the
 /// record layer and asked first.
-struct TBarMenuView_TaskTemplateStatus {
+struct TBarMenuView_TaskTemplateStatus : TBarMenuView_EnabledOrDeletedStatus {
     static TBarMenuView_RecordStatus *Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
         TVdcActionManager *AActionManager, const TRecordStatusContext &AContext, TTemplateInUseWarning AWarning);
-    static void SetOnStatusChange(
-        TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
 };
 
-struct TBarMenuView_ProjectTemplateStatus {
+struct TBarMenuView_ProjectTemplateStatus : TBarMenuView_EnabledOrDeletedStatus {
     static TBarMenuView_RecordStatus *Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
         TVdcActionManager *AActionManager, const TRecordStatusContext &AContext, TTemplateInUseWarning AWarning);
-    static void SetOnStatusChange(
-        TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
 };
 
 /// The writes of the calendar-account controller, which its subsystem provides; each raises on failure.
@@ -190,11 +190,9 @@ struct TCalendarAccountWrites {
     std::function<void(qint64 AID, void *ABroadcaster, TStdPooledThread *AThread)> Enable, Disable, Delete;
 };
 
-struct TBarMenuView_CalendarAccountStatus {
+struct TBarMenuView_CalendarAccountStatus : TBarMenuView_EnabledOrDeletedStatus {
     static TBarMenuView_RecordStatus *Link(TBarMenuManager *ABarMenuManager, TBarSubItem *ABarSubItem,
         TVdcActionManager *AActionManager, const TRecordStatusContext &AContext, TCalendarAccountWrites AWrites);
-    static void SetOnStatusChange(
-        TBarMenuView_ActionList *AView, std::function<void(TEnabledOrDeletedStatus AStatus)> AHandler);
 };
 
 struct TBarMenuView_CustomerStatus {

@@ -7,8 +7,8 @@
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/grids/tests/GridsTestFakes.h"
 #include "platform/widgets/Action.h"
-#include "security/PermissionFacts.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -170,27 +170,9 @@ TEST_F(ActionListStatus, StateCodesReachTheHandlersAsTheirKinds)
     EXPECT_EQ(deleted.size(), 3) << "no handler, no call";
 }
 
-namespace {
-
-class RoleFacts : public IPermissionFacts
-{
-public:
-    qint64 GetCurrentUserID() const override { return 7; }
-    qint32 GetCurrentUserRoles() const override { return Roles; }
-    int GetTablesVersionDB() const override { return 205; }
-    std::optional<TPermissionUserFacts> FindUser(qint64) const override { return std::nullopt; }
-    QString GetUserNameByID(qint64) const override { return QString(); }
-    bool GetTaskTemplateRequireManagerToClose(qint64) const override { return false; }
-    bool CanContinueWorkflowOnFailure(qint64) const override { return false; }
-    bool GetProjectTemplateRequireManagerToClose(qint64) const override { return false; }
-    qint32 Roles = 0;
-};
-
-} // namespace
-
 TEST_F(ActionListStatus, TemplateCommandsAreForAdministratorsWhateverTheRecord)
 {
-    auto facts = std::make_shared<RoleFacts>();
+    auto facts = std::make_shared<TestPermissionFacts>();
     SetPermissionFacts(facts);
     TBarMenuView_RecordStatus *view = TBarMenuView_TaskTemplateStatus::Link(
         &Manager, new TBarSubItem(&Bars), &Actions, TRecordStatusContext {}, nullptr);

@@ -3,7 +3,7 @@
 // the work-time list's select and counts run on the server.
 #include "gui/grids/ClassBarMenuFilterViewCounterHelpers.h"
 #include "gui/grids/WorkTimeQueries.h"
-#include "gui/grids/tests/WorkTimeTestSupport.h"
+#include "gui/grids/tests/GridsTestFakes.h"
 
 #include "datacache/UserRoleMask.h"
 #include "datacache/tests/DataCacheTestSupport.h"
@@ -12,7 +12,6 @@
 #include "records/notes/ClassDBC_Notes.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "security/ClassDBC_UserActions.h"
-#include "security/PermissionFacts.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +20,6 @@ using namespace bcv;
 using namespace bcv::test;
 
 namespace {
-
-/// User 7, with or without billing privileges.
-class TestFacts : public IPermissionFacts
-{
-public:
-    qint64 GetCurrentUserID() const override { return 7; }
-    qint32 GetCurrentUserRoles() const override { return Roles; }
-    int GetTablesVersionDB() const override { return 205; }
-    std::optional<TPermissionUserFacts> FindUser(qint64) const override { return std::nullopt; }
-    QString GetUserNameByID(qint64) const override { return QString(); }
-    bool GetTaskTemplateRequireManagerToClose(qint64) const override { return false; }
-    bool CanContinueWorkflowOnFailure(qint64) const override { return false; }
-    bool GetProjectTemplateRequireManagerToClose(qint64) const override { return false; }
-    qint32 Roles = 0;
-};
 
 /// A changed row: its id, an optional deleted flag and 64-bit fields.
 std::unique_ptr<TSQL_Record> Row(const QString &AIdField, const QString &ADeletedField, bool ADeleted,
@@ -55,7 +39,7 @@ void Deliver(TCounterDBCMT &ACounter, TDBC_EntityType AEntity, TDBC_TransactionT
     ACounter.HandleDBCMT(mt);
 }
 
-class RecordCountersDb : public DataCacheDatabase
+class RecordCountersDb : public TwoWorkstations
 {
 protected:
     void SetUp() override
@@ -65,6 +49,7 @@ protected:
         RegisterNoteRecords();
         TDBC_Factory::RegisterClass<TDBC_UserActions>();
         TDBC_Factory::RegisterClass<TDBC_GlWorkTime>();
+        // The tables and rows come before the workstations connect: TwoWorkstations::SetUp is skipped.
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -85,7 +70,7 @@ protected:
         FA->Connect();
         FB->Connect();
         SetValueDescriptorFactory(FA);
-        FFacts = std::make_shared<TestFacts>();
+        FFacts = std::make_shared<TestPermissionFacts>();
         SetPermissionFacts(FFacts);
         FManager = std::make_unique<TBarMenuFilterManager>();
     }
@@ -125,27 +110,14 @@ protected:
     }
     bool ShownBecomes(int AValue)
     {
-        return PollUntil(*FA, [&] { return !FShown.isEmpty() && FShown.last() == AValue; });
-    }
-    static bool PollUntil(TDBC_Factory &AWorkstation, const std::function<bool()> &APredicate)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            AWorkstation.WakeUpPolling();
-            if (RunEventLoopUntil(APredicate, 200))
-                return true;
-        } while (timer.elapsed() < 30000);
-        return false;
+        return PollUntil(*FA, [&] { return !FShown.isEmpty() && FShown.last() == AValue; }, 30000);
     }
     TCaptionBuilder Shown()
     {
         return [this](int ACount) { FShown << ACount; };
     }
 
-    TDBC_Factory *FA = nullptr;
-    TDBC_Factory *FB = nullptr;
-    std::shared_ptr<TestFacts> FFacts;
+    std::shared_ptr<TestPermissionFacts> FFacts;
     std::unique_ptr<TBarMenuFilterManager> FManager;
     QList<int> FShown;
 };

@@ -2,7 +2,7 @@
 // schema versions where the work-time select changes.
 #include "gui/grids/ClassBarMenuFilterViewCounterHelpers.h"
 #include "gui/grids/WorkTimeQueries.h"
-#include "gui/grids/tests/WorkTimeTestSupport.h"
+#include "gui/grids/tests/GridsTestFakes.h"
 
 #include "foundation/containers/StdRecordDictionary.h"
 #include "sql/driver/SQL_Parameters.h"

@@ -1,10 +1,12 @@
-// A stand-in for the billing subsystem's work-time controller: a controller of TT_WORK_TIME under the
-// class name the work-time routines look up, with the columns the counters match on.
+// Stand-ins of what the grids tests stand on: the billing subsystem's work-time controller (a controller
+// of TT_WORK_TIME under the class name the work-time routines look up, with the columns the counters match
+// on), the session's permission facts, and the statement text of a builder.
 #pragma once
 
 #include "datacache/ClassDBC_Base.h"
 #include "datacache/DBC_Factory.h"
 #include "gui/grids/WorkTimeQueries.h"
+#include "security/PermissionFacts.h"
 #include "sql/rows/ClassSQL_Record.h"
 
 #include <QRegularExpression>
@@ -41,6 +43,21 @@ public:
     }
     int IDX_WT_ID = -1, IDX_WT_DELETED = -1, IDX_WT_OWNER = -1, IDX_CUSTOMER_ID = -1, IDX_TASK_ID = -1,
         IDX_TICKET_ID = -1, IDX_WT_DBCMT_ID = -1;
+};
+
+/// User 7 with the roles given.
+class TestPermissionFacts : public IPermissionFacts
+{
+public:
+    qint64 GetCurrentUserID() const override { return 7; }
+    qint32 GetCurrentUserRoles() const override { return Roles; }
+    int GetTablesVersionDB() const override { return 205; }
+    std::optional<TPermissionUserFacts> FindUser(qint64) const override { return std::nullopt; }
+    QString GetUserNameByID(qint64) const override { return QString(); }
+    bool GetTaskTemplateRequireManagerToClose(qint64) const override { return false; }
+    bool CanContinueWorkflowOnFailure(qint64) const override { return false; }
+    bool GetProjectTemplateRequireManagerToClose(qint64) const override { return false; }
+    qint32 Roles = 0;
 };
 
 /// The statement of a builder with its generated parameter names reduced to ":w", CR LF shown as "|".
