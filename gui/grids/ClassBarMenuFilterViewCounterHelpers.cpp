@@ -132,7 +132,7 @@ TCounterDBCMT *AddStatusCounter(
             if (!cache)
                 throw Exception(QStringLiteral("Failed to locate DBC controller: ") + cacheClass);
             cache->SendToConsumer_Counter(
-                ConsumerOf(ACounter), [ACounter](TSQL_Record *ARecord) { return ACounter->IsCountedRecord(*ARecord); });
+                ConsumerOf(ACounter), [ACounter](TSQL_Record *ARecord) { return ACounter->PassesFilter(*ARecord); });
         };
     });
 }
@@ -258,6 +258,17 @@ bool TBarMenuFilterView_CustomFieldCounter::IsCountedRecord(const TSQL_Fields &A
     return (bits & (qint64(1) << int(FCustomFieldEntityType))) != 0;
 }
 
+namespace {
+
+// A cached record is deleted by its flag: the change log hands it on as a delete with the flag set, so
+// the status test of the row as it arrives would never count it out.
+bool IsMarkedDeleted(const TSQL_Fields &ARecord)
+{
+    return ARecord.GetDeletedValue();
+}
+
+} // namespace
+
 TBarMenuFilterViewEnabledOrDeletedStatusCounterDBCMT::TBarMenuFilterViewEnabledOrDeletedStatusCounterDBCMT(
     const TBarMenuFilterView_EnabledOrDeletedStatus *AFilter, int AMinimumTablesVersion,
     const QString &AEnabledFieldName, TDBC_EntityType AEntityType)
@@ -265,10 +276,16 @@ TBarMenuFilterViewEnabledOrDeletedStatusCounterDBCMT::TBarMenuFilterViewEnabledO
       FFilter_EnabledOrDeletedStatus(AFilter),
       FEnabledFieldName(AEnabledFieldName)
 {
+    SetCounterRestarter(&IsMarkedDeleted);
     EnableFromTablesVersion(AMinimumTablesVersion);
 }
 
 bool TBarMenuFilterViewEnabledOrDeletedStatusCounterDBCMT::IsCountedRecord(const TSQL_Fields &ARecord) const
+{
+    return ARecord.GetDeletedValue() || PassesFilter(ARecord);
+}
+
+bool TBarMenuFilterViewEnabledOrDeletedStatusCounterDBCMT::PassesFilter(const TSQL_Fields &ARecord) const
 {
     const Variant enabled = ARecord.GetValueByName(FEnabledFieldName);
     return FFilter_EnabledOrDeletedStatus->EvaluateFilter(
@@ -279,10 +296,16 @@ TBarMenuFilterViewDeletedNonDeletedStatusCounterDBCMT::TBarMenuFilterViewDeleted
     const TBarMenuFilterView_DeletedNonDeletedStatus *AFilter, int AMinimumTablesVersion, TDBC_EntityType AEntityType)
     : TBarMenuFilterViewCounterBaseDBCMT(AEntityType), FFilter_DeletedNonDeletedStatus(AFilter)
 {
+    SetCounterRestarter(&IsMarkedDeleted);
     EnableFromTablesVersion(AMinimumTablesVersion);
 }
 
 bool TBarMenuFilterViewDeletedNonDeletedStatusCounterDBCMT::IsCountedRecord(const TSQL_Fields &ARecord) const
+{
+    return ARecord.GetDeletedValue() || PassesFilter(ARecord);
+}
+
+bool TBarMenuFilterViewDeletedNonDeletedStatusCounterDBCMT::PassesFilter(const TSQL_Fields &ARecord) const
 {
     return FFilter_DeletedNonDeletedStatus->EvaluateFilter(ARecord.GetDeletedValue());
 }

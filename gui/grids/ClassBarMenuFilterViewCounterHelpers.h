@@ -108,13 +108,18 @@ private:
     TCustomFieldEntityType FCustomFieldEntityType;
 };
 
-/// Cached rows whose deleted and enabled flags pass a status filter.
+/// Cached rows whose deleted and enabled flags pass a status filter. A row that arrives marked deleted
+/// (how cached records are deleted) is judged by a recount of the cache: its flags no longer say
+/// whether it was counted.
 class TBarMenuFilterViewEnabledOrDeletedStatusCounterDBCMT : public TBarMenuFilterViewCounterBaseDBCMT
 {
 public:
     TBarMenuFilterViewEnabledOrDeletedStatusCounterDBCMT(const TBarMenuFilterView_EnabledOrDeletedStatus *AFilter,
         int AMinimumTablesVersion, const QString &AEnabledFieldName, TDBC_EntityType AEntityType);
-    /// A null enabled flag counts as disabled.
+    /// Whether the row passes the filter now; a null enabled flag counts as disabled.
+    bool PassesFilter(const TSQL_Fields &ARecord) const;
+
+protected:
     bool IsCountedRecord(const TSQL_Fields &ARecord) const override;
 
 private:
@@ -122,12 +127,16 @@ private:
     QString FEnabledFieldName;
 };
 
-/// Cached rows whose deleted flag passes a status filter.
+/// Cached rows whose deleted flag passes a status filter; a row that arrives marked deleted is judged by a
+/// recount of the cache.
 class TBarMenuFilterViewDeletedNonDeletedStatusCounterDBCMT : public TBarMenuFilterViewCounterBaseDBCMT
 {
 public:
     TBarMenuFilterViewDeletedNonDeletedStatusCounterDBCMT(const TBarMenuFilterView_DeletedNonDeletedStatus *AFilter,
         int AMinimumTablesVersion, TDBC_EntityType AEntityType);
+    bool PassesFilter(const TSQL_Fields &ARecord) const;
+
+protected:
     bool IsCountedRecord(const TSQL_Fields &ARecord) const override;
 
 private:

@@ -110,7 +110,8 @@ protected:
     }
     bool ShownBecomes(int AValue)
     {
-        return PollUntil(*FA, [&] { return !FShown.isEmpty() && FShown.last() == AValue; }, 30000);
+        return PollUntil(
+            *FA, [&] { return !FShown.isEmpty() && FShown.last() == AValue; }, 30000);
     }
     TCaptionBuilder Shown()
     {
@@ -300,6 +301,6 @@ TEST_F(RecordCountersDb, ChangedRowsCountByTheirOwnTest)
     for (const auto &r : rows) {
         auto account
             = Row(QStringLiteral("SEA_ID"), QStringLiteral("SEA_DELETED"), r.Deleted, {{"SEA_ENABLED", r.Enabled}});
-        EXPECT_EQ(accounts->IsCountedRecord(*account), r.Counted) << r.Deleted;
+        EXPECT_EQ(accounts->PassesFilter(*account), r.Counted) << r.Deleted;
     }
 }

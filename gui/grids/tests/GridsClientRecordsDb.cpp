@@ -1,8 +1,11 @@
-// The client state menu against the server: each command writes through the client record, a deleted
-// client is undeleted with the state chosen, and the menu follows the written state.
+// The client records seen from the grids, against the server: the client state menu writes through the
+// client record (a deleted client is undeleted with the state chosen) and follows the written state; a
+// status counter counts a cache and follows the other workstation's writes.
+#include "gui/grids/ClassBarMenuFilterViewCounterHelpers.h"
 #include "gui/grids/ClassBarMenuView_ActionList.h"
 
 #include "foundation/threads/StdWinSynchronizer.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
 #include "platform/widgets/Action.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"
 #include "testsupport/PrintQt.h"
@@ -71,4 +74,38 @@ TEST_F(ClientStateMenu, CommandsWriteTheClientAndUndeleteWithTheChosenState)
     EXPECT_EQ(shown, QList<int>({1, 2, 0, 2, 1}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
     SetCommandErrorHandler(previous);
+}
+
+TEST_F(ClientStateMenu, ServicesCounterCountsTheCacheAndFollowsTheOtherWorkstation)
+{
+    const ISQL_FrameWorkSessionMutexPtr session = Session();
+    const qint64 books = TDBC_ServicesProvidedRecord::CreateNewServicesProvided(
+        FA, QStringLiteral("Bookkeeping"), session, this, nullptr);
+    WaitForWrites();
+    ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Services(FB).GetRecordIntf(books)); }));
+
+    // The counter lives on workstation B; A writes.
+    SetValueDescriptorFactory(FB);
+    TBarMenuFilterManager filters;
+    auto *status = TBarMenuFilterView_DeletedNonDeletedStatus::AddHidden(&filters);
+    status->SetFilterValue(dnfNonDeleted, TBarMenuFilterView::fceNo);
+    QList<int> shown;
+    TCounterDBCMT *counter = TBarMenuFilterView_DeletedNonDeletedStatusCounterHelper::AddServicesProvidedCounter(
+        status, [&shown](int ACount) { shown << ACount; });
+    EXPECT_TRUE(counter->IsDBCMTEnabled()) << "from schema 201";
+    counter->RunCounter();
+    EXPECT_EQ(shown, QList<int>({1})) << "counted over the cache at once";
+
+    const qint64 payroll
+        = TDBC_ServicesProvidedRecord::CreateNewServicesProvided(FA, QStringLiteral("Payroll"), session, this, nullptr);
+    WaitForWrites();
+    ASSERT_TRUE(PollUntil(*FB, [&] { return shown.last() == 2; }));
+    TDBC_ServicesProvidedRecord::DeleteServicesProvided(FA, payroll, false, session, this, nullptr);
+    WaitForWrites();
+    ASSERT_TRUE(PollUntil(*FB, [&] { return shown.last() == 1; })) << "a service marked deleted leaves the live count";
+
+    status->SetFilterValue(dnfDeleted, TBarMenuFilterView::fceNo);
+    counter->RunCounter();
+    EXPECT_EQ(shown.last(), 1) << "the deleted one";
+    SetValueDescriptorFactory(nullptr);
 }
