@@ -107,5 +107,12 @@ TEST_F(ClientStateMenu, ServicesCounterCountsTheCacheAndFollowsTheOtherWorkstati
     status->SetFilterValue(dnfDeleted, TBarMenuFilterView::fceNo);
     counter->RunCounter();
     EXPECT_EQ(shown.last(), 1) << "the deleted one";
+
+    // The office list's feed filters a cache the same way (here the services' cache).
+    TRecordingListener listener;
+    SendOfficesToListener(&Services(FB), status, listener.Listener());
+    EXPECT_EQ(listener.Lines(),
+        QStringList(
+            {QStringLiteral("load-start"), QStringLiteral("item %1").arg(payroll), QStringLiteral("load-finish")}));
     SetValueDescriptorFactory(nullptr);
 }
