@@ -10,6 +10,7 @@
 #include "gui/GridViewColumnScreenTipManager.h"
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewRowPositionManager.h"
 #include "platform/widgets/Action.h"
@@ -20,6 +21,7 @@
 #include "platform/widgets/GridViewData.h"
 #include "security/PermissionFacts.h"
 
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +64,22 @@ struct TViewUpdate {
     explicit TViewUpdate(TGridTableView &AView) : View(AView) { View.BeginUpdate(); }
     ~TViewUpdate() { View.EndUpdate(); }
 };
+
+/// Replaces the target's operator by the source's and appends copies of the source's nodes.
+void CopyFilterList(const TGridFilterCriteriaItemList &AFrom, TGridFilterCriteriaItemList &ATo)
+{
+    ATo.SetBoolOperatorKind(AFrom.BoolOperatorKind());
+    for (int i = 0; i < AFrom.Count(); ++i) {
+        const TGridFilterCriteriaNode *node = AFrom.Items(i);
+        if (node->IsItemList()) {
+            const auto *list = static_cast<const TGridFilterCriteriaItemList *>(node);
+            CopyFilterList(*list, *ATo.AddItemList(list->BoolOperatorKind()));
+        } else {
+            const auto *item = static_cast<const TGridFilterCriteriaItem *>(node);
+            ATo.AddItem(item->ItemLink(), item->OperatorKind(), item->Value(), item->DisplayValue());
+        }
+    }
+}
 
 QString Quote(const QString &AText)
 {
@@ -138,6 +156,11 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
     FBarReportManager->SetOwnerReady([this] { return IsFrameOwnerReady(); });
     FBarReportManager->SetOnFilterChangeReload(TBarMenuFilterManager::TBarFilterChangedEvent([this] { Reload(); }));
     FBarReportManager->SetGridView(grtvGridView);
+    FBarReportManager->SetGridSaver(
+        [this](std::unique_ptr<QBuffer> &AStream, const QString &AName) { SaveViewToStream(AStream, AName); });
+    FBarReportManager->SetGridLoader([this](QIODevice *AStream, int AVersion, const QString &AName) {
+        RestoreView(AStream, AVersion, AName);
+    });
     FGridViewColumnScreenTipManager = std::make_unique<TGridViewColumnScreenTipManager>();
     FGridViewRowPositionManager = std::make_unique<TGridViewRowPositionManager>(grGrid);
 
@@ -1186,15 +1209,20 @@ void TfraGridViewFrame::UpdateInfoPanel()
 {
     if (!FInfoPanel || !FInfoPanelUpdater || IsFrameOwnerCreatingOrDestroying())
         return;
-    // Saved reports are not applied by the report manager yet, so the filter views always count.
-    const bool hasDefaultFilters = FBarReportManager->HasAllDefaultFilters();
+    // A saved report stands for its filters: they are neither counted nor described.
+    const QString reportName = FBarReportManager->ReportName();
+    const QString reportDescription = FBarReportManager->GetReportDescription();
+    const bool hasReport = !reportName.isEmpty();
+    const bool hasDefaultFilters = !hasReport && FBarReportManager->HasAllDefaultFilters();
     int barCount = 0, columnCount = 0;
     QString barDescription, columnDescription;
-    FBarReportManager->GetFilterCountAndDescription(barCount, barDescription, false);
-    GetColumnFiltersDescription(columnCount, columnDescription);
+    if (!hasReport) {
+        FBarReportManager->GetFilterCountAndDescription(barCount, barDescription, false);
+        GetColumnFiltersDescription(columnCount, columnDescription);
+    }
     QString state;
     BuildInfoPanelState(state);
-    QStringList lines {state, hasDefaultFilters ? QStringLiteral("True") : QStringLiteral("False"),
+    QStringList lines {state, reportName, hasDefaultFilters ? QStringLiteral("True") : QStringLiteral("False"),
         QString::number(columnCount), columnDescription, QString::number(barCount), barDescription};
     QString description, entityNameTemplate, otherDescription, infoPanelDescription;
     bool askToSelect = false;
@@ -1215,7 +1243,7 @@ void TfraGridViewFrame::UpdateInfoPanel()
         return;
     const bool wasVisible = isVisible();
     FInfoPanel->BuildText(panelState,
-        [this, hasDefaultFilters, barCount, barDescription, columnCount, columnDescription, description,
+        [this, hasReport, reportDescription, hasDefaultFilters, barCount, barDescription, columnCount, columnDescription, description,
             entityNameTemplate, askToSelect, otherDescription, otherCount,
             infoPanelDescription](TInfoPanel *APanel) mutable {
             APanel->BeginUpdate();
@@ -1228,7 +1256,11 @@ void TfraGridViewFrame::UpdateInfoPanel()
             TBarMenuReportManager *reports = FBarReportManager.get();
             const TReferenceToProcedure clear = [reports] { reports->ResetFilters(); };
             const TReferenceToProcedure reset = [reports] { reports->ResetFiltersToDefaults(); };
-            {
+            if (hasReport) {
+                APanel->AddText(reportDescription + QStringLiteral(" You can "));
+                APanel->AddText(QStringLiteral("reset all filters to defaults"), reset);
+                APanel->AddText(QStringLiteral(" to return to the default view."));
+            } else {
                 QString sentence = description;
                 if (barCount + otherCount > 0)
                     sentence += QStringLiteral(" after running ")
@@ -1430,20 +1462,80 @@ bool TfraGridViewFrame::LoadGridLayout()
     return FGridLayoutLoaded;
 }
 
+void TfraGridViewFrame::WithoutViewFilters(const std::function<void()> &ASave)
+{
+    TGridFilterCriteria &filter = grtvGridView->Filter();
+    ++FFilterLockCount;
+    try {
+        TFilterUpdate update(filter);
+        ClearLikeFilter();
+        ClearGroupingFilter(false);
+        // The filter bar's conditions go out and come back as they stand: resetting and restoring the
+        // filter views would announce two filter changes and reload the grid.
+        TGridFilterCriteria kept;
+        CopyFilterList(*filter.Root(), *kept.Root());
+        for (TBarMenuFilterView *view : FBarReportManager->Filters())
+            if (!view->IsHidden() && view->GridColumn() && view->FilterInfo())
+                while (TGridFilterCriteriaNode *node
+                    = TBarMenuFilterManager::GetFilterByInfo(filter.Root(), view->FilterInfo()))
+                    filter.FreeNode(node);
+        const auto putBack = [&] {
+            filter.Root()->Clear();
+            CopyFilterList(*kept.Root(), *filter.Root());
+            AddLikeFilter();
+            AddGroupingFilter();
+        };
+        try {
+            ASave();
+        } catch (...) {
+            putBack();
+            throw;
+        }
+        putBack();
+    } catch (...) {
+        --FFilterLockCount;
+        throw;
+    }
+    --FFilterLockCount;
+}
+
 void TfraGridViewFrame::SaveGridLayout(bool AForceSave)
 {
     TGuiLayoutManager *manager = GuiLayoutManager();
     if (FGridPath.isEmpty() || !manager || !FColumnManager || (!AForceSave && !HasRecords()))
         return;
-    // Only the user's own column filters are stored: the search and grouping-button parts go out
-    // for the save and come back whatever happens.
+    // Only the user's own column filters are stored.
+    WithoutViewFilters([&] { manager->SaveGridLayout(*FColumnManager, FGridPath); });
+}
+
+void TfraGridViewFrame::SaveViewToStream(std::unique_ptr<QBuffer> &AStream, const QString &)
+{
+    AStream.reset();
+    if (!FColumnManager)
+        return;
+    auto stream = std::make_unique<QBuffer>();
+    stream->open(QIODevice::ReadWrite);
+    WithoutViewFilters([&] { FColumnManager->SaveLayoutToStream(*stream); });
+    AStream = std::move(stream);
+}
+
+void TfraGridViewFrame::RestoreView(QIODevice *AStream, int AVersion, const QString &ARestoreViewName)
+{
+    if (!AStream || !FColumnManager)
+        return;
+    AStream->seek(0);
+    // Reports written before the version column existed are applied without their filter.
+    const bool withFilter = AVersion > 0 && GuiReportsTablesVersion() >= TDBC_GuiReports::VersionColumnTablesVersion;
+    TGridFilterCriteria &filter = grtvGridView->Filter();
     ++FFilterLockCount;
     try {
-        TFilterUpdate update(grtvGridView->Filter());
+        TFilterUpdate update(filter);
         ClearLikeFilter();
         ClearGroupingFilter(false);
         try {
-            manager->SaveGridLayout(*FColumnManager, FGridPath);
+            FColumnManager->LoadLayoutFromStream(*AStream, withFilter, ARestoreViewName);
+            if (!withFilter)
+                filter.Root()->Clear();
         } catch (...) {
             AddLikeFilter();
             AddGroupingFilter();
@@ -1456,6 +1548,10 @@ void TfraGridViewFrame::SaveGridLayout(bool AForceSave)
         throw;
     }
     --FFilterLockCount;
+    // The report's columns stand: the end of the next loading must not put the defaults over them.
+    FGridLayoutLoaded = true;
+    FBestFitApplied = true;
+    SyncGroupingButtons();
 }
 
 bool TfraGridViewFrame::SetDefaultGridColumns(bool AReset)

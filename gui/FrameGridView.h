@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class QBuffer;
+class QIODevice;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -180,6 +182,14 @@ public:
     /// stored one or else the default columns.
     void UpdateGridLayout(bool AExpand);
     bool IsGridLayoutLoaded() const { return FGridLayoutLoaded; }
+    /// The grid saver of saved reports: replaces the stream by a new one holding the column manager's
+    /// layout (none without a column manager), the search, grouping-button and filter-bar column
+    /// filters left out and put back also on failure; on failure the stream is none.
+    void SaveViewToStream(std::unique_ptr<QBuffer> &AStream, const QString &ASaveViewName);
+    /// The grid loader of saved reports: applies a stream of SaveViewToStream (nothing for none), with
+    /// its filter when the report's version is above 0 on a database of schema 177 or later, else
+    /// without; the search and grouping-button filters are applied again afterwards.
+    virtual void RestoreView(QIODevice *AStream, int AVersion, const QString &ARestoreViewName);
     virtual bool IsCheckedMode() const { return false; }
 
     // ---- Search and grouping -------------------------------------------------------------------
@@ -296,6 +306,9 @@ private:
         bool AutoHide = false;
         void SetDown(bool ADown);
     };
+    /// Runs the save with the search, grouping-button and filter-bar column filters out of the grid
+    /// filter (the user's own column filters stay), and puts them back whatever happens.
+    void WithoutViewFilters(const std::function<void()> &ASave);
     void BeginDataLock(bool AIsLoading, bool AIsBatch);
     void EndDataLock(bool AIsBatch);
     void CreateRecordIndexMap();
