@@ -13,8 +13,7 @@ namespace {
 /// From this schema version on the database keeps saved reports.
 constexpr int kFirstReportsTablesVersion = 175;
 
-const QString NotAvailableHint
-    = QStringLiteral("\u201C%1\u201D is not available in this version of Brindlecove.");
+const QString NotAvailableHint = QStringLiteral("\u201C%1\u201D is not available in this version of Brindlecove.");
 
 /// A stream's bytes as a blob value; Null for none.
 Variant BlobOf(QBuffer *AStream)
@@ -84,7 +83,8 @@ TBarMenuReportManager::~TBarMenuReportManager()
     UnhookGridView();
     if (FReportsBarSubItem)
         FReportsBarSubItem->SetOnPopup(TNotifyEvent());
-    for (TBarButton *button : {FBarButtonReportsReset.data(), FBarButtonReportsSave.data(), FBarButtonReportsShow.data()})
+    for (TBarButton *button :
+        {FBarButtonReportsReset.data(), FBarButtonReportsSave.data(), FBarButtonReportsShow.data()})
         if (button)
             button->SetOnClick(TNotifyEvent());
 }

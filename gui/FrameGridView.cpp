@@ -158,9 +158,8 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
     FBarReportManager->SetGridView(grtvGridView);
     FBarReportManager->SetGridSaver(
         [this](std::unique_ptr<QBuffer> &AStream, const QString &AName) { SaveViewToStream(AStream, AName); });
-    FBarReportManager->SetGridLoader([this](QIODevice *AStream, int AVersion, const QString &AName) {
-        RestoreView(AStream, AVersion, AName);
-    });
+    FBarReportManager->SetGridLoader(
+        [this](QIODevice *AStream, int AVersion, const QString &AName) { RestoreView(AStream, AVersion, AName); });
     FGridViewColumnScreenTipManager = std::make_unique<TGridViewColumnScreenTipManager>();
     FGridViewRowPositionManager = std::make_unique<TGridViewRowPositionManager>(grGrid);
 
@@ -1243,8 +1242,8 @@ void TfraGridViewFrame::UpdateInfoPanel()
         return;
     const bool wasVisible = isVisible();
     FInfoPanel->BuildText(panelState,
-        [this, hasReport, reportDescription, hasDefaultFilters, barCount, barDescription, columnCount, columnDescription, description,
-            entityNameTemplate, askToSelect, otherDescription, otherCount,
+        [this, hasReport, reportDescription, hasDefaultFilters, barCount, barDescription, columnCount,
+            columnDescription, description, entityNameTemplate, askToSelect, otherDescription, otherCount,
             infoPanelDescription](TInfoPanel *APanel) mutable {
             APanel->BeginUpdate();
             APanel->Clear(false);

@@ -19,15 +19,15 @@ void TControlData_GuiReport::AddListItems()
     if (!FReports || FUserID == 0)
         return;
     TSQL_SelectQueryBuilder builder;
-    builder.SelectSQL = QStringLiteral(
-        "SELECT [TT_GUI_REPORTS].[REPORT_ID], [TT_GUI_REPORTS].[REPORT_NAME] FROM [TT_GUI_REPORTS]");
+    builder.SelectSQL
+        = QStringLiteral("SELECT [TT_GUI_REPORTS].[REPORT_ID], [TT_GUI_REPORTS].[REPORT_NAME] FROM [TT_GUI_REPORTS]");
     builder.AddCondition(QStringLiteral("[TT_GUI_REPORTS].[REPORT_DELETED]"), Variant(qint64(0)), ftLargeint,
         QStringLiteral("="), QStringLiteral("AND"));
     builder.AddCondition(QStringLiteral("[TT_GUI_REPORTS].[USER_ID]"), Variant(FUserID), ftLargeint,
         QStringLiteral("="), QStringLiteral("AND"));
     // Equality, not LIKE: a form name is a name, and "_" in it must not match other forms.
-    builder.AddCondition(QStringLiteral("[TT_GUI_REPORTS].[REPORT_FORM_NAME]"), Variant(FReportFormName),
-        ftWideString, QStringLiteral("="), QStringLiteral("AND"));
+    builder.AddCondition(QStringLiteral("[TT_GUI_REPORTS].[REPORT_FORM_NAME]"), Variant(FReportFormName), ftWideString,
+        QStringLiteral("="), QStringLiteral("AND"));
     builder.OrderBySQL = QStringLiteral("[TT_GUI_REPORTS].[REPORT_NAME], [TT_GUI_REPORTS].[REPORT_ID]");
     TSQL_Parameters statement;
     builder.GetParameters(statement);
@@ -41,7 +41,8 @@ TBarMenuView_GuiReport::TBarMenuView_GuiReport(
     TBarMenuReportManager *AReportManager, TBarSubItem *AReportsBarSubItem, TBarSeparator *AReportsBarSeparator)
     : TBarMenuView(AReportManager, AReportsBarSubItem, AReportsBarSeparator, -1,
         TNotifyEvent(this, &TBarMenuView_GuiReport::ItemClick), std::make_unique<TControlData_GuiReport>(), false),
-      FReportManager(AReportManager), FReportFormName(AReportManager->ReportFormName())
+      FReportManager(AReportManager),
+      FReportFormName(AReportManager->ReportFormName())
 { }
 
 TBarMenuView_GuiReport *TBarMenuView_GuiReport::Link(TBarMenuReportManager *AReportManager)

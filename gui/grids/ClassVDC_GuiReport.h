@@ -30,8 +30,8 @@ private:
 class TBarMenuView_GuiReport : public TBarMenuView
 {
 public:
-    TBarMenuView_GuiReport(TBarMenuReportManager *AReportManager, TBarSubItem *AReportsBarSubItem,
-        TBarSeparator *AReportsBarSeparator);
+    TBarMenuView_GuiReport(
+        TBarMenuReportManager *AReportManager, TBarSubItem *AReportsBarSubItem, TBarSeparator *AReportsBarSeparator);
     /// Creates the view under the manager's Reports menu and adds it to the manager.
     static TBarMenuView_GuiReport *Link(TBarMenuReportManager *AReportManager);
 

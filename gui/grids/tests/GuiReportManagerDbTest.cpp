@@ -66,8 +66,8 @@ protected:
             report.SetValueByName(QStringLiteral("REPORT_DATA_GRID_VIEW"), AGrid);
             report.SetValueByName(QStringLiteral("REPORT_DATA_FILTERS"), AFilters);
             if (Reports()->HasVersionColumn())
-                report.SetValueByName(QStringLiteral("REPORT_VERSION"),
-                    Variant(qint32(TBarMenuReportManager::CurrentReportVersion)));
+                report.SetValueByName(
+                    QStringLiteral("REPORT_VERSION"), Variant(qint32(TBarMenuReportManager::CurrentReportVersion)));
             report.CreateNewGuiReport(FSession->GetSessionMutex(), this, nullptr);
             AName = report.GetGuiReportName();
             AID = report.GetIdentityValue();
@@ -162,7 +162,10 @@ protected:
         const TGridColumn *name = FGrid->Column("NAME");
         return QStringLiteral("status %1, name sort %2").arg(int(FStatus->GetFilterValue())).arg(int(name->SortOrder));
     }
-    void SetStatus(TDeletedNonDeletedStatusFilter AValue) { FStatus->SetFilterValue(AValue, TBarMenuFilterView::fceYes); }
+    void SetStatus(TDeletedNonDeletedStatusFilter AValue)
+    {
+        FStatus->SetFilterValue(AValue, TBarMenuFilterView::fceYes);
+    }
 
     TDBC_Factory *FA = nullptr;
     std::unique_ptr<TestFrameWork> FFrameWork;
