@@ -7,26 +7,34 @@
 #include "gui/BarMenuReportManager.h"
 #include "gui/ClassInfoPanelState.h"
 #include "gui/GridColumnFilterInfo.h"
+#include "gui/GridExportRoutines.h"
 #include "gui/GridViewColumnScreenTipManager.h"
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewRowPositionManager.h"
+#include "gui/grids/GridValueComparers.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
+#include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridTableView.h"
 #include "platform/widgets/GridViewData.h"
 #include "security/PermissionFacts.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -141,8 +149,34 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
         barpmGridView->ItemLinks().Add(button, ABeginGroup);
         return button;
     };
-    popupItem("barbReload", QStringLiteral("Reload"), false, [this] { ReloadData(nullptr); });
+    barsiExport = new TBarSubItem(bmGridView);
+    barsiExport->setObjectName(QStringLiteral("barsiExport"));
+    barsiExport->SetCaption(QStringLiteral("Export..."));
+    barpmGridView->ItemLinks().Add(barsiExport);
+    const char *const exportNames[GridExportKindCount]
+        = {"barbExportXLSX", "barbExportXLS", "barbExportXML", "barbExportTXT", "barbExportHTML"};
+    for (int kind = 0; kind < GridExportKindCount; ++kind) {
+        auto *button = new TBarButton(bmGridView);
+        button->setObjectName(QString::fromLatin1(exportNames[kind]));
+        button->SetCaption(QStringLiteral("Export to ") + GridExportExtension(kind).toUpper());
+        button->SetTag(kind);
+        button->SetOnClick(TNotifyEventHandler::Create(
+            this, [this](QObject *ASender) { ExportGrid(int(static_cast<TBarItem *>(ASender)->Tag())); }));
+        barsiExport->ItemLinks().Add(button);
+    }
+    barbPrint = popupItem("barbPrint", QStringLiteral("Print..."), true, [this] { PrintGrid(); });
+    SetPopupMenuItemVisibleExport(false, QString());
+    SetPopupMenuItemVisiblePrint(false);
+    popupItem("barbReload", QStringLiteral("Reload"), true, [this] { ReloadData(nullptr); });
     popupItem("barbFixColumnWidths", QStringLiteral("Fix column widths"), true, [this] { ApplyBestFit(); });
+    barbCustomizeColumns = new TBarButton(bmGridView);
+    barbCustomizeColumns->setObjectName(QStringLiteral("barbCustomizeColumns"));
+    barbCustomizeColumns->SetCaption(QStringLiteral("Customize columns"));
+    barbCustomizeColumns->SetButtonStyle(bsChecked);
+    barbCustomizeColumns->SetOnClick(TNotifyEventHandler::Create(
+        this, [this](QObject *) { grGrid->ShowColumnChooser(barbCustomizeColumns->Down()); }));
+    barpmGridView->ItemLinks().Add(barbCustomizeColumns);
+    connect(grGrid, &TGrid::CustomizationChanged, this, [this](bool AShown) { barbCustomizeColumns->SetDown(AShown); });
     popupItem("barbExpandAll", QStringLiteral("Expand all"), true, [this] { ExpandAll(); });
     popupItem("barbCollapseAll", QStringLiteral("Collapse all"), false, [this] { CollapseAll(); });
     barbSaveTableLayout
@@ -172,6 +206,10 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
     connect(btnClear, &QPushButton::clicked, this, [this] {
         edtText->clear();
         ApplySearch();
+    });
+    connect(grGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &AIndex) {
+        if (FBarItemDefault && FBarItemDefault->Enabled() && AIndex.isValid() && !grGrid->model()->hasChildren(AIndex))
+            RunCommand([this] { FBarItemDefault->Click(); });
     });
     connect(grtvGridView, &TGridTableView::GroupingChanged, this, &TfraGridViewFrame::GridGroupingChanged);
     connect(&grtvGridView->Filter(), &TGridFilterCriteria::Changed, this, &TfraGridViewFrame::GridFilterChanged);
@@ -1611,6 +1649,100 @@ void TfraGridViewFrame::SetParentForm(QWidget *AParentForm)
     TfraBase::SetParentForm(AParentForm);
     if (FBarReportManager)
         FBarReportManager->SetParentForm(AParentForm);
+}
+
+// ---- Popup menu --------------------------------------------------------------------------------
+
+void TfraGridViewFrame::SetPopupMenuItemVisibleExport(bool AValue, const QString &AExportFileName)
+{
+    FExportFileName = AExportFileName;
+    barsiExport->SetVisible(AValue ? ivAlways : ivNever);
+}
+
+void TfraGridViewFrame::SetPopupMenuItemVisiblePrint(bool AValue)
+{
+    barbPrint->SetVisible(AValue ? ivAlways : ivNever);
+}
+
+void TfraGridViewFrame::SetPopupMenuItemDefault(TBarItem *ABarItem)
+{
+    const auto setBold = [](TBarItem *AItem, bool ABold) {
+        QFont font = AItem->DisplayAction()->font();
+        font.setBold(ABold);
+        AItem->DisplayAction()->setFont(font);
+    };
+    if (FBarItemDefault)
+        setBold(FBarItemDefault, false);
+    FBarItemDefault = ABarItem;
+    if (ABarItem)
+        setBold(ABarItem, true);
+}
+
+TBarItem *TfraGridViewFrame::PopupMenuItemDefault() const
+{
+    return FBarItemDefault;
+}
+
+void TfraGridViewFrame::AddPopupMenuItem(
+    TBarItem *ABarItem, int AIndex, bool AIsSeparatedBefore, bool AIsSeparatedAfter)
+{
+    TBarItemLinks &links = barpmGridView->ItemLinks();
+    links.Insert(AIndex, ABarItem, AIsSeparatedBefore);
+    if (AIndex + 1 < links.Count())
+        links.SetBeginGroup(AIndex + 1, AIsSeparatedAfter);
+}
+
+void TfraGridViewFrame::ExportGrid(int AKind)
+{
+    if (!FExportFileName.isEmpty())
+        ExportGridToFile(AKind, grGrid, FExportFileName);
+}
+
+void TfraGridViewFrame::PrintGrid()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintGridTo(printer);
+}
+
+void TfraGridViewFrame::PrintGridTo(QPrinter &APrinter)
+{
+    // The grid goes through the HTML export, so every row is printed, groups expanded, and the
+    // table is laid out to the page width.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw Exception(QStringLiteral("Could not create a temporary folder for printing."));
+    const QString fileName = folder.filePath(QStringLiteral("grid.html"));
+    ExportGridModel(*grGrid->model(), gekHTML, fileName, window()->windowTitle(), ShownGridColumns(grGrid));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Could not read the grid for printing: ") + file.errorString());
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(file.readAll()));
+    document.print(&APrinter);
+}
+
+// ---- Value comparers ------------------------------------------------------------------------------
+
+int TfraGridViewFrame::CompareVariantsDefault(const Variant &AValue1, const Variant &AValue2) const
+{
+    return bcv::CompareVariantsDefault(AValue1, AValue2, GetDataController()->Options());
+}
+
+int TfraGridViewFrame::CompareVariantsAsCurrency(const Variant &AValue1, const Variant &AValue2) const
+{
+    return bcv::CompareVariantsAsCurrency(AValue1, AValue2, GetDataController()->Options());
+}
+
+int TfraGridViewFrame::CompareVariantsAsPercent(const Variant &AValue1, const Variant &AValue2) const
+{
+    return bcv::CompareVariantsAsPercent(AValue1, AValue2, GetDataController()->Options());
+}
+
+int TfraGridViewFrame::CompareVariantsAsAge(const Variant &AValue1, const Variant &AValue2) const
+{
+    return bcv::CompareVariantsAsAge(AValue1, AValue2, GetDataController()->Options());
 }
 
 void TfraGridViewFrame::GridContextMenu(const QPoint &APos)
