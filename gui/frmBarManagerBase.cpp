@@ -199,6 +199,13 @@ bool TfrmBarManagerBase::SetFormModified(bool AModified)
     return true;
 }
 
+void TfrmBarManagerBase::ResetFormState()
+{
+    FIsActiveControlSet = false;
+    FIsFormLoaded = false;
+    FIsFormSaved = false;
+}
+
 void TfrmBarManagerBase::SetFormReadOnly(bool AReadOnly)
 {
     if (FIsFormReadOnly == AReadOnly)

@@ -1,5 +1,6 @@
 #include "gui/grids/frmLongOperation.h"
 
+#include "gui/BarMenuManager.h"
 #include "gui/VdcMainForm.h"
 
 #include <QCloseEvent>
@@ -44,6 +45,25 @@ bool ExecuteLongOperation(const TVdcActionDescription &AActionDescription, int A
         std::move(AStartResultGetter), std::move(AFinishResultGetter), std::move(AStopHandler),
         [&form, log] { form.SetModalResult(log->IsAborted() ? mrAbort : mrOk); });
     return form.ShowModal() != mrAbort;
+}
+
+void RegisterBarManagerBaseBehaviors()
+{
+    TVdcMainForm::RegisterStandardFormBehavior<TfrmLongOperation>(
+        [](QWidget *AForm) { TVdcMainForm::SetStandardFormSize(AForm); });
+    // Registered so that modal windows and their descendants get the program's font.
+    TVdcMainForm::RegisterStandardFormBehavior<TfrmBarManagerModalBase>([](QWidget *) {});
+    TVdcMainForm::RegisterStandardFormBehavior<TfrmBarManagerBase>([](QWidget *AForm) {
+        auto *form = qobject_cast<TfrmBarManagerBase *>(AForm);
+        if (!form)
+            return;
+        if (TBarMenuManager *menus = form->GetBarMenuManager())
+            menus->UpdateMenuGlyphs();
+        if (qobject_cast<TfrmBarManagerModalBase *>(form))
+            TVdcMainForm::SetStandardFormBehavior(form);
+        else
+            TVdcMainForm::ChangeWindowState(form);
+    });
 }
 
 } // namespace bcv

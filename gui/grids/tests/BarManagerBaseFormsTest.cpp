@@ -1,5 +1,6 @@
 // The window bases offscreen: closing refused while busy, nested loads, the modified state, the
 // modal save question and its answers, Ctrl+Enter and Escape, and the long-operation window.
+#include "gui/GuiFoundation.h"
 #include "gui/frmBarManagerModalBase.h"
 #include "gui/grids/frmLongOperation.h"
 #include "gui/grids/tests/GridTestSupport.h"
@@ -140,6 +141,20 @@ TEST(BarManagerBaseForms, NestedLoadsUpdateOnceAndTheModifiedStateWaitsForAReady
     EXPECT_TRUE(form.SetFormModified(true));
     EXPECT_FALSE(form.SetFormModified(true)) << "no change";
     EXPECT_TRUE(form.IsFormModified());
+
+    // The change-handler forms set it.
+    ASSERT_TRUE(form.SetFormModified(false));
+    EXPECT_TRUE(form.SetFormModified(&form));
+    ASSERT_TRUE(form.SetFormModified(false));
+    EXPECT_TRUE(form.SetFormModified());
+
+    form.BeginSaving();
+    form.EndSaving();
+    ASSERT_TRUE(form.IsFormSaved());
+    form.ResetFormState();
+    EXPECT_FALSE(form.IsFormSaved());
+    EXPECT_FALSE(form.IsFormLoaded());
+    EXPECT_FALSE(form.IsFormReady()) << "a reset window waits for its next load";
 }
 
 TEST(BarManagerBaseForms, ClosingAModifiedDialogAsksAndFollowsTheAnswer)
@@ -248,4 +263,25 @@ TEST(BarManagerBaseForms, LongOperationAnswersWhetherTheRunWasStopped)
         EXPECT_EQ(result, !stop) << stop;
         EXPECT_EQ(items, stop ? QVector<int>({0, 1}) : QVector<int>({0, 1, 2})) << stop;
     }
+}
+
+TEST(BarManagerBaseForms, StandardBehavioursPlaceChildAndModalWindows)
+{
+    RegisterGuiFoundation();
+    TVdcMainForm::SetCanChildWindowMaximizeHandler([] { return true; });
+    {
+        TTestForm form;
+        EXPECT_TRUE(TVdcMainForm::ApplyStandardBehaviors(&form));
+        EXPECT_TRUE(form.windowState() & Qt::WindowMaximized) << "a child window takes the child-window state";
+    }
+    {
+        TTestDialog dialog;
+        dialog.setWindowState(Qt::WindowMaximized);
+        TVdcMainForm::ApplyStandardBehaviors(&dialog);
+        EXPECT_FALSE(dialog.windowState() & Qt::WindowMaximized) << "a modal window starts in the normal state";
+    }
+    TVdcMainForm::SetCanChildWindowMaximizeHandler(nullptr);
+    TfrmLongOperation progress;
+    TVdcMainForm::ApplyStandardBehaviors(&progress);
+    EXPECT_EQ(progress.size(), QSize(1050, 750));
 }
