@@ -1499,7 +1499,7 @@ bool TfraGridViewFrame::LoadGridLayout()
     return FGridLayoutLoaded;
 }
 
-void TfraGridViewFrame::WithoutViewFilters(const std::function<void()> &ASave)
+void TfraGridViewFrame::WithoutViewFilters(bool AFilterBar, const std::function<void()> &AWork)
 {
     TGridFilterCriteria &filter = grtvGridView->Filter();
     ++FFilterLockCount;
@@ -1510,20 +1510,24 @@ void TfraGridViewFrame::WithoutViewFilters(const std::function<void()> &ASave)
         // The filter bar's conditions go out and come back as they stand: resetting and restoring the
         // filter views would announce two filter changes and reload the grid.
         TGridFilterCriteria kept;
-        CopyFilterList(*filter.Root(), *kept.Root());
-        for (TBarMenuFilterView *view : FBarReportManager->Filters())
-            if (!view->IsHidden() && view->GridColumn() && view->FilterInfo())
-                while (TGridFilterCriteriaNode *node
-                    = TBarMenuFilterManager::GetFilterByInfo(filter.Root(), view->FilterInfo()))
-                    filter.FreeNode(node);
+        if (AFilterBar) {
+            CopyFilterList(*filter.Root(), *kept.Root());
+            for (TBarMenuFilterView *view : FBarReportManager->Filters())
+                if (!view->IsHidden() && view->GridColumn() && view->FilterInfo())
+                    while (TGridFilterCriteriaNode *node
+                        = TBarMenuFilterManager::GetFilterByInfo(filter.Root(), view->FilterInfo()))
+                        filter.FreeNode(node);
+        }
         const auto putBack = [&] {
-            filter.Root()->Clear();
-            CopyFilterList(*kept.Root(), *filter.Root());
+            if (AFilterBar) {
+                filter.Root()->Clear();
+                CopyFilterList(*kept.Root(), *filter.Root());
+            }
             AddLikeFilter();
             AddGroupingFilter();
         };
         try {
-            ASave();
+            AWork();
         } catch (...) {
             putBack();
             throw;
@@ -1542,7 +1546,7 @@ void TfraGridViewFrame::SaveGridLayout(bool AForceSave)
     if (FGridPath.isEmpty() || !manager || !FColumnManager || (!AForceSave && !HasRecords()))
         return;
     // Only the user's own column filters are stored.
-    WithoutViewFilters([&] { manager->SaveGridLayout(*FColumnManager, FGridPath); });
+    WithoutViewFilters(true, [&] { manager->SaveGridLayout(*FColumnManager, FGridPath); });
 }
 
 void TfraGridViewFrame::SaveViewToStream(std::unique_ptr<QBuffer> &AStream, const QString &)
@@ -1552,7 +1556,7 @@ void TfraGridViewFrame::SaveViewToStream(std::unique_ptr<QBuffer> &AStream, cons
         return;
     auto stream = std::make_unique<QBuffer>();
     stream->open(QIODevice::ReadWrite);
-    WithoutViewFilters([&] { FColumnManager->SaveLayoutToStream(*stream); });
+    WithoutViewFilters(true, [&] { FColumnManager->SaveLayoutToStream(*stream); });
     AStream = std::move(stream);
 }
 
@@ -1563,28 +1567,12 @@ void TfraGridViewFrame::RestoreView(QIODevice *AStream, int AVersion, const QStr
     AStream->seek(0);
     // Reports written before the version column existed are applied without their filter.
     const bool withFilter = AVersion > 0 && GuiReportsTablesVersion() >= TDBC_GuiReports::VersionColumnTablesVersion;
-    TGridFilterCriteria &filter = grtvGridView->Filter();
-    ++FFilterLockCount;
-    try {
-        TFilterUpdate update(filter);
-        ClearLikeFilter();
-        ClearGroupingFilter(false);
-        try {
-            FColumnManager->LoadLayoutFromStream(*AStream, withFilter, ARestoreViewName);
-            if (!withFilter)
-                filter.Root()->Clear();
-        } catch (...) {
-            AddLikeFilter();
-            AddGroupingFilter();
-            throw;
-        }
-        AddLikeFilter();
-        AddGroupingFilter();
-    } catch (...) {
-        --FFilterLockCount;
-        throw;
-    }
-    --FFilterLockCount;
+    // The layout replaces the filter; the search and grouping-button parts are applied again after it.
+    WithoutViewFilters(false, [&] {
+        FColumnManager->LoadLayoutFromStream(*AStream, withFilter, ARestoreViewName);
+        if (!withFilter)
+            grtvGridView->Filter().Root()->Clear();
+    });
     // The report's columns stand: the end of the next loading must not put the defaults over them.
     FGridLayoutLoaded = true;
     FBestFitApplied = true;

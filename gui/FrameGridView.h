@@ -333,9 +333,9 @@ private:
         bool AutoHide = false;
         void SetDown(bool ADown);
     };
-    /// Runs the save with the search, grouping-button and filter-bar column filters out of the grid
-    /// filter (the user's own column filters stay), and puts them back whatever happens.
-    void WithoutViewFilters(const std::function<void()> &ASave);
+    /// Runs the work with the search and grouping-button filters (and with AFilterBar the filter
+    /// bar's column conditions) out of the grid filter, and puts them back whatever happens.
+    void WithoutViewFilters(bool AFilterBar, const std::function<void()> &AWork);
     void BeginDataLock(bool AIsLoading, bool AIsBatch);
     void EndDataLock(bool AIsBatch);
     void CreateRecordIndexMap();

@@ -10,9 +10,7 @@
 #include "gui/inputs/ValueDescriptorCaches.h"
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
-#include "security/ClassDBC_Users.h"
-#include "security/tests/UserActionTestSupport.h"
-#include "sql/session/SQL_FrameWorkSession.h"
+#include "gui/grids/tests/GuiReportsTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +22,14 @@ namespace {
 
 constexpr const char *FormName = "TfrmClientsTest";
 
-class GuiReportManagerDb : public DataCacheDatabase
+class GuiReportManagerDb : public GuiReportsDatabase
 {
 protected:
     void SetUp() override
     {
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
-        TDBC_Factory::RegisterClass<TDBC_Users>();
-        TDBC_Factory::RegisterClass<TDBC_GuiReports>();
-        TestUsers::Set({{7, {QStringLiteral("Jane"), QString(), 0, true, false}}});
-        DataCacheDatabase::SetUp();
+        GuiReportsDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CreateTrackedTables({QStringLiteral("TT_USERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_GUI_REPORTS"),
-                                QStringLiteral("TT_EMAIL_TEMPLATES")},
-            TablesVersion());
-        Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
-                            "USER_LOGIN) VALUES (7, 'Jane', 1, 1, 0, 'jane'), (8, 'Ken', 1, 1, 0, 'ken')"));
-        FA = &NewWorkstation();
-        FA->Connect();
-        FFrameWork = std::make_unique<TestFrameWork>(*FA);
-        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
-        FSession->SetCurrentUser(7);
         SetValueDescriptorFactory(FA);
         TBarMenuFilterViewClassFactory::Clear();
         RegisterInputFilterViews();
@@ -103,14 +87,8 @@ protected:
         GuiReportHooks() = TGuiReportHooks();
         TBarMenuFilterViewClassFactory::Clear();
         SetValueDescriptorFactory(nullptr);
-        if (FA)
-            FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
-        FSession.reset();
-        FFrameWork.reset();
-        DataCacheDatabase::TearDown();
+        GuiReportsDatabase::TearDown();
     }
-
-    TDBC_GuiReports *Reports() const { return FA->GetDBC<TDBC_GuiReports>(); }
     TBarMenuReportManager *Manager() const { return FGrid->Frame->GetBarReportManager(); }
     TGridTableView *View() const { return FGrid->Frame->GetTableView(); }
 
@@ -167,9 +145,6 @@ protected:
         FStatus->SetFilterValue(AValue, TBarMenuFilterView::fceYes);
     }
 
-    TDBC_Factory *FA = nullptr;
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
     qint64 FUserID = 7;
     QString FNextName;
     QStringList FViewed;

@@ -1,19 +1,13 @@
 // The Reports menu and the frame's report views without a database: the commands' states and errors,
 // the information panel of a current report, and the view filters kept out of a stored view.
-#include "GridTestSupport.h"
+#include "InfoPanelTestSupport.h"
 
-#include "foundation/threads/StdClock.h"
-#include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/BarMenuReportManager.h"
-#include "gui/InfoPanel.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/FilterViewRegistration.h"
 
 #include <QBuffer>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -21,19 +15,13 @@ using namespace bcv::test;
 
 namespace {
 
-class GuiReportManagerTest : public testing::Test, public TGridFixture
+class GuiReportManagerTest : public testing::Test, public TInfoPanelFixture
 {
 protected:
     GuiReportManagerTest()
     {
         TBarMenuFilterViewClassFactory::Clear();
         RegisterInputFilterViews();
-        auto *layout = new QVBoxLayout(Window.get());
-        PanelFrame = new QFrame(Window.get());
-        layout->addWidget(PanelFrame);
-        layout->addWidget(Frame);
-        Panel = std::make_unique<TInfoPanel>(Window.get(), PanelFrame, &Clock);
-        Window->show();
         FiltersBar->ItemLinks().Add(FiltersMenu);
         Reports()->SetFiltersBar(FiltersBar);
         Reports()->SetFiltersBarSubItem(FiltersMenu);
@@ -46,15 +34,6 @@ protected:
     }
 
     TBarMenuReportManager *Reports() const { return Frame->GetBarReportManager(); }
-    QString PanelText()
-    {
-        Clock.Advance(1000);
-        Panel->Synchronizer().ProcessQueue(false);
-        QStringList words;
-        for (QLabel *label : Panel->Labels())
-            words.append(label->text());
-        return words.join(QLatin1Char(' '));
-    }
     /// The conditions of the grid filter's root in words.
     QStringList Conditions() const
     {
@@ -72,9 +51,6 @@ protected:
         return texts;
     }
 
-    TStdManualClock Clock;
-    QFrame *PanelFrame = nullptr;
-    std::unique_ptr<TInfoPanel> Panel;
     TBarManager Bars;
     TBar *FiltersBar = Bars.AddBar(QStringLiteral("View options"));
     TBarSubItem *FiltersMenu = new TBarSubItem(&Bars);
