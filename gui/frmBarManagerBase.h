@@ -73,6 +73,9 @@ public:
     virtual void ClearMenuLayout();
     virtual bool LoadMenuLayout();
     virtual void SaveMenuLayout();
+    /// Binds the menu-customisation dialog opened for this window's bar manager to its menu layout:
+    /// "Save layout" saves it, "Clear layout" clears it. Any other window is left alone.
+    void BindMenuCustomization(QWidget *AForm);
     /// Stores the window's layouts for the user: the base its menu layout; windows with grids add theirs.
     virtual void SaveLayout() { SaveMenuLayout(); }
     /// When initialised: LoadInternal between BeginLoading and EndLoadingForm.

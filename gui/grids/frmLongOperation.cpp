@@ -2,8 +2,10 @@
 
 #include "gui/BarMenuManager.h"
 #include "gui/VdcMainForm.h"
+#include "platform/widgets/BarManager.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace bcv {
@@ -59,6 +61,18 @@ void RegisterBarManagerBaseBehaviors()
             return;
         if (TBarMenuManager *menus = form->GetBarMenuManager())
             menus->UpdateMenuGlyphs();
+        // The customisation window is bound once it has opened, through the window's event queue.
+        const QPointer<TfrmBarManagerBase> target(form);
+        form->BarManager()->SetOnShowCustomizingForm([target](TBarManager *, QWidget *ACustomizingForm) {
+            const QPointer<QWidget> customizing(ACustomizingForm);
+            QMetaObject::invokeMethod(
+                target,
+                [target, customizing] {
+                    if (target && customizing)
+                        target->BindMenuCustomization(customizing);
+                },
+                Qt::QueuedConnection);
+        });
         if (qobject_cast<TfrmBarManagerModalBase *>(form))
             TVdcMainForm::SetStandardFormBehavior(form);
         else

@@ -1,5 +1,6 @@
 // The window bases offscreen: closing refused while busy, nested loads, the modified state, the
 // modal save question and its answers, Ctrl+Enter and Escape, and the long-operation window.
+#include "gui/FormDialogsMenuCustomization.h"
 #include "gui/GuiFoundation.h"
 #include "gui/frmBarManagerModalBase.h"
 #include "gui/grids/frmLongOperation.h"
@@ -28,6 +29,9 @@ class TTestForm : public TfrmBarManagerBase
 public:
     std::function<void()> OnLoad;
     int Updates = 0;
+    QStringList LayoutCalls;
+    void SaveMenuLayout() override { LayoutCalls << QStringLiteral("save"); }
+    void ClearMenuLayout() override { LayoutCalls << QStringLiteral("clear"); }
     void LoadInternal() override
     {
         if (OnLoad)
@@ -273,6 +277,19 @@ TEST(BarManagerBaseForms, StandardBehavioursPlaceChildAndModalWindows)
         TTestForm form;
         EXPECT_TRUE(TVdcMainForm::ApplyStandardBehaviors(&form));
         EXPECT_TRUE(form.windowState() & Qt::WindowMaximized) << "a child window takes the child-window state";
+
+        // The customisation window of the window's menus saves and clears the window's menu layout.
+        std::unique_ptr<TdlgMenuCustomization> customize(TdlgMenuCustomization::CreateEx(form.BarManager()));
+        EXPECT_FALSE(customize->OnLayoutSaveEvent) << "bound through the event queue";
+        QCoreApplication::processEvents();
+        customize->SaveLayout();
+        ASSERT_TRUE(customize->OnLayoutClearEvent);
+        customize->OnLayoutClearEvent();
+        EXPECT_EQ(form.LayoutCalls, (QStringList {"save", "clear"}));
+        TBarManager other;
+        std::unique_ptr<TdlgMenuCustomization> foreign(TdlgMenuCustomization::CreateEx(&other));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(foreign->OnLayoutSaveEvent) << "another bar manager's window is left alone";
     }
     {
         TTestDialog dialog;
