@@ -1,5 +1,6 @@
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 
+#include "gui/BarMenuReportManager.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 
 #include "datacache/UserRoleMask.h"
@@ -101,6 +102,8 @@ TSQL_FrameWorkGuiSession::TSQL_FrameWorkGuiSession(TSQL_FrameWork &ASQL_FrameWor
     if (FFrameWork.IsConnectionEstablished())
         OnFrameWorkConnect();
     SetPermissionFacts(std::make_shared<TPermissionFacts>(*this));
+    // The Reports menus list the reports of the logged-in user.
+    GuiReportHooks().CurrentUserID = [this] { return GetCurrentUserID(); };
 }
 
 TSQL_FrameWorkGuiSession::~TSQL_FrameWorkGuiSession()
@@ -118,6 +121,7 @@ TSQL_FrameWorkGuiSession::~TSQL_FrameWorkGuiSession()
     if (const auto *facts = dynamic_cast<const TPermissionFacts *>(GetPermissionFacts().get());
         facts && &facts->GetSession() == this)
         SetPermissionFacts(nullptr);
+    GuiReportHooks().CurrentUserID = nullptr;
 }
 
 void TSQL_FrameWorkGuiSession::OnFrameWorkConnect()

@@ -37,6 +37,8 @@ TdlgMenuCustomization *TdlgMenuCustomization::CreateEx(TBarManager *ABarManager,
 {
     auto *dialog = new TdlgMenuCustomization(ABarManager, AParent);
     dialog->RepositionForm();
+    if (ABarManager)
+        ABarManager->CustomizingFormShown(dialog);
     return dialog;
 }
 

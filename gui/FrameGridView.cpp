@@ -7,24 +7,34 @@
 #include "gui/BarMenuReportManager.h"
 #include "gui/ClassInfoPanelState.h"
 #include "gui/GridColumnFilterInfo.h"
+#include "gui/GridExportRoutines.h"
 #include "gui/GridViewColumnScreenTipManager.h"
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewRowPositionManager.h"
+#include "gui/grids/GridValueComparers.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
+#include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridTableView.h"
 #include "platform/widgets/GridViewData.h"
 #include "security/PermissionFacts.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,6 +72,22 @@ struct TViewUpdate {
     explicit TViewUpdate(TGridTableView &AView) : View(AView) { View.BeginUpdate(); }
     ~TViewUpdate() { View.EndUpdate(); }
 };
+
+/// Replaces the target's operator by the source's and appends copies of the source's nodes.
+void CopyFilterList(const TGridFilterCriteriaItemList &AFrom, TGridFilterCriteriaItemList &ATo)
+{
+    ATo.SetBoolOperatorKind(AFrom.BoolOperatorKind());
+    for (int i = 0; i < AFrom.Count(); ++i) {
+        const TGridFilterCriteriaNode *node = AFrom.Items(i);
+        if (node->IsItemList()) {
+            const auto *list = static_cast<const TGridFilterCriteriaItemList *>(node);
+            CopyFilterList(*list, *ATo.AddItemList(list->BoolOperatorKind()));
+        } else {
+            const auto *item = static_cast<const TGridFilterCriteriaItem *>(node);
+            ATo.AddItem(item->ItemLink(), item->OperatorKind(), item->Value(), item->DisplayValue());
+        }
+    }
+}
 
 QString Quote(const QString &AText)
 {
@@ -123,8 +149,34 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
         barpmGridView->ItemLinks().Add(button, ABeginGroup);
         return button;
     };
-    popupItem("barbReload", QStringLiteral("Reload"), false, [this] { ReloadData(nullptr); });
+    barsiExport = new TBarSubItem(bmGridView);
+    barsiExport->setObjectName(QStringLiteral("barsiExport"));
+    barsiExport->SetCaption(QStringLiteral("Export..."));
+    barpmGridView->ItemLinks().Add(barsiExport);
+    const char *const exportNames[GridExportKindCount]
+        = {"barbExportXLSX", "barbExportXLS", "barbExportXML", "barbExportTXT", "barbExportHTML"};
+    for (int kind = 0; kind < GridExportKindCount; ++kind) {
+        auto *button = new TBarButton(bmGridView);
+        button->setObjectName(QString::fromLatin1(exportNames[kind]));
+        button->SetCaption(QStringLiteral("Export to ") + GridExportExtension(kind).toUpper());
+        button->SetTag(kind);
+        button->SetOnClick(TNotifyEventHandler::Create(
+            this, [this](QObject *ASender) { ExportGrid(int(static_cast<TBarItem *>(ASender)->Tag())); }));
+        barsiExport->ItemLinks().Add(button);
+    }
+    barbPrint = popupItem("barbPrint", QStringLiteral("Print..."), true, [this] { PrintGrid(); });
+    SetPopupMenuItemVisibleExport(false, QString());
+    SetPopupMenuItemVisiblePrint(false);
+    popupItem("barbReload", QStringLiteral("Reload"), true, [this] { ReloadData(nullptr); });
     popupItem("barbFixColumnWidths", QStringLiteral("Fix column widths"), true, [this] { ApplyBestFit(); });
+    barbCustomizeColumns = new TBarButton(bmGridView);
+    barbCustomizeColumns->setObjectName(QStringLiteral("barbCustomizeColumns"));
+    barbCustomizeColumns->SetCaption(QStringLiteral("Customize columns"));
+    barbCustomizeColumns->SetButtonStyle(bsChecked);
+    barbCustomizeColumns->SetOnClick(TNotifyEventHandler::Create(
+        this, [this](QObject *) { grGrid->ShowColumnChooser(barbCustomizeColumns->Down()); }));
+    barpmGridView->ItemLinks().Add(barbCustomizeColumns);
+    connect(grGrid, &TGrid::CustomizationChanged, this, [this](bool AShown) { barbCustomizeColumns->SetDown(AShown); });
     popupItem("barbExpandAll", QStringLiteral("Expand all"), true, [this] { ExpandAll(); });
     popupItem("barbCollapseAll", QStringLiteral("Collapse all"), false, [this] { CollapseAll(); });
     barbSaveTableLayout
@@ -138,6 +190,10 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
     FBarReportManager->SetOwnerReady([this] { return IsFrameOwnerReady(); });
     FBarReportManager->SetOnFilterChangeReload(TBarMenuFilterManager::TBarFilterChangedEvent([this] { Reload(); }));
     FBarReportManager->SetGridView(grtvGridView);
+    FBarReportManager->SetGridSaver(
+        [this](std::unique_ptr<QBuffer> &AStream, const QString &AName) { SaveViewToStream(AStream, AName); });
+    FBarReportManager->SetGridLoader(
+        [this](QIODevice *AStream, int AVersion, const QString &AName) { RestoreView(AStream, AVersion, AName); });
     FGridViewColumnScreenTipManager = std::make_unique<TGridViewColumnScreenTipManager>();
     FGridViewRowPositionManager = std::make_unique<TGridViewRowPositionManager>(grGrid);
 
@@ -150,6 +206,10 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
     connect(btnClear, &QPushButton::clicked, this, [this] {
         edtText->clear();
         ApplySearch();
+    });
+    connect(grGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &AIndex) {
+        if (FBarItemDefault && FBarItemDefault->Enabled() && AIndex.isValid() && !grGrid->model()->hasChildren(AIndex))
+            RunCommand([this] { FBarItemDefault->Click(); });
     });
     connect(grtvGridView, &TGridTableView::GroupingChanged, this, &TfraGridViewFrame::GridGroupingChanged);
     connect(&grtvGridView->Filter(), &TGridFilterCriteria::Changed, this, &TfraGridViewFrame::GridFilterChanged);
@@ -1186,15 +1246,20 @@ void TfraGridViewFrame::UpdateInfoPanel()
 {
     if (!FInfoPanel || !FInfoPanelUpdater || IsFrameOwnerCreatingOrDestroying())
         return;
-    // Saved reports are not applied by the report manager yet, so the filter views always count.
-    const bool hasDefaultFilters = FBarReportManager->HasAllDefaultFilters();
+    // A saved report stands for its filters: they are neither counted nor described.
+    const QString reportName = FBarReportManager->ReportName();
+    const QString reportDescription = FBarReportManager->GetReportDescription();
+    const bool hasReport = !reportName.isEmpty();
+    const bool hasDefaultFilters = !hasReport && FBarReportManager->HasAllDefaultFilters();
     int barCount = 0, columnCount = 0;
     QString barDescription, columnDescription;
-    FBarReportManager->GetFilterCountAndDescription(barCount, barDescription, false);
-    GetColumnFiltersDescription(columnCount, columnDescription);
+    if (!hasReport) {
+        FBarReportManager->GetFilterCountAndDescription(barCount, barDescription, false);
+        GetColumnFiltersDescription(columnCount, columnDescription);
+    }
     QString state;
     BuildInfoPanelState(state);
-    QStringList lines {state, hasDefaultFilters ? QStringLiteral("True") : QStringLiteral("False"),
+    QStringList lines {state, reportName, hasDefaultFilters ? QStringLiteral("True") : QStringLiteral("False"),
         QString::number(columnCount), columnDescription, QString::number(barCount), barDescription};
     QString description, entityNameTemplate, otherDescription, infoPanelDescription;
     bool askToSelect = false;
@@ -1215,8 +1280,8 @@ void TfraGridViewFrame::UpdateInfoPanel()
         return;
     const bool wasVisible = isVisible();
     FInfoPanel->BuildText(panelState,
-        [this, hasDefaultFilters, barCount, barDescription, columnCount, columnDescription, description,
-            entityNameTemplate, askToSelect, otherDescription, otherCount,
+        [this, hasReport, reportDescription, hasDefaultFilters, barCount, barDescription, columnCount,
+            columnDescription, description, entityNameTemplate, askToSelect, otherDescription, otherCount,
             infoPanelDescription](TInfoPanel *APanel) mutable {
             APanel->BeginUpdate();
             APanel->Clear(false);
@@ -1228,7 +1293,11 @@ void TfraGridViewFrame::UpdateInfoPanel()
             TBarMenuReportManager *reports = FBarReportManager.get();
             const TReferenceToProcedure clear = [reports] { reports->ResetFilters(); };
             const TReferenceToProcedure reset = [reports] { reports->ResetFiltersToDefaults(); };
-            {
+            if (hasReport) {
+                APanel->AddText(reportDescription + QStringLiteral(" You can "));
+                APanel->AddText(QStringLiteral("reset all filters to defaults"), reset);
+                APanel->AddText(QStringLiteral(" to return to the default view."));
+            } else {
                 QString sentence = description;
                 if (barCount + otherCount > 0)
                     sentence += QStringLiteral(" after running ")
@@ -1430,32 +1499,84 @@ bool TfraGridViewFrame::LoadGridLayout()
     return FGridLayoutLoaded;
 }
 
-void TfraGridViewFrame::SaveGridLayout(bool AForceSave)
+void TfraGridViewFrame::WithoutViewFilters(bool AFilterBar, const std::function<void()> &AWork)
 {
-    TGuiLayoutManager *manager = GuiLayoutManager();
-    if (FGridPath.isEmpty() || !manager || !FColumnManager || (!AForceSave && !HasRecords()))
-        return;
-    // Only the user's own column filters are stored: the search and grouping-button parts go out
-    // for the save and come back whatever happens.
+    TGridFilterCriteria &filter = grtvGridView->Filter();
     ++FFilterLockCount;
     try {
-        TFilterUpdate update(grtvGridView->Filter());
+        TFilterUpdate update(filter);
         ClearLikeFilter();
         ClearGroupingFilter(false);
-        try {
-            manager->SaveGridLayout(*FColumnManager, FGridPath);
-        } catch (...) {
+        // The filter bar's conditions go out and come back as they stand: resetting and restoring the
+        // filter views would announce two filter changes and reload the grid.
+        TGridFilterCriteria kept;
+        if (AFilterBar) {
+            CopyFilterList(*filter.Root(), *kept.Root());
+            for (TBarMenuFilterView *view : FBarReportManager->Filters())
+                if (!view->IsHidden() && view->GridColumn() && view->FilterInfo())
+                    while (TGridFilterCriteriaNode *node
+                        = TBarMenuFilterManager::GetFilterByInfo(filter.Root(), view->FilterInfo()))
+                        filter.FreeNode(node);
+        }
+        const auto putBack = [&] {
+            if (AFilterBar) {
+                filter.Root()->Clear();
+                CopyFilterList(*kept.Root(), *filter.Root());
+            }
             AddLikeFilter();
             AddGroupingFilter();
+        };
+        try {
+            AWork();
+        } catch (...) {
+            putBack();
             throw;
         }
-        AddLikeFilter();
-        AddGroupingFilter();
+        putBack();
     } catch (...) {
         --FFilterLockCount;
         throw;
     }
     --FFilterLockCount;
+}
+
+void TfraGridViewFrame::SaveGridLayout(bool AForceSave)
+{
+    TGuiLayoutManager *manager = GuiLayoutManager();
+    if (FGridPath.isEmpty() || !manager || !FColumnManager || (!AForceSave && !HasRecords()))
+        return;
+    // Only the user's own column filters are stored.
+    WithoutViewFilters(true, [&] { manager->SaveGridLayout(*FColumnManager, FGridPath); });
+}
+
+void TfraGridViewFrame::SaveViewToStream(std::unique_ptr<QBuffer> &AStream, const QString &)
+{
+    AStream.reset();
+    if (!FColumnManager)
+        return;
+    auto stream = std::make_unique<QBuffer>();
+    stream->open(QIODevice::ReadWrite);
+    WithoutViewFilters(true, [&] { FColumnManager->SaveLayoutToStream(*stream); });
+    AStream = std::move(stream);
+}
+
+void TfraGridViewFrame::RestoreView(QIODevice *AStream, int AVersion, const QString &ARestoreViewName)
+{
+    if (!AStream || !FColumnManager)
+        return;
+    AStream->seek(0);
+    // Reports written before the version column existed are applied without their filter.
+    const bool withFilter = AVersion > 0 && GuiReportsTablesVersion() >= TDBC_GuiReports::VersionColumnTablesVersion;
+    // The layout replaces the filter; the search and grouping-button parts are applied again after it.
+    WithoutViewFilters(false, [&] {
+        FColumnManager->LoadLayoutFromStream(*AStream, withFilter, ARestoreViewName);
+        if (!withFilter)
+            grtvGridView->Filter().Root()->Clear();
+    });
+    // The report's columns stand: the end of the next loading must not put the defaults over them.
+    FGridLayoutLoaded = true;
+    FBestFitApplied = true;
+    SyncGroupingButtons();
 }
 
 bool TfraGridViewFrame::SetDefaultGridColumns(bool AReset)
@@ -1516,6 +1637,100 @@ void TfraGridViewFrame::SetParentForm(QWidget *AParentForm)
     TfraBase::SetParentForm(AParentForm);
     if (FBarReportManager)
         FBarReportManager->SetParentForm(AParentForm);
+}
+
+// ---- Popup menu --------------------------------------------------------------------------------
+
+void TfraGridViewFrame::SetPopupMenuItemVisibleExport(bool AValue, const QString &AExportFileName)
+{
+    FExportFileName = AExportFileName;
+    barsiExport->SetVisible(AValue ? ivAlways : ivNever);
+}
+
+void TfraGridViewFrame::SetPopupMenuItemVisiblePrint(bool AValue)
+{
+    barbPrint->SetVisible(AValue ? ivAlways : ivNever);
+}
+
+void TfraGridViewFrame::SetPopupMenuItemDefault(TBarItem *ABarItem)
+{
+    const auto setBold = [](TBarItem *AItem, bool ABold) {
+        QFont font = AItem->DisplayAction()->font();
+        font.setBold(ABold);
+        AItem->DisplayAction()->setFont(font);
+    };
+    if (FBarItemDefault)
+        setBold(FBarItemDefault, false);
+    FBarItemDefault = ABarItem;
+    if (ABarItem)
+        setBold(ABarItem, true);
+}
+
+TBarItem *TfraGridViewFrame::PopupMenuItemDefault() const
+{
+    return FBarItemDefault;
+}
+
+void TfraGridViewFrame::AddPopupMenuItem(
+    TBarItem *ABarItem, int AIndex, bool AIsSeparatedBefore, bool AIsSeparatedAfter)
+{
+    TBarItemLinks &links = barpmGridView->ItemLinks();
+    links.Insert(AIndex, ABarItem, AIsSeparatedBefore);
+    if (AIndex + 1 < links.Count())
+        links.SetBeginGroup(AIndex + 1, AIsSeparatedAfter);
+}
+
+void TfraGridViewFrame::ExportGrid(int AKind)
+{
+    if (!FExportFileName.isEmpty())
+        ExportGridToFile(AKind, grGrid, FExportFileName);
+}
+
+void TfraGridViewFrame::PrintGrid()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintGridTo(printer);
+}
+
+void TfraGridViewFrame::PrintGridTo(QPrinter &APrinter)
+{
+    // The grid goes through the HTML export, so every row is printed, groups expanded, and the
+    // table is laid out to the page width.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw Exception(QStringLiteral("Could not create a temporary folder for printing."));
+    const QString fileName = folder.filePath(QStringLiteral("grid.html"));
+    ExportGridModel(*grGrid->model(), gekHTML, fileName, window()->windowTitle(), ShownGridColumns(grGrid));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Could not read the grid for printing: ") + file.errorString());
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(file.readAll()));
+    document.print(&APrinter);
+}
+
+// ---- Value comparers ------------------------------------------------------------------------------
+
+int TfraGridViewFrame::CompareVariantsDefault(const Variant &AValue1, const Variant &AValue2) const
+{
+    return bcv::CompareVariantsDefault(AValue1, AValue2, GetDataController()->Options());
+}
+
+int TfraGridViewFrame::CompareVariantsAsCurrency(const Variant &AValue1, const Variant &AValue2) const
+{
+    return bcv::CompareVariantsAsCurrency(AValue1, AValue2, GetDataController()->Options());
+}
+
+int TfraGridViewFrame::CompareVariantsAsPercent(const Variant &AValue1, const Variant &AValue2) const
+{
+    return bcv::CompareVariantsAsPercent(AValue1, AValue2, GetDataController()->Options());
+}
+
+int TfraGridViewFrame::CompareVariantsAsAge(const Variant &AValue1, const Variant &AValue2) const
+{
+    return bcv::CompareVariantsAsAge(AValue1, AValue2, GetDataController()->Options());
 }
 
 void TfraGridViewFrame::GridContextMenu(const QPoint &APos)

@@ -16,13 +16,17 @@
 #include <memory>
 #include <vector>
 
+class QBuffer;
+class QIODevice;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QTimer;
 
 namespace bcv {
 
 class TBarButton;
+class TBarItem;
 class TBarManager;
 class TBarMenuReportManager;
 class TBarSubItem;
@@ -180,7 +184,40 @@ public:
     /// stored one or else the default columns.
     void UpdateGridLayout(bool AExpand);
     bool IsGridLayoutLoaded() const { return FGridLayoutLoaded; }
+    /// The grid saver of saved reports: replaces the stream by a new one holding the column manager's
+    /// layout (none without a column manager), the search, grouping-button and filter-bar column
+    /// filters left out and put back also on failure; on failure the stream is none.
+    void SaveViewToStream(std::unique_ptr<QBuffer> &AStream, const QString &ASaveViewName);
+    /// The grid loader of saved reports: applies a stream of SaveViewToStream (nothing for none), with
+    /// its filter when the report's version is above 0 on a database of schema 177 or later, else
+    /// without; the search and grouping-button filters are applied again afterwards.
+    virtual void RestoreView(QIODevice *AStream, int AVersion, const QString &ARestoreViewName);
     virtual bool IsCheckedMode() const { return false; }
+
+    // ---- Popup menu ----------------------------------------------------------------------------
+    /// Shows or hides "Export..." and stores the file name the export offers (empty: no export).
+    void SetPopupMenuItemVisibleExport(bool AValue, const QString &AExportFileName);
+    const QString &ExportFileName() const { return FExportFileName; }
+    void SetPopupMenuItemVisiblePrint(bool AValue);
+    /// The item drawn bold and run by a double click on a row; none clears it.
+    void SetPopupMenuItemDefault(TBarItem *ABarItem);
+    TBarItem *PopupMenuItemDefault() const;
+    /// Links the item at AIndex, a separator before it when asked; the separator before the link that
+    /// follows (if any) becomes AIsSeparatedAfter.
+    void AddPopupMenuItem(TBarItem *ABarItem, int AIndex, bool AIsSeparatedBefore, bool AIsSeparatedAfter);
+    /// Writes the whole grid in the kind (0 XLSX, 1 XLS, 2 XML, 3 TXT, 4 HTML), offering the export
+    /// file name; nothing without one.
+    void ExportGrid(int AKind);
+    /// The whole grid as a table shrunk to the page width, through the print dialog.
+    void PrintGrid();
+    /// The same onto a printer set up by the caller.
+    void PrintGridTo(QPrinter &APrinter);
+
+    // ---- Value comparers (with the data controller's options) ----------------------------------
+    int CompareVariantsDefault(const Variant &AValue1, const Variant &AValue2) const;
+    int CompareVariantsAsCurrency(const Variant &AValue1, const Variant &AValue2) const;
+    int CompareVariantsAsPercent(const Variant &AValue1, const Variant &AValue2) const;
+    int CompareVariantsAsAge(const Variant &AValue1, const Variant &AValue2) const;
 
     // ---- Search and grouping -------------------------------------------------------------------
     void SetSearchText(const QString &AValue);
@@ -296,6 +333,9 @@ private:
         bool AutoHide = false;
         void SetDown(bool ADown);
     };
+    /// Runs the work with the search and grouping-button filters (and with AFilterBar the filter
+    /// bar's column conditions) out of the grid filter, and puts them back whatever happens.
+    void WithoutViewFilters(bool AFilterBar, const std::function<void()> &AWork);
     void BeginDataLock(bool AIsLoading, bool AIsBatch);
     void EndDataLock(bool AIsBatch);
     void CreateRecordIndexMap();
@@ -336,6 +376,11 @@ private:
     bool FGridLayoutLoaded = false;
     bool FBestFitApplied = false;
     QString FGridPath;
+    TBarSubItem *barsiExport = nullptr;
+    TBarButton *barbPrint = nullptr;
+    TBarButton *barbCustomizeColumns = nullptr;
+    QString FExportFileName;
+    QPointer<TBarItem> FBarItemDefault;
     TBarButton *barbSaveTableLayout = nullptr;
     TBarButton *barbClearTableLayout = nullptr;
     int FLockedStateImageTextCount = 0;

@@ -38,16 +38,20 @@ void ExportGridToFile(int AKind, QTreeView *AGrid, const QString &AFileName)
         return;
     {
         const auto hourglass = TVdcMainForm::AutoHourglass();
-        // The columns the grid shows, in the order it shows them: hidden and system columns stay out.
-        QVector<int> columns;
-        for (int visual = 0; visual < AGrid->header()->count(); ++visual) {
-            const int logical = AGrid->header()->logicalIndex(visual);
-            if (!AGrid->header()->isSectionHidden(logical))
-                columns.append(logical);
-        }
-        ExportGridModel(*AGrid->model(), AKind, fileName, AFileName, columns);
+        ExportGridModel(*AGrid->model(), AKind, fileName, AFileName, ShownGridColumns(AGrid));
     }
     AskToOpenFile(fileName);
+}
+
+QVector<int> ShownGridColumns(QTreeView *AGrid)
+{
+    QVector<int> columns;
+    for (int visual = 0; visual < AGrid->header()->count(); ++visual) {
+        const int logical = AGrid->header()->logicalIndex(visual);
+        if (!AGrid->header()->isSectionHidden(logical))
+            columns.append(logical);
+    }
+    return columns;
 }
 
 bool SelectFirstDataRow(QTreeView *AGrid)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 class QTreeView;
 
@@ -14,6 +15,9 @@ namespace bcv {
 /// whether to open the file. EGridExportError (a locked file, a full disk, an unknown kind) reaches
 /// the caller after the hourglass is hidden.
 void ExportGridToFile(int AKind, QTreeView *AGrid, const QString &AFileName);
+
+/// The model columns the grid shows, in the order it shows them: hidden and system columns stay out.
+QVector<int> ShownGridColumns(QTreeView *AGrid);
 
 /// Selects and focuses the first row without children (group rows have them); false, changing
 /// nothing, when there is none.

@@ -6,6 +6,7 @@
 #include "gui/FormWizardBase.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/frmLongOperation.h"
 #include "platform/widgets/Action.h"
 
 namespace bcv {
@@ -21,6 +22,7 @@ void RegisterGuiFoundation()
     RegisterWizardBaseBehavior();
     RegisterInputTextBehavior();
     RegisterGridViewBaseBehavior();
+    RegisterBarManagerBaseBehaviors();
     RegisterEnterLoginPasswordBehavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });

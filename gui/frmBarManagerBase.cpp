@@ -1,6 +1,7 @@
 #include "gui/frmBarManagerBase.h"
 
 #include "foundation/threads/StdWinSynchronizer.h"
+#include "gui/FormDialogsMenuCustomization.h"
 #include "gui/grids/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -197,6 +199,30 @@ bool TfrmBarManagerBase::SetFormModified(bool AModified)
     FIsFormModified = AModified;
     FireUpdateAllControls();
     return true;
+}
+
+void TfrmBarManagerBase::BindMenuCustomization(QWidget *AForm)
+{
+    auto *dialog = qobject_cast<TdlgMenuCustomization *>(AForm);
+    if (!dialog || dialog->BarManager() != bmBase)
+        return;
+    // The dialog may outlive the window.
+    const QPointer<TfrmBarManagerBase> self(this);
+    dialog->OnLayoutClearEvent = [self] {
+        if (self)
+            self->ClearMenuLayout();
+    };
+    dialog->OnLayoutSaveEvent = [self] {
+        if (self)
+            self->SaveMenuLayout();
+    };
+}
+
+void TfrmBarManagerBase::ResetFormState()
+{
+    FIsActiveControlSet = false;
+    FIsFormLoaded = false;
+    FIsFormSaved = false;
 }
 
 void TfrmBarManagerBase::SetFormReadOnly(bool AReadOnly)

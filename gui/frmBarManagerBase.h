@@ -75,6 +75,9 @@ public:
     virtual void ClearMenuLayout();
     virtual bool LoadMenuLayout();
     virtual void SaveMenuLayout();
+    /// Binds the menu-customisation dialog opened for this window's bar manager to its menu layout:
+    /// "Save layout" saves it, "Clear layout" clears it. Any other window is left alone.
+    void BindMenuCustomization(QWidget *AForm);
     /// Stores the window's layouts for the user: the base its menu layout; windows with grids add theirs.
     virtual void SaveLayout() { SaveMenuLayout(); }
     /// When initialised: LoadInternal between BeginLoading and EndLoadingForm.
@@ -85,7 +88,18 @@ public:
     /// Changes the state only when the window is ready, not read-only and the value differs; then
     /// updates the commands and answers true.
     virtual bool SetFormModified(bool AModified);
+    /// SetFormModified(true): the change handler of editors (the sender is ignored). A descendant that
+    /// overrides the Boolean form brings these in with a using-declaration.
+    bool SetFormModified() { return SetFormModified(true); }
+    bool SetFormModified(QObject *ASender)
+    {
+        Q_UNUSED(ASender);
+        return SetFormModified(true);
+    }
     virtual bool IsFormLoaded() const { return FIsFormLoaded; }
+    bool IsFormSaved() const { return FIsFormSaved; }
+    /// Forgets that the window was loaded, saved and had its focus placed, before a new record loads.
+    void ResetFormState();
 
     /// When initialised: begins a load now and runs LoadInternal at the synchroniser's next idle moment.
     void Load();
@@ -125,6 +139,8 @@ protected:
 
     /// Each concrete window sets it to its class name and ".BarManager" in its constructor.
     QString FLayoutBarManagerPath;
+    /// For descendants that place the focus once.
+    bool FIsActiveControlSet = false;
 
 private:
     void HideSystemButton(TBarLargeButton *AButton, TAction *AAction);

@@ -109,6 +109,7 @@ TEST_F(StartupRegistrationsTest, TheFilterViewIdsMapToTheirClasses)
         {40, QStringLiteral("TBarMenuFilterView_GlDepositID")},
         {41, QStringLiteral("TBarMenuFilterView_DocumentID")},
         {46, QStringLiteral("TBarMenuFilterView_ProjectBaseID")},
+        {48, QStringLiteral("TBarMenuFilterView_GuiReportID")},
         {50, QStringLiteral("TBarMenuFilterView_ProblemTriggerID")},
     };
     RegisterFilterViews();

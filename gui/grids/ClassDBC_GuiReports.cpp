@@ -14,8 +14,7 @@ namespace bcv {
 
 namespace {
 
-/// The schema versions from which the table has its version column and its change-log columns.
-constexpr int kReportVersionColumnVersion = 177;
+/// The schema version from which the table has its change-log columns.
 constexpr int kPollingTablesVersion = 196;
 
 QString ReportValue(const TDBC_GuiReportRecord &ARecord, const QString &AName)
@@ -168,7 +167,7 @@ void TDBC_GuiReports::Clear()
 
 bool TDBC_GuiReports::HasVersionColumn() const
 {
-    return TablesVersionDB() >= kReportVersionColumnVersion;
+    return TablesVersionDB() >= VersionColumnTablesVersion;
 }
 
 void TDBC_GuiReports::Load()

@@ -68,7 +68,8 @@ public:
     /// A new, empty report row with the columns of the schema version; the caller owns it.
     std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override;
 
-    /// The table has REPORT_VERSION from schema 177.
+    /// The schema version from which the table has REPORT_VERSION.
+    static constexpr int VersionColumnTablesVersion = 177;
     bool HasVersionColumn() const;
     /// Whether the user has another report (AIgnoreID 0: none ignored) of that form with that name,
     /// names and forms trimmed and compared without regard to case. A live duplicate answers true with

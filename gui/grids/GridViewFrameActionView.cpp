@@ -78,10 +78,75 @@ TGridViewFrameActionView &TGridViewFrameActionView::SetActionInfo(const QString 
     const QString &AActionNamePassive, const QString &AObjectNamePlural, const QString &AObjectNameSingle)
 {
     TVdcActionView::SetActionInfo(AActionNameActive, AActionNamePassive, AObjectNameSingle, AObjectNamePlural,
-        [this](int &AItemIndex, int &AItemCount) {
-            AItemCount = FCheckedIndexes ? int(FCheckedIndexes->size()) : 0;
-            AItemIndex = AItemCount == 1 ? FCheckedIndexes->first() : -1;
+        [this](int &AItemIndex, int &AItemCount) { CountSelection(AItemIndex, AItemCount); });
+    return *this;
+}
+
+TGridViewFrameActionView &TGridViewFrameActionView::SetActionInfo(const QString &ACustomCaptionName)
+{
+    TVdcActionView::SetActionInfo(ACustomCaptionName);
+    return *this;
+}
+
+TGridViewFrameActionView &TGridViewFrameActionView::SetActionInfo(
+    const QString &ACustomActionName, const QString &AActionNameTemplate)
+{
+    TVdcActionView::SetActionInfo(ACustomActionName, AActionNameTemplate,
+        [this](int &AItemIndex, int &AItemCount) { CountSelection(AItemIndex, AItemCount); });
+    return *this;
+}
+
+void TGridViewFrameActionView::CountSelection(int &AItemIndex, int &AItemCount) const
+{
+    AItemCount = FCheckedIndexes ? int(FCheckedIndexes->size()) : 0;
+    AItemIndex = AItemCount == 1 ? FCheckedIndexes->first() : -1;
+}
+
+TGridViewFrameActionView &TGridViewFrameActionView::AddCustomActionInfo(const QString &AActionNameActive,
+    const QString &AActionNamePassive, TCustomCaptionFilter ACustomCaptionFilter, int ALargeImageIndex,
+    int ASmallImageIndex, const QString &AObjectNamePlural, const QString &AObjectNameSingle)
+{
+    // The caption builder asks by position in the selection.
+    CaptionBuilder().AddCustomActionInfo(AActionNameActive, AActionNamePassive, AObjectNameSingle, AObjectNamePlural,
+        ASmallImageIndex, ALargeImageIndex, [this, filter = std::move(ACustomCaptionFilter)](int AItemPosition) {
+            return FCheckedIndexes && AItemPosition >= 0 && AItemPosition < FCheckedIndexes->size()
+                && filter(FCheckedIndexes->at(AItemPosition));
         });
+    return *this;
+}
+
+TGridViewFrameActionView &TGridViewFrameActionView::AddCustomActionInfo(const QString &AActionNameActive,
+    const QString &AActionNamePassive, TGridColumn *AColumn, qint64 AValue, int ALargeImageIndex, int ASmallImageIndex,
+    const QString &AObjectNamePlural, const QString &AObjectNameSingle)
+{
+    return AddCustomActionInfo(
+        AActionNameActive, AActionNamePassive,
+        [this, AColumn, AValue](int ARecordIndex) {
+            const Variant &value = Frame()->GetDataController()->GetValue(ARecordIndex, AColumn->ItemIndex);
+            return (value.IsEmptyOrNull() ? 0 : value.ToInt64()) == AValue;
+        },
+        ALargeImageIndex, ASmallImageIndex, AObjectNamePlural, AObjectNameSingle);
+}
+
+TGridViewFrameActionView &TGridViewFrameActionView::AddOnEnableSingleRecord()
+{
+    TVdcActionView::AddOnEnable(TEnabler([this] { return FCheckedIndexes && FCheckedIndexes->size() == 1; }));
+    return *this;
+}
+
+TGridViewFrameActionView &TGridViewFrameActionView::SetSingleRecordMode(
+    TVdcActionCaptionBuilder::TEditCaptionBuilder ABuilder)
+{
+    AddOnEnableSingleRecord();
+    CaptionBuilder().SetEditCaptionBuilder(std::move(ABuilder));
+    return *this;
+}
+
+TGridViewFrameActionView &TGridViewFrameActionView::SetSingleRecordMode(
+    TVdcActionCaptionBuilder::TEditCaptionAndImageBuilder ABuilder)
+{
+    AddOnEnableSingleRecord();
+    CaptionBuilder().SetEditCaptionAndImageBuilder(std::move(ABuilder));
     return *this;
 }
 
@@ -167,13 +232,31 @@ TGridViewFrameActionView &TGridViewFrameActionView::SetOnBatchConfirm(bool AProm
                            {SentenceCase(ResolveByCount(CaptionBuilder().ActionCaptionTemplate(), count), false)}),
                        QStringLiteral("Yes"), QStringLiteral("Cancel"))
                 == mrYes;
-        return AskConfirmation(ResolveByCount(SelectionQuestionTemplate(), count),
-                   ResolveByCount(SelectionYesCaptionTemplate(), count), QStringLiteral("Cancel"))
-            == mrYes;
+        return AskBatchConfirmation(
+            SelectionQuestionTemplate(), SelectionYesCaptionTemplate(), QStringLiteral("Cancel"), count);
     };
     FBatchConfirmatorPromptForOneRecord = APromptForOneRecord;
     FBatchConfirmatorSendIDs = false;
     return *this;
+}
+
+TGridViewFrameActionView &TGridViewFrameActionView::SetOnBatchConfirm(bool APromptForOneRecord,
+    const QString &AMessageTemplate, const QString &ACancelCaption, const QString &AButtonTemplate)
+{
+    FBatchConfirmator = [AMessageTemplate, ACancelCaption, AButtonTemplate](const QList<qint64> &AList) {
+        return AskBatchConfirmation(AMessageTemplate, AButtonTemplate, ACancelCaption, AList.size());
+    };
+    FBatchConfirmatorPromptForOneRecord = APromptForOneRecord;
+    FBatchConfirmatorSendIDs = false;
+    return *this;
+}
+
+bool TGridViewFrameActionView::AskBatchConfirmation(
+    const QString &AQuestionTemplate, const QString &AButtonTemplate, const QString &ACancelCaption, qint64 ACount)
+{
+    return AskConfirmation(
+               ResolveByCount(AQuestionTemplate, ACount), ResolveByCount(AButtonTemplate, ACount), ACancelCaption)
+        == mrYes;
 }
 
 TGridViewFrameActionView &TGridViewFrameActionView::SetOnExecute(TRecordExecutor AExecutor)

@@ -14,6 +14,7 @@ namespace bcv {
 
 class TfraGridViewFrame;
 class TGridViewFrameActionManager;
+struct TGridColumn;
 class TStdPooledThread;
 
 /// One grid command. Main thread, except record executors run as a long operation: they run on the
@@ -26,6 +27,8 @@ class TGridViewFrameActionView : public TVdcActionView
 {
 public:
     using TRecordEnabler = std::function<bool(int ARecordIndex)>;
+    /// Whether a custom caption applies to the row.
+    using TCustomCaptionFilter = std::function<bool(int ARecordIndex)>;
     using TRecordValidator = std::function<QString(int ARecordIndex)>;
     using TBatchValidator = std::function<QString(const QList<int> &ARecordIndexes)>;
     using TRecordPermissioner = std::function<QString(int ARecordIndex)>;
@@ -58,7 +61,24 @@ public:
     /// Verbs and object names; the caption counts the selected rows.
     TGridViewFrameActionView &SetActionInfo(const QString &AActionNameActive, const QString &AActionNamePassive,
         const QString &AObjectNamePlural, const QString &AObjectNameSingle);
+    /// A fixed caption.
+    TGridViewFrameActionView &SetActionInfo(const QString &ACustomCaptionName);
+    /// A caption with a count template of its own ("{…|…|…}", "%0:d"), counting the selected rows.
+    TGridViewFrameActionView &SetActionInfo(const QString &ACustomActionName, const QString &AActionNameTemplate);
+    /// An alternative caption and pictures, used when the filter accepts every selected row.
+    TGridViewFrameActionView &AddCustomActionInfo(const QString &AActionNameActive, const QString &AActionNamePassive,
+        TCustomCaptionFilter ACustomCaptionFilter, int ALargeImageIndex, int ASmallImageIndex,
+        const QString &AObjectNamePlural, const QString &AObjectNameSingle);
+    /// The same for the rows whose value in the column, read as an integer (Null as 0), is AValue.
+    TGridViewFrameActionView &AddCustomActionInfo(const QString &AActionNameActive, const QString &AActionNamePassive,
+        TGridColumn *AColumn, qint64 AValue, int ALargeImageIndex, int ASmallImageIndex,
+        const QString &AObjectNamePlural, const QString &AObjectNameSingle);
+    /// Enabled only for exactly one selected row, whose caption (and pictures) the builder makes.
+    TGridViewFrameActionView &SetSingleRecordMode(TVdcActionCaptionBuilder::TEditCaptionBuilder ABuilder);
+    TGridViewFrameActionView &SetSingleRecordMode(TVdcActionCaptionBuilder::TEditCaptionAndImageBuilder ABuilder);
     TGridViewFrameActionView &AddOnEnable(TRecordEnabler AEnabler);
+    /// Enabled only while exactly one row is selected.
+    TGridViewFrameActionView &AddOnEnableSingleRecord();
     TGridViewFrameActionView &AddOnValidate(TRecordValidator AValidator);
     TGridViewFrameActionView &AddOnBatchValidate(TBatchValidator AValidator);
     /// Empties both validator lists, the built-in "not created yet" one included.
@@ -73,6 +93,10 @@ public:
     TGridViewFrameActionView &SetOnBatchConfirm(bool ASendIDs, TBatchConfirmator AConfirmator);
     /// The standard question "Are you sure to delete the selected client?".
     TGridViewFrameActionView &SetOnBatchConfirm(bool APromptForOneRecord);
+    /// The question and the Yes button from templates resolved by the number of selected rows
+    /// ("{…|…|…}", "%0:d"), with the given Cancel button.
+    TGridViewFrameActionView &SetOnBatchConfirm(bool APromptForOneRecord, const QString &AMessageTemplate,
+        const QString &ACancelCaption, const QString &AButtonTemplate);
     TGridViewFrameActionView &SetOnExecute(TRecordExecutor AExecutor);
     TGridViewFrameActionView &SetOnBatchExecute(TBatchExecutor AExecutor);
     TGridViewFrameActionView &SetOnLongOperation(
@@ -104,6 +128,11 @@ private:
     QString ResolveCounts(const QString &ATemplate, int ARejected, int ARemaining) const;
     QString SelectionQuestionTemplate() const;
     QString SelectionYesCaptionTemplate() const;
+    /// The selected rows' count and, for exactly one, its record index (else -1).
+    void CountSelection(int &AItemIndex, int &AItemCount) const;
+    /// AskConfirmation with the templates resolved by the count.
+    static bool AskBatchConfirmation(
+        const QString &AQuestionTemplate, const QString &AButtonTemplate, const QString &ACancelCaption, qint64 ACount);
     TRecordExecutor ChooseRecordExecutor(const QString &AConfirmationText);
     void Execute();
     QString RunRecordExecutor(qint64 AID, TStdPooledThread *AThread);

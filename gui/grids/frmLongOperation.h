@@ -34,4 +34,10 @@ bool ExecuteLongOperation(const TVdcActionDescription &AActionDescription, int A
     TfraLog::TThreadedResultGetter AFinishResultGetter = {}, TfraLog::TThreadedResultGetter AStartResultGetter = {},
     TfraLog::TThreadedObjectNameGetterByIndex AObjectNameGetter = {});
 
+/// Registers the standard behaviours of the window bases: a modal window starts hidden in the normal
+/// state and is centred when shown, any other takes the child-window state; every window's menu
+/// glyphs are refreshed and its bar manager's customisation window is bound to its menu layout; the
+/// progress window gets the standard size. Once, at start-up.
+void RegisterBarManagerBaseBehaviors();
+
 } // namespace bcv

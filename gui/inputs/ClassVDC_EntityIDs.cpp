@@ -24,6 +24,7 @@ BCV_ENTITY_ID_CLASS(TBarMenuFilterView_GlDepositID)
 BCV_ENTITY_ID_CLASS(TBarMenuFilterView_DocumentID)
 BCV_ENTITY_ID_CLASS(TBarMenuFilterView_ProjectBaseID)
 BCV_ENTITY_ID_CLASS(TBarMenuFilterView_ProblemTriggerID)
+BCV_ENTITY_ID_CLASS(TBarMenuFilterView_GuiReportID)
 
 #undef BCV_ENTITY_ID_CLASS
 

@@ -52,6 +52,7 @@ BCV_ENTITY_ID_FILTER(TBarMenuFilterView_GlDepositID, tbgmfDepositID, "Deposit")
 BCV_ENTITY_ID_FILTER(TBarMenuFilterView_DocumentID, tbgmfDocumentID, "Document")
 BCV_ENTITY_ID_FILTER(TBarMenuFilterView_ProjectBaseID, tbgmfProjectBaseID, "Base project")
 BCV_ENTITY_ID_FILTER(TBarMenuFilterView_ProblemTriggerID, tbgmfProblemTriggerID, "Problem trigger")
+BCV_ENTITY_ID_FILTER(TBarMenuFilterView_GuiReportID, tbgmfGuiReportID, "GUI report")
 
 #undef BCV_ENTITY_ID_FILTER
 

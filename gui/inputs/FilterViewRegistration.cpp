@@ -30,6 +30,7 @@ void RegisterInputFilterViews()
         {tbgmfDocumentID, TBarMenuFilterView_DocumentID::ViewClass()},
         {tbgmfProjectBaseID, TBarMenuFilterView_ProjectBaseID::ViewClass()},
         {tbgmfProblemTriggerID, TBarMenuFilterView_ProblemTriggerID::ViewClass()},
+        {tbgmfGuiReportID, TBarMenuFilterView_GuiReportID::ViewClass()},
         {tbgmfUserID, TBarMenuFilterView_User::ViewClass()},
         {tbgmfOfficeID, TBarMenuFilterView_Office::ViewClass()},
         {tbgmfEntityTypeString, TBarMenuFilterView_EntityType::ViewClass()},

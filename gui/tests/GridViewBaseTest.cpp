@@ -104,7 +104,9 @@ TEST(GridViewBaseTest, TheRibbonShowsItsBarsBeforeSystemAndReachesTheFramesRepor
     EXPECT_EQ(form.GetBarMenuManager(), reports);
     EXPECT_EQ(reports->FiltersBar(), form.ViewOptionsBar());
     EXPECT_EQ(reports->FiltersBarSubItem(), form.FiltersSubItem());
-    EXPECT_EQ(reports->ReportsBarSubItem(), form.ReportsSubItem());
+    // Without a database there are no saved reports: the Reports menu is hidden.
+    EXPECT_EQ(reports->ReportsBarSubItem(), nullptr);
+    EXPECT_EQ(form.ReportsSubItem()->Visible(), ivNever);
     EXPECT_EQ(reports->ReportFormName(), "TfrmTestClients");
     ASSERT_GE(form.FiltersSubItem()->ItemLinks().Count(), 1);
     EXPECT_EQ(form.FiltersSubItem()->ItemLinks().Item(0)->Caption(), "Reset to defaults");

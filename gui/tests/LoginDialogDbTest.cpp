@@ -4,6 +4,7 @@
 // are answered through their test hooks, offscreen.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/threads/StdWinSynchronizer.h"
+#include "gui/BarMenuReportManager.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/FormEnterLoginPassword.h"
 #include "gui/GuiFoundation.h"
@@ -346,6 +347,8 @@ TEST_F(LoginDialogDbTest, OnlyAnAdministratorImpersonatesAndBothUsersAreAnnounce
     FFrameWork->Subscribe(listener.Listener(), Mask({etUser}));
     session.ImpersonateUser(3, nullptr, nullptr);
     EXPECT_EQ(session.GetCurrentUserInfo().Account, QStringLiteral("carl"));
+    ASSERT_TRUE(GuiReportHooks().CurrentUserID);
+    EXPECT_EQ(GuiReportHooks().CurrentUserID(), 3) << "the Reports menus list the current user's reports";
     ASSERT_TRUE(ServeUntil([&] { return listener.Lines().filter(QStringLiteral("update User")).size() >= 2; }))
         << listener.Lines().join(',').toStdString();
     EXPECT_EQ(listener.Lines().filter(QStringLiteral("update User")), QStringList({"update User 1", "update User 3"}));

@@ -318,6 +318,8 @@ class TBarManager : public QObject
 
 public:
     using TBarResetHandler = std::function<void(TBarManager *ASender, TBar *ABar)>;
+    /// Told of the customisation window opened for the manager.
+    using TShowCustomizingFormHandler = std::function<void(TBarManager *ASender, QWidget *AForm)>;
 
     explicit TBarManager(QObject *AParent = nullptr);
     ~TBarManager() override;
@@ -349,6 +351,17 @@ public:
     void SetOnBarBeforeReset(TBarResetHandler AHandler) { FOnBarBeforeReset = std::move(AHandler); }
     const TBarResetHandler &OnBarAfterReset() const { return FOnBarAfterReset; }
     void SetOnBarAfterReset(TBarResetHandler AHandler) { FOnBarAfterReset = std::move(AHandler); }
+    const TShowCustomizingFormHandler &OnShowCustomizingForm() const { return FOnShowCustomizingForm; }
+    void SetOnShowCustomizingForm(TShowCustomizingFormHandler AHandler)
+    {
+        FOnShowCustomizingForm = std::move(AHandler);
+    }
+    /// The customisation window calls it when it opens for the manager.
+    void CustomizingFormShown(QWidget *AForm)
+    {
+        if (FOnShowCustomizingForm)
+            FOnShowCustomizingForm(this, AForm);
+    }
     /// Records the current links of every bar and sub-item as the default layout.
     void StoreDefaultLayout();
     bool HasDefaultLayout() const { return FHasDefaultLayout; }
@@ -378,6 +391,7 @@ private:
     bool FDestroying = false;
     TBarResetHandler FOnBarBeforeReset;
     TBarResetHandler FOnBarAfterReset;
+    TShowCustomizingFormHandler FOnShowCustomizingForm;
     bool FHasDefaultLayout = false;
     std::vector<TDefaultLinks> FDefaultLinks;
 };

@@ -1,5 +1,7 @@
 // The window bases offscreen: closing refused while busy, nested loads, the modified state, the
 // modal save question and its answers, Ctrl+Enter and Escape, and the long-operation window.
+#include "gui/FormDialogsMenuCustomization.h"
+#include "gui/GuiFoundation.h"
 #include "gui/frmBarManagerModalBase.h"
 #include "gui/grids/frmLongOperation.h"
 #include "gui/grids/tests/GridTestSupport.h"
@@ -27,6 +29,9 @@ class TTestForm : public TfrmBarManagerBase
 public:
     std::function<void()> OnLoad;
     int Updates = 0;
+    QStringList LayoutCalls;
+    void SaveMenuLayout() override { LayoutCalls << QStringLiteral("save"); }
+    void ClearMenuLayout() override { LayoutCalls << QStringLiteral("clear"); }
     void LoadInternal() override
     {
         if (OnLoad)
@@ -140,6 +145,20 @@ TEST(BarManagerBaseForms, NestedLoadsUpdateOnceAndTheModifiedStateWaitsForAReady
     EXPECT_TRUE(form.SetFormModified(true));
     EXPECT_FALSE(form.SetFormModified(true)) << "no change";
     EXPECT_TRUE(form.IsFormModified());
+
+    // The change-handler forms set it.
+    ASSERT_TRUE(form.SetFormModified(false));
+    EXPECT_TRUE(form.SetFormModified(&form));
+    ASSERT_TRUE(form.SetFormModified(false));
+    EXPECT_TRUE(form.SetFormModified());
+
+    form.BeginSaving();
+    form.EndSaving();
+    ASSERT_TRUE(form.IsFormSaved());
+    form.ResetFormState();
+    EXPECT_FALSE(form.IsFormSaved());
+    EXPECT_FALSE(form.IsFormLoaded());
+    EXPECT_FALSE(form.IsFormReady()) << "a reset window waits for its next load";
 }
 
 TEST(BarManagerBaseForms, ClosingAModifiedDialogAsksAndFollowsTheAnswer)
@@ -248,4 +267,38 @@ TEST(BarManagerBaseForms, LongOperationAnswersWhetherTheRunWasStopped)
         EXPECT_EQ(result, !stop) << stop;
         EXPECT_EQ(items, stop ? QVector<int>({0, 1}) : QVector<int>({0, 1, 2})) << stop;
     }
+}
+
+TEST(BarManagerBaseForms, StandardBehavioursPlaceChildAndModalWindows)
+{
+    RegisterGuiFoundation();
+    TVdcMainForm::SetCanChildWindowMaximizeHandler([] { return true; });
+    {
+        TTestForm form;
+        EXPECT_TRUE(TVdcMainForm::ApplyStandardBehaviors(&form));
+        EXPECT_TRUE(form.windowState() & Qt::WindowMaximized) << "a child window takes the child-window state";
+
+        // The customisation window of the window's menus saves and clears the window's menu layout.
+        std::unique_ptr<TdlgMenuCustomization> customize(TdlgMenuCustomization::CreateEx(form.BarManager()));
+        EXPECT_FALSE(customize->OnLayoutSaveEvent) << "bound through the event queue";
+        QCoreApplication::processEvents();
+        customize->SaveLayout();
+        ASSERT_TRUE(customize->OnLayoutClearEvent);
+        customize->OnLayoutClearEvent();
+        EXPECT_EQ(form.LayoutCalls, (QStringList {"save", "clear"}));
+        TBarManager other;
+        std::unique_ptr<TdlgMenuCustomization> foreign(TdlgMenuCustomization::CreateEx(&other));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(foreign->OnLayoutSaveEvent) << "another bar manager's window is left alone";
+    }
+    {
+        TTestDialog dialog;
+        dialog.setWindowState(Qt::WindowMaximized);
+        TVdcMainForm::ApplyStandardBehaviors(&dialog);
+        EXPECT_FALSE(dialog.windowState() & Qt::WindowMaximized) << "a modal window starts in the normal state";
+    }
+    TVdcMainForm::SetCanChildWindowMaximizeHandler(nullptr);
+    TfrmLongOperation progress;
+    TVdcMainForm::ApplyStandardBehaviors(&progress);
+    EXPECT_EQ(progress.size(), QSize(1050, 750));
 }

@@ -1,12 +1,5 @@
-#include "GridTestSupport.h"
+#include "InfoPanelTestSupport.h"
 
-#include "foundation/threads/StdClock.h"
-#include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/InfoPanel.h"
-
-#include <QFrame>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -14,31 +7,8 @@ using namespace bcv::test;
 
 namespace {
 
-class FrameGridViewCaptionTest : public testing::Test, public TGridFixture
+class FrameGridViewCaptionTest : public testing::Test, public TInfoPanelFixture
 {
-protected:
-    FrameGridViewCaptionTest()
-    {
-        auto *layout = new QVBoxLayout(Window.get());
-        PanelFrame = new QFrame(Window.get());
-        layout->addWidget(PanelFrame);
-        layout->addWidget(Frame);
-        Panel = std::make_unique<TInfoPanel>(Window.get(), PanelFrame, &Clock);
-        Window->show();
-    }
-    QString PanelText()
-    {
-        Clock.Advance(1000);
-        Panel->Synchronizer().ProcessQueue(false);
-        QStringList words;
-        for (QLabel *label : Panel->Labels())
-            words.append(label->text());
-        return words.join(QLatin1Char(' '));
-    }
-
-    TStdManualClock Clock;
-    QFrame *PanelFrame = nullptr;
-    std::unique_ptr<TInfoPanel> Panel;
 };
 
 } // namespace

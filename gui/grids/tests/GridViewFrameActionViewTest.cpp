@@ -8,6 +8,7 @@
 #include "testsupport/PrintQt.h"
 
 #include <QApplication>
+#include <QCommandLinkButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -282,5 +283,62 @@ TEST(GridViewFrameActionView, RowsFromTheStartCountOnRunInTheProgressWindow)
         for (qint64 id : ids)
             expected.append(QStringLiteral("execute %1%2").arg(id).arg(rows == 3 ? " on worker" : ""));
         EXPECT_EQ(c.Log, expected) << rows;
+    }
+}
+
+TEST(GridViewFrameActionView, CaptionsAndTheTemplateQuestionFollowTheSelection)
+{
+    const auto caption = [](TCommand &c) {
+        c.Manager.UpdateAllControls(true, true);
+        return c.View.Action()->text();
+    };
+    {
+        // The custom caption when every selected row has ID 2, the described one otherwise.
+        TCommand c;
+        c.View.AddCustomActionInfo(QStringLiteral("archive"), QStringLiteral("archived"), c.Grid.Column("ID"), 2, -1,
+            -1, QStringLiteral("old clients"), QStringLiteral("old client"));
+        const QString all = caption(c);
+        c.Uncheck(1);
+        c.Uncheck(3);
+        const QString two = caption(c);
+        EXPECT_NE(all, two);
+        EXPECT_TRUE(two.contains(QStringLiteral("old client"), Qt::CaseInsensitive)) << two.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("old client"), Qt::CaseInsensitive)) << all.toStdString();
+    }
+    {
+        TCommand c;
+        c.View.SetActionInfo(QStringLiteral("Send"), QStringLiteral("Send {|one letter|%0:d letters}"));
+        EXPECT_EQ(caption(c), QStringLiteral("Send 3 letters"));
+        c.Uncheck(1);
+        c.Uncheck(3);
+        EXPECT_EQ(caption(c), QStringLiteral("Send one letter"));
+    }
+    {
+        TCommand c;
+        c.View.SetSingleRecordMode(
+            [&c](int ARow, QString &ACaption) { ACaption = QStringLiteral("Open %1").arg(c.ID(ARow)); });
+        EXPECT_FALSE(c.Enabled()) << "three rows selected";
+        c.Uncheck(1);
+        c.Uncheck(2);
+        EXPECT_TRUE(c.Enabled());
+        EXPECT_EQ(caption(c), QStringLiteral("Open 3"));
+    }
+    {
+        TCommand c;
+        c.View.SetOnBatchConfirm(true, QStringLiteral("Archive {|this client|these %0:d clients}?"),
+            QStringLiteral("Keep"), QStringLiteral("Archive {|it|all %0:d}"));
+        QStringList buttons;
+        const auto previous = TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
+            buttons << ADialog.QuestionLabel()->text();
+            for (int number = 1; number <= 3; ++number)
+                if (ADialog.IsButtonShown(number))
+                    buttons << ADialog.Button(number)->text() + QStringLiteral(": ")
+                            + ADialog.Button(number)->description();
+            ADialog.PressButton(2);
+        });
+        c.Run();
+        TdlgMessageBox::SetHook(previous);
+        EXPECT_EQ(buttons, (QStringList {"Archive these 3 clients?", "Yes: Archive all 3", "No: Keep"}));
+        EXPECT_TRUE(c.Log.isEmpty()) << "not confirmed";
     }
 }

@@ -5,11 +5,9 @@
 #include "gui/inputs/ValueDescriptorCaches.h"
 
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/tests/GuiReportsTestSupport.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/FormInputBox.h"
-#include "security/ClassDBC_Users.h"
-#include "security/tests/UserActionTestSupport.h"
-#include "sql/session/SQL_FrameWorkSession.h"
 #include "testsupport/PrintQt.h"
 
 #include <QLabel>
@@ -21,39 +19,9 @@ using namespace bcv::test;
 
 namespace {
 
-class GuiReportsDb : public DataCacheDatabase
+class GuiReportsDb : public GuiReportsDatabase
 {
 protected:
-    void SetUp() override
-    {
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
-        TDBC_Factory::RegisterClass<TDBC_Users>();
-        TDBC_Factory::RegisterClass<TDBC_GuiReports>();
-        TestUsers::Set({{7, {QStringLiteral("Jane"), QString(), 0, true, false}}});
-        DataCacheDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CreateTrackedTables({QStringLiteral("TT_USERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_GUI_REPORTS"),
-                                QStringLiteral("TT_EMAIL_TEMPLATES")},
-            TablesVersion());
-        Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
-                            "USER_LOGIN) VALUES (7, 'Jane', 1, 1, 0, 'jane'), (8, 'Ken', 1, 1, 0, 'ken')"));
-        FA = &NewWorkstation();
-        FA->Connect();
-        FFrameWork = std::make_unique<TestFrameWork>(*FA);
-        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
-        FSession->SetCurrentUser(7);
-    }
-    void TearDown() override
-    {
-        if (FA)
-            FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
-        FSession.reset();
-        FFrameWork.reset();
-        DataCacheDatabase::TearDown();
-    }
-
-    TDBC_GuiReports *Reports() const { return FA->GetDBC<TDBC_GuiReports>(); }
     /// A report of the user saved through the record layer; answers its id.
     qint64 Save(qint64 AUserID, const QString &AName, const QString &AFormName)
     {
@@ -78,10 +46,6 @@ protected:
             [&](TSQL_Query &AQuery) { names << AQuery.FieldByName(QStringLiteral("REPORT_NAME")).Value().ToString(); });
         return names;
     }
-
-    TDBC_Factory *FA = nullptr;
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 } // namespace

@@ -283,6 +283,7 @@ TEST_F(EntityDescriptorsDb, StartUpRegistrationsResolveEveryFilterType)
         {tbgmfInvoiceID, "TBarMenuFilterView_GlInvoiceID"}, {tbgmfDepositID, "TBarMenuFilterView_GlDepositID"},
         {tbgmfDocumentID, "TBarMenuFilterView_DocumentID"}, {tbgmfProjectBaseID, "TBarMenuFilterView_ProjectBaseID"},
         {tbgmfProblemTriggerID, "TBarMenuFilterView_ProblemTriggerID"},
+        {tbgmfGuiReportID, "TBarMenuFilterView_GuiReportID"},
         {tbgmfRelativeDateRange, "TBarMenuFilterView_RelativeDateRange"},
         {tbgmfCustomDateRange, "TBarMenuFilterView_CustomDateRange"}, {tbgmfDeadline, "TBarMenuFilterView_Deadline"},
         {tbgmfProjectState, "TBarMenuFilterView_ProjectState"}, {tbgmfTaskState, "TBarMenuFilterView_TaskState"},
