@@ -97,8 +97,10 @@ public:
         return SetFormModified(true);
     }
     virtual bool IsFormLoaded() const { return FIsFormLoaded; }
+    /// Saved at least once since the last load or ResetFormState.
     bool IsFormSaved() const { return FIsFormSaved; }
-    /// Forgets that the window was loaded, saved and had its focus placed, before a new record loads.
+    /// Forgets that the window was loaded, saved and had its focus placed, so that the next load counts
+    /// as a first one.
     void ResetFormState();
 
     /// When initialised: begins a load now and runs LoadInternal at the synchroniser's next idle moment.
@@ -125,17 +127,9 @@ protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
 
     bool IsInitialized() const { return FInitialized; }
-    /// Saved at least once since the last load or ResetFormState.
-    bool IsFormSaved() const { return FIsFormSaved; }
     bool IsClosing() const { return FClosing; }
     void SetClosing(bool AClosing) { FClosing = AClosing; }
     int LoadingLockCount() const { return FLoadingLockCount; }
-    /// Forgets that the window was loaded and saved, so that the next load counts as a first one.
-    void ResetFormState()
-    {
-        FIsFormLoaded = false;
-        FIsFormSaved = false;
-    }
 
     /// Each concrete window sets it to its class name and ".BarManager" in its constructor.
     QString FLayoutBarManagerPath;
