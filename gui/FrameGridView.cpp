@@ -20,6 +20,7 @@
 #include "platform/widgets/GridViewData.h"
 #include "security/PermissionFacts.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -1516,6 +1517,12 @@ void TfraGridViewFrame::SetParentForm(QWidget *AParentForm)
     TfraBase::SetParentForm(AParentForm);
     if (FBarReportManager)
         FBarReportManager->SetParentForm(AParentForm);
+}
+
+void TfraGridViewFrame::ShowPopupMenu()
+{
+    barpmGridView->Popup();
+    barpmGridView->Menu()->popup(QCursor::pos());
 }
 
 void TfraGridViewFrame::GridContextMenu(const QPoint &APos)
