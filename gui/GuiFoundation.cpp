@@ -6,6 +6,7 @@
 #include "gui/FormWizardBase.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/VdcDlgListBox.h"
 #include "platform/widgets/Action.h"
 
 namespace bcv {
@@ -22,6 +23,7 @@ void RegisterGuiFoundation()
     RegisterInputTextBehavior();
     RegisterGridViewBaseBehavior();
     RegisterEnterLoginPasswordBehavior();
+    RegisterListBoxFormBehavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }

@@ -5,7 +5,7 @@
 #include "foundation/core/Exception.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/FrameGridView.h"
-#include "gui/columns/GridViewColumnSqlRow.h"
+#include "gui/grids/GridViewColumnIdentityRow.h"
 #include "platform/widgets/ComponentState.h"
 #include "platform/widgets/GridDataController.h"
 #include "sql/rows/ClassSQL_Record.h"
@@ -17,11 +17,11 @@ namespace {
 /// A child record as the parent rows read it: the parent's pointer field answers the child's key, so
 /// writing the child into a parent row leaves the row's pointer as it is. The record is not touched (it
 /// belongs to the sender of the transaction).
-class TChildRow : public TGridViewColumnSqlRow
+class TChildRow : public TGridViewColumnIdentityRow
 {
 public:
     TChildRow(const TSQL_Fields &AFields, const QString &APointerName, qint64 AKey)
-        : TGridViewColumnSqlRow(AFields), FFields(AFields), FPointerName(APointerName), FKey(AKey)
+        : TGridViewColumnIdentityRow(AFields), FFields(AFields), FPointerName(APointerName), FKey(AKey)
     {
     }
     qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
@@ -382,7 +382,7 @@ void TGridViewFrameDBCMT::UpdateCurrentRecord(int ARecordIndex, const TSQL_Recor
         TChildRow row(ARecord, FParentLink.ParentFieldName, key);
         FGridViewFrame->UpdateRecord(ARecordIndex, row, FFilteredColumnNames, AUseBeginEndUpdate);
     } else {
-        TGridViewColumnSqlRow row(ARecord);
+        TGridViewColumnIdentityRow row(ARecord);
         FGridViewFrame->UpdateRecord(ARecordIndex, row, FFilteredColumnNames, AUseBeginEndUpdate);
     }
     for (const auto &[child, pointer] : changed)
@@ -392,7 +392,7 @@ void TGridViewFrameDBCMT::UpdateCurrentRecord(int ARecordIndex, const TSQL_Recor
 
 void TGridViewFrameDBCMT::InsertCurrentRecord(const TSQL_Record &ARecord, bool AUseBeginEndUpdate)
 {
-    TGridViewColumnSqlRow row(ARecord);
+    TGridViewColumnIdentityRow row(ARecord);
     FGridViewFrame->InsertRecord(row, AUseBeginEndUpdate, FFilteredColumnNames, RecordID(ARecord));
 }
 
