@@ -153,6 +153,8 @@ TGridViewFrameDBCMT::TGridViewFrameDBCMT(TfraGridViewFrame *AFrame, TDBC_Base *A
     FFilteredFieldNames = ADependencies ? ADependencies->GetColumnDependencyArray(AFilteredColumnNames)
                                         : AFilteredColumnNames;
     FFilteredFieldNames.removeDuplicates();
+    if (ADBC_Base->DBC_Factory())
+        FFilters.SetTablesVersionDB(ADBC_Base->DBC_Factory()->TablesVersionDB());
     Initialize();
 }
 
