@@ -4,6 +4,7 @@
 #include "foundation/text/Format.h"
 #include "foundation/text/TextRoutines.h"
 #include "gui/BarMenuReportManager.h"
+#include "gui/BarRoutines.h"
 #include "gui/UnitDataModule.h"
 #include "gui/VdcDlgAlertWindow.h"
 #include "gui/VdcDlgMessageBox.h"
@@ -56,13 +57,7 @@ TfraCheckedGridViewFrame::TfraCheckedGridViewFrame(QWidget *AOwner) : TfraGridVi
     FColumnChecked->VisibleForCustomization = false;
 
     auto button = [this](const char *AName, const QString &ACaption, const QString &AHint, int AImageIndex) {
-        auto *item = new TBarButton(bmGridView);
-        item->setObjectName(QString::fromLatin1(AName));
-        item->SetCaption(ACaption);
-        item->SetHint(AHint);
-        item->SetImageIndex(AImageIndex);
-        item->SetCategory(0);
-        return item;
+        return NewBarButton(bmGridView, AName, ACaption, AHint, AImageIndex);
     };
     barbCheckedMode = button("barbCheckedMode", QStringLiteral("Multiselect mode"), QStringLiteral("Multiselect mode"), -1);
     barbCheckedMode->SetButtonStyle(bsChecked);

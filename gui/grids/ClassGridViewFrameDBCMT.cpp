@@ -65,40 +65,31 @@ public:
 
     QString TryStringByName(const QString &AName, const QString &ADefault) const override
     {
-        const auto it = FValues.constFind(AName);
-        return it == FValues.constEnd() ? FRow.TryStringByName(AName, ADefault) : it->IsNull() ? ADefault : it->ToString();
+        return Read(AName, ADefault, &IGridViewColumnRow::TryStringByName, &Variant::ToString);
     }
     qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
     {
-        const auto it = FValues.constFind(AName);
-        return it == FValues.constEnd() ? FRow.TryIdByName(AName, ADefault) : it->IsNull() ? ADefault : it->ToInt64();
+        return Read(AName, ADefault, &IGridViewColumnRow::TryIdByName, &Variant::ToInt64);
     }
     qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
     {
-        const auto it = FValues.constFind(AName);
-        return it == FValues.constEnd() ? FRow.TryIntegerByName(AName, ADefault) : it->IsNull() ? ADefault : it->ToInt32();
+        return Read(AName, ADefault, &IGridViewColumnRow::TryIntegerByName, &Variant::ToInt32);
     }
     bool TryBoolByName(const QString &AName, bool ADefault) const override
     {
-        const auto it = FValues.constFind(AName);
-        return it == FValues.constEnd() ? FRow.TryBoolByName(AName, ADefault) : it->IsNull() ? ADefault : it->ToBool();
+        return Read(AName, ADefault, &IGridViewColumnRow::TryBoolByName, &Variant::ToBool);
     }
     Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
     {
-        const auto it = FValues.constFind(AName);
-        return it == FValues.constEnd() ? FRow.TryMoneyByName(AName, ADefault) : it->IsNull() ? ADefault : it->ToCurrency();
+        return Read(AName, ADefault, &IGridViewColumnRow::TryMoneyByName, &Variant::ToCurrency);
     }
     double TryDoubleByName(const QString &AName, double ADefault) const override
     {
-        const auto it = FValues.constFind(AName);
-        return it == FValues.constEnd() ? FRow.TryDoubleByName(AName, ADefault) : it->IsNull() ? ADefault : it->ToDouble();
+        return Read(AName, ADefault, &IGridViewColumnRow::TryDoubleByName, &Variant::ToDouble);
     }
     TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
     {
-        const auto it = FValues.constFind(AName);
-        return it == FValues.constEnd() ? FRow.TryDateTimeByName(AName, ADefault)
-            : it->IsNull()               ? ADefault
-                                         : it->ToDateTime();
+        return Read(AName, ADefault, &IGridViewColumnRow::TryDateTimeByName, &Variant::ToDateTime);
     }
     Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
     {
@@ -108,6 +99,16 @@ public:
     qint64 GetIdentityValue() const override { return FRow.GetIdentityValue(); }
 
 private:
+    /// An own value (Null gives the default), else the wrapped row's answer.
+    template<class T, class TRead, class TConvert>
+    T Read(const QString &AName, T ADefault, TRead ARead, TConvert AConvert) const
+    {
+        const auto it = FValues.constFind(AName);
+        if (it == FValues.constEnd())
+            return (FRow.*ARead)(AName, ADefault);
+        return it->IsEmptyOrNull() ? ADefault : T((*it.*AConvert)());
+    }
+
     const IGridViewColumnRow &FRow;
     QHash<QString, Variant> FValues;
 };

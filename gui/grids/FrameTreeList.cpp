@@ -1,6 +1,7 @@
 #include "gui/grids/FrameTreeList.h"
 
 #include "foundation/core/Exception.h"
+#include "gui/BarRoutines.h"
 #include "gui/VdcDpiManager.h"
 #include "gui/VdcMainForm.h"
 
@@ -124,12 +125,7 @@ TfraTreeListFrame::TfraTreeListFrame(QWidget *AOwner) : TfraBase(AOwner)
 
     bmGridView = new TBarManager(this);
     auto button = [this](const char *AName, const QString &ACaption, const QString &AHint, int AImageIndex) {
-        auto *item = new TBarButton(bmGridView);
-        item->setObjectName(QString::fromLatin1(AName));
-        item->SetCaption(ACaption);
-        item->SetHint(AHint);
-        item->SetImageIndex(AImageIndex);
-        return item;
+        return NewBarButton(bmGridView, AName, ACaption, AHint, AImageIndex);
     };
     barpmGridView = new TBarSubItem(bmGridView);
     barpmGridView->setObjectName(QStringLiteral("barpmGridView"));

@@ -78,13 +78,16 @@ struct TListBoxAnswer {
     ~TListBoxAnswer() { TdlgListBox::SetHook(Previous); }
 };
 
+/// The text of the alert shown since the last call; the alert is closed.
 QString LastAlertText()
 {
-    QString text;
+    QStringList texts;
     for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *alert = qobject_cast<TAlertWindow *>(widget); alert && alert->isVisible())
-            text = alert->Caption() + QStringLiteral(": ") + alert->Text();
-    return text;
+        if (auto *alert = qobject_cast<TAlertWindow *>(widget); alert && alert->isVisible()) {
+            texts.append(alert->Caption() + QStringLiteral(": ") + alert->Text());
+            alert->close();
+        }
+    return texts.join(QLatin1Char('|'));
 }
 
 TEST(CheckedGridViewFrame, OutOfCheckedModeTheSelectionIsTheFocusedRow)
@@ -242,6 +245,7 @@ TEST(CheckedGridViewFrame, SelectionGoesToAndComesFromTheClipboard)
         f.Checked->ImportSelectionBarButton()->Click();
     }
     EXPECT_EQ(f.CheckedIDs(), QList<qint64>({2})) << "trimmed, in any case";
+    EXPECT_EQ(LastAlertText(), QStringLiteral("Import From Clipboard: Imported 4 values and matched them with 1 row."));
     f.Checked->CheckAllInData(false);
     {
         TListBoxAnswer answer(QStringLiteral("City"));
