@@ -53,8 +53,10 @@ TGridViewFrameManager::TFrameBehavior::TFrameBehavior(TGridViewFrameManager *AFr
     QTabWidget *APageControl, TfraBase *ABaseFrame, QWidget *AFrameTab, TBarManager *ABarManager)
     : Form(AForm), BarManager(ABarManager), PageControl(APageControl), TabSheet(AFrameTab), FrameManager(AFrameManager)
 {
+    FTabGuard = AFrameTab;
     if (auto *grid = qobject_cast<TfraGridViewFrame *>(ABaseFrame)) {
         GridViewFrame = grid;
+        FGridGuard = grid;
         grid->SetOnChangedRecordCount([this](TfraGridViewFrame *) { OnGridRecordCountChanged(); });
     } else {
         BaseFrame = ABaseFrame;
@@ -286,11 +288,12 @@ TGridViewFrameManager::~TGridViewFrameManager()
     if (FActionManager && FBarManager)
         FActionManager->DeleteBarManager(FBarManager);
     FActionManager.reset();
+    // Frames and tabs that went before the manager are left alone.
     for (const auto &behavior : FFrameBehaviors) {
-        if (behavior->GridViewFrame)
-            behavior->GridViewFrame->SetOnChangedRecordCount({});
-        if (behavior->TabSheet)
-            behavior->TabSheet->removeEventFilter(this);
+        if (behavior->FGridGuard)
+            behavior->FGridGuard->SetOnChangedRecordCount({});
+        if (behavior->FTabGuard)
+            behavior->FTabGuard->removeEventFilter(this);
     }
     FFrameBehaviors.clear();
 }

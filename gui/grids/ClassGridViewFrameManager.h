@@ -105,6 +105,9 @@ public:
         void ShowBar(bool AShow);
         void UpdateBarVisibility() { ShowBar(IsActive()); }
         void LoadIfActive();
+
+        QPointer<TfraGridViewFrame> FGridGuard;
+        QPointer<QWidget> FTabGuard;
     };
 
     /// AActivePage becomes the page control's active page. With a tree view the tabs are hidden and the
