@@ -205,6 +205,11 @@ void TBarMenuFilterManagerDBCMT::Add(
     AddKind<V>(
         &AFilter,
         [stm, version](const V &AView, const TSQL_Fields &R) {
+            // As for tasks: the kinds whose SQL compares the closed flag take no project without one.
+            const TProjectStateFilter kind = AView.GetFilterValue();
+            if (kind != tpsAll && kind != tpsDeleted && kind != tpsNextOccurrence && kind != tpsLastOccurrence
+                && R.GetValueByName(QStringLiteral("TICKET_CLOSED")).IsEmptyOrNull())
+                return false;
             TDateTime completed = 0;
             if (version < 174) {
                 completed = TBarMenuFilterViewDBCMT::FieldDate(R, QStringLiteral("TICKET_UPDATED"));

@@ -170,6 +170,55 @@ TEST_F(BarMenuFilterViewDBCMTDb, TaskStateReadsTheCompletionFieldOfTheSchema)
     }
 }
 
+TEST_F(BarMenuFilterViewDBCMTDb, ProjectStateAgreesWithItsSql)
+{
+    Exec(QStringLiteral("CREATE TABLE TT_TICKETS (ROW_NO INT NOT NULL, TICKET_RECURRENT_NEXT BIGINT NULL, "
+                        "TICKET_RECURRENCY_TYPE INT NOT NULL, TICKET_CLOSED BIT NULL, TICKET_DELETED BIT NOT NULL, "
+                        "TICKET_UPDATED DATETIME NULL, TICKET_COMPLETED_TIMESTAMP_UTC DATETIME NULL, TICKET_DUEBY DATETIME NULL)"));
+    Exec(QStringLiteral("INSERT INTO TT_TICKETS VALUES (0, NULL, 0, 0, 0, NULL, NULL, NULL), "
+                        "(1, NULL, 1, 1, 0, NULL, '2024-01-10', NULL), (2, 5, 1, 1, 0, NULL, '2024-06-10', NULL), "
+                        "(3, NULL, 0, 0, 1, NULL, NULL, NULL), (4, NULL, 0, NULL, 0, NULL, NULL, NULL)"));
+    const auto date = [](int AYear, int AMonth, int ADay) {
+        return Variant::FromDateTime(QDateTimeToDateTime(QDateTime(QDate(AYear, AMonth, ADay), QTime(0, 0))));
+    };
+    struct TTicket {
+        Variant Next, Type, Closed, Deleted, Completed;
+    };
+    const TTicket rows[] = {{Variant::Null(), Variant(0), Variant(false), Variant(false), Variant::Null()},
+        {Variant::Null(), Variant(1), Variant(true), Variant(false), date(2024, 1, 10)},
+        {Variant(qint64(5)), Variant(1), Variant(true), Variant(false), date(2024, 6, 10)},
+        {Variant::Null(), Variant(0), Variant(false), Variant(true), Variant::Null()},
+        {Variant::Null(), Variant(0), Variant::Null(), Variant(false), Variant::Null()}};
+    const auto record = [&](int i) {
+        auto r = std::make_unique<TSQL_Record>(nullptr, 6);
+        r->AddField("TICKET_RECURRENT_NEXT", ftLargeint, rows[i].Next);
+        r->AddField("TICKET_RECURRENCY_TYPE", ftInteger, rows[i].Type);
+        r->AddField("TICKET_CLOSED", ftBoolean, rows[i].Closed);
+        r->AddField("TICKET_DELETED", ftBoolean, rows[i].Deleted);
+        r->AddField("TICKET_UPDATED", ftDateTime, Variant::Null());
+        r->AddField("TICKET_COMPLETED_TIMESTAMP_UTC", ftDateTime, rows[i].Completed);
+        return r;
+    };
+    TBarMenuFilterView_ProjectState *state = TBarMenuFilterView_ProjectState::AddHidden(&Manager);
+    TBarMenuFilterManagerDBCMT filters;
+    filters.Add(state, nullptr);
+    const TDateTime bound = QDateTimeToDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    struct TCase {
+        TProjectStateFilter Kind;
+        QList<int> Expected;
+    };
+    for (const TCase &c : {TCase {tpsAll, {0, 1, 2, 3, 4}}, TCase {tpsOpen, {0}}, TCase {tpsClosed, {1, 2}},
+             TCase {tpsClosedBeforeDate, {1}}, TCase {tpsDeleted, {3}}, TCase {tpsNextOccurrence, {1}}}) {
+        state->SetFilterValue(c.Kind, bound, TBarMenuFilterView::fceNo);
+        EXPECT_EQ(AcceptedRows(5, [&](int i) { return filters.EvaluateFilters(*record(i)); }), c.Expected)
+            << "kind " << int(c.Kind);
+        EXPECT_EQ(SelectedRows(FCore, QStringLiteral("TT_TICKETS"),
+                      [&](TSQL_SelectQueryBuilder &B) { filters.AddWhereConditions(B, QStringLiteral("TT_TICKETS")); }),
+            c.Expected)
+            << "kind " << int(c.Kind);
+    }
+}
+
 /// A filter view of a later subsystem, as the change-log filters see it.
 struct TStatusView {
     bool IsSet() const { return Wanted >= 0; }
