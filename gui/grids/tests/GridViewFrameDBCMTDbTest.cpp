@@ -23,7 +23,8 @@ struct TNotesGrid {
     TfraGridViewFrame *Frame = nullptr;
     static constexpr int GroupCode = 3;
 
-    TNotesGrid()
+    /// AChecked: a checked frame.
+    explicit TNotesGrid(bool AChecked = false)
     {
         Behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
         Behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
@@ -35,7 +36,7 @@ struct TNotesGrid {
         group->AddColumn(QStringLiteral("OWNER_ID"), gvcvVisible);
         group->AddColumn(QStringLiteral("CA_LOGIN"), gvcvVisible);
         Window = std::make_unique<QWidget>();
-        Frame = new TfraGridViewFrame(Window.get());
+        Frame = AChecked ? new TfraCheckedGridViewFrame(Window.get()) : new TfraGridViewFrame(Window.get());
         Frame->SetFrameOwnerAlwaysReady();
         Frame->SetFrameAlwaysVisible();
         Frame->CreateColumnManager(&Behaviors, &Groups, 4);
@@ -278,6 +279,39 @@ TEST_F(GridViewFrameDBCMTDb, DependentSystemColumnsComeFromTheWholeTree)
 
     TGridViewFrameDBCMT unknown(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, {QStringLiteral("NO_SUCH")});
     EXPECT_EQ(ErrorMessage([&] { unknown.AddDependentSystemColumns(); }), QStringLiteral("Column behavior not found: NO_SUCH"));
+}
+
+TEST_F(GridViewFrameDBCMTDb, CheckedRowsStayCheckedThroughAnotherWorkstationsChanges)
+{
+    TNotesGrid grid(true);
+    auto *checked = static_cast<TfraCheckedGridViewFrame *>(grid.Frame);
+    checked->SetCheckedMode(true, false);
+    TBarMenuFilterManager views;
+    auto *deleted = TBarMenuFilterView_DeletedNonDeletedStatus::AddHidden(&views);
+    deleted->TBarMenuFilterView_Ordinal::SetFilterValue(qint64(dnfNonDeleted), TBarMenuFilterView::fceNo);
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), deleted,
+        {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")});
+
+    auto first = Note(QStringLiteral("first"), 7);
+    const qint64 firstId = Write(*first, ttInsert);
+    auto second = Note(QStringLiteral("second"), 7);
+    const qint64 secondId = Write(*second, ttInsert);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows().size() == 2; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    TStdUniqueIdList ids(2, true);
+    ids.TryAdd(firstId);
+    ids.TryAdd(secondId);
+    checked->SetCheckedIDs(ids);
+
+    first->SetStringByName(QStringLiteral("NOTE_TEXT"), QStringLiteral("first, changed"));
+    Write(*first, ttUpdate);
+    auto third = Note(QStringLiteral("third"), 7);
+    const qint64 thirdId = Write(*third, ttInsert);
+    Write(*second, ttDelete);
+    const QStringList expected {QStringLiteral("%1:first, changed").arg(firstId), QStringLiteral("%1:third").arg(thirdId)};
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == expected; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    QList<qint64> checkedIds;
+    checked->GetCheckedIDs(checkedIds);
+    EXPECT_EQ(checkedIds, QList<qint64> {firstId}) << "the updated row keeps its check, the new row arrives unchecked";
 }
 
 } // namespace
