@@ -249,6 +249,7 @@ int TfraCheckedGridViewFrame::GetUncheckedCount() const
 
 void TfraCheckedGridViewFrame::GetCheckedIDs(QList<qint64> &AIDs) const
 {
+    AIDs.clear();
     if (!ColumnID())
         throw Exception(ErrorNoColumnID);
     if (!CheckedMode()) {
@@ -257,7 +258,7 @@ void TfraCheckedGridViewFrame::GetCheckedIDs(QList<qint64> &AIDs) const
             AIDs.append(RecordID(focused));
         return;
     }
-    QSet<qint64> seen(AIDs.begin(), AIDs.end());
+    QSet<qint64> seen;
     for (int r = 0; r < GetDataController()->RecordCount(); ++r) {
         const qint64 id = RecordID(r);
         if (id != 0 && IsRecordChecked(r) && !seen.contains(id)) {
@@ -271,6 +272,7 @@ void TfraCheckedGridViewFrame::GetCheckedIDs(TStdUniqueIdList &AIDs) const
 {
     QList<qint64> ids;
     GetCheckedIDs(ids);
+    AIDs.Clear();
     for (const qint64 id : std::as_const(ids))
         AIDs.TryAdd(id);
 }

@@ -74,8 +74,8 @@ public:
     /// Out of checked mode 1 with a focused data row, else 0; 0 while the data is being updated.
     int GetCheckedCount() const;
     int GetUncheckedCount() const;
-    /// In checked mode the IDs of the checked records in data order (no 0, no repeats), else the
-    /// focused row's. Raise "Frame not initialized. Set the ColumnID property." without ID column.
+    /// Replaces the list's IDs: in checked mode those of the checked records in data order (no 0, no
+    /// repeats), else the focused row's. Raise "Frame not initialized. Set the ColumnID property." without ID column.
     void GetCheckedIDs(QList<qint64> &AIDs) const;
     void GetCheckedIDs(TStdUniqueIdList &AIDs) const;
     std::unique_ptr<TStdUniqueIdList> GetCheckedIDs() const;

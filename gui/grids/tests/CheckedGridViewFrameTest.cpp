@@ -215,6 +215,19 @@ TEST(CheckedGridViewFrame, SpaceTogglesTheFocusedRowAfterTheGridHandledTheKey)
     QApplication::processEvents();
     EXPECT_TRUE(f.CheckedIDs().isEmpty()) << "two quick toggles of one row each flip it once";
 
+    // A click into the check cell toggles too, a click elsewhere does not.
+    const QModelIndex row3 = f.Frame->GetViewData()->IndexOfRecord(f.Frame->GetRecordIndexByID(3));
+    const auto click = [&](int AColumn) {
+        const QRect cell = f.Frame->GetGrid()->visualRect(row3.siblingAtColumn(AColumn));
+        QTest::mouseClick(f.Frame->GetGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QApplication::processEvents();
+    };
+    click(f.Column("NAME")->ItemIndex);
+    EXPECT_TRUE(f.CheckedIDs().isEmpty());
+    click(f.Checked->CheckedColumnIndex());
+    EXPECT_EQ(f.CheckedIDs(), QList<qint64>({3}));
+    f.Checked->CheckAllInData(false);
+
     ASSERT_TRUE(f.Frame->SetFocusedRecordID(0));
     space();
     QApplication::processEvents();
