@@ -145,7 +145,11 @@ void TGridViewFrameManager::TFrameBehavior::OnGridRecordCountChanged()
 
 TCounter::TCaptionBuilder TGridViewFrameManager::TFrameBehavior::GetFilterCounterCaptionBuilder()
 {
-    return [this](int ACount) { ApplyCount(ACount); };
+    // A count that arrives after the behaviour went is dropped.
+    return [this, alive = std::weak_ptr<int>(FAlive)](int ACount) {
+        if (alive.lock())
+            ApplyCount(ACount);
+    };
 }
 
 TGridViewFrameManager::TFrameBehavior &TGridViewFrameManager::TFrameBehavior::AddCounter(TCounter *ACounter)
@@ -167,7 +171,10 @@ TGridViewFrameManager::TFrameBehavior &TGridViewFrameManager::TFrameBehavior::Ad
     const TDBCCounterLauncher &ADBCCounterLauncher)
 {
     return AddCounterLauncher(TCounter::TThreadProcedure([this, ADBCCounterLauncher] {
-        ADBCCounterLauncher([this](const Variant &AValue) { ApplyCount(AValue.ToInt32()); });
+        ADBCCounterLauncher([this, alive = std::weak_ptr<int>(FAlive)](const Variant &AValue) {
+            if (alive.lock())
+                ApplyCount(AValue.IsEmptyOrNull() ? 0 : AValue.ToInt32());
+        });
     }));
 }
 

@@ -108,6 +108,8 @@ public:
 
         QPointer<TfraGridViewFrame> FGridGuard;
         QPointer<QWidget> FTabGuard;
+        /// Expires with the behaviour; counts delivered later are dropped.
+        std::shared_ptr<int> FAlive = std::make_shared<int>(0);
     };
 
     /// AActivePage becomes the page control's active page. With a tree view the tabs are hidden and the

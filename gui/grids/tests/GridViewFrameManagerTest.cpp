@@ -115,6 +115,16 @@ TEST(GridViewFrameManager, CounterFillsTheCaptionUntilTheLoadedGridTakesOver)
     f.Pages->setCurrentWidget(f.NotesTab);
     f.Pages->setCurrentWidget(f.GridTab);
     EXPECT_EQ(f.GridLoads, 1) << "a loaded frame is not loaded again by a tab change";
+
+    // A count that arrives after the manager went changes nothing.
+    std::function<void(const Variant &)> late;
+    f.Manager->Behavior(0).AddCounterLauncher(
+        TGridViewFrameManager::TDBCCounterLauncher([&](const auto &AReceiver) { late = AReceiver; }));
+    f.Manager->Behavior(0).RunCounter();
+    f.Manager.reset();
+    late(Variant(99));
+    f.Counter.Deliver(98);
+    EXPECT_EQ(f.Pages->tabText(0), QStringLiteral("Grid (3)"));
 }
 
 TEST(GridViewFrameManager, VetoedTabChangeKeepsPageAndTreeSelection)
