@@ -240,9 +240,7 @@ int TfraCheckedGridViewFrame::GetCheckedCount() const
 
 int TfraCheckedGridViewFrame::GetUncheckedCount() const
 {
-    if (!CheckedMode())
-        return HasFocusedDataRow() ? 0 : 1;
-    if (GetDataController()->IsLocked())
+    if (!CheckedMode() || GetDataController()->IsLocked())
         return 0;
     return GetDataController()->RecordCount() - GetCheckedCount();
 }

@@ -73,6 +73,7 @@ public:
     bool IsRecordChecked(int ARecordIndex) const;
     /// Out of checked mode 1 with a focused data row, else 0; 0 while the data is being updated.
     int GetCheckedCount() const;
+    /// 0 out of checked mode and while the data is being updated.
     int GetUncheckedCount() const;
     /// Replaces the list's IDs: in checked mode those of the checked records in data order (no 0, no
     /// repeats), else the focused row's. Raise "Frame not initialized. Set the ColumnID property." without ID column.

@@ -96,6 +96,7 @@ TEST(CheckedGridViewFrame, OutOfCheckedModeTheSelectionIsTheFocusedRow)
     EXPECT_FALSE(f.Checked->CheckedMode());
     f.Frame->Unselect();
     EXPECT_EQ(f.Checked->GetCheckedCount(), 0);
+    EXPECT_EQ(f.Checked->GetUncheckedCount(), 0);
     ASSERT_TRUE(f.Frame->SetFocusedRecordID(3));
     EXPECT_EQ(f.Checked->GetCheckedCount(), 1);
     EXPECT_EQ(f.CheckedIDs(), QList<qint64>({3}));
