@@ -207,4 +207,15 @@ void UnmergeBarFromRibbon(TBar *ABar)
     ABar->SetVisible(true);
 }
 
+TBarButton *NewBarButton(
+    TBarManager *ABarManager, const char *AName, const QString &ACaption, const QString &AHint, int AImageIndex)
+{
+    auto *button = new TBarButton(ABarManager);
+    button->setObjectName(QString::fromLatin1(AName));
+    button->SetCaption(ACaption);
+    button->SetHint(AHint);
+    button->SetImageIndex(AImageIndex);
+    return button;
+}
+
 } // namespace bcv

@@ -7,6 +7,8 @@
 namespace bcv {
 
 class TBar;
+class TBarButton;
+class TBarManager;
 
 /// Main thread. The ribbon is the first TRibbon among the children of the bar's window (the top-level
 /// window that holds the widget owning the bar's manager). Nothing happens for a null bar or a bar
@@ -27,5 +29,9 @@ void UnmergeBarFromRibbon(TBar *ABar);
 
 /// The caption without accelerator markers: "&Save" gives "Save", "&&" gives "&".
 QString StripAccelerator(const QString &ACaption);
+
+/// A new button of the bar manager with its object name, caption, hint and image index (-1: none).
+TBarButton *NewBarButton(
+    TBarManager *ABarManager, const char *AName, const QString &ACaption, const QString &AHint, int AImageIndex);
 
 } // namespace bcv

@@ -34,6 +34,8 @@ public:
     virtual double TryDoubleByName(const QString &AName, double ADefault) const = 0;
     virtual TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const = 0;
     virtual Variant TryValueByName(const QString &AName, const Variant &ADefault) const = 0;
+    /// The value of the row's identity field; 0 for Null or a row without one.
+    virtual qint64 GetIdentityValue() const { return 0; }
 };
 
 struct TGridViewColumnBehavior;

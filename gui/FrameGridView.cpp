@@ -25,6 +25,7 @@
 #include "security/PermissionFacts.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -1731,6 +1732,12 @@ int TfraGridViewFrame::CompareVariantsAsPercent(const Variant &AValue1, const Va
 int TfraGridViewFrame::CompareVariantsAsAge(const Variant &AValue1, const Variant &AValue2) const
 {
     return bcv::CompareVariantsAsAge(AValue1, AValue2, GetDataController()->Options());
+}
+
+void TfraGridViewFrame::ShowPopupMenu()
+{
+    barpmGridView->Popup();
+    barpmGridView->Menu()->popup(QCursor::pos());
 }
 
 void TfraGridViewFrame::GridContextMenu(const QPoint &APos)

@@ -248,6 +248,8 @@ public:
     void ExpandAll();
     void CollapseAll();
     void ApplyBestFit();
+    /// Opens the popup menu at the mouse cursor.
+    void ShowPopupMenu();
 
     // ---- Information panel and caption ---------------------------------------------------------
     void SetInfoPanel(TInfoPanel *AInfoPanel, TInfoPanelUpdater AHandler, TInfoPanelStateBuilder AStateBuilder);
@@ -312,6 +314,12 @@ protected:
     /// and the row position restored also when the handler fails.
     void ReloadData(QObject *ASender);
     QString CellHint(int ARecordIndex, const TGridColumn *AColumn) const;
+    /// The value of the ID column as a 64-bit integer; Null gives 0.
+    qint64 RecordID(int ARecordIndex) const;
+    TGridViewRowPositionManager *RowPositionManager() const { return FGridViewRowPositionManager.get(); }
+    bool HasRecordIndexMap() const { return FRecordIndexMap != nullptr; }
+    /// Record ID to reason text of the struck-out rows.
+    QHash<qint64, QString> &StrikeOutIDs() { return FStrikeOutIDs; }
 
     QWidget *lgSearch;
     QLineEdit *edtText;
@@ -339,7 +347,6 @@ private:
     void BeginDataLock(bool AIsLoading, bool AIsBatch);
     void EndDataLock(bool AIsBatch);
     void CreateRecordIndexMap();
-    qint64 RecordID(int ARecordIndex) const;
     void AddLikeFilter();
     void ClearLikeFilter();
     void AddLikeFilterColumn(TGridColumn *AColumn);

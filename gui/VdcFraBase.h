@@ -68,6 +68,7 @@ public:
     virtual void EndBatchUpdating();
     virtual bool IsBatchUpdating() const { return FBatchUpdatingLockCount != 0; }
     bool IsFrameLoading() const { return FLoadingLockCount != 0; }
+    int LoadingLockCount() const { return FLoadingLockCount; }
     virtual bool IsFrameLoaded() const { return FIsFrameLoaded; }
     bool LoadingInProgress() const { return FLoadingInProgress; }
     /// The base only marks the frame loaded; descendants reload their data.

@@ -27,6 +27,7 @@ public:
     TCounter &SetCaptionBuilder(TCaptionBuilder ACaptionBuilder);
     TCounter &SetCounterLauncher(TThreadProcedure ACounterLauncher);
     TCounter &SetCounterEnabler(TCounterEnabler ACounterEnabler);
+    const TThreadProcedure &CounterLauncher() const { return FCounterLauncher; }
 
     /// Calls the launcher, unless the launcher or the caption builder is missing or the enabler
     /// answers true.

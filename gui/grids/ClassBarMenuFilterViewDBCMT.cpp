@@ -173,6 +173,64 @@ void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_Deadline *const &AFilter
         });
 }
 
+void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_TaskState *const &AFilter)
+{
+    using V = TBarMenuFilterView_TaskState;
+    const TServerTimeManager *stm = FServerTimeManager;
+    const int version = FTablesVersionDB;
+    AddKind<V>(
+        &AFilter,
+        [stm, version](const V &AView, const TSQL_Fields &R) {
+            // The view's SQL compares the flag with 0, which no Null passes: a task without a flag is in
+            // no state but all, here as on the server.
+            if (AView.GetFilterValue() != ttsAll && R.GetValueByName(QStringLiteral("TASK_COMPLETED")).IsEmptyOrNull())
+                return false;
+            const bool utc = version >= 174;
+            return AView.EvaluateFilter(TBarMenuFilterViewDBCMT::FieldBool(R, QStringLiteral("TASK_COMPLETED")),
+                TBarMenuFilterViewDBCMT::FieldDate(
+                    R, utc ? QStringLiteral("TASK_COMPLETED_TIMESTAMP_UTC") : QStringLiteral("TASK_UPDATED")),
+                stm, utc ? TServerTimeManager::tzcConvertToServerUTC : TServerTimeManager::tzcConvertToServerTZ);
+        },
+        [stm, version](const V &AView, TSQL_SelectQueryBuilder &B, const QString &) {
+            AView.AddWhereCondition(B, stm, version);
+        });
+}
+
+void TBarMenuFilterManagerDBCMT::Add(
+    TBarMenuFilterView_ProjectState *const &AFilter, const TBarMenuFilterView_Deadline *AFilterDeadline)
+{
+    using V = TBarMenuFilterView_ProjectState;
+    const TServerTimeManager *stm = FServerTimeManager;
+    const int version = FTablesVersionDB;
+    AddKind<V>(
+        &AFilter,
+        [stm, version](const V &AView, const TSQL_Fields &R) {
+            // As for tasks: the kinds whose SQL compares the closed flag take no project without one.
+            const TProjectStateFilter kind = AView.GetFilterValue();
+            if (kind != tpsAll && kind != tpsDeleted && kind != tpsNextOccurrence && kind != tpsLastOccurrence
+                && R.GetValueByName(QStringLiteral("TICKET_CLOSED")).IsEmptyOrNull())
+                return false;
+            TDateTime completed = 0;
+            if (version < 174) {
+                completed = TBarMenuFilterViewDBCMT::FieldDate(R, QStringLiteral("TICKET_UPDATED"));
+                if (stm)
+                    completed = stm->ServerTimeTzToLocalTime(completed);
+            } else {
+                completed = TBarMenuFilterViewDBCMT::FieldDate(R, QStringLiteral("TICKET_COMPLETED_TIMESTAMP_UTC"));
+                if (completed != 0)
+                    completed = TServerTimeManager::GetLocalTimeFromUTC(completed)
+                        + (stm ? stm->GetServerTimeUtcDelta() : 0.0);
+            }
+            return AView.EvaluateFilter(FieldId(R, QStringLiteral("TICKET_RECURRENT_NEXT")),
+                int(FieldId(R, QStringLiteral("TICKET_RECURRENCY_TYPE"))), completed,
+                TBarMenuFilterViewDBCMT::FieldBool(R, QStringLiteral("TICKET_CLOSED")),
+                TBarMenuFilterViewDBCMT::FieldBool(R, QStringLiteral("TICKET_DELETED")), stm);
+        },
+        [stm, AFilterDeadline](const V &AView, TSQL_SelectQueryBuilder &B, const QString &) {
+            AView.AddWhereCondition(B, AFilterDeadline, stm);
+        });
+}
+
 bool TBarMenuFilterManagerDBCMT::EvaluateFilters(const TSQL_Fields &ASQL_Record) const
 {
     for (const auto &filter : FFilters)

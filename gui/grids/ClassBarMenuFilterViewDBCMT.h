@@ -7,6 +7,9 @@
 #include "gui/inputs/ClassBarMenuFilterView_SingleString.h"
 #include "gui/inputs/ClassVDC_CustomDateRange.h"
 #include "gui/inputs/ClassVDC_Deadline.h"
+#include "gui/inputs/ClassVDC_ProjectState.h"
+#include "datacache/ClassDBC_OrgEntityLinkKind.h"
+#include "datacache/ClassGlBillingStatus.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/ClassVDC_RelativeDateRange.h"
 #include "sql/driver/ServerTimeManager.h"
@@ -14,6 +17,7 @@
 
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -120,6 +124,82 @@ public:
     void Add(TBarMenuFilterView_Deadline *const &AFilter, const QString &ACompletedFieldName,
         const QString &ADeletedFieldName, const QString &ADueByFieldName, TTimeZoneConversion ATimeZoneConversion);
 
+    /// Task completion: "TASK_COMPLETED" with, from schema 174, "TASK_COMPLETED_TIMESTAMP_UTC" (server UTC),
+    /// before it "TASK_UPDATED" (server zone).
+    void Add(TBarMenuFilterView_TaskState *const &AFilter);
+    /// Project state over the TT_TICKETS fields, with the deadline view's condition in SQL.
+    void Add(TBarMenuFilterView_ProjectState *const &AFilter, const TBarMenuFilterView_Deadline *AFilterDeadline);
+
+    // Kinds whose views come with later subsystems: any view with these members will do.
+    /// Project and task templates: EvaluateFilter(project template id, task template id) over
+    /// "TICKET_TYPE_ID" and "TASK_TYPE_ID", AddWhereCondition(builder).
+    template<class TView>
+        requires requires(const TView &V, TSQL_SelectQueryBuilder &B) {
+            V.EvaluateFilter(qint64(), qint64());
+            V.AddWhereCondition(B);
+        }
+    void AddProjectTaskTemplate(TView *const &AFilter)
+    {
+        AddKind<TView>(
+            &AFilter,
+            [](const TView &V, const TSQL_Fields &R) {
+                return V.EvaluateFilter(FieldId(R, QStringLiteral("TICKET_TYPE_ID")), FieldId(R, QStringLiteral("TASK_TYPE_ID")));
+            },
+            [](const TView &V, TSQL_SelectQueryBuilder &B, const QString &) { V.AddWhereCondition(B); });
+    }
+    /// Task templates ordered after or before one: EvaluateFilter(task template id) over "TASK_TYPE_ID",
+    /// AddWhereCondition(builder).
+    template<class TView>
+        requires requires(const TView &V, TSQL_SelectQueryBuilder &B) {
+            V.EvaluateFilter(qint64());
+            V.AddWhereCondition(B);
+        }
+    void AddProjectTaskTemplateOrdered(TView *const &AFilter)
+    {
+        AddKind<TView>(
+            &AFilter, [](const TView &V, const TSQL_Fields &R) { return V.EvaluateFilter(FieldId(R, QStringLiteral("TASK_TYPE_ID"))); },
+            [](const TView &V, TSQL_SelectQueryBuilder &B, const QString &) { V.AddWhereCondition(B); });
+    }
+    /// The link kind in "LINK_KIND" (0 to 10, anything else elkUnknown): EvaluateFilter(kind),
+    /// AddWhereCondition(builder, "LINK_KIND").
+    template<class TView>
+        requires requires(const TView &V, TSQL_SelectQueryBuilder &B) {
+            V.EvaluateFilter(elkUnknown);
+            V.AddWhereCondition(B, QString());
+        }
+    void AddOrgEntityLinkKind(TView *const &AFilter)
+    {
+        AddKind<TView>(
+            &AFilter,
+            [](const TView &V, const TSQL_Fields &R) {
+                return V.EvaluateFilter(TDBC_OrgEntityLinkKindHelper::FromInt(FieldInteger(R, QStringLiteral("LINK_KIND"))));
+            },
+            [](const TView &V, TSQL_SelectQueryBuilder &B, const QString &) {
+                V.AddWhereCondition(B, QStringLiteral("LINK_KIND"));
+            });
+    }
+    /// The work-time billing status in AFieldName (raises "Invalid work time billing status value: " and
+    /// the value outside 0 to 2): EvaluateFilter(status), AddWhereCondition(builder, column).
+    template<class TView>
+        requires requires(const TView &V, TSQL_SelectQueryBuilder &B) {
+            V.EvaluateFilter(bsBillable);
+            V.AddWhereCondition(B, QString());
+        }
+    void AddBillingStatus(TView *const &AFilter, const QString &AFieldName)
+    {
+        AddKind<TView>(
+            &AFilter,
+            [AFieldName](const TView &V, const TSQL_Fields &R) {
+                return V.EvaluateFilter(TGlBillingStatusHelper::FromInt(FieldInteger(R, AFieldName)));
+            },
+            [AFieldName](const TView &V, TSQL_SelectQueryBuilder &B, const QString &T) {
+                V.AddWhereCondition(B, ColumnText(T, AFieldName));
+            });
+    }
+
+    /// The schema version of the open database (the current one unless told).
+    void SetTablesVersionDB(int AValue) { FTablesVersionDB = AValue; }
+
     /// True when every filter passes (and when there are none); stops at the first that fails.
     bool EvaluateFilters(const TSQL_Fields &ASQL_Record) const;
     bool HasSetFilters() const;
@@ -138,8 +218,10 @@ private:
     template<class V> void AddDateKind(V *const &AFilter, const QString &AFieldName, TTimeZoneConversion AConversion);
     static qint64 FieldId(const TSQL_Fields &R, const QString &N) { return TBarMenuFilterViewDBCMT::FieldId(R, N); }
     static QString ColumnText(const QString &T, const QString &F) { return TBarMenuFilterViewDBCMT::ColumnText(T, F); }
+    static qint64 FieldInteger(const TSQL_Fields &R, const QString &N) { return TBarMenuFilterViewDBCMT::FieldId(R, N); }
 
     const TServerTimeManager *FServerTimeManager;
+    int FTablesVersionDB = std::numeric_limits<int>::max();
     std::vector<std::unique_ptr<TBarMenuFilterViewDBCMT>> FFilters;
 };
 

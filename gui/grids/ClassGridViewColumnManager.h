@@ -101,6 +101,8 @@ public:
     TGridViewColumnManager(const TGridViewColumnManager &) = delete;
     TGridViewColumnManager &operator=(const TGridViewColumnManager &) = delete;
 
+    TGridViewColumnBehaviorManager *ColumnBehaviorManager() const { return FColumnBehaviorManager; }
+
     /// The column of a catalogued behaviour; raises "Column name "<name>" not found in
     /// ColumnBehaviorManager" for a name the catalogue lacks.
     PGVCColumn CreateColumn(const QString &AColumnName, int ADefaultVisibility, TGridCellHintEvent ACellHintEvent);

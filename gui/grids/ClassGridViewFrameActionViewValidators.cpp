@@ -1,5 +1,6 @@
 #include "gui/grids/ClassGridViewFrameActionViewValidators.h"
 
+#include "foundation/text/TextRoutines.h"
 #include "gui/FrameGridView.h"
 #include "platform/widgets/GridDataController.h"
 
@@ -56,6 +57,21 @@ const QString ItIsAlready = QStringLiteral("This %1 cannot be %2 because it is a
 const QString ItIs = QStringLiteral("This %1 cannot be %2 because it is %3");
 const QString BecauseText = QStringLiteral("This %1 cannot be %2 because %3");
 const QString HasBeenAlready = QStringLiteral("This %1 cannot be %2 because it has been %3 already");
+const QString HasTheStatusOf = QStringLiteral("This %1 cannot be %2 because it has the status of \"%3\"");
+
+/// A status test: the row's integer equals the condition's stored integer.
+template<class THelper, class TStatus>
+TGridViewFrameActionView &StatusTest(
+    TGridViewFrameActionView &AView, PGVCColumn AColumn, TStatus ACondition, const QString &ATemplate)
+{
+    TGridViewFrameActionView *view = &AView;
+    return Register(
+        AView, AColumn != nullptr,
+        [AColumn, ACondition](int R) { return AColumn->GetValueAsInt32(R) == THelper::ToInt(ACondition); },
+        [view, ACondition, ATemplate](int) {
+            return Because(*view, ATemplate, AsciiLowerCase(THelper::AsString(ACondition)));
+        });
+}
 
 /// An id test over a grid column or a column behaviour.
 template<class TColumn>
@@ -148,7 +164,7 @@ TGridViewFrameActionView &InvalidateIf(
             return TEnabledOrDeletedStatusHelper::FromInt(AStatusImageColumnBehavior->GetValueAsInt32(R)) == AFailCondition;
         },
         [view, AFailCondition](int) {
-            return Because(*view, ItIsAlready, TEnabledOrDeletedStatusHelper::AsString(AFailCondition).toLower());
+            return Because(*view, ItIsAlready, AsciiLowerCase(TEnabledOrDeletedStatusHelper::AsString(AFailCondition)));
         });
 }
 
@@ -163,8 +179,59 @@ TGridViewFrameActionView &InvalidateIf(
                 == AFailCondition;
         },
         [view, AFailCondition](int) {
-            return Because(*view, ItIsAlready, TDeletedNonDeletedStatusHelper::AsString(AFailCondition).toLower());
+            return Because(*view, ItIsAlready, AsciiLowerCase(TDeletedNonDeletedStatusHelper::AsString(AFailCondition)));
         });
+}
+
+TGridViewFrameActionView &InvalidateIf(
+    TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior, TReferralStatus AFailCondition)
+{
+    return StatusTest<TReferralStatusHelper>(AView, AStatusColumnBehavior, AFailCondition, ItIsAlready);
+}
+
+TGridViewFrameActionView &InvalidateIf(
+    TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior, TCustomerStatus AFailCondition)
+{
+    return StatusTest<TCustomerStatusHelper>(AView, AStatusColumnBehavior, AFailCondition, ItIsAlready);
+}
+
+TGridViewFrameActionView &InvalidateIf(
+    TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior, TGlPaymentStatus AFailCondition)
+{
+    return StatusTest<TGlPaymentStatusHelper>(AView, AStatusColumnBehavior, AFailCondition, HasTheStatusOf);
+}
+
+TGridViewFrameActionView &InvalidateIf(
+    TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior, const QList<TGlInvoiceStatus> &AFailConditions)
+{
+    TGridViewFrameActionView *view = &AView;
+    return AView.AddOnValidate([view, AStatusColumnBehavior, AFailConditions](int R) {
+        if (!AStatusColumnBehavior)
+            return Outdated(*view);
+        const int value = AStatusColumnBehavior->GetValueAsInt32(R);
+        for (const TGlInvoiceStatus condition : AFailConditions)
+            if (value == TGlInvoiceStatusHelper::ToInt(condition))
+                return Because(*view, HasTheStatusOf, AsciiLowerCase(TGlInvoiceStatusHelper::AsString(condition)));
+        return QString();
+    });
+}
+
+TGridViewFrameActionView &InvalidateIfNot(
+    TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior, TGlBillingStatus APassCondition)
+{
+    TGridViewFrameActionView *view = &AView;
+    return AView.AddOnValidate([view, AStatusColumnBehavior, APassCondition](int R) {
+        if (!AStatusColumnBehavior)
+            return Outdated(*view);
+        const TGlBillingStatus status = TGlBillingStatusHelper::FromInt(AStatusColumnBehavior->GetValueAsInt32(R));
+        if (status == APassCondition)
+            return QString();
+        return QStringLiteral("This %1 cannot be %2 because it has the status of \"%3\" while the status of \"%4\" was "
+                              "expected")
+            .arg(view->ObjectNameSingle(), view->ActionNamePassive(),
+                AsciiLowerCase(TGlBillingStatusHelper::AsString(status)),
+                AsciiLowerCase(TGlBillingStatusHelper::AsString(APassCondition)));
+    });
 }
 
 TGridViewFrameActionView &InvalidateIfDifferentIDs(TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &AFailText)

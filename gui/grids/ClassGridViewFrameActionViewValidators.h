@@ -4,7 +4,12 @@
 #pragma once
 
 #include "datacache/ClassDeletedNonDeletedStatus.h"
+#include "datacache/ClassCustomerStatus.h"
 #include "datacache/ClassEnabledOrDeletedStatus.h"
+#include "datacache/ClassGlBillingStatus.h"
+#include "datacache/ClassGlInvoiceStatus.h"
+#include "datacache/ClassGlPaymentStatus.h"
+#include "datacache/ClassReferralStatus.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
 #include "gui/grids/GridViewFrameActionView.h"
 
@@ -31,6 +36,21 @@ TGridViewFrameActionView &InvalidateIf(TGridViewFrameActionView &AView, PGVCColu
     TEnabledOrDeletedStatus AFailCondition);
 TGridViewFrameActionView &InvalidateIf(TGridViewFrameActionView &AView, PGVCColumn AStatusImageColumnBehavior,
     TDeletedNonDeletedStatus AFailCondition);
+/// The column's integer equals the status's stored integer ("… because it is already <status>").
+TGridViewFrameActionView &InvalidateIf(TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior,
+    TReferralStatus AFailCondition);
+TGridViewFrameActionView &InvalidateIf(TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior,
+    TCustomerStatus AFailCondition);
+/// "… because it has the status of "<status>"".
+TGridViewFrameActionView &InvalidateIf(TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior,
+    TGlPaymentStatus AFailCondition);
+/// The first of the statuses the row holds names it.
+TGridViewFrameActionView &InvalidateIf(TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior,
+    const QList<TGlInvoiceStatus> &AFailConditions);
+/// Any other billing status than APassCondition fails; a code outside the statuses raises "Invalid work
+/// time billing status value: " and the code.
+TGridViewFrameActionView &InvalidateIfNot(TGridViewFrameActionView &AView, PGVCColumn AStatusColumnBehavior,
+    TGlBillingStatus APassCondition);
 /// A selection validator: fails with AFailText when the selected rows do not all hold the first one's id.
 TGridViewFrameActionView &InvalidateIfDifferentIDs(TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &AFailText);
 /// A negative amount fails with AFailText; zero passes.

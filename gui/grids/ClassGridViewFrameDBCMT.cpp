@@ -5,10 +5,15 @@
 #include "foundation/core/Exception.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/FrameGridView.h"
-#include "gui/columns/GridViewColumnSqlRow.h"
+#include "gui/grids/ClassGridViewColumnManager.h"
+#include "gui/grids/GridViewColumnIdentityRow.h"
 #include "platform/widgets/ComponentState.h"
 #include "platform/widgets/GridDataController.h"
+#include "sql/driver/SQL_Parameters.h"
 #include "sql/rows/ClassSQL_Record.h"
+
+#include <QHash>
+#include <QRegularExpression>
 
 namespace bcv {
 
@@ -17,11 +22,11 @@ namespace {
 /// A child record as the parent rows read it: the parent's pointer field answers the child's key, so
 /// writing the child into a parent row leaves the row's pointer as it is. The record is not touched (it
 /// belongs to the sender of the transaction).
-class TChildRow : public TGridViewColumnSqlRow
+class TChildRow : public TGridViewColumnIdentityRow
 {
 public:
     TChildRow(const TSQL_Fields &AFields, const QString &APointerName, qint64 AKey)
-        : TGridViewColumnSqlRow(AFields), FFields(AFields), FPointerName(APointerName), FKey(AKey)
+        : TGridViewColumnIdentityRow(AFields), FFields(AFields), FPointerName(APointerName), FKey(AKey)
     {
     }
     qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
@@ -50,6 +55,72 @@ private:
     QString FPointerName;
     qint64 FKey;
 };
+
+/// A row with values of its own for some names; every other name reads the wrapped row.
+class TExtendedRow : public IGridViewColumnRow
+{
+public:
+    explicit TExtendedRow(const IGridViewColumnRow &ARow) : FRow(ARow) { }
+    void Set(const QString &AName, const Variant &AValue) { FValues.insert(AName, AValue); }
+
+    QString TryStringByName(const QString &AName, const QString &ADefault) const override
+    {
+        return Read(AName, ADefault, &IGridViewColumnRow::TryStringByName, &Variant::ToString);
+    }
+    qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
+    {
+        return Read(AName, ADefault, &IGridViewColumnRow::TryIdByName, &Variant::ToInt64);
+    }
+    qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
+    {
+        return Read(AName, ADefault, &IGridViewColumnRow::TryIntegerByName, &Variant::ToInt32);
+    }
+    bool TryBoolByName(const QString &AName, bool ADefault) const override
+    {
+        return Read(AName, ADefault, &IGridViewColumnRow::TryBoolByName, &Variant::ToBool);
+    }
+    Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
+    {
+        return Read(AName, ADefault, &IGridViewColumnRow::TryMoneyByName, &Variant::ToCurrency);
+    }
+    double TryDoubleByName(const QString &AName, double ADefault) const override
+    {
+        return Read(AName, ADefault, &IGridViewColumnRow::TryDoubleByName, &Variant::ToDouble);
+    }
+    TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
+    {
+        return Read(AName, ADefault, &IGridViewColumnRow::TryDateTimeByName, &Variant::ToDateTime);
+    }
+    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
+    {
+        const auto it = FValues.constFind(AName);
+        return it == FValues.constEnd() ? FRow.TryValueByName(AName, ADefault) : *it;
+    }
+    qint64 GetIdentityValue() const override { return FRow.GetIdentityValue(); }
+
+private:
+    /// An own value (Null gives the default), else the wrapped row's answer.
+    template<class T, class TRead, class TConvert>
+    T Read(const QString &AName, T ADefault, TRead ARead, TConvert AConvert) const
+    {
+        const auto it = FValues.constFind(AName);
+        if (it == FValues.constEnd())
+            return (FRow.*ARead)(AName, ADefault);
+        return it->IsEmptyOrNull() ? ADefault : T((*it.*AConvert)());
+    }
+
+    const IGridViewColumnRow &FRow;
+    QHash<QString, Variant> FValues;
+};
+
+/// Identifiers formatted into SQL are the program's own; anything else is refused.
+const QString &CheckedIdentifier(const QString &AName)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!valid.match(AName).hasMatch())
+        throw Exception(QStringLiteral("Invalid SQL identifier: ") + AName);
+    return AName;
+}
 
 qint64 IdOrZero(const TSQL_Fields &ARecord, const QString &AName)
 {
@@ -83,6 +154,8 @@ TGridViewFrameDBCMT::TGridViewFrameDBCMT(TfraGridViewFrame *AFrame, TDBC_Base *A
     FFilteredFieldNames = ADependencies ? ADependencies->GetColumnDependencyArray(AFilteredColumnNames)
                                         : AFilteredColumnNames;
     FFilteredFieldNames.removeDuplicates();
+    if (ADBC_Base->DBC_Factory())
+        FFilters.SetTablesVersionDB(ADBC_Base->DBC_Factory()->TablesVersionDB());
     Initialize();
 }
 
@@ -103,6 +176,22 @@ void TGridViewFrameDBCMT::Initialize()
         mask.Include(int(FEntityTypeFilter));
         FDBC_Base->DBC_Factory()->Subscribe(Listener(), mask);
     }
+    if (!FDBC_Base) {
+        FInternalFieldNames.clear();
+        return;
+    }
+    // Names that are not fields of the entity's table are external: the written row carries them
+    // beside the record's fields. Column names that are not fields join them without being external.
+    FSelectRecord = FDBC_Base->CreateDatabaseRecord();
+    for (const QString &name : std::as_const(FFilteredFieldNames))
+        (FSelectRecord->HasField(name) ? FInternalFieldNames : FExternalFieldNames).append(name);
+    if (!FExternalFieldNames.isEmpty()) {
+        FExtendedFieldNames = FExternalFieldNames;
+        for (const QString &name : std::as_const(FFilteredColumnNames))
+            if (!FSelectRecord->HasField(name) && !FExtendedFieldNames.contains(name))
+                FExtendedFieldNames.append(name);
+    }
+    FSelectRecord->SetOtherFieldsNonSelectable(FInternalFieldNames);
 }
 
 TGridViewFrameDBCMT::~TGridViewFrameDBCMT()
@@ -121,10 +210,49 @@ void TGridViewFrameDBCMT::Link_(TGridViewFrameDBCMT *AChildDBCMT, const QString 
 {
     if (AChildDBCMT->FParentLink.HasLink())
         throw Exception(QStringLiteral("The child DBCMT already has another parent"));
+    const TSQL_Core *core = FDBC_Base ? FDBC_Base->DBC_Factory() : nullptr;
+    if (core && core->TablesVersionDB() == core->TablesVersionApp() && !FFilteredFieldNames.isEmpty()
+        && !FFilteredFieldNames.contains(AParentFieldName))
+        throw Exception(
+            QStringLiteral("The parent DBCMT column filters must contain this SQL field name: ") + AParentFieldName);
     if (!FFilteredColumnNames.isEmpty() && !FFilteredColumnNames.contains(AParentFieldName))
         throw Exception(QStringLiteral("The parent DBCMT column filters must contain this column name: ") + AParentFieldName);
     AChildDBCMT->FParentLink = TParentLink {this, AParentFieldName, AChildColumn, AChildKeyFieldName};
     FChildLinks.push_back(AChildDBCMT);
+}
+
+void TGridViewFrameDBCMT::AddDependentSystemColumns()
+{
+    if (HasParentLink())
+        throw Exception(QStringLiteral("TGridViewFrameDBCMT.AddDependentSystemColumns must be called from a top DBCMT "
+                                       "controller, this controller has a parent"));
+    TGridViewColumnManager *columns = FGridViewFrame->ColumnManager();
+    if (!columns)
+        return;
+    std::vector<TGridViewFrameDBCMT *> tree;
+    std::function<void(TGridViewFrameDBCMT *)> collect = [&](TGridViewFrameDBCMT *AController) {
+        if (std::find(tree.begin(), tree.end(), AController) != tree.end())
+            return;
+        tree.push_back(AController);
+        for (TGridViewFrameDBCMT *child : AController->FChildLinks)
+            collect(child);
+    };
+    collect(this);
+    for (TGridViewFrameDBCMT *controller : tree) {
+        TSQL_Core *core = controller->FDBC_Base ? controller->FDBC_Base->DBC_Factory() : nullptr;
+        for (const QString &name : std::as_const(controller->FFilteredColumnNames)) {
+            const PGridViewColumnBehavior behavior = columns->ColumnBehaviorManager()
+                ? columns->ColumnBehaviorManager()->GetColumnBehavior(name)
+                : nullptr;
+            if (!behavior)
+                throw Exception(QStringLiteral("Column behavior not found: ") + name);
+            if (!behavior->ValueDependency)
+                continue;
+            for (const QString &dependency : behavior->ValueDependency(core))
+                if (!columns->HasColumn(dependency))
+                    FGridViewFrame->CreateColumn(dependency, gvcvSystem);
+        }
+    }
 }
 
 TDeletedNonDeletedStatusFilter TGridViewFrameDBCMT::DeletedStatus() const
@@ -376,14 +504,15 @@ void TGridViewFrameDBCMT::UpdateCurrentRecord(int ARecordIndex, const TSQL_Recor
         if (newPointer != oldPointer)
             changed.emplace_back(child, newPointer);
     }
+    const auto write = [&](const IGridViewColumnRow &ARow) {
+        FGridViewFrame->UpdateRecord(ARecordIndex, ARow, FFilteredColumnNames, AUseBeginEndUpdate);
+    };
     if (HasParentLink()) {
         const qint64 key = FParentLink.ChildKeyFieldName.isEmpty() ? RecordID(ARecord)
                                                                     : IdOrZero(ARecord, FParentLink.ChildKeyFieldName);
-        TChildRow row(ARecord, FParentLink.ParentFieldName, key);
-        FGridViewFrame->UpdateRecord(ARecordIndex, row, FFilteredColumnNames, AUseBeginEndUpdate);
+        WithWrittenRow(TChildRow(ARecord, FParentLink.ParentFieldName, key), ARecordIndex, write);
     } else {
-        TGridViewColumnSqlRow row(ARecord);
-        FGridViewFrame->UpdateRecord(ARecordIndex, row, FFilteredColumnNames, AUseBeginEndUpdate);
+        WithWrittenRow(TGridViewColumnIdentityRow(ARecord), ARecordIndex, write);
     }
     for (const auto &[child, pointer] : changed)
         if (child->NeedsLoading())
@@ -392,8 +521,59 @@ void TGridViewFrameDBCMT::UpdateCurrentRecord(int ARecordIndex, const TSQL_Recor
 
 void TGridViewFrameDBCMT::InsertCurrentRecord(const TSQL_Record &ARecord, bool AUseBeginEndUpdate)
 {
-    TGridViewColumnSqlRow row(ARecord);
-    FGridViewFrame->InsertRecord(row, AUseBeginEndUpdate, FFilteredColumnNames, RecordID(ARecord));
+    WithWrittenRow(TGridViewColumnIdentityRow(ARecord), -1, [&](const IGridViewColumnRow &ARow) {
+        FGridViewFrame->InsertRecord(ARow, AUseBeginEndUpdate, FFilteredColumnNames, RecordID(ARecord));
+    });
+}
+
+template<class F>
+void TGridViewFrameDBCMT::WithWrittenRow(const IGridViewColumnRow &ARow, int ARecordIndex, F &&AWrite)
+{
+    if (FExtendedFieldNames.isEmpty()) {
+        AWrite(ARow);
+        return;
+    }
+    TGridViewColumnManager *columns = FGridViewFrame->ColumnManager();
+    TGridViewColumnBehaviorManager *behaviors = columns ? columns->ColumnBehaviorManager() : nullptr;
+    const auto behaviorOf = [&](const QString &AName) { return behaviors ? behaviors->GetColumnBehavior(AName) : nullptr; };
+    TExtendedRow row(ARow);
+    // Pass 1: what the row shows now (nothing yet for a new row). Values a column would fetch with its
+    // own query stay as shown: no query runs on the main thread while changes arrive.
+    for (const QString &name : std::as_const(FExtendedFieldNames)) {
+        if (name == FParentLink.ParentFieldName)
+            continue;
+        Variant value = Variant::Null();
+        if (ARecordIndex >= 0) {
+            if (!columns)
+                throw Exception(QStringLiteral("Column manager has not been initialized in TfraGridViewFrame.GetColumn"));
+            if (columns->HasColumn(name))
+                value = FGridViewFrame->GetDataController()->GetValue(ARecordIndex, columns->GetColumn(name)->ItemIndex);
+        }
+        row.Set(name, value);
+    }
+    // Pass 2: calculated values, on the extended row (a new row: only those that need no external
+    // value, computed on the incoming row). A value that raises leaves the field as it was.
+    for (const QString &name : std::as_const(FExtendedFieldNames)) {
+        const PGridViewColumnBehavior behavior = behaviorOf(name);
+        if (name == FParentLink.ParentFieldName || !behavior || behavior->ValueSqlBuilder)
+            continue;
+        if (ARecordIndex < 0 && DependsOnExternalFields(*behavior))
+            continue;
+        try {
+            row.Set(name, behavior->ValueOf(ARecordIndex >= 0 ? static_cast<const IGridViewColumnRow &>(row) : ARow));
+        } catch (const std::exception &) {
+        }
+    }
+    AWrite(row);
+}
+
+bool TGridViewFrameDBCMT::DependsOnExternalFields(const TGridViewColumnBehavior &ABehavior) const
+{
+    if (!ABehavior.ValueDependency)
+        return false;
+    const QStringList fields = ABehavior.ValueDependency(FDBC_Base ? FDBC_Base->DBC_Factory() : nullptr);
+    return std::any_of(
+        fields.begin(), fields.end(), [this](const QString &AName) { return !FInternalFieldNames.contains(AName); });
 }
 
 void TGridViewFrameDBCMT::UpdateParentRows(const TSQL_Record &ARecord, bool ALock, bool AAdd)
@@ -407,17 +587,23 @@ void TGridViewFrameDBCMT::UpdateParentRows(const TSQL_Record &ARecord, bool ALoc
         const qint64 key = FParentLink.ChildKeyFieldName.isEmpty() ? RecordID(ARecord)
                                                                     : IdOrZero(ARecord, FParentLink.ChildKeyFieldName);
         TGridColumn *column = FParentLink.ChildColumn;
+        int written = 0;
         if (column && column == FGridViewFrame->ColumnID()) {
             const int index = FGridViewFrame->GetRecordIndexByID(key);
-            if (index >= 0)
+            if (index >= 0) {
                 UpdateCurrentRecord(index, ARecord, false);
+                written = 1;
+            }
         } else if (column) {
             TGridDataController *data = FGridViewFrame->GetDataController();
             for (int i = 0, n = data->RecordCount(); i < n; ++i)
-                if (IdOrZero(data->GetValue(i, column->ItemIndex)) == key)
+                if (IdOrZero(data->GetValue(i, column->ItemIndex)) == key) {
                     UpdateCurrentRecord(i, ARecord, false);
+                    ++written;
+                }
         }
-        Q_UNUSED(AAdd); // root rows a child filter kept out are not fetched here
+        if (AAdd && written == 0 && FParentLink.ChildKeyFieldName.isEmpty())
+            LoadMissingRootRecords(ARecord);
     } catch (...) {
         if (lock)
             FGridViewFrame->EndLockingFrame();
@@ -458,13 +644,97 @@ void TGridViewFrameDBCMT::DeleteRecordFromChildLink(TGridColumn *AChildColumn, q
 
 bool TGridViewFrameDBCMT::NeedsLoading() const
 {
-    return !FFilteredFieldNames.isEmpty()
-        && !(FFilteredFieldNames.size() == 1 && FFilteredFieldNames.first() == FParentLink.ParentFieldName);
+    return !FInternalFieldNames.isEmpty()
+        && !(FInternalFieldNames.size() == 1 && FInternalFieldNames.first() == FParentLink.ParentFieldName);
+}
+
+void TGridViewFrameDBCMT::LoadMissingRootRecords(const TSQL_Record &ARecord)
+{
+    if (!HasParentLink() || !FParentLink.ChildKeyFieldName.isEmpty() || !FSelectRecord
+        || !(FFilters.HasSetFilters() || OnRecordFilter))
+        return;
+    // Walk up to the root: every level joins the table below it and adds its own filters.
+    TSQL_SelectQueryBuilder builder;
+    QString joins;
+    const TGridViewFrameDBCMT *level = this;
+    const TSQL_Record *previous = FSelectRecord.get();
+    while (level->HasParentLink()) {
+        const TGridViewFrameDBCMT *parent = level->FParentLink.ParentDBCMT;
+        const TSQL_Record *parentRecord = parent->FSelectRecord.get();
+        if (!parentRecord)
+            return;
+        const QString &parentTable = CheckedIdentifier(parentRecord->TableName());
+        const QString &pointer = CheckedIdentifier(level->FParentLink.ParentFieldName);
+        if (level == this) {
+            builder.SetTableName(parentTable);
+            builder.AddCondition(pointer, Variant(RecordID(ARecord)), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
+            builder.SetTableName(QString());
+        }
+        const QString &previousTable = CheckedIdentifier(previous->TableName());
+        const QString join = QStringLiteral("INNER JOIN [%1] ON [%1].[%2] = [%3].[%4]")
+                                 .arg(previousTable, CheckedIdentifier(previous->IdentityName()), parentTable, pointer);
+        joins = joins.isEmpty() ? join : join + QStringLiteral("\r\n") + joins;
+        level->FFilters.AddWhereConditions(builder, previousTable);
+        previous = parentRecord;
+        level = parent;
+    }
+    builder.SelectSQL = QStringLiteral("SELECT ") + previous->GetSelectFields(true);
+    builder.FromSQL = QStringLiteral("FROM [") + CheckedIdentifier(previous->TableName()) + QStringLiteral("]\r\n") + joins;
+    std::unique_ptr<TSQL_Record> rowTemplate = previous->GetCopy();
+    level->FDBC_Base->SendToListener(
+        TDBC_MonitorListener(const_cast<TGridViewFrameDBCMT *>(level), &TGridViewFrameDBCMT::HandleDBCMT_AddRootEntity),
+        builder, std::move(rowTemplate), false, {});
+}
+
+void TGridViewFrameDBCMT::HandleDBCMT_AddRootEntity(const TDBC_MonitorTransaction &AMt)
+{
+    if (HasParentLink() || FGridViewFrame->IsFrameOwnerCreatingOrDestroying() || !CanProcessTransaction(AMt)
+        || AMt.Broadcaster != this)
+        return;
+    switch (AMt.TransactionType) {
+    case ttLoadStart:
+        FGridViewFrame->BeginLockingFrame();
+        return;
+    case ttLoadItem: {
+        const TSQL_Record *record = AMt.DatabaseRecord;
+        if (!record || !IsRecordAccepted(*record))
+            return;
+        const int index = FGridViewFrame->GetRecordIndexByID(RecordID(*record));
+        if (index >= 0) {
+            UpdateCurrentRecord(index, *record, false);
+            return;
+        }
+        InsertCurrentRecord(*record, false);
+        if (HasChildLinks())
+            CollectChildIds(*record);
+        return;
+    }
+    case ttLoadFinish:
+        try {
+            if (FChildIdListLockCount == 0) {
+                FChildIdListLockCount = 1;
+                try {
+                    LoadChildIdLists();
+                } catch (...) {
+                    FChildIdListLockCount = 0;
+                    throw;
+                }
+                FChildIdListLockCount = 0;
+            }
+        } catch (...) {
+            FGridViewFrame->EndLockingFrame();
+            throw;
+        }
+        FGridViewFrame->EndLockingFrame();
+        return;
+    default:
+        return;
+    }
 }
 
 void TGridViewFrameDBCMT::LoadChild(TGridViewFrameDBCMT *AChild, qint64 APointer)
 {
-    AChild->FDBC_Base->SendToListener(AChild->Listener(), APointer, AChild->FFilteredFieldNames, {}, false);
+    AChild->FDBC_Base->SendToListener(AChild->Listener(), APointer, AChild->FInternalFieldNames, {}, false);
 }
 
 void TGridViewFrameDBCMT::LoadChildrenOfRecord(const TSQL_Record &ARecord)
@@ -522,7 +792,7 @@ void TGridViewFrameDBCMT::LoadChildIdLists()
     for (auto &[child, ids] : entries) {
         if (!ids || ids->Count() == 0 || !child->FDBC_Base || !child->NeedsLoading())
             continue;
-        child->FDBC_Base->SendToListener(child->Listener(), std::move(ids), false, child->FFilteredFieldNames,
+        child->FDBC_Base->SendToListener(child->Listener(), std::move(ids), false, child->FInternalFieldNames,
             QString(), {}, false);
     }
 }

@@ -24,6 +24,7 @@ class TGridColumn;
 class TGridViewColumnDependencyDictionary;
 class TSQL_Record;
 class IGridViewColumnRow;
+struct TGridViewColumnBehavior;
 
 /// One controller of a grid frame. Main thread; the frame owns and frees its controllers (the child list
 /// does not own the children) and keeps the frame, the entity controllers and the deleted-status view
@@ -57,18 +58,25 @@ public:
     TGridViewFrameDBCMT(const TGridViewFrameDBCMT &) = delete;
     TGridViewFrameDBCMT &operator=(const TGridViewFrameDBCMT &) = delete;
 
-    /// Joins the child below this controller. Raises "The child DBCMT already has another parent" and
-    /// "The parent DBCMT column filters must contain this column name: NAME".
+    /// Joins the child below this controller. Raises "The child DBCMT already has another parent",
+    /// "The parent DBCMT column filters must contain this SQL field name: NAME" (only while the database's
+    /// schema is the program's) and "The parent DBCMT column filters must contain this column name: NAME".
     void Link(TGridViewFrameDBCMT *AChildDBCMT, const QString &AParentFieldName, TGridColumn *AChildColumn);
     void Link_(TGridViewFrameDBCMT *AChildDBCMT, const QString &AParentFieldName, TGridColumn *AChildColumn,
         const QString &AChildKeyFieldName);
     bool HasChildLinks() const { return !FChildLinks.empty(); }
     bool HasParentLink() const { return FParentLink.HasLink(); }
 
+    /// Adds the hidden system columns the calculated columns of this tree need. Raises for a controller
+    /// with a parent and "Column behavior not found: NAME"; nothing without a column manager.
+    void AddDependentSystemColumns();
+
     bool CanProcessTransaction(const TDBC_MonitorTransaction &AMt) const;
     /// The listener subscribed to the change log and handed to the entity controllers' loads.
     void HandleDBCMT(const TDBC_MonitorTransaction &AMt);
     TDBC_MonitorListener Listener() { return TDBC_MonitorListener(this, &TGridViewFrameDBCMT::HandleDBCMT); }
+    /// The listener of the loads of root rows that a child's filters had kept out.
+    void HandleDBCMT_AddRootEntity(const TDBC_MonitorTransaction &AMt);
 
     TBarMenuFilterView_DeletedNonDeletedStatus *GetFilter_DeletedStatus() const { return f_DeletedStatus; }
     void SetFilter_DeletedStatus(TBarMenuFilterView_DeletedNonDeletedStatus *AValue) { f_DeletedStatus = AValue; }
@@ -80,6 +88,10 @@ public:
     TDBC_Base *DBC_Base() const { return FDBC_Base; }
     const QStringList &FilteredColumnNames() const { return FFilteredColumnNames; }
     const QStringList &FilteredFieldNames() const { return FFilteredFieldNames; }
+    /// The field names of the entity's table, asked of the entity controller when children load.
+    const QStringList &InternalFieldNames() const { return FInternalFieldNames; }
+    /// The names whose values are not table fields: kept from the grid row or computed on the row.
+    const QStringList &ExternalFieldNames() const { return FExternalFieldNames; }
 
 private:
     void Initialize();
@@ -101,6 +113,11 @@ private:
     void UpdateParentRows(const TSQL_Record &ARecord, bool ALock, bool AAdd);
     void DeleteRecordFromChildLink(TGridColumn *AChildColumn, qint64 AChildID);
 
+    /// The row written for a record: with external names, the record extended by their values (from
+    /// the row at ARecordIndex, or computed on the extended row); -1 for a new row.
+    template<class F> void WithWrittenRow(const IGridViewColumnRow &ARow, int ARecordIndex, F &&AWrite);
+    bool DependsOnExternalFields(const TGridViewColumnBehavior &ABehavior) const;
+    void LoadMissingRootRecords(const TSQL_Record &ARecord);
     void LoadChildrenOfRecord(const TSQL_Record &ARecord);
     void LoadChild(TGridViewFrameDBCMT *AChild, qint64 APointer);
     void LoadEmptyChild(TGridViewFrameDBCMT *AChild);
@@ -119,6 +136,12 @@ private:
     std::vector<TGridViewFrameDBCMT *> FChildLinks;
     QStringList FFilteredColumnNames;
     QStringList FFilteredFieldNames;
+    QStringList FExternalFieldNames;
+    QStringList FInternalFieldNames;
+    /// The names the extended row adds to the record, in order (empty: rows are written as they come).
+    QStringList FExtendedFieldNames;
+    /// Selects only the internal fields; the template of the missing root rows' query.
+    std::unique_ptr<TSQL_Record> FSelectRecord;
     QString FName;
     /// During a load: the distinct pointers of the loaded rows, per child in link order.
     std::vector<std::pair<TGridViewFrameDBCMT *, std::unique_ptr<TStdUniqueIdList>>> FChildIdList;

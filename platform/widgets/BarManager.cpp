@@ -549,6 +549,19 @@ TBar *TBarManager::FindBarByCaption(const QString &ACaption) const
     return nullptr;
 }
 
+int TBarManager::AddCategory(const QString &AName)
+{
+    FCategories.append(AName);
+    FCategoryVisible.append(true);
+    return int(FCategories.size()) - 1;
+}
+
+void TBarManager::SetCategoryVisible(int AIndex, bool AVisible)
+{
+    if (AIndex >= 0 && AIndex < FCategoryVisible.size())
+        FCategoryVisible[AIndex] = AVisible;
+}
+
 TBar *TBarManager::FindBarByName(const QString &AName) const
 {
     if (AName.isEmpty())

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -343,6 +344,13 @@ public:
     TBar *FindBarByCaption(const QString &ACaption) const;
     TBar *FindBarByName(const QString &AName) const;
 
+    /// Named categories of items (customisation groups), each with a visibility; indexes from 0.
+    int AddCategory(const QString &AName);
+    const QStringList &Categories() const { return FCategories; }
+    bool CategoryVisible(int AIndex) const { return FCategoryVisible.value(AIndex, false); }
+    /// Nothing for an index out of range.
+    void SetCategoryVisible(int AIndex, bool AVisible);
+
     void BeginUpdate();
     void EndUpdate();
     bool IsUpdateLocked() const { return FLockCount > 0; }
@@ -386,6 +394,8 @@ private:
     TImageList *FLargeImages = nullptr;
     QVector<TBarItem *> FItems;
     QVector<TBar *> FBars;
+    QStringList FCategories;
+    QVector<bool> FCategoryVisible;
     int FLockCount = 0;
     bool FLayoutChangePending = false;
     bool FDestroying = false;

@@ -104,4 +104,24 @@ TEST(GridActionValidators, CurrencyAndSelectionForms)
     EXPECT_FALSE(different.View.IsValid());
 }
 
+TEST(GridActionValidators, StatusFormsNameTheStatusTheRowHolds)
+{
+    // The ID column stands in for a status column: rows 1, 2 and 3 hold the codes 1, 2 and 3.
+    const auto reasons = [](const std::function<void(TGridViewFrameActionView &, PGVCColumn)> &AAdd) {
+        TValidated t({Variant(), Variant(), Variant()});
+        AAdd(t.View, t.Grid.Frame->GetColumnBehavior(QStringLiteral("ID")));
+        return t.Reasons();
+    };
+    const QString prefix = QStringLiteral("This template cannot be deleted because it has the status of ");
+    EXPECT_EQ(reasons([](auto &Vw, PGVCColumn C) { V::InvalidateIf(Vw, C, QList<TGlInvoiceStatus> {isPaidInPart, isIssued}); }),
+        (QStringList {"", prefix + "\"issued invoice\"", prefix + "\"paid in part\""}))
+        << "the first matching status of the list names the row";
+    TValidated billing({Variant(), Variant(), Variant()});
+    V::InvalidateIfNot(billing.View, billing.Grid.Frame->GetColumnBehavior(QStringLiteral("ID")), bsBilled);
+    EXPECT_EQ(ErrorMessage([&] { billing.View.IsValid(); }), QStringLiteral("Invalid work time billing status value: 3"))
+        << "a code outside the statuses ends the validation with the helper's error";
+    billing.Grid.Frame->DeleteRecord(2, true);
+    EXPECT_EQ(billing.Reasons(), (QStringList {prefix + "\"non-billable\" while the status of \"billed\" was expected", ""}));
+}
+
 } // namespace

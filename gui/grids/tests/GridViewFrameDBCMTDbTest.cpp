@@ -23,7 +23,8 @@ struct TNotesGrid {
     TfraGridViewFrame *Frame = nullptr;
     static constexpr int GroupCode = 3;
 
-    TNotesGrid()
+    /// AChecked: a checked frame.
+    explicit TNotesGrid(bool AChecked = false)
     {
         Behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
         Behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
@@ -35,7 +36,7 @@ struct TNotesGrid {
         group->AddColumn(QStringLiteral("OWNER_ID"), gvcvVisible);
         group->AddColumn(QStringLiteral("CA_LOGIN"), gvcvVisible);
         Window = std::make_unique<QWidget>();
-        Frame = new TfraGridViewFrame(Window.get());
+        Frame = AChecked ? new TfraCheckedGridViewFrame(Window.get()) : new TfraGridViewFrame(Window.get());
         Frame->SetFrameOwnerAlwaysReady();
         Frame->SetFrameAlwaysVisible();
         Frame->CreateColumnManager(&Behaviors, &Groups, 4);
@@ -184,12 +185,133 @@ TEST_F(GridViewFrameDBCMTDb, LinkingErrors)
         {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT")});
     TGridViewFrameDBCMT child(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
     EXPECT_EQ(ErrorMessage([&] { root.Link(&child, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn("OWNER_ID")); }),
+        QStringLiteral("The parent DBCMT column filters must contain this SQL field name: OWNER_ID"))
+        << "the database is at the program's schema, so the fields are checked first";
+    TGridViewColumnDependencyDictionary dependencies(4);
+    dependencies.Add(QStringLiteral("NOTE_TEXT"), QStringLiteral("NOTE_TEXT"));
+    dependencies.Add(QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID"));
+    TGridViewFrameDBCMT dependent(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, {QStringLiteral("NOTE_TEXT")},
+        &dependencies);
+    TGridViewFrameDBCMT otherChild(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    EXPECT_EQ(ErrorMessage([&] { dependent.Link(&otherChild, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn("OWNER_ID")); }),
         QStringLiteral("The parent DBCMT column filters must contain this column name: OWNER_ID"));
     root.Link(&child, QStringLiteral("NOTE_TEXT"), grid.Frame->GetColumn("NOTE_TEXT"));
     EXPECT_TRUE(root.HasChildLinks());
     EXPECT_TRUE(child.HasParentLink());
     EXPECT_EQ(ErrorMessage([&] { root.Link(&child, QStringLiteral("NOTE_TEXT"), nullptr); }),
         QStringLiteral("The child DBCMT already has another parent"));
+}
+
+TEST_F(GridViewFrameDBCMTDb, ValuesOutsideTheTableSurviveAnUpdateOfTheirRow)
+{
+    TNotesGrid grid;
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr,
+        {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("CA_LOGIN")});
+    EXPECT_EQ(root.ExternalFieldNames(), QStringList {QStringLiteral("CA_LOGIN")});
+    EXPECT_EQ(root.InternalFieldNames(), (QStringList {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT")}));
+
+    auto note = Note(QStringLiteral("one"), 0);
+    const qint64 id = Write(*note, ttInsert);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows().size() == 1; }));
+    // The login a joined load showed; the change log's row of the note does not carry it.
+    const int index = grid.Frame->GetRecordIndexByID(id);
+    grid.Frame->GetDataController()->SetValue(
+        index, grid.Frame->GetColumn(QStringLiteral("CA_LOGIN"))->ItemIndex, Variant(QStringLiteral("alice")));
+
+    note->SetStringByName(QStringLiteral("NOTE_TEXT"), QStringLiteral("one, changed"));
+    Write(*note, ttUpdate);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == QStringList {QStringLiteral("%1:one, changed").arg(id)}; }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(grid.Rows(QStringLiteral("CA_LOGIN")), QStringList {QStringLiteral("%1:alice").arg(id)});
+}
+
+TEST_F(GridViewFrameDBCMTDb, RowsAChildFilterKeptOutArriveWhenTheChildComesToPass)
+{
+    TNotesGrid grid;
+    const QStringList columns {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")};
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, columns);
+    TGridViewFrameDBCMT accounts(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    root.Link(&accounts, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn(QStringLiteral("OWNER_ID")));
+    accounts.SetOnRecordFilter([](const TSQL_Record &ARecord) {
+        return ARecord.TryStringByName(QStringLiteral("CA_LOGIN"), QString()).startsWith(QLatin1Char('a'));
+    });
+    int ownerLoads = 0;
+    accounts.SetOnTransactionFilter([&](const TDBC_MonitorTransaction &AMt) {
+        ownerLoads += AMt.TransactionType == ttLoadFinish ? 1 : 0;
+        return true;
+    });
+
+    auto *accountsOfA = FA->GetDBC<TDBC_TestCalendarAccounts>();
+    auto bob = accountsOfA->CreateDatabaseRecord();
+    SetText(*bob, QStringLiteral("bob"));
+    const qint64 bobId = WriteLocally(*accountsOfA, *bob, ttInsert, this);
+    auto note = Note(QStringLiteral("bob's note"), bobId);
+    const qint64 noteId = Write(*note, ttInsert);
+    // The note arrives, its owner is loaded and rejected, and the row goes again.
+    ASSERT_TRUE(PollUntil(*FB, [&] { return ownerLoads > 0 && grid.Rows().isEmpty(); }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
+
+    SetText(*bob, QStringLiteral("abob"));
+    WriteLocally(*accountsOfA, *bob, ttUpdate, this);
+    const QStringList back {QStringLiteral("%1:abob").arg(noteId)};
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows(QStringLiteral("CA_LOGIN")) == back; }))
+        << grid.Rows(QStringLiteral("CA_LOGIN")).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(grid.Rows(), QStringList {QStringLiteral("%1:bob's note").arg(noteId)});
+}
+
+TEST_F(GridViewFrameDBCMTDb, DependentSystemColumnsComeFromTheWholeTree)
+{
+    TNotesGrid grid;
+    grid.Behaviors.AddColumnBehavior(QStringLiteral("CA_OWNER"))->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
+    grid.Behaviors.GetColumnBehavior(QStringLiteral("CA_LOGIN"))->ValueDependency
+        = [](TSQL_Core *) { return QStringList {QStringLiteral("CA_LOGIN"), QStringLiteral("CA_OWNER")}; };
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr,
+        {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")});
+    TGridViewFrameDBCMT accounts(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    root.Link(&accounts, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn(QStringLiteral("OWNER_ID")));
+    EXPECT_FALSE(grid.Frame->HasColumn(QStringLiteral("CA_OWNER")));
+    EXPECT_EQ(ErrorMessage([&] { accounts.AddDependentSystemColumns(); }),
+        QStringLiteral("TGridViewFrameDBCMT.AddDependentSystemColumns must be called from a top DBCMT controller, this "
+                       "controller has a parent"));
+    root.AddDependentSystemColumns();
+    ASSERT_TRUE(grid.Frame->HasColumn(QStringLiteral("CA_OWNER")));
+    EXPECT_FALSE(grid.Frame->GetColumn(QStringLiteral("CA_OWNER"))->Visible) << "a hidden system column";
+
+    TGridViewFrameDBCMT unknown(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, {QStringLiteral("NO_SUCH")});
+    EXPECT_EQ(ErrorMessage([&] { unknown.AddDependentSystemColumns(); }), QStringLiteral("Column behavior not found: NO_SUCH"));
+}
+
+TEST_F(GridViewFrameDBCMTDb, CheckedRowsStayCheckedThroughAnotherWorkstationsChanges)
+{
+    TNotesGrid grid(true);
+    auto *checked = static_cast<TfraCheckedGridViewFrame *>(grid.Frame);
+    checked->SetCheckedMode(true, false);
+    TBarMenuFilterManager views;
+    auto *deleted = TBarMenuFilterView_DeletedNonDeletedStatus::AddHidden(&views);
+    deleted->TBarMenuFilterView_Ordinal::SetFilterValue(qint64(dnfNonDeleted), TBarMenuFilterView::fceNo);
+    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), deleted,
+        {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")});
+
+    auto first = Note(QStringLiteral("first"), 7);
+    const qint64 firstId = Write(*first, ttInsert);
+    auto second = Note(QStringLiteral("second"), 7);
+    const qint64 secondId = Write(*second, ttInsert);
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows().size() == 2; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    TStdUniqueIdList ids(2, true);
+    ids.TryAdd(firstId);
+    ids.TryAdd(secondId);
+    checked->SetCheckedIDs(ids);
+
+    first->SetStringByName(QStringLiteral("NOTE_TEXT"), QStringLiteral("first, changed"));
+    Write(*first, ttUpdate);
+    auto third = Note(QStringLiteral("third"), 7);
+    const qint64 thirdId = Write(*third, ttInsert);
+    Write(*second, ttDelete);
+    const QStringList expected {QStringLiteral("%1:first, changed").arg(firstId), QStringLiteral("%1:third").arg(thirdId)};
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == expected; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    QList<qint64> checkedIds;
+    checked->GetCheckedIDs(checkedIds);
+    EXPECT_EQ(checkedIds, QList<qint64> {firstId}) << "the updated row keeps its check, the new row arrives unchecked";
 }
 
 } // namespace
