@@ -10,6 +10,9 @@ std::span<const TGridViewColumnValueRoutine> GridViewColumnValueRoutines()
         std::vector<TGridViewColumnValueRoutine> all;
         for (auto family : {ProjectTemplateColumnValueRoutines(), ProjectColumnValueRoutines(), TaskTemplateColumnValueRoutines(), TaskColumnValueRoutines(), ProblemColumnValueRoutines()})
             all.insert(all.end(), family.begin(), family.end());
+        for (auto family : {ReportActionNoteColumnValueRoutines(), DocumentDepositColumnValueRoutines(),
+                 SignatureAccountTemplateColumnValueRoutines()})
+            all.insert(all.end(), family.begin(), family.end());
         return all;
     }();
     return routines;

@@ -25,5 +25,8 @@ std::span<const TGridViewColumnValueRoutine> ProblemColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> ProjectTemplateColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> ProjectColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> TaskTemplateColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> ReportActionNoteColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> DocumentDepositColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> SignatureAccountTemplateColumnValueRoutines();
 
 } // namespace bcv

@@ -131,7 +131,7 @@ TEST_F(GridViewColumnCatalogueDb, PlainColumnsShowTheirFieldsInAGridOfStoredRows
     EXPECT_EQ(text(first, "DEPOSIT_DATE"), QStringLiteral("3/15/2024"));
     EXPECT_EQ(value(first, "DEPOSIT_COMMENTS").ToString(), QStringLiteral("first"));
     EXPECT_FALSE(value(first, "DEPOSIT_DELETED").ToBool());
-    EXPECT_TRUE(value(first, "DepositBalance").IsNull()); // calculated, its routine not bound here
+    EXPECT_EQ(text(first, "DepositBalance"), QStringLiteral("1253.75")); // amount less the (negative) withdrawn
 
     // Empty fields read as the type's default; the variant column keeps Null.
     EXPECT_EQ(value(second, "CUSTOMER_ID").ToInt64(), 0);
