@@ -23,6 +23,8 @@ TGridViewColumnValueContext &Context()
     return context;
 }
 
+quint64 PendingFallbacks = 0;
+
 Variant Value(const IGridViewColumnRow &ARow, const QString &AName)
 {
     return ARow.TryValueByName(AName, Variant::Null());
@@ -33,6 +35,7 @@ std::optional<const TServerTimeManager *> ReadyServerTime()
 {
     const TServerTimeManager *manager = ColumnValues::Factory().ServerTimeManager();
     if (manager && !manager->AreDeltasInitialized()) {
+        ++PendingFallbacks;
         if (Context().DataPending)
             Context().DataPending();
         return std::nullopt;
@@ -132,6 +135,11 @@ TDBC_Factory &Factory()
     if (!Context().Factory)
         throw Exception(QStringLiteral("No database connection for the grid column values."));
     return *Context().Factory;
+}
+
+quint64 PendingFallbackCount()
+{
+    return PendingFallbacks;
 }
 
 int TablesVersionDB()

@@ -78,6 +78,9 @@ QString ProjectTemplateNameOf(const IGridViewColumnRow &ARow, const QString &ANa
 TDBC_Factory &Factory();
 int TablesVersionDB();
 TDateTime LocalNow();
+/// How many times a routine has shown its fallback because data was not ready; a grid keeps the
+/// cells during which it moved and computes them again when the data is ready.
+quint64 PendingFallbackCount();
 
 /// A server stamp made local, or nullopt (and DataPending called) while the server clock's offsets
 /// are still being measured. 0 stays 0.
