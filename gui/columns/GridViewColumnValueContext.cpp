@@ -35,9 +35,7 @@ std::optional<const TServerTimeManager *> ReadyServerTime()
 {
     const TServerTimeManager *manager = ColumnValues::Factory().ServerTimeManager();
     if (manager && !manager->AreDeltasInitialized()) {
-        ++PendingFallbacks;
-        if (Context().DataPending)
-            Context().DataPending();
+        ColumnValues::ReportPending();
         return std::nullopt;
     }
     return manager;
@@ -140,6 +138,13 @@ TDBC_Factory &Factory()
 quint64 PendingFallbackCount()
 {
     return PendingFallbacks;
+}
+
+void ReportPending()
+{
+    ++PendingFallbacks;
+    if (Context().DataPending)
+        Context().DataPending();
 }
 
 int TablesVersionDB()

@@ -47,18 +47,45 @@ Variant DocumentFolder(const TRow &ARow)
     return id == 0 ? QString() : Factory().GetDBC<TDBC_DocumentFolders>()->GetFolderPath(id, QStringLiteral(" \\ "), -1);
 }
 
+// The deposit rows carry the refund, write-off and merge fields, the invoice id, the comments and the
+// payments from schema 188 on, the document rows their e-signature flags from 189 on: a row "has" such a
+// field exactly from that version.
+constexpr int kDocuSignFieldsVersion = 189;
+
+bool HasDepositFields()
+{
+    return TablesVersionDB() >= kDepositFieldsVersion;
+}
+
 Variant DepositBalance(const TRow &ARow)
 {
-    // A row without the refund, write-off and merge fields reads them as null: nothing is subtracted.
     Currency balance = Money(ARow, QStringLiteral("DEPOSIT_AMOUNT")) - Money(ARow, QStringLiteral("DEPOSIT_PAID"));
-    for (const char *field : {"DEPOSIT_REFUND_AMOUNT", "DEPOSIT_WRITE_OFF_AMOUNT", "DEPOSIT_MERGED_AMOUNT"})
-        balance -= Money(ARow, QString::fromLatin1(field));
+    if (HasDepositFields())
+        for (const char *field : {"DEPOSIT_REFUND_AMOUNT", "DEPOSIT_WRITE_OFF_AMOUNT", "DEPOSIT_MERGED_AMOUNT"})
+            balance -= Money(ARow, QString::fromLatin1(field));
     return balance;
 }
 
 template<const char *AField> Variant MoneyOf(const TRow &ARow)
 {
-    return Money(ARow, QString::fromLatin1(AField));
+    return HasDepositFields() ? Variant(Money(ARow, QString::fromLatin1(AField))) : ByteZero();
+}
+
+template<const char *AField> Variant DepositIdOf(const TRow &ARow)
+{
+    return HasDepositFields() ? Variant(Id(ARow, QString::fromLatin1(AField))) : ByteZero();
+}
+
+constexpr char kMergedID[] = "DEPOSIT_MERGED_DEPOSIT_ID";
+constexpr char kInvoiceID[] = "INVOICE_ID";
+
+Variant DocumentPublishedIconIndex(const TRow &ARow)
+{
+    const bool published = Flag(ARow, QStringLiteral("DOC_PUBLISHED"));
+    const bool signFields = TablesVersionDB() >= kDocuSignFieldsVersion;
+    const bool signPublished = signFields && Flag(ARow, QStringLiteral("DOC_DOCUSIGN_PUBLISHED"));
+    const bool signed_ = signFields && Flag(ARow, QStringLiteral("DOC_DOCUSIGN_SIGNED"));
+    return TDBC_DocumentRecord::GetIconMask(published, signPublished, signed_);
 }
 
 constexpr char kRefund[] = "DEPOSIT_REFUND_AMOUNT";
@@ -74,13 +101,7 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"DOC_ORI_FILE_TIMESTAMP_UTC", [](const TRow &r) -> Variant { return OriginalFileStamp(r); }, {}},
     {"DocumentTimestamp", DocumentTimestamp, {}},
     {"DocumentAuthor", [](const TRow &r) -> Variant { return UserNameOf(r, QStringLiteral("OWNER_ID")); }, {}},
-    {"DocumentPublishedIconIndex",
-        [](const TRow &r) -> Variant {
-            // Rows of databases before the e-signature fields read them as null: not published, not signed.
-            return TDBC_DocumentRecord::GetIconMask(Flag(r, QStringLiteral("DOC_PUBLISHED")),
-                Flag(r, QStringLiteral("DOC_DOCUSIGN_PUBLISHED")), Flag(r, QStringLiteral("DOC_DOCUSIGN_SIGNED")));
-        },
-        {}},
+    {"DocumentPublishedIconIndex", DocumentPublishedIconIndex, {}},
     {"DocumentSize", DocumentSize, {}},
     {"DocumentFolder", DocumentFolder, {}},
     {"BillingCategoryBillingStatuses",
@@ -98,10 +119,11 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"DEPOSIT_REFUND_AMOUNT", MoneyOf<kRefund>, {}},
     {"DEPOSIT_WRITE_OFF_AMOUNT", MoneyOf<kWriteOff>, {}},
     {"DEPOSIT_MERGED_AMOUNT", MoneyOf<kMerged>, {}},
-    {"DEPOSIT_MERGED_DEPOSIT_ID", [](const TRow &r) -> Variant { return Id(r, QStringLiteral("DEPOSIT_MERGED_DEPOSIT_ID")); }, {}},
-    {"DepositMerged", [](const TRow &r) -> Variant { return Id(r, QStringLiteral("DEPOSIT_MERGED_DEPOSIT_ID")) != 0; }, {}},
+    {"DEPOSIT_MERGED_DEPOSIT_ID", DepositIdOf<kMergedID>, {}},
+    {"DepositMerged",
+        [](const TRow &r) -> Variant { return HasDepositFields() && Id(r, QStringLiteral("DEPOSIT_MERGED_DEPOSIT_ID")) != 0; }, {}},
     {"DepositFromPaymentID", [](const TRow &r) -> Variant { return Id(r, QStringLiteral("PAYMENT_ID")); }, {}},
-    {"DepositFromInvoiceID", [](const TRow &r) -> Variant { return Id(r, QStringLiteral("INVOICE_ID")); }, {}},
+    {"DepositFromInvoiceID", DepositIdOf<kInvoiceID>, {}},
     {"DepositBalance", DepositBalance, {}},
     {"DepositStatusName",
         [](const TRow &r) -> Variant {
@@ -116,13 +138,13 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"DepositDateString", [](const TRow &r) -> Variant { return StoredDateText(r, QStringLiteral("DEPOSIT_DATE")); }, {}},
     {"DepositComments",
         [](const TRow &r) -> Variant {
-            return TablesVersionDB() < kDepositFieldsVersion ? QString() : CompactText(r, QStringLiteral("DEPOSIT_COMMENTS"));
+            return HasDepositFields() ? CompactText(r, QStringLiteral("DEPOSIT_COMMENTS")) : QString();
         },
         {}},
     {"DEPOSIT_PAYMENTS", [](const TRow &r) { return GatedValue(r, QStringLiteral("DEPOSIT_PAYMENTS"), kDepositFieldsVersion); }, {}},
     {"DepositPaymentsCount",
         [](const TRow &r) -> Variant {
-            if (TablesVersionDB() < kDepositFieldsVersion)
+            if (!HasDepositFields())
                 return ByteZero();
             return GlStoredTableNonDeletedCount(
                 r.TryValueByName(QStringLiteral("DEPOSIT_PAYMENTS"), Variant::Null()), kGlDepositPaymentTableLabel);

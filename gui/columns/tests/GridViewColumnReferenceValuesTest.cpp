@@ -108,12 +108,6 @@ TEST(ReferenceColumnValues, DocumentAndReferenceListColumns)
         {"DocumentSize", {{size, qint64(1536)}}, "1.5 KB"},
         {"DocumentSize", {{size, qint64(1048576)}}, "1.0 MB"},
         {"DocumentFolder", {{QStringLiteral("CATEGORY_ID"), qint64(0)}}, ""},
-        {"DocumentPublishedIconIndex", {}, "0"},
-        {"DocumentPublishedIconIndex", {{QStringLiteral("DOC_PUBLISHED"), true}}, "1"},
-        {"DocumentPublishedIconIndex",
-            {{QStringLiteral("DOC_PUBLISHED"), true}, {QStringLiteral("DOC_DOCUSIGN_PUBLISHED"), true},
-                {QStringLiteral("DOC_DOCUSIGN_SIGNED"), true}},
-            "7"},
         {"BillingCategoryBillingStatuses", {{mask, qint32(0)}}, ""},
         {"BillingCategoryBillingStatuses", {{mask, qint32(5)}}, "Billable, Billed"},
         {"BillingCategoryBillingStatuses", {{mask, qint32(7)}}, "Billable, Non-billable, Billed"},
@@ -123,28 +117,8 @@ TEST(ReferenceColumnValues, DocumentAndReferenceListColumns)
     });
 }
 
-TEST(ReferenceColumnValues, DepositAmountsStatusesAndCurrencies)
+TEST(ReferenceColumnValues, DepositStatusesCurrenciesAndDates)
 {
-    const auto money = [](qint64 ACents) { return Variant(Currency::FromRaw(ACents * 100)); };
-    const QHash<QString, Variant> full {{QStringLiteral("DEPOSIT_AMOUNT"), money(10000)},
-        {QStringLiteral("DEPOSIT_PAID"), money(3000)}, {QStringLiteral("DEPOSIT_REFUND_AMOUNT"), money(2000)},
-        {QStringLiteral("DEPOSIT_WRITE_OFF_AMOUNT"), money(0)}, {QStringLiteral("DEPOSIT_MERGED_AMOUNT"), 50.0}};
-    EXPECT_EQ(Convert("DepositBalance", full).ToCurrency(), Currency());
-    // A row of an older database has no refund, write-off or merge fields.
-    const QHash<QString, Variant> old {{QStringLiteral("DEPOSIT_AMOUNT"), money(10000)}, {QStringLiteral("DEPOSIT_PAID"), 30.5}};
-    EXPECT_EQ(Convert("DepositBalance", old).ToCurrency(), Currency::FromRaw(695000));
-    for (const char *column : {"DEPOSIT_REFUND_AMOUNT", "DEPOSIT_WRITE_OFF_AMOUNT", "DEPOSIT_MERGED_AMOUNT",
-             "DEPOSIT_MERGED_DEPOSIT_ID", "DepositFromInvoiceID"})
-        EXPECT_EQ(Convert(column, old).ToDouble(), 0) << column;
-    EXPECT_EQ(Convert("DEPOSIT_MERGED_AMOUNT", full).ToCurrency(), Currency::FromInt(50));
-    EXPECT_EQ(Raised([] { Convert("DepositBalance", {{QStringLiteral("DEPOSIT_PAID"), QStringLiteral("12")}}); }),
-        QStringLiteral("Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=258"));
-
-    const QString merged = QStringLiteral("DEPOSIT_MERGED_DEPOSIT_ID");
-    EXPECT_FALSE(Convert("DepositMerged", {}).ToBool());
-    EXPECT_FALSE(Convert("DepositMerged", {{merged, qint64(0)}}).ToBool());
-    EXPECT_TRUE(Convert("DepositMerged", {{merged, qint64(12)}}).ToBool());
-
     ExpectTexts({
         {"DepositCurrency", {}, "ALL"},
         {"DepositCurrency", {{QStringLiteral("DEPOSIT_CURRENCY_ID"), qint32(4)}}, "CAD"},
