@@ -13,15 +13,15 @@
 #include "foundation/threads/ThreadErrorHook.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/FormEnterLoginPassword.h"
-#include "gui/grids/ClassGridViewColumnManager.h"
-#include "sql/driver/ServerTimeManager.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/ClassGridViewColumnManager.h"
 #include "security/ClassDBC_Users.h"
 #include "security/ClassSQL_FrameWork.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/LocalSystemQueries.h"
 #include "security/PermissionFacts.h"
 #include "security/UnitPermissions.h"
+#include "sql/driver/ServerTimeManager.h"
 
 #include <QElapsedTimer>
 

@@ -82,8 +82,8 @@ Currency GlInvoiceItemsTotal(const Variant &AItems)
 }
 
 QString GlInvoiceDescription(qint64 AInvoiceID, TGlInvoiceStatus AInvoiceStatus, TDateTime AInvoiceCreatedDate,
-    TDateTime AInvoiceIssuedDate, Currency ATotalAmount, Currency APaidAmount, bool AIsDeleted,
-    bool APartOfSentence, bool AShowDeleted)
+    TDateTime AInvoiceIssuedDate, Currency ATotalAmount, Currency APaidAmount, bool AIsDeleted, bool APartOfSentence,
+    bool AShowDeleted)
 {
     if (AInvoiceID == 0)
         return APartOfSentence ? QStringLiteral("new invoice") : QStringLiteral("New Invoice");

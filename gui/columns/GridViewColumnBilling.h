@@ -38,8 +38,8 @@ Currency GlInvoiceItemsTotal(const Variant &AItems);
 /// amount of $10.00 …" ("new invoice" / "New Invoice" for id 0), "*DELETED* " in front when both
 /// AIsDeleted and AShowDeleted. Pure; any thread.
 QString GlInvoiceDescription(qint64 AInvoiceID, TGlInvoiceStatus AInvoiceStatus, TDateTime AInvoiceCreatedDate,
-    TDateTime AInvoiceIssuedDate, Currency ATotalAmount, Currency APaidAmount, bool AIsDeleted,
-    bool APartOfSentence, bool AShowDeleted);
+    TDateTime AInvoiceIssuedDate, Currency ATotalAmount, Currency APaidAmount, bool AIsDeleted, bool APartOfSentence,
+    bool AShowDeleted);
 
 /// The cached billing accounts and invoice templates, provided by the billing records once they are
 /// built. Main thread.

@@ -497,9 +497,8 @@ constexpr TDefaultColumnGroup Groups[] = {
 
 void Declare(TGridViewColumnGroupManager *AGroupManager, const TDefaultColumnGroup &AGroup)
 {
-    const auto invalid = [&AGroup] {
-        return Exception(QStringLiteral("Invalid column group listing of group %1").arg(AGroup.Code));
-    };
+    const auto invalid
+        = [&AGroup] { return Exception(QStringLiteral("Invalid column group listing of group %1").arg(AGroup.Code)); };
     TGridViewColumnGroup *group = AGroupManager->CreateGroup(AGroup.Code, AGroup.Estimate);
     if (AGroup.Order == TColumnGroupOrder::Adjusting)
         group->BeginAdjustingColumnOrder();

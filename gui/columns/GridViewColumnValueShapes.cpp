@@ -15,7 +15,8 @@ Variant ByteZero()
 
 Variant DeletedStatus(const IGridViewColumnRow &ARow, const QString &AName)
 {
-    return qint32(TDeletedNonDeletedStatusHelper::ToInt(TDeletedNonDeletedStatusHelper::FromBoolean(Flag(ARow, AName))));
+    return qint32(
+        TDeletedNonDeletedStatusHelper::ToInt(TDeletedNonDeletedStatusHelper::FromBoolean(Flag(ARow, AName))));
 }
 
 Variant GatedId(const IGridViewColumnRow &ARow, const QString &AName, int AFromVersion)

@@ -24,7 +24,8 @@ QString OriginalFileStamp(const TRow &ARow)
 {
     if (TablesVersionDB() < kOriginalFileStampVersion)
         return QString();
-    return StampText(Float(ARow, QStringLiteral("DOC_ORI_FILE_TIMESTAMP_UTC")), TStampZone::Utc, TStampForm::Timestamp, false);
+    return StampText(
+        Float(ARow, QStringLiteral("DOC_ORI_FILE_TIMESTAMP_UTC")), TStampZone::Utc, TStampForm::Timestamp, false);
 }
 
 Variant DocumentTimestamp(const TRow &ARow)
@@ -44,7 +45,8 @@ Variant DocumentSize(const TRow &ARow)
 Variant DocumentFolder(const TRow &ARow)
 {
     const qint64 id = Id(ARow, QStringLiteral("CATEGORY_ID"));
-    return id == 0 ? QString() : Factory().GetDBC<TDBC_DocumentFolders>()->GetFolderPath(id, QStringLiteral(" \\ "), -1);
+    return id == 0 ? QString()
+                   : Factory().GetDBC<TDBC_DocumentFolders>()->GetFolderPath(id, QStringLiteral(" \\ "), -1);
 }
 
 // The deposit rows carry the refund, write-off and merge fields, the invoice id, the comments and the
@@ -112,7 +114,8 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"BillingCategoryDeletedStatus", [](const TRow &r) { return DeletedStatus(r, QStringLiteral("BC_DELETED")); }, {}},
     {"ReturnTypeDeletedStatus",
         [](const TRow &r) -> Variant {
-            return TablesVersionDB() < kReturnTypeDeletedVersion ? Variant(qint32(0)) : DeletedStatus(r, QStringLiteral("RT_DELETED"));
+            return TablesVersionDB() < kReturnTypeDeletedVersion ? Variant(qint32(0))
+                                                                 : DeletedStatus(r, QStringLiteral("RT_DELETED"));
         },
         {}},
     {"ServicesProvidedDeletedStatus", [](const TRow &r) { return DeletedStatus(r, QStringLiteral("SP_DELETED")); }, {}},
@@ -121,13 +124,17 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"DEPOSIT_MERGED_AMOUNT", MoneyOf<kMerged>, {}},
     {"DEPOSIT_MERGED_DEPOSIT_ID", DepositIdOf<kMergedID>, {}},
     {"DepositMerged",
-        [](const TRow &r) -> Variant { return HasDepositFields() && Id(r, QStringLiteral("DEPOSIT_MERGED_DEPOSIT_ID")) != 0; }, {}},
+        [](const TRow &r) -> Variant {
+            return HasDepositFields() && Id(r, QStringLiteral("DEPOSIT_MERGED_DEPOSIT_ID")) != 0;
+        },
+        {}},
     {"DepositFromPaymentID", [](const TRow &r) -> Variant { return Id(r, QStringLiteral("PAYMENT_ID")); }, {}},
     {"DepositFromInvoiceID", DepositIdOf<kInvoiceID>, {}},
     {"DepositBalance", DepositBalance, {}},
     {"DepositStatusName",
         [](const TRow &r) -> Variant {
-            return TGlDepositStatusHelper::AsString(TGlDepositStatusHelper::FromInt(Integer(r, QStringLiteral("DEPOSIT_STATUS"))));
+            return TGlDepositStatusHelper::AsString(
+                TGlDepositStatusHelper::FromInt(Integer(r, QStringLiteral("DEPOSIT_STATUS"))));
         },
         {}},
     {"DepositCurrency",
@@ -135,13 +142,15 @@ const TGridViewColumnValueRoutine kRoutines[] = {
             return GlCurrencyTypeToStr(IntToGlCurrencyType(Integer(r, QStringLiteral("DEPOSIT_CURRENCY_ID"))));
         },
         {}},
-    {"DepositDateString", [](const TRow &r) -> Variant { return StoredDateText(r, QStringLiteral("DEPOSIT_DATE")); }, {}},
+    {"DepositDateString", [](const TRow &r) -> Variant { return StoredDateText(r, QStringLiteral("DEPOSIT_DATE")); },
+        {}},
     {"DepositComments",
         [](const TRow &r) -> Variant {
             return HasDepositFields() ? CompactText(r, QStringLiteral("DEPOSIT_COMMENTS")) : QString();
         },
         {}},
-    {"DEPOSIT_PAYMENTS", [](const TRow &r) { return GatedValue(r, QStringLiteral("DEPOSIT_PAYMENTS"), kDepositFieldsVersion); }, {}},
+    {"DEPOSIT_PAYMENTS",
+        [](const TRow &r) { return GatedValue(r, QStringLiteral("DEPOSIT_PAYMENTS"), kDepositFieldsVersion); }, {}},
     {"DepositPaymentsCount",
         [](const TRow &r) -> Variant {
             if (!HasDepositFields())

@@ -100,8 +100,9 @@ constexpr char kReferralCreditID[] = "REFERRAL_CREDIT_ID";
 const TGridViewColumnValueRoutine kRoutines[] = {
     {"OfficeAddress",
         [](const TRow &r) -> Variant {
-            return JoinWithSeparator3(Text(r, QStringLiteral("CO_ADDRESS_LINE1")), Text(r, QStringLiteral("CO_ADDRESS_LINE2")),
-                Text(r, QStringLiteral("CO_ADDRESS_LINE3")), QStringLiteral(","));
+            return JoinWithSeparator3(Text(r, QStringLiteral("CO_ADDRESS_LINE1")),
+                Text(r, QStringLiteral("CO_ADDRESS_LINE2")), Text(r, QStringLiteral("CO_ADDRESS_LINE3")),
+                QStringLiteral(","));
         },
         {}},
     {"ReportDeletedStatus", [](const TRow &r) { return DeletedStatus(r, QStringLiteral("REPORT_DELETED")); }, {}},
@@ -113,7 +114,8 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"ActionWorkTimeID", GatedIdOf<kWorkTimeID, kWorkTimeActionVersion>, {}},
     {"ActionTimestamp",
         [](const TRow &r) -> Variant {
-            return StampText(Float(r, QStringLiteral("ACTION_TIMESTAMP")), TStampZone::Server, TStampForm::Timestamp, false);
+            return StampText(
+                Float(r, QStringLiteral("ACTION_TIMESTAMP")), TStampZone::Server, TStampForm::Timestamp, false);
         },
         {}},
     {"ActionInfo", [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("ACTION_INFO")); }, {}},
@@ -128,7 +130,8 @@ const TGridViewColumnValueRoutine kRoutines[] = {
             return TablesVersionDB() < kActionEntityVersion ? 0 : Integer(r, QStringLiteral("ACTION_ERROR_INDICATOR"));
         },
         {}},
-    {"ActionOwnerName", [](const TRow &r) -> Variant { return UserNameOrEmptyOf(r, QStringLiteral("ACTION_OWNER")); }, {}},
+    {"ActionOwnerName", [](const TRow &r) -> Variant { return UserNameOrEmptyOf(r, QStringLiteral("ACTION_OWNER")); },
+        {}},
     {"ReferralSourceName",
         [](const TRow &r) -> Variant {
             const qint64 id = Id(r, QStringLiteral("REFERRAL_BY"));
@@ -136,10 +139,12 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         },
         {}},
     {"REFERRAL_ON", [](const TRow &r) -> Variant { return StoredDateText(r, QStringLiteral("REFERRAL_ON")); }, {}},
-    {"REFERRAL_APPLIED", [](const TRow &r) -> Variant { return StoredDateText(r, QStringLiteral("REFERRAL_APPLIED")); }, {}},
+    {"REFERRAL_APPLIED", [](const TRow &r) -> Variant { return StoredDateText(r, QStringLiteral("REFERRAL_APPLIED")); },
+        {}},
     {"ReferralStatusName",
         [](const TRow &r) -> Variant {
-            return TReferralStatusHelper::AsString(TReferralStatusHelper::FromInt(Integer(r, QStringLiteral("REFERRAL_STATUS"))));
+            return TReferralStatusHelper::AsString(
+                TReferralStatusHelper::FromInt(Integer(r, QStringLiteral("REFERRAL_STATUS"))));
         },
         {}},
     {"REFERRAL_I_ID", GatedIdOf<kReferralInvoiceID, kReferralInvoiceVersion>, {}},
@@ -151,7 +156,8 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"NoteCreated", [](const TRow &r) { return UtcTimestamp(r, QStringLiteral("NOTE_CREATED_TIMESTAMP_UTC")); }, {}},
     {"NoteUpdated", [](const TRow &r) { return UtcTimestamp(r, QStringLiteral("NOTE_UPDATED_TIMESTAMP_UTC")); }, {}},
     {"NoteTextPlain", [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("NOTE_TEXT")); }, {}},
-    {"NoteTextRTF", [](const TRow &r) { return r.TryValueByName(QStringLiteral("NOTE_TEXT_RTF"), Variant::Null()); }, {}},
+    {"NoteTextRTF", [](const TRow &r) { return r.TryValueByName(QStringLiteral("NOTE_TEXT_RTF"), Variant::Null()); },
+        {}},
 };
 
 } // namespace

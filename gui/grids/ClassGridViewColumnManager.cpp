@@ -4,6 +4,7 @@
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StreamIo.h"
 #include "gui/GridViewColumnScreenTipManager.h"
+#include "gui/columns/GridViewColumnSqlRow.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridTableView.h"
@@ -27,58 +28,6 @@ QSet<TGridViewColumnManager *> &LiveColumnManagers()
     static QSet<TGridViewColumnManager *> managers;
     return managers;
 }
-
-/// A row of kept field values; the fields not kept read as null.
-class TKeptRow : public IGridViewColumnRow
-{
-public:
-    explicit TKeptRow(std::shared_ptr<const QHash<QString, Variant>> AFields) : FFields(std::move(AFields)) { }
-
-    QString TryStringByName(const QString &AName, const QString &ADefault) const override
-    {
-        const Variant v = Value(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToString();
-    }
-    qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
-    {
-        const Variant v = Value(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToInt64();
-    }
-    qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
-    {
-        const Variant v = Value(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToInt32();
-    }
-    bool TryBoolByName(const QString &AName, bool ADefault) const override
-    {
-        const Variant v = Value(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToBool();
-    }
-    Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
-    {
-        const Variant v = Value(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToCurrency();
-    }
-    double TryDoubleByName(const QString &AName, double ADefault) const override
-    {
-        const Variant v = Value(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToDouble();
-    }
-    TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
-    {
-        const Variant v = Value(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToDateTime();
-    }
-    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
-    {
-        const Variant v = Value(AName);
-        return v.IsEmptyOrNull() ? ADefault : v;
-    }
-
-private:
-    Variant Value(const QString &AName) const { return FFields->value(AName, Variant::Null()); }
-    std::shared_ptr<const QHash<QString, Variant>> FFields;
-};
 
 /// Forwards every read to a row and keeps the raw value of each field read.
 class TKeepingRow : public IGridViewColumnRow
@@ -127,10 +76,7 @@ public:
         return FRow.TryValueByName(AName, ADefault);
     }
 
-    std::shared_ptr<const QHash<QString, Variant>> Kept() const
-    {
-        return std::make_shared<const QHash<QString, Variant>>(FKept);
-    }
+    const QHash<QString, Variant> &Kept() const { return FKept; }
 
 private:
     void Keep(const QString &AName) const
@@ -541,12 +487,13 @@ void TGridViewColumnManager::RefreshPendingCells()
     controller->BeginUpdate();
     for (const TPendingCell &cell : cells) {
         // A record deleted or changed since keeps what it shows: its own update brought its values.
-        if (cell.RecordIndex >= controller->RecordCount() || RecordFingerprint(cell.RecordIndex) != cell.RecordFingerprint)
+        if (cell.RecordIndex >= controller->RecordCount()
+            || RecordFingerprint(cell.RecordIndex) != cell.RecordFingerprint)
             continue;
         const bool stillPresent = std::any_of(
             FColumns.begin(), FColumns.end(), [&cell](const auto &AEntry) { return AEntry.get() == cell.Column; });
         if (stillPresent)
-            UpdateRecord(cell.RecordIndex, TKeptRow(cell.Fields), {cell.Column->Behavior->ColumnName});
+            UpdateRecord(cell.RecordIndex, TGridViewColumnValuesRow(cell.Fields), {cell.Column->Behavior->ColumnName});
     }
     controller->EndUpdate();
 }

@@ -176,7 +176,7 @@ private:
     struct TPendingCell {
         int RecordIndex;
         TGVCColumn *Column;
-        std::shared_ptr<const QHash<QString, Variant>> Fields;
+        QHash<QString, Variant> Fields; ///< the raw values the routine read
         size_t RecordFingerprint; ///< of the record after the update, to tell it is still the same
     };
     std::vector<TPendingCell> FPendingCells;

@@ -1,69 +1,44 @@
-// Rows for the value routine tests: one that hands out fixed values and records every field read.
+// Rows for the value routine tests: one that hands out fixed values and records every field read, and
+// the routine of a column run on such a row.
 #pragma once
 
-#include "gui/ClassGridViewColumnBehaviorManager.h"
+#include "gui/columns/GridViewColumnSqlRow.h"
+#include "gui/columns/GridViewColumnValueRoutines.h"
 
-#include <QHash>
 #include <QSet>
+#include <stdexcept>
 
 namespace bcv::test {
 
 /// A row that hands out its values and records every field name read.
-class TRecordingRow : public IGridViewColumnRow
+class TRecordingRow : public TGridViewColumnValuesRow
 {
 public:
-    explicit TRecordingRow(QHash<QString, Variant> AValues = {}) : FValues(std::move(AValues)) { }
-
-    QString TryStringByName(const QString &AName, const QString &ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToString();
-    }
-    qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToInt64();
-    }
-    qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToInt32();
-    }
-    bool TryBoolByName(const QString &AName, bool ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToBool();
-    }
-    Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToCurrency();
-    }
-    double TryDoubleByName(const QString &AName, double ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToDouble();
-    }
-    TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToDateTime();
-    }
-    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v;
-    }
+    using TGridViewColumnValuesRow::TGridViewColumnValuesRow;
 
     mutable QSet<QString> Reads;
 
-private:
-    Variant Read(const QString &AName) const
+protected:
+    Variant Read(const QString &AName) const override
     {
         Reads.insert(AName);
-        return FValues.value(AName, Variant::Null());
+        return TGridViewColumnValuesRow::Read(AName);
     }
-    QHash<QString, Variant> FValues;
 };
+
+/// The program's routine of the column; throws std::runtime_error for a column without one.
+inline const TGridViewColumnValueRoutine &ColumnRoutine(const char *AColumn)
+{
+    for (const TGridViewColumnValueRoutine &r : GridViewColumnValueRoutines())
+        if (qstrcmp(r.ColumnName, AColumn) == 0)
+            return r;
+    throw std::runtime_error(AColumn);
+}
+
+/// The column's value of a row of the given values.
+inline Variant ConvertColumn(const char *AColumn, QHash<QString, Variant> AValues)
+{
+    return ColumnRoutine(AColumn).Convertor(TRecordingRow(std::move(AValues)));
+}
 
 } // namespace bcv::test

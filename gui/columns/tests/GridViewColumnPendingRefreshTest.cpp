@@ -19,7 +19,8 @@ class PendingCells : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FBehaviors.AddColumnBehavior(QStringLiteral("NAME"))->Init(TGridValueType::String, QStringLiteral("Name"), 80, true);
+        FBehaviors.AddColumnBehavior(QStringLiteral("NAME"))
+            ->Init(TGridValueType::String, QStringLiteral("Name"), 80, true);
         FBehaviors.AddColumnBehavior(QStringLiteral("STAMP"))
             ->Init(TGridValueType::String, QStringLiteral("Stamp"), 80, true)
             ->InitHandlers(
@@ -43,7 +44,8 @@ protected:
     int Add(const QString &AName, const QString &AStamp)
     {
         const int index = FView.DataController()->AppendRecord();
-        FColumns.UpdateRecord(index, TRecordingRow({{QStringLiteral("NAME"), AName}, {QStringLiteral("STAMP_UTC"), AStamp}}));
+        FColumns.UpdateRecord(
+            index, TRecordingRow({{QStringLiteral("NAME"), AName}, {QStringLiteral("STAMP_UTC"), AStamp}}));
         return index;
     }
     QString Cell(int ARecord, const char *AColumn)

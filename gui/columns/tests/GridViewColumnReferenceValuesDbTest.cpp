@@ -26,10 +26,7 @@ namespace {
 
 Variant Convert(const char *AColumn, QHash<QString, Variant> AValues)
 {
-    for (const TGridViewColumnValueRoutine &r : GridViewColumnValueRoutines())
-        if (qstrcmp(r.ColumnName, AColumn) == 0)
-            return r.Convertor(TRecordingRow(std::move(AValues)));
-    throw std::runtime_error(AColumn);
+    return test::ConvertColumn(AColumn, std::move(AValues));
 }
 
 QString Text(const char *AColumn, QHash<QString, Variant> AValues)
@@ -57,10 +54,10 @@ protected:
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QStringList tables {QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"),
-            QStringLiteral("TT_CATEGORIES"), QStringLiteral("TT_DOCS"), QStringLiteral("TT_COMPANIES"),
-            QStringLiteral("TT_RETURN_TYPES"), QStringLiteral("TT_COMPANY_SETTINGS"), QStringLiteral("ORG_LINK_USER_USER"),
-            QStringLiteral("EE_SEND_EMAIL_ACCOUNTS")};
+        QStringList tables {QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS"),
+            QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"), QStringLiteral("TT_DOCS"),
+            QStringLiteral("TT_COMPANIES"), QStringLiteral("TT_RETURN_TYPES"), QStringLiteral("TT_COMPANY_SETTINGS"),
+            QStringLiteral("ORG_LINK_USER_USER"), QStringLiteral("EE_SEND_EMAIL_ACCOUNTS")};
         if (TablesVersion() >= 180)
             tables << QStringLiteral("ORG_LINK_CLIENT_USER");
         CreateTrackedTables(tables, TablesVersion());
@@ -69,8 +66,9 @@ protected:
         Exec(QStringLiteral("INSERT INTO TT_COMPANIES (CO_ID, CO_NAME, CO_DELETED) VALUES (1, 'North', 0)"));
         Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, CUSTOMER_TP_LAST_NAME, CUSTOMER_DELETED) VALUES "
                             "(1, 'Smith', 0)"));
-        Exec(QStringLiteral("INSERT INTO TT_CATEGORIES (CATEGORY_ID, CATEGORY_NAME, CATEGORY_PARENT, CUSTOMER_AUTOPUBLISH, "
-                            "CUSTOMER_AUTOPUBLISHNOTIFY) VALUES (1, 'Tax', NULL, 0, 0), (2, 'Returns', 1, 0, 0)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_CATEGORIES (CATEGORY_ID, CATEGORY_NAME, CATEGORY_PARENT, CUSTOMER_AUTOPUBLISH, "
+            "CUSTOMER_AUTOPUBLISHNOTIFY) VALUES (1, 'Tax', NULL, 0, 0), (2, 'Returns', 1, 0, 0)"));
         FA = &NewWorkstation();
         FA->Connect();
         TDBC_SendEmailAccounts *accounts = FA->GetDBC<TDBC_SendEmailAccounts>();
@@ -186,7 +184,8 @@ TEST_F(ReferenceValuesDatabase, NamesComeFromTheCaches)
         {"EmailTemplateSendFromEmailAccount", "EMT_SEND_EMAIL_ACCOUNT_ID", 99, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Text(c.Column, {{QString::fromLatin1(c.Field), c.ID}}), QString::fromUtf8(c.Text)) << c.Column << " " << c.ID;
+        EXPECT_EQ(Text(c.Column, {{QString::fromLatin1(c.Field), c.ID}}), QString::fromUtf8(c.Text))
+            << c.Column << " " << c.ID;
     EXPECT_EQ(Text("ReportOwner", {}), QStringLiteral("System User"));
     EXPECT_EQ(Text("EmailTemplateSendFromEmailAccount", {{QStringLiteral("EMT_SEND_EMAIL_ACCOUNT_ID"), FAccountID}}),
         QStringLiteral("office@example.com"));
@@ -197,9 +196,11 @@ TEST_F(ReferenceValuesDatabase, CurrentSchemaReadsTheGatedFields)
     ExpectReadsWithinDependencies();
     EXPECT_EQ(Convert("ActionWorkTimeID", {{QStringLiteral("WT_ID"), qint64(4)}}).ToInt64(), 4);
     EXPECT_EQ(Convert("REFERRAL_CREDIT_ID", {}).VarType(), varInt64);
-    EXPECT_EQ(Text("ActionEntityType", {{QStringLiteral("ACTION_ENTITY_TYPE"), qint32(9)}, {QStringLiteral("ACTION_TYPE"), qint32(20)}}),
+    EXPECT_EQ(Text("ActionEntityType",
+                  {{QStringLiteral("ACTION_ENTITY_TYPE"), qint32(9)}, {QStringLiteral("ACTION_TYPE"), qint32(20)}}),
         QStringLiteral("9"));
-    EXPECT_EQ(Text("ActionEntityType", {{QStringLiteral("ACTION_ENTITY_TYPE"), qint32(0)}, {QStringLiteral("ACTION_TYPE"), qint32(20)}}),
+    EXPECT_EQ(Text("ActionEntityType",
+                  {{QStringLiteral("ACTION_ENTITY_TYPE"), qint32(0)}, {QStringLiteral("ACTION_TYPE"), qint32(20)}}),
         QStringLiteral("8"));
     EXPECT_EQ(Text("ActionInputOrigin", {{QStringLiteral("ACTION_INPUT_ORIGIN"), qint32(3)}}), QStringLiteral("3"));
     EXPECT_EQ(Text("ActionErrorIndicator", {}), QStringLiteral("0"));
@@ -216,19 +217,23 @@ TEST_F(ReferenceValuesDatabase, CurrentSchemaReadsTheGatedFields)
     // A template flagged as default is default without asking; another is when the office's rule picks it.
     TFakeBilling billing;
     SetGridViewBillingRecords(&billing);
-    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus", {{QStringLiteral("IT_IS_DEFAULT"), true}, {QStringLiteral("IT_ID"), qint64(9)}}),
+    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus",
+                  {{QStringLiteral("IT_IS_DEFAULT"), true}, {QStringLiteral("IT_ID"), qint64(9)}}),
         QStringLiteral("1"));
     EXPECT_EQ(billing.Asked, 0);
-    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus", {{QStringLiteral("IT_ID"), qint64(5)}, {QStringLiteral("CO_ID"), qint64(1)}}),
+    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus",
+                  {{QStringLiteral("IT_ID"), qint64(5)}, {QStringLiteral("CO_ID"), qint64(1)}}),
         QStringLiteral("1"));
-    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus", {{QStringLiteral("IT_ID"), qint64(6)}, {QStringLiteral("CO_ID"), qint64(1)}}),
+    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus",
+                  {{QStringLiteral("IT_ID"), qint64(6)}, {QStringLiteral("CO_ID"), qint64(1)}}),
         QStringLiteral("0"));
 }
 
 TEST_F(ReferenceValuesDatabase, DepositAmountsAndDocumentFlagsReadTheLaterFields)
 {
     EXPECT_EQ(Convert("DepositBalance", kDeposit).ToCurrency(), Currency());
-    EXPECT_EQ(Convert("DepositBalance", {{QStringLiteral("DEPOSIT_AMOUNT"), Money(10000)}}).ToCurrency(), Currency::FromInt(100));
+    EXPECT_EQ(Convert("DepositBalance", {{QStringLiteral("DEPOSIT_AMOUNT"), Money(10000)}}).ToCurrency(),
+        Currency::FromInt(100));
     EXPECT_EQ(Convert("DEPOSIT_MERGED_AMOUNT", kDeposit).ToCurrency(), Currency::FromInt(50));
     EXPECT_EQ(Convert("DEPOSIT_WRITE_OFF_AMOUNT", {}).ToCurrency(), Currency());
     EXPECT_EQ(Convert("DEPOSIT_MERGED_DEPOSIT_ID", kDeposit).ToInt64(), 12);
@@ -240,7 +245,8 @@ TEST_F(ReferenceValuesDatabase, DepositAmountsAndDocumentFlagsReadTheLaterFields
         Convert("DepositBalance", {{QStringLiteral("DEPOSIT_PAID"), QStringLiteral("12")}});
         ADD_FAILURE() << "a text amount must raise";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=258"));
+        EXPECT_EQ(
+            e.Message(), QStringLiteral("Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=258"));
     }
     EXPECT_EQ(Text("DocumentPublishedIconIndex", {}), QStringLiteral("0"));
     EXPECT_EQ(Text("DocumentPublishedIconIndex", {{QStringLiteral("DOC_PUBLISHED"), true}}), QStringLiteral("1"));
@@ -249,9 +255,10 @@ TEST_F(ReferenceValuesDatabase, DepositAmountsAndDocumentFlagsReadTheLaterFields
 
 TEST_F(ReferenceValuesDatabase, ReferralInvoicesAreDescribedInFullOrByNumberInTheCompanion)
 {
-    const QHash<QString, Variant> applied {{QStringLiteral("REFERRAL_STATUS"), qint32(3)}, {QStringLiteral("REFERRAL_I_ID"), qint64(15)},
-        {QStringLiteral("INVOICE_STATUS"), qint32(2)}, {QStringLiteral("INVOICE_ISSUED"), 45366.7},
-        {QStringLiteral("INVOICE_PAID"), Variant(Currency())}, {QStringLiteral("INVOICE_DELETED"), true}};
+    const QHash<QString, Variant> applied {{QStringLiteral("REFERRAL_STATUS"), qint32(3)},
+        {QStringLiteral("REFERRAL_I_ID"), qint64(15)}, {QStringLiteral("INVOICE_STATUS"), qint32(2)},
+        {QStringLiteral("INVOICE_ISSUED"), 45366.7}, {QStringLiteral("INVOICE_PAID"), Variant(Currency())},
+        {QStringLiteral("INVOICE_DELETED"), true}};
     EXPECT_EQ(Text("ReferralInvoiceDescription", applied),
         QStringLiteral("*DELETED* Invoice #15: issued on 2024-03-15 with the total amount of $0.00"));
     EXPECT_EQ(CompanionReferralInvoiceDescription(TRecordingRow(applied)).ToString(), QStringLiteral("Invoice #15"));
@@ -283,12 +290,14 @@ TEST_F(ReferenceValuesDatabase, StampsAreShownInLocalTimeOnceTheServerClockIsKno
     EXPECT_EQ(Text("NoteUpdated", {{QStringLiteral("NOTE_UPDATED_TIMESTAMP_UTC"), utc}}), localText);
     EXPECT_EQ(Text("DOC_ORI_FILE_TIMESTAMP_UTC", {{QStringLiteral("DOC_ORI_FILE_TIMESTAMP_UTC"), utc}}), localText);
     EXPECT_EQ(Text("DocumentTimestamp", {{QStringLiteral("DOC_TIMESTAMP"), tz}}), localText);
-    EXPECT_EQ(Text("DocumentTimestamp", {{QStringLiteral("DOC_ORI_FILE_TIMESTAMP_UTC"), utc},
-                                            {QStringLiteral("DOC_TIMESTAMP"), tz + 3}}),
+    EXPECT_EQ(Text("DocumentTimestamp",
+                  {{QStringLiteral("DOC_ORI_FILE_TIMESTAMP_UTC"), utc}, {QStringLiteral("DOC_TIMESTAMP"), tz + 3}}),
         localText);
-    EXPECT_EQ(Text("DepositUpdatedTimestampUtcDateString", {{QStringLiteral("DEPOSIT_UPDATED_TIMESTAMP_UTC"), utc}}), localDate);
+    EXPECT_EQ(Text("DepositUpdatedTimestampUtcDateString", {{QStringLiteral("DEPOSIT_UPDATED_TIMESTAMP_UTC"), utc}}),
+        localDate);
     EXPECT_EQ(Text("SendEmailAccountErrorTimestampLocal", {{QStringLiteral("SEA_LAST_SEND_UTC"), utc}}), localDate);
-    EXPECT_EQ(Text("DocumentRightSignatureSignedLocal", {{QStringLiteral("DOC_RIGHTSIGNATURE_SIGNED_TIMESTAMP_UTC"), utc}}),
+    EXPECT_EQ(
+        Text("DocumentRightSignatureSignedLocal", {{QStringLiteral("DOC_RIGHTSIGNATURE_SIGNED_TIMESTAMP_UTC"), utc}}),
         localDate);
     EXPECT_EQ(Text("EMT_CREATED_TIMESTAMP_UTC", {{QStringLiteral("EMT_CREATED_TIMESTAMP_UTC"), 0.0}}), QString());
 }
@@ -296,8 +305,8 @@ TEST_F(ReferenceValuesDatabase, StampsAreShownInLocalTimeOnceTheServerClockIsKno
 TEST_F(ReferenceValuesOldDatabase, BelowTheGatesTheColumnsShowTheirFixedValues)
 {
     ExpectReadsWithinDependencies();
-    for (const char *column : {"ActionWorkTimeID", "REFERRAL_I_ID", "REFERRAL_II_ID", "REFERRAL_CREDIT_ID", "EMT_PARENT_ID",
-             "IT_PARENT_ID", "DepositPaymentsCount"}) {
+    for (const char *column : {"ActionWorkTimeID", "REFERRAL_I_ID", "REFERRAL_II_ID", "REFERRAL_CREDIT_ID",
+             "EMT_PARENT_ID", "IT_PARENT_ID", "DepositPaymentsCount"}) {
         const Variant value = Convert(column, {});
         EXPECT_EQ(value.VarType(), varByte) << column;
         EXPECT_EQ(value.ToInt32(), 0) << column;
@@ -305,8 +314,8 @@ TEST_F(ReferenceValuesOldDatabase, BelowTheGatesTheColumnsShowTheirFixedValues)
     for (const char *column : {"DOC_DOCUSIGN_PUBLISHED", "DOC_DOCUSIGN_SIGNED", "DOC_DOCUSIGN_SIGNED_TIMESTAMP_UTC",
              "DOC_RIGHTSIGNATURE_PUBLISHED", "DEPOSIT_PAYMENTS"})
         EXPECT_TRUE(Convert(column, {}).IsNull()) << column;
-    for (const char *column : {"DocumentDocuSignSignedLocal", "DocumentRightSignatureSignedLocal", "EMT_UPDATED_TIMESTAMP_UTC",
-             "IT_CREATED_TIMESTAMP_UTC", "DepositComments", "ReferralInvoiceDescription"})
+    for (const char *column : {"DocumentDocuSignSignedLocal", "DocumentRightSignatureSignedLocal",
+             "EMT_UPDATED_TIMESTAMP_UTC", "IT_CREATED_TIMESTAMP_UTC", "DepositComments", "ReferralInvoiceDescription"})
         EXPECT_EQ(Text(column, {}), QString()) << column;
     EXPECT_EQ(CompanionReferralInvoiceDescription(TRecordingRow()).ToString(), QString());
     // Deposit rows have no refund, write-off or merge fields yet, documents no e-signature flags.
@@ -323,13 +332,16 @@ TEST_F(ReferenceValuesOldDatabase, BelowTheGatesTheColumnsShowTheirFixedValues)
         const char *Type;
     } legacy[] = {{20, 0, "8"}, {3, 77, "5"}, {400, 0, "0"}, {6, 0, "4"}};
     for (const auto &l : legacy)
-        EXPECT_EQ(Text("ActionEntityType", {{QStringLiteral("ACTION_TYPE"), l.Code}, {QStringLiteral("TICKET_ID"), l.Project}}),
+        EXPECT_EQ(Text("ActionEntityType",
+                      {{QStringLiteral("ACTION_TYPE"), l.Code}, {QStringLiteral("TICKET_ID"), l.Project}}),
             QString::fromLatin1(l.Type))
             << l.Code;
     TFakeBilling billing;
     SetGridViewBillingRecords(&billing);
-    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus", {{QStringLiteral("IT_ID"), qint64(5)}, {QStringLiteral("CO_ID"), qint64(1)}}),
+    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus",
+                  {{QStringLiteral("IT_ID"), qint64(5)}, {QStringLiteral("CO_ID"), qint64(1)}}),
         QStringLiteral("1"));
-    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus", {{QStringLiteral("IT_ID"), qint64(9)}, {QStringLiteral("CO_ID"), qint64(1)}}),
+    EXPECT_EQ(Text("InvoiceTemplateDefaultStatus",
+                  {{QStringLiteral("IT_ID"), qint64(9)}, {QStringLiteral("CO_ID"), qint64(1)}}),
         QStringLiteral("0"));
 }

@@ -24,10 +24,7 @@ namespace {
 
 Variant Convert(const char *AColumn, QHash<QString, Variant> AValues)
 {
-    for (const TGridViewColumnValueRoutine &r : GridViewColumnValueRoutines())
-        if (qstrcmp(r.ColumnName, AColumn) == 0)
-            return r.Convertor(TRecordingRow(std::move(AValues)));
-    throw std::runtime_error(AColumn);
+    return test::ConvertColumn(AColumn, std::move(AValues));
 }
 
 QString Raised(const std::function<void()> &AAction)
@@ -64,10 +61,12 @@ TEST(ReferenceColumnValues, OfficeActionReferralAndNoteTexts)
     const QString l1 = QStringLiteral("CO_ADDRESS_LINE1"), l2 = QStringLiteral("CO_ADDRESS_LINE2"),
                   l3 = QStringLiteral("CO_ADDRESS_LINE3");
     ExpectTexts({
-        {"OfficeAddress", {{l1, QStringLiteral("1 Main")}, {l2, QString()}, {l3, QStringLiteral("Suite 5")}}, "1 Main,Suite 5"},
+        {"OfficeAddress", {{l1, QStringLiteral("1 Main")}, {l2, QString()}, {l3, QStringLiteral("Suite 5")}},
+            "1 Main,Suite 5"},
         {"OfficeAddress", {}, ""},
         {"OfficeAddress", {{l1, QStringLiteral("A")}, {l2, QStringLiteral("  ")}}, "A,  "},
-        {"ActionInfo", {{QStringLiteral("ACTION_INFO"), QStringLiteral("  created\r\n  the   task ")}}, "created the task"},
+        {"ActionInfo", {{QStringLiteral("ACTION_INFO"), QStringLiteral("  created\r\n  the   task ")}},
+            "created the task"},
         {"NoteTextPlain", {{QStringLiteral("NOTE_TEXT"), QStringLiteral("\tcall\n\nback  ")}}, "call back"},
         {"ActionPaymentID", {}, "0"},
         {"ActionDepositID", {{QStringLiteral("DEPOSIT_ID"), qint64(44)}}, "44"},
@@ -77,7 +76,9 @@ TEST(ReferenceColumnValues, OfficeActionReferralAndNoteTexts)
         {"ReferralStatusName", {{QStringLiteral("REFERRAL_STATUS"), qint32(3)}}, "Applied"},
         {"NoteCreated", {{QStringLiteral("NOTE_CREATED_TIMESTAMP_UTC"), 0.0}}, ""},
     });
-    EXPECT_EQ(Raised([] { Convert("ReferralStatusName", {{QStringLiteral("REFERRAL_STATUS"), qint32(4)}}); }),
+    EXPECT_EQ(Raised([] {
+        Convert("ReferralStatusName", {{QStringLiteral("REFERRAL_STATUS"), qint32(4)}});
+    }),
         QStringLiteral("Invalid referral status value: 4"));
     EXPECT_TRUE(Convert("NoteTextRTF", {}).IsNull());
     EXPECT_EQ(Convert("ActionNoteID", {}).VarType(), varInt64);
@@ -128,9 +129,13 @@ TEST(ReferenceColumnValues, DepositStatusesCurrenciesAndDates)
         {"DepositCreatedTimestampUtcDateString", {}, ""},
         {"DepositFromPaymentID", {{QStringLiteral("PAYMENT_ID"), qint64(8)}}, "8"},
     });
-    EXPECT_EQ(Raised([] { Convert("DepositCurrency", {{QStringLiteral("DEPOSIT_CURRENCY_ID"), qint32(7)}}); }),
+    EXPECT_EQ(Raised([] {
+        Convert("DepositCurrency", {{QStringLiteral("DEPOSIT_CURRENCY_ID"), qint32(7)}});
+    }),
         QStringLiteral("Invalid currency type entity value: 7"));
-    EXPECT_EQ(Raised([] { Convert("DepositStatusName", {{QStringLiteral("DEPOSIT_STATUS"), qint32(6)}}); }),
+    EXPECT_EQ(Raised([] {
+        Convert("DepositStatusName", {{QStringLiteral("DEPOSIT_STATUS"), qint32(6)}});
+    }),
         QStringLiteral("Invalid deposit status entity type value: 6"));
 }
 
@@ -143,12 +148,18 @@ TEST(ReferenceColumnValues, AccountTemplateAndRelationshipTypeColumns)
         {"SendEmailAccountErrorStatus", {}, "0"},
         {"SyncedEmailAccountErrorStatus", {{QStringLiteral("EA_LAST_SYNCED_ERROR"), false}}, "0"},
         {"CalendarAccountErrorStatus", {{QStringLiteral("CA_LAST_SYNCED_ERROR"), true}}, "2"},
-        {"SendEmailAccountErrorMessage", {{QStringLiteral("SEA_LAST_SEND_STATUS"), QStringLiteral("  login   failed ")}}, "login failed"},
-        {"SyncedEmailAccountErrorMessage", {{QStringLiteral("EA_LAST_SYNCED_STATUS"), QStringLiteral("Timeout\r\nRetry")}}, "Timeout. Retry."},
-        {"CalendarAccountErrorMessage", {{QStringLiteral("CA_LAST_SYNCED_STATUS"), QStringLiteral("Denied!\n\n  Why? \n")}}, "Denied! Why?"},
-        {"SendEmailAccountEmailAddress", {{QStringLiteral("SEA_ACCOUNT_EMAIL"), QStringLiteral(" Office@Example.COM ")}}, "office@example.com"},
-        {"CalendarAccountLogin", {{QStringLiteral("CA_LOGIN"), QStringLiteral("\tÄnn@Example.com")}}, "Änn@example.com"},
-        {"SendEmailAccountFromName", {{QStringLiteral("SEA_FROM_NAME"), QStringLiteral(" Front Desk\u00A0 ")}}, "Front Desk\u00A0"},
+        {"SendEmailAccountErrorMessage",
+            {{QStringLiteral("SEA_LAST_SEND_STATUS"), QStringLiteral("  login   failed ")}}, "login failed"},
+        {"SyncedEmailAccountErrorMessage",
+            {{QStringLiteral("EA_LAST_SYNCED_STATUS"), QStringLiteral("Timeout\r\nRetry")}}, "Timeout. Retry."},
+        {"CalendarAccountErrorMessage",
+            {{QStringLiteral("CA_LAST_SYNCED_STATUS"), QStringLiteral("Denied!\n\n  Why? \n")}}, "Denied! Why?"},
+        {"SendEmailAccountEmailAddress",
+            {{QStringLiteral("SEA_ACCOUNT_EMAIL"), QStringLiteral(" Office@Example.COM ")}}, "office@example.com"},
+        {"CalendarAccountLogin", {{QStringLiteral("CA_LOGIN"), QStringLiteral("\tÄnn@Example.com")}},
+            "Änn@example.com"},
+        {"SendEmailAccountFromName", {{QStringLiteral("SEA_FROM_NAME"), QStringLiteral(" Front Desk\u00A0 ")}},
+            "Front Desk\u00A0"},
         {"CalendarAccountType", {{QStringLiteral("CA_TYPE"), qint32(2)}}, "2"},
         {"CalendarAccountType", {{QStringLiteral("CA_TYPE"), qint32(4)}}, "0"},
         {"CalendarAccountType", {{QStringLiteral("CA_TYPE"), qint32(-1)}}, "0"},
@@ -158,7 +169,8 @@ TEST(ReferenceColumnValues, AccountTemplateAndRelationshipTypeColumns)
         {"OrgEntityLinkKindName", {{QStringLiteral("LINK_KIND"), qint32(-1)}}, ""},
         {"OrgEntityLinkKindName", {}, ""},
         {"OrgEntityLinkTypeText", {{QStringLiteral("LINK_TYPE_TEXT"), QStringLiteral(" \t ")}}, ""},
-        {"OrgEntityLinkTypeDescription", {{QStringLiteral("LINK_TYPE_DESCRIPTION"), QStringLiteral(" a \n b ")}}, "a b"},
+        {"OrgEntityLinkTypeDescription", {{QStringLiteral("LINK_TYPE_DESCRIPTION"), QStringLiteral(" a \n b ")}},
+            "a b"},
         {"EmailTemplateEmailSubject", {{QStringLiteral("EMT_SUBJECT"), QStringLiteral("  ")}}, ""},
         {"EmailTemplateName", {{QStringLiteral("EMT_NAME"), QStringLiteral(" Reminder ")}}, "Reminder"},
         {"EmailTemplateIsSystem", {{QStringLiteral("EMT_SYSTEM"), true}}, "1"},
@@ -182,8 +194,8 @@ TEST(BillingReads, ProductsTotalsCountsAndDescriptions)
 
     const auto makeItem = [] {
         static int idIdx = -1, delIdx = -1;
-        auto item = std::make_unique<TSQL_Record>(nullptr, QStringLiteral("GL_INVOICE_ITEMS"), QStringLiteral("II_ID"), 0,
-            idIdx, QStringLiteral("II_DELETED"), false, delIdx, 4);
+        auto item = std::make_unique<TSQL_Record>(nullptr, QStringLiteral("GL_INVOICE_ITEMS"), QStringLiteral("II_ID"),
+            0, idIdx, QStringLiteral("II_DELETED"), false, delIdx, 4);
         item->AddField(QStringLiteral("II_RATE"), ftCurrency, Variant::Null());
         item->AddField(QStringLiteral("II_QTY"), ftFloat, Variant::Null());
         return item;
@@ -205,8 +217,9 @@ TEST(BillingReads, ProductsTotalsCountsAndDescriptions)
         return Variant(buffer.data());
     };
     const Variant items = stored(kGlInvoiceItemTableLabel,
-        {{Variant(Currency::FromRaw(333300)), Variant(0.5), false}, {Variant(Currency::FromInt(10)), Variant(2.0), false},
-            {Variant(Currency::FromInt(99)), Variant(1.0), true}, {Variant::Null(), Variant(3.0), false}});
+        {{Variant(Currency::FromRaw(333300)), Variant(0.5), false},
+            {Variant(Currency::FromInt(10)), Variant(2.0), false}, {Variant(Currency::FromInt(99)), Variant(1.0), true},
+            {Variant::Null(), Variant(3.0), false}});
     EXPECT_EQ(GlInvoiceItemsTotal(items), Currency::FromRaw(366700)) << "16.67 + 20.00, the deleted item left out";
     EXPECT_EQ(GlInvoiceItemsTotal(Variant::Null()), Currency());
     EXPECT_EQ(GlStoredTableNonDeletedCount(items, kGlInvoiceItemTableLabel), 3);
@@ -232,11 +245,14 @@ TEST(BillingReads, ProductsTotalsCountsAndDescriptions)
         {7, isIssued, false, false, "Invoice #7: issued on 2024-03-15 with the total amount of $123.45"},
         {7, isPaidInPart, false, false,
             "Invoice #7: issued on 2024-03-15 with the total amount of $123.45 and the amount paid of $100.00"},
-        {7, isPaidInFull, true, false, "*DELETED* Invoice #7: issued on 2024-03-15 with the total amount of $123.45 and paid in full"},
-        {7, isCancelled, false, false, "Invoice #7: issued on 2024-03-15 with the total amount of $123.45 and cancelled"},
+        {7, isPaidInFull, true, false,
+            "*DELETED* Invoice #7: issued on 2024-03-15 with the total amount of $123.45 and paid in full"},
+        {7, isCancelled, false, false,
+            "Invoice #7: issued on 2024-03-15 with the total amount of $123.45 and cancelled"},
     };
     for (const auto &d : descriptions)
-        EXPECT_EQ(GlInvoiceDescription(d.ID, d.Status, 45352.0, 45366.0, total, paid, d.Deleted, d.PartOfSentence, true),
+        EXPECT_EQ(
+            GlInvoiceDescription(d.ID, d.Status, 45352.0, 45366.0, total, paid, d.Deleted, d.PartOfSentence, true),
             QString::fromUtf8(d.Text));
     EXPECT_EQ(GlCurrencyTypeToStr(TGlCurrencyType(9)), QStringLiteral("Unknown"));
 }
@@ -247,8 +263,10 @@ TEST(BillingReads, AccountDescriptionsWithoutAndWithTheBillingRecords)
     EXPECT_EQ(GlAccountDescription(12, Currency(), false, true), QStringLiteral("Account #12"));
     ExpectTexts({
         {"ProjectTemplateInvoiceItemOnCreate", {}, ""},
-        {"ProjectTemplateInvoiceItemOnCreate", {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(-3)}}, ""},
-        {"ProjectTemplateInvoiceItemOnCreate", {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(12)}}, "Account #12"},
+        {"ProjectTemplateInvoiceItemOnCreate", {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(-3)}},
+            ""},
+        {"ProjectTemplateInvoiceItemOnCreate", {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(12)}},
+            "Account #12"},
     });
 
     struct TBilling : IGridViewBillingRecords {
@@ -266,7 +284,8 @@ TEST(BillingReads, AccountDescriptionsWithoutAndWithTheBillingRecords)
             {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(5)},
                 {QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_COST"), Variant(Currency::FromInt(40))}},
             "Invoiceable account #5 at 400000"},
-        {"ProjectTemplateInvoiceItemOnCreate", {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(6)}}, "Account #6"},
+        {"ProjectTemplateInvoiceItemOnCreate", {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(6)}},
+            "Account #6"},
     });
     SetGridViewBillingRecords(nullptr);
 }
@@ -280,7 +299,8 @@ struct TGroupColumns {
     int Count() const { return Visible + Hidden + System; }
 };
 
-TGroupColumns CreateGroupColumns(TGridViewColumnGroupManager &AGroups, TGridViewColumnBehaviorManager &ABehaviors, int ACode)
+TGroupColumns CreateGroupColumns(
+    TGridViewColumnGroupManager &AGroups, TGridViewColumnBehaviorManager &ABehaviors, int ACode)
 {
     TGridTableView view;
     TGridViewColumnManager columns(&view, 200, nullptr, &ABehaviors);
@@ -308,16 +328,55 @@ TEST(DefaultColumnGroups, EveryGroupDeclaresItsColumnsByVisibility)
 {
     // Code, columns, visible, hidden, system.
     const int table[][5] = {
-        {1, 76, 18, 26, 32}, {2, 18, 12, 3, 3}, {3, 77, 15, 52, 10}, {4, 3, 1, 2, 0}, {5, 72, 17, 49, 6},
-        {6, 17, 9, 3, 5}, {7, 10, 6, 4, 0}, {8, 71, 11, 56, 4}, {9, 29, 26, 3, 0}, {10, 22, 20, 2, 0},
-        {11, 3, 3, 0, 0}, {12, 27, 12, 14, 1}, {13, 8, 6, 0, 2}, {15, 19, 7, 0, 12}, {16, 3, 3, 0, 0},
-        {17, 81, 16, 27, 38}, {18, 56, 17, 12, 27}, {19, 6, 2, 3, 1}, {20, 14, 7, 3, 4}, {21, 150, 0, 0, 150},
-        {22, 29, 9, 4, 16}, {23, 48, 21, 27, 0}, {24, 65, 11, 54, 0}, {25, 84, 18, 66, 0}, {26, 99, 23, 76, 0},
-        {27, 16, 8, 0, 8}, {28, 20, 9, 3, 8}, {29, 7, 1, 6, 0}, {30, 6, 3, 1, 2}, {31, 73, 12, 52, 9},
-        {32, 12, 6, 4, 2}, {33, 33, 24, 3, 6}, {34, 15, 5, 1, 9}, {35, 33, 5, 22, 6}, {36, 12, 6, 4, 2},
-        {37, 18, 1, 17, 0}, {38, 112, 20, 59, 33}, {40, 97, 20, 77, 0}, {41, 133, 18, 78, 37}, {43, 45, 11, 23, 11},
-        {44, 100, 23, 77, 0}, {45, 3, 2, 1, 0}, {46, 3, 2, 1, 0}, {47, 9, 7, 0, 2}, {48, 8, 6, 0, 2},
-        {49, 12, 4, 3, 5}, {50, 10, 8, 0, 2}, {51, 17, 7, 3, 7}, {52, 9, 4, 1, 4},
+        {1, 76, 18, 26, 32},
+        {2, 18, 12, 3, 3},
+        {3, 77, 15, 52, 10},
+        {4, 3, 1, 2, 0},
+        {5, 72, 17, 49, 6},
+        {6, 17, 9, 3, 5},
+        {7, 10, 6, 4, 0},
+        {8, 71, 11, 56, 4},
+        {9, 29, 26, 3, 0},
+        {10, 22, 20, 2, 0},
+        {11, 3, 3, 0, 0},
+        {12, 27, 12, 14, 1},
+        {13, 8, 6, 0, 2},
+        {15, 19, 7, 0, 12},
+        {16, 3, 3, 0, 0},
+        {17, 81, 16, 27, 38},
+        {18, 56, 17, 12, 27},
+        {19, 6, 2, 3, 1},
+        {20, 14, 7, 3, 4},
+        {21, 150, 0, 0, 150},
+        {22, 29, 9, 4, 16},
+        {23, 48, 21, 27, 0},
+        {24, 65, 11, 54, 0},
+        {25, 84, 18, 66, 0},
+        {26, 99, 23, 76, 0},
+        {27, 16, 8, 0, 8},
+        {28, 20, 9, 3, 8},
+        {29, 7, 1, 6, 0},
+        {30, 6, 3, 1, 2},
+        {31, 73, 12, 52, 9},
+        {32, 12, 6, 4, 2},
+        {33, 33, 24, 3, 6},
+        {34, 15, 5, 1, 9},
+        {35, 33, 5, 22, 6},
+        {36, 12, 6, 4, 2},
+        {37, 18, 1, 17, 0},
+        {38, 112, 20, 59, 33},
+        {40, 97, 20, 77, 0},
+        {41, 133, 18, 78, 37},
+        {43, 45, 11, 23, 11},
+        {44, 100, 23, 77, 0},
+        {45, 3, 2, 1, 0},
+        {46, 3, 2, 1, 0},
+        {47, 9, 7, 0, 2},
+        {48, 8, 6, 0, 2},
+        {49, 12, 4, 3, 5},
+        {50, 10, 8, 0, 2},
+        {51, 17, 7, 3, 7},
+        {52, 9, 4, 1, 4},
     };
     TGridViewColumnBehaviorManager *behaviors = GetGridViewColumnBehaviorManager();
     TGridViewColumnGroupManager *groups = GetGridViewColumnGroupManager();
@@ -387,4 +446,41 @@ TEST(CompanionCatalogue, SharesFiveStretchesWithOneRoutineOfItsOwnAndThreeGroups
         EXPECT_EQ(own.Hidden, main.Hidden) << code;
     }
     EXPECT_FALSE(groups.HasGroup(12));
+}
+
+// Every calculated entry must have its routine. The generic, user, client, billing, e-mail and work-time
+// families are bound by another change: until any of their routines is bound they are left out here, and
+// from then on this test holds them to the same rule (so it fails after a merge that leaves one unbound).
+TEST(CatalogueSelfCheck, EveryCalculatedEntryIsBound)
+{
+    QSet<QString> bound;
+    for (const TGridViewColumnValueRoutine &r : GridViewColumnValueRoutines())
+        if (r.Convertor)
+            bound.insert(QString::fromLatin1(r.ColumnName));
+    QStringList unbound;
+    for (auto family :
+        {IdentifierUserClientColumns, InvoicePaymentAccountColumns, EmailWorkTimeColumns, ProjectTemplateProjectColumns,
+            TaskTemplateTaskColumns, ProblemColumns, OfficeReportNoteDocumentColumns, DepositTemplateLinkTypeColumns}) {
+        QStringList familyUnbound;
+        bool anyBound = false;
+        for (const TColumnCatalogueEntry &entry : family()) {
+            if (!entry.Calculated())
+                continue;
+            const QString name = QString::fromLatin1(entry.Name);
+            if (bound.contains(name))
+                anyBound = true;
+            else
+                familyUnbound.append(name);
+        }
+        const bool otherHalf = family == IdentifierUserClientColumns || family == InvoicePaymentAccountColumns
+            || family == EmailWorkTimeColumns;
+        if (!otherHalf || anyBound)
+            unbound += familyUnbound;
+    }
+    EXPECT_TRUE(unbound.isEmpty()) << unbound.join(QStringLiteral(", ")).toStdString();
+    const QString report = GridViewColumnCatalogueSelfCheck().join(u'\n');
+    for (const QString &name : unbound)
+        EXPECT_TRUE(report.contains(name)) << "the self-check names " << name.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("value routines bound to no calculated grid column")))
+        << report.toStdString();
 }

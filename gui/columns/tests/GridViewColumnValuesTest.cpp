@@ -39,17 +39,9 @@ public:
     std::vector<qint64> Asked;
 };
 
-const TGridViewColumnValueRoutine &Routine(const char *AName)
-{
-    for (const TGridViewColumnValueRoutine &r : GridViewColumnValueRoutines())
-        if (qstrcmp(r.ColumnName, AName) == 0)
-            return r;
-    throw std::runtime_error(AName);
-}
-
 Variant Convert(const char *AColumn, const TRecordingRow &ARow)
 {
-    return Routine(AColumn).Convertor(ARow);
+    return bcv::test::ColumnRoutine(AColumn).Convertor(ARow);
 }
 
 class ColumnValueRoutines : public ::testing::Test
