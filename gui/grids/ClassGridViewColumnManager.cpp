@@ -422,13 +422,12 @@ void TGridViewColumnManager::UpdateRecord(
         Variant value;
         try {
             const quint64 fallbacks = ColumnValues::PendingFallbackCount();
-            if (AColumn.Behavior->ValueConvertor) {
+            value = AColumn.Behavior->ValueOf(ASQL_Fields);
+            if (AColumn.Behavior->ValueConvertor && ColumnValues::PendingFallbackCount() != fallbacks) {
+                // Rare: run the routine once more to learn the fields it reads, and keep them.
                 const TKeepingRow keeping(ASQL_Fields);
-                value = AColumn.Behavior->ValueOf(keeping);
-                if (ColumnValues::PendingFallbackCount() != fallbacks)
-                    pending.push_back({ARecordIndex, &AColumn, keeping.Kept(), 0});
-            } else {
-                value = AColumn.Behavior->ValueOf(ASQL_Fields);
+                AColumn.Behavior->ValueOf(keeping);
+                pending.push_back({ARecordIndex, &AColumn, keeping.Kept(), 0});
             }
         } catch (const std::exception &e) {
             // One failing cell shows empty; the rest of the row and the list go on.
