@@ -2,9 +2,7 @@
 
 #include "foundation/core/Exception.h"
 #include "foundation/threads/CurrencyRoutines.h"
-#include "sql/driver/SQL_Core.h"
 #include "sql/driver/ValueTexts.h"
-#include "sql/rows/ClassSQL_Record.h"
 #include "sql/rows/ClassSQL_Table.h"
 #include "sql/rows/RowModelStream.h"
 
@@ -14,7 +12,11 @@ namespace bcv {
 
 namespace {
 
-IGridViewBillingRecords *BillingRecords = nullptr;
+TGlAccountDescriber &AccountDescriber()
+{
+    static TGlAccountDescriber describer;
+    return describer;
+}
 
 /// The stored table decoded into plain rows for one call.
 std::unique_ptr<TSQL_IdentityTable> LoadStoredTable(const Variant &ATable, quint32 ALabel)
@@ -27,11 +29,6 @@ std::unique_ptr<TSQL_IdentityTable> LoadStoredTable(const Variant &ATable, quint
         nullptr, TSQL_RecordCreator(), QString(), QString(), QString(), QString(), false, 0);
     table->LoadFromStream(stream);
     return table;
-}
-
-Currency FieldMoney(const TSQL_Record &ARecord, const QString &AName)
-{
-    return GetVarNullOrZeroCurrency(ARecord.TryValueByName(AName, Variant::Null()));
 }
 
 } // namespace
@@ -49,36 +46,11 @@ QString GlCurrencyTypeToStr(TGlCurrencyType AValue)
     return AValue <= ctCAD ? QLatin1String(texts[AValue]) : QStringLiteral("Unknown");
 }
 
-Currency GlCurrencyProduct(Currency A, Currency B)
-{
-    const __int128 product = __int128(A.Raw) * B.Raw;
-    __int128 quotient = product / Currency::Scale;
-    const __int128 remainder = product % Currency::Scale;
-    const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
-    if (twice > Currency::Scale || (twice == Currency::Scale && (quotient & 1)))
-        quotient += product < 0 ? -1 : 1;
-    return Currency::FromRaw(qint64(quotient));
-}
-
 int GlStoredTableNonDeletedCount(const Variant &ATable, quint32 ALabel)
 {
     if (ATable.IsEmptyOrNull())
         return 0;
     return LoadStoredTable(ATable, ALabel)->GetNonDeletedCount();
-}
-
-Currency GlInvoiceItemsTotal(const Variant &AItems)
-{
-    Currency total;
-    if (AItems.IsEmptyOrNull())
-        return total;
-    const auto table = LoadStoredTable(AItems, kGlInvoiceItemTableLabel);
-    table->ForEach(TSQL_Table::fNonDeleted, [&total](TSQL_Record *AItem) {
-        const Currency rate = FieldMoney(*AItem, QStringLiteral("II_RATE"));
-        const Currency quantity = FieldMoney(*AItem, QStringLiteral("II_QTY"));
-        total += RoundCurrency(GlCurrencyProduct(rate, quantity), 2);
-    });
-    return total;
 }
 
 QString GlInvoiceDescription(qint64 AInvoiceID, TGlInvoiceStatus AInvoiceStatus, TDateTime AInvoiceCreatedDate,
@@ -118,22 +90,17 @@ QString GlInvoiceDescription(qint64 AInvoiceID, TGlInvoiceStatus AInvoiceStatus,
     return text;
 }
 
-void SetGridViewBillingRecords(IGridViewBillingRecords *ABillingRecords)
+void SetGlAccountDescriber(TGlAccountDescriber ADescriber)
 {
-    BillingRecords = ABillingRecords;
-}
-
-IGridViewBillingRecords *GridViewBillingRecords()
-{
-    return BillingRecords;
+    AccountDescriber() = std::move(ADescriber);
 }
 
 QString GlAccountDescription(qint64 AAccountID, Currency ARate, bool APartOfSentence, bool AShowDeleted)
 {
     if (AAccountID == 0)
         return APartOfSentence ? QStringLiteral("new account") : QStringLiteral("New account");
-    if (BillingRecords)
-        if (auto description = BillingRecords->FindAccountDescription(AAccountID, ARate, APartOfSentence, AShowDeleted))
+    if (AccountDescriber())
+        if (auto description = AccountDescriber()(AAccountID, ARate, APartOfSentence, AShowDeleted))
             return *description;
     return (APartOfSentence ? QStringLiteral("account #") : QStringLiteral("Account #")) + QString::number(AAccountID);
 }

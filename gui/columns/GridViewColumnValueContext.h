@@ -11,6 +11,7 @@
 namespace bcv {
 
 class TDBC_Factory;
+class IGridViewBillingRecords;
 
 /// One task's computed status as the status cache of the workflow screens holds it.
 struct TGridViewTaskStatus {
@@ -46,6 +47,7 @@ public:
 struct TGridViewColumnValueContext {
     TDBC_Factory *Factory = nullptr; ///< caches, schema version, server time manager
     IGridViewWorkflowStatuses *WorkflowStatuses = nullptr; ///< null: nothing is cached
+    IGridViewBillingRecords *BillingRecords = nullptr; ///< null: the billing columns raise
     std::function<TDateTime()> LocalNow; ///< empty: the workstation clock
     /// Called when a routine showed its fallback because data is not ready yet (the server clock's
     /// offsets); the owner refreshes the grids when it is.

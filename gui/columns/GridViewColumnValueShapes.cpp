@@ -3,7 +3,6 @@
 #include "datacache/ClassDeletedNonDeletedStatus.h"
 #include "datacache/DBC_Factory.h"
 #include "security/ClassDBC_Users.h"
-#include "sql/driver/SQL_Core.h"
 #include "sql/driver/ValueTexts.h"
 
 namespace bcv::ColumnValues {
@@ -37,11 +36,6 @@ QString UserNameOf(const IGridViewColumnRow &ARow, const QString &AName)
 QString UserNameOrEmptyOf(const IGridViewColumnRow &ARow, const QString &AName)
 {
     return Factory().GetDBC<TDBC_Users>()->GetNameOrEmptyByID(Id(ARow, AName));
-}
-
-Currency Money(const IGridViewColumnRow &ARow, const QString &AName)
-{
-    return GetVarNullOrZeroCurrency(ARow.TryValueByName(AName, Variant::Null()));
 }
 
 QString StoredDateText(const IGridViewColumnRow &ARow, const QString &AName)

@@ -18,9 +18,6 @@ Variant GatedValue(const IGridViewColumnRow &ARow, const QString &AName, int AFr
 QString UserNameOf(const IGridViewColumnRow &ARow, const QString &AName);
 /// The same, but the empty text for 0.
 QString UserNameOrEmptyOf(const IGridViewColumnRow &ARow, const QString &AName);
-/// The field as currency: null 0, a double or currency its amount, another type 0 when it equals 0,
-/// else "Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=N".
-Currency Money(const IGridViewColumnRow &ARow, const QString &AName);
 /// A stored date "YYYY-MM-DD" without zone conversion; the empty text for 0.
 QString StoredDateText(const IGridViewColumnRow &ARow, const QString &AName);
 /// Trimmed text with the letters A to Z lowered.

@@ -4,6 +4,7 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/CommonRoutines.h"
 #include "gui/columns/GridViewColumnBilling.h"
+#include "gui/columns/GridViewColumnBillingRecords.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
 #include "gui/columns/GridViewColumnValueShapes.h"
 #include "records/clients/ClassDBC_DocumentFolders.h"

@@ -6,6 +6,7 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/StdStringCutter.h"
 #include "gui/columns/GridViewColumnBilling.h"
+#include "gui/columns/GridViewColumnBillingRecords.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/columns/GridViewColumnValueShapes.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"

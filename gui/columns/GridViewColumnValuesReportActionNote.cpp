@@ -3,6 +3,7 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/CommonRoutines.h"
 #include "gui/columns/GridViewColumnBilling.h"
+#include "gui/columns/GridViewColumnBillingRecords.h"
 #include "gui/columns/GridViewColumnCompanion.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
 #include "gui/columns/GridViewColumnValueShapes.h"
@@ -57,7 +58,8 @@ Variant ReferralInvoiceDescription(const TRow &ARow)
     const qint32 status = Integer(ARow, QStringLiteral("INVOICE_STATUS"));
     const double created = Float(ARow, QStringLiteral("INVOICE_CREATED_TIMESTAMP_UTC"));
     const double issued = Float(ARow, QStringLiteral("INVOICE_ISSUED"));
-    const Currency total = GlInvoiceItemsTotal(ARow.TryValueByName(QStringLiteral("INVOICE_ITEMS"), Variant::Null()));
+    const Currency total
+        = InvoiceItemsTotalAmount(ARow.TryValueByName(QStringLiteral("INVOICE_ITEMS"), Variant::Null()));
     const Currency paid = Money(ARow, QStringLiteral("INVOICE_PAID"));
     const bool deleted = Flag(ARow, QStringLiteral("INVOICE_DELETED"));
     return GlInvoiceDescription(*invoiceID, TGlInvoiceStatusHelper::FromInt(status), std::floor(created),

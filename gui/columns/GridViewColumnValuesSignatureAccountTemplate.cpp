@@ -3,7 +3,7 @@
 #include "datacache/ClassDBC_OrgEntityLinkKind.h"
 #include "datacache/ClassEnabledOrDeletedStatus.h"
 #include "datacache/DBC_Factory.h"
-#include "gui/columns/GridViewColumnBilling.h"
+#include "gui/columns/GridViewColumnBillingRecords.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
 #include "gui/columns/GridViewColumnValueShapes.h"
 #include "mail/engine/ClassDBC_SendEmailAccounts.h"
@@ -114,9 +114,8 @@ Variant InvoiceTemplateDefaultStatus(const TRow &ARow)
 {
     if (TablesVersionDB() >= kInvoiceTemplateVersion && Flag(ARow, QStringLiteral("IT_IS_DEFAULT")))
         return qint32(1);
-    IGridViewBillingRecords *billing = GridViewBillingRecords();
-    const qint64 officeID = Id(ARow, QStringLiteral("CO_ID"));
-    const qint64 defaultID = billing ? billing->GetDefaultInvoiceTemplateID(officeID) : 0;
+    IGridViewBillingRecords &templates = BillingRecords("TDBC_GlInvoiceTemplates");
+    const qint64 defaultID = templates.GetDefaultInvoiceTemplateID(Id(ARow, QStringLiteral("CO_ID")));
     return qint32(defaultID == Id(ARow, QStringLiteral("IT_ID")) ? 1 : 0);
 }
 

@@ -3,7 +3,7 @@
 // and one below every schema gate of these columns.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/Exception.h"
-#include "gui/columns/GridViewColumnBilling.h"
+#include "gui/columns/GridViewColumnBillingRecords.h"
 #include "gui/columns/GridViewColumnCatalogue.h"
 #include "gui/columns/GridViewColumnCompanion.h"
 #include "gui/columns/GridViewColumnValueContext.h"
@@ -85,7 +85,6 @@ protected:
     void TearDown() override
     {
         SetGridViewColumnValueContext({});
-        SetGridViewBillingRecords(nullptr);
         DataCacheDatabase::TearDown();
     }
 
@@ -145,14 +144,37 @@ const QHash<QString, Variant> kDeposit {{QStringLiteral("DEPOSIT_AMOUNT"), Money
 const QHash<QString, Variant> kSignedDocument {{QStringLiteral("DOC_PUBLISHED"), true},
     {QStringLiteral("DOC_DOCUSIGN_PUBLISHED"), true}, {QStringLiteral("DOC_DOCUSIGN_SIGNED"), true}};
 
+/// Invoice templates whose default for office 1 is template 5; nothing else.
 struct TFakeBilling : IGridViewBillingRecords {
-    std::optional<QString> FindAccountDescription(qint64, Currency, bool, bool) override { return std::nullopt; }
+    std::vector<TGridViewInvoiceItem> LoadInvoiceItems(const Variant &) override { return {}; }
+    int GetPaymentInvoicesNonDeletedCount(const Variant &) override { return 0; }
     qint64 GetDefaultInvoiceTemplateID(qint64 AOfficeID) override
     {
         ++Asked;
         return AOfficeID == 1 ? 5 : 0;
     }
+    std::optional<QString> FindInvoiceTemplateName(qint64) override { return std::nullopt; }
+    std::optional<TGridViewBillingAccount> FindAccount(qint64) override { return std::nullopt; }
+    QString GetBillingCategoryName(qint64) override { return QString(); }
     int Asked = 0;
+};
+
+/// Sets the billing records into the value context for the scope.
+class TBillingInContext
+{
+public:
+    explicit TBillingInContext(IGridViewBillingRecords &ABilling)
+    {
+        TGridViewColumnValueContext context = GridViewColumnValueContext();
+        context.BillingRecords = &ABilling;
+        SetGridViewColumnValueContext(context);
+    }
+    ~TBillingInContext()
+    {
+        TGridViewColumnValueContext context = GridViewColumnValueContext();
+        context.BillingRecords = nullptr;
+        SetGridViewColumnValueContext(context);
+    }
 };
 
 } // namespace
@@ -215,8 +237,14 @@ TEST_F(ReferenceValuesDatabase, CurrentSchemaReadsTheGatedFields)
     EXPECT_EQ(Convert("DepositPaymentsCount", {}).VarType(), varInteger);
 
     // A template flagged as default is default without asking; another is when the office's rule picks it.
+    try {
+        Convert("InvoiceTemplateDefaultStatus", {{QStringLiteral("IT_ID"), qint64(5)}});
+        ADD_FAILURE() << "without the billing records the lookup must raise";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Failed to locate DBC controller: TDBC_GlInvoiceTemplates"));
+    }
     TFakeBilling billing;
-    SetGridViewBillingRecords(&billing);
+    const TBillingInContext inContext(billing);
     EXPECT_EQ(Text("InvoiceTemplateDefaultStatus",
                   {{QStringLiteral("IT_IS_DEFAULT"), true}, {QStringLiteral("IT_ID"), qint64(9)}}),
         QStringLiteral("1"));
@@ -337,7 +365,7 @@ TEST_F(ReferenceValuesOldDatabase, BelowTheGatesTheColumnsShowTheirFixedValues)
             QString::fromLatin1(l.Type))
             << l.Code;
     TFakeBilling billing;
-    SetGridViewBillingRecords(&billing);
+    const TBillingInContext inContext(billing);
     EXPECT_EQ(Text("InvoiceTemplateDefaultStatus",
                   {{QStringLiteral("IT_ID"), qint64(5)}, {QStringLiteral("CO_ID"), qint64(1)}}),
         QStringLiteral("1"));

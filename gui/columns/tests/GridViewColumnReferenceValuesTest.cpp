@@ -184,14 +184,8 @@ TEST(ReferenceColumnValues, AccountTemplateAndRelationshipTypeColumns)
     EXPECT_EQ(Convert("CalendarAccountErrorStatus", {}).VarType(), varByte);
 }
 
-TEST(BillingReads, ProductsTotalsCountsAndDescriptions)
+TEST(BillingReads, DepositPaymentCountsAndInvoiceDescriptions)
 {
-    // Rates times quantities on the ten-thousandths (ties to even), each item then to cents.
-    EXPECT_EQ(GlCurrencyProduct(Currency::FromRaw(333300), Currency::FromRaw(5000)), Currency::FromRaw(166650));
-    EXPECT_EQ(GlCurrencyProduct(Currency::FromRaw(1), Currency::FromRaw(5000)), Currency::FromRaw(0));
-    EXPECT_EQ(GlCurrencyProduct(Currency::FromRaw(3), Currency::FromRaw(5000)), Currency::FromRaw(2));
-    EXPECT_EQ(GlCurrencyProduct(Currency::FromRaw(-3), Currency::FromRaw(5000)), Currency::FromRaw(-2));
-
     const auto makeItem = [] {
         static int idIdx = -1, delIdx = -1;
         auto item = std::make_unique<TSQL_Record>(nullptr, QStringLiteral("GL_INVOICE_ITEMS"), QStringLiteral("II_ID"),
@@ -216,20 +210,14 @@ TEST(BillingReads, ProductsTotalsCountsAndDescriptions)
         table.SaveToStream(buffer);
         return Variant(buffer.data());
     };
-    const Variant items = stored(kGlInvoiceItemTableLabel,
-        {{Variant(Currency::FromRaw(333300)), Variant(0.5), false},
-            {Variant(Currency::FromInt(10)), Variant(2.0), false}, {Variant(Currency::FromInt(99)), Variant(1.0), true},
-            {Variant::Null(), Variant(3.0), false}});
-    EXPECT_EQ(GlInvoiceItemsTotal(items), Currency::FromRaw(366700)) << "16.67 + 20.00, the deleted item left out";
-    EXPECT_EQ(GlInvoiceItemsTotal(Variant::Null()), Currency());
-    EXPECT_EQ(GlStoredTableNonDeletedCount(items, kGlInvoiceItemTableLabel), 3);
+    // A deposit's payment table: two live payments and a deleted one.
+    const Variant payments = stored(kGlDepositPaymentTableLabel,
+        {{Variant(Currency::FromInt(10)), Variant(1.0), false}, {Variant(Currency::FromInt(5)), Variant(1.0), true},
+            {Variant::Null(), Variant::Null(), false}});
+    EXPECT_EQ(GlStoredTableNonDeletedCount(payments, kGlDepositPaymentTableLabel), 2);
     EXPECT_EQ(GlStoredTableNonDeletedCount(Variant::Null(), kGlDepositPaymentTableLabel), 0);
-    EXPECT_EQ(Raised([&] { GlStoredTableNonDeletedCount(items, kGlDepositPaymentTableLabel); }),
+    EXPECT_EQ(Raised([&] { GlStoredTableNonDeletedCount(stored(0xFAFBFC07, {}), kGlDepositPaymentTableLabel); }),
         QStringLiteral("Failed to read table from stream: invalid table label"));
-    EXPECT_EQ(Raised([&] {
-        GlInvoiceItemsTotal(stored(kGlInvoiceItemTableLabel, {{Variant(QStringLiteral("x")), Variant(1.0), false}}));
-    }),
-        QStringLiteral("Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=258"));
 
     const Currency total = Currency::FromRaw(1234500), paid = Currency::FromInt(100);
     const struct {
@@ -269,16 +257,11 @@ TEST(BillingReads, AccountDescriptionsWithoutAndWithTheBillingRecords)
             "Account #12"},
     });
 
-    struct TBilling : IGridViewBillingRecords {
-        std::optional<QString> FindAccountDescription(qint64 AID, Currency ARate, bool, bool) override
-        {
-            if (AID != 5)
-                return std::nullopt;
-            return QStringLiteral("Invoiceable account #5 at %1").arg(ARate.Raw);
-        }
-        qint64 GetDefaultInvoiceTemplateID(qint64) override { return 0; }
-    } billing;
-    SetGridViewBillingRecords(&billing);
+    SetGlAccountDescriber([](qint64 AID, Currency ARate, bool, bool) -> std::optional<QString> {
+        if (AID != 5)
+            return std::nullopt;
+        return QStringLiteral("Invoiceable account #5 at %1").arg(ARate.Raw);
+    });
     ExpectTexts({
         {"ProjectTemplateInvoiceItemOnCreate",
             {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(5)},
@@ -287,7 +270,7 @@ TEST(BillingReads, AccountDescriptionsWithoutAndWithTheBillingRecords)
         {"ProjectTemplateInvoiceItemOnCreate", {{QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"), qint64(6)}},
             "Account #6"},
     });
-    SetGridViewBillingRecords(nullptr);
+    SetGlAccountDescriber({});
 }
 
 namespace {
