@@ -15,12 +15,14 @@
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/FormEnterLoginPassword.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/ClassGridViewColumnManager.h"
 #include "security/ClassDBC_Users.h"
 #include "security/ClassSQL_FrameWork.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/LocalSystemQueries.h"
 #include "security/PermissionFacts.h"
 #include "security/UnitPermissions.h"
+#include "sql/driver/ServerTimeManager.h"
 
 #include <QElapsedTimer>
 
@@ -132,7 +134,30 @@ void TSQL_FrameWorkGuiSession::OnFrameWorkConnect()
         : std::make_unique<TGridViewColumnDependencyDictionary>(kDependencyCapacity);
     TGridViewColumnValueContext context = GridViewColumnValueContext();
     context.Factory = &FFrameWork;
+    context.DataPending = [this] { RefreshGridsWhenServerClockIsKnown(); };
     SetGridViewColumnValueContext(std::move(context));
+}
+
+void TSQL_FrameWorkGuiSession::RefreshGridsWhenServerClockIsKnown()
+{
+    constexpr int kServerClockCheckMsecs = 250;
+    if (!FServerClockTimer) {
+        FServerClockTimer = std::make_unique<QTimer>();
+        FServerClockTimer->setInterval(kServerClockCheckMsecs);
+        QObject::connect(FServerClockTimer.get(), &QTimer::timeout, [this] {
+            if (!FFrameWork.IsConnectionEstablished()) {
+                FServerClockTimer->stop();
+                return;
+            }
+            const TServerTimeManager *clock = FFrameWork.ServerTimeManager();
+            if (clock && !clock->AreDeltasInitialized())
+                return;
+            FServerClockTimer->stop();
+            TGridViewColumnManager::RefreshPendingCellsOfAll();
+        });
+    }
+    if (!FServerClockTimer->isActive())
+        FServerClockTimer->start();
 }
 
 void TSQL_FrameWorkGuiSession::OnFrameWorkDisconnect()
@@ -145,8 +170,11 @@ void TSQL_FrameWorkGuiSession::ClearColumnValueFactory()
 {
     if (GridViewColumnValueContext().Factory != &FFrameWork)
         return;
+    if (FServerClockTimer)
+        FServerClockTimer->stop();
     TGridViewColumnValueContext context = GridViewColumnValueContext();
     context.Factory = nullptr;
+    context.DataPending = nullptr;
     SetGridViewColumnValueContext(std::move(context));
 }
 

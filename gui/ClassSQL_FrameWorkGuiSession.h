@@ -6,6 +6,7 @@
 #include "sql/session/SQL_FrameWorkSession.h"
 
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 namespace bcv {
@@ -92,6 +93,9 @@ private:
     void OnFrameWorkDisconnect();
     /// Forgets this framework as the column values' factory when it is the one set.
     void ClearColumnValueFactory();
+    /// A column value showed its fallback while the server clock is measured: once it is known, the
+    /// grids compute those cells again. Checked on a timer; the main thread never waits.
+    void RefreshGridsWhenServerClockIsKnown();
     bool IsUserConnected() const;
 
     bool LoginByAuthenticationMode(int AMode);
@@ -110,6 +114,7 @@ private:
     TSQL_FrameWork &FFrameWork;
     const TGridViewColumnBehaviorManager *FColumnBehaviorManager;
     std::unique_ptr<TGridViewColumnDependencyDictionary> FColumnDependencies;
+    std::unique_ptr<QTimer> FServerClockTimer;
 };
 
 } // namespace bcv

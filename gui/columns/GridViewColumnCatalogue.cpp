@@ -108,10 +108,11 @@ QStringList FieldsAt(const std::vector<TDependencyGate> &AGates, int ASchemaVers
     return {};
 }
 
-QHash<QString, const TGridViewColumnValueRoutine *> RoutinesByName()
+QHash<QString, const TGridViewColumnValueRoutine *> RoutinesByName(
+    std::span<const TGridViewColumnValueRoutine> ARoutines = GridViewColumnValueRoutines())
 {
     QHash<QString, const TGridViewColumnValueRoutine *> routines;
-    for (const TGridViewColumnValueRoutine &routine : GridViewColumnValueRoutines())
+    for (const TGridViewColumnValueRoutine &routine : ARoutines)
         routines.insert(QString::fromLatin1(routine.ColumnName), &routine);
     return routines;
 }
@@ -165,12 +166,18 @@ void Register(TGridViewColumnBehaviorManager *AManager, const TColumnCatalogueEn
 
 void AddDefaultColumns(TGridViewColumnBehaviorManager *AColumnBehaviorManager)
 {
-    const auto routines = RoutinesByName();
-    for (const TColumnCatalogueEntry *entry : GridViewColumnCatalogueEntries())
-        Register(AColumnBehaviorManager, *entry, routines);
+    AddCatalogueColumns(AColumnBehaviorManager, GridViewColumnCatalogueEntries(), GridViewColumnValueRoutines());
     const QStringList gaps = GridViewColumnCatalogueSelfCheck();
     for (const QString &gap : gaps)
         qCWarning(lcColumnCatalogue).noquote() << gap;
+}
+
+void AddCatalogueColumns(TGridViewColumnBehaviorManager *AColumnBehaviorManager,
+    std::span<const TColumnCatalogueEntry *const> AEntries, std::span<const TGridViewColumnValueRoutine> ARoutines)
+{
+    const auto routines = RoutinesByName(ARoutines);
+    for (const TColumnCatalogueEntry *entry : AEntries)
+        Register(AColumnBehaviorManager, *entry, routines);
 }
 
 const std::vector<const TColumnCatalogueEntry *> &GridViewColumnCatalogueEntries()

@@ -4,6 +4,7 @@
 
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/columns/GridViewColumnCatalogueEntries.h"
+#include "gui/columns/GridViewColumnValueRoutines.h"
 
 #include <QStringList>
 #include <vector>
@@ -16,6 +17,11 @@ namespace bcv {
 /// twice: NAME" when the manager already holds a catalogue name and "Invalid column dependency of NAME:
 /// TEXT" for a faulty table row. Main thread, before any grid.
 void AddDefaultColumns(TGridViewColumnBehaviorManager *AColumnBehaviorManager);
+
+/// Registers the entries given, in that order, with the routines given bound by column name, as
+/// AddDefaultColumns does; no self-check. Main thread.
+void AddCatalogueColumns(TGridViewColumnBehaviorManager *AColumnBehaviorManager,
+    std::span<const TColumnCatalogueEntry *const> AEntries, std::span<const TGridViewColumnValueRoutine> ARoutines);
 
 /// Every entry of the family tables in registration order. Any thread.
 const std::vector<const TColumnCatalogueEntry *> &GridViewColumnCatalogueEntries();

@@ -1,8 +1,10 @@
-// A result row's fields as the row grid columns read their values from.
+// A result row's fields, or a set of kept values, as the row grid columns read their values from.
 #pragma once
 
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "sql/rows/ClassSQL_Fields.h"
+
+#include <QHash>
 
 namespace bcv {
 
@@ -48,6 +50,62 @@ public:
 
 private:
     const TSQL_Fields &FFields;
+};
+
+/// Values by field name; a field not held reads as null, so the typed readers give their default. Pure;
+/// the thread that owns it.
+class TGridViewColumnValuesRow : public IGridViewColumnRow
+{
+public:
+    explicit TGridViewColumnValuesRow(QHash<QString, Variant> AValues = {}) : FValues(std::move(AValues)) { }
+
+    QString TryStringByName(const QString &AName, const QString &ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToString();
+    }
+    qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToInt64();
+    }
+    qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToInt32();
+    }
+    bool TryBoolByName(const QString &AName, bool ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToBool();
+    }
+    Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToCurrency();
+    }
+    double TryDoubleByName(const QString &AName, double ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToDouble();
+    }
+    TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v.ToDateTime();
+    }
+    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
+    {
+        const Variant v = Read(AName);
+        return v.IsEmptyOrNull() ? ADefault : v;
+    }
+
+protected:
+    /// Every reader goes through here.
+    virtual Variant Read(const QString &AName) const { return FValues.value(AName, Variant::Null()); }
+
+private:
+    QHash<QString, Variant> FValues;
 };
 
 } // namespace bcv

@@ -23,6 +23,8 @@ TGridViewColumnValueContext &Context()
     return context;
 }
 
+quint64 PendingFallbacks = 0;
+
 Variant Value(const IGridViewColumnRow &ARow, const QString &AName)
 {
     return ARow.TryValueByName(AName, Variant::Null());
@@ -33,8 +35,7 @@ std::optional<const TServerTimeManager *> ReadyServerTime()
 {
     const TServerTimeManager *manager = ColumnValues::Factory().ServerTimeManager();
     if (manager && !manager->AreDeltasInitialized()) {
-        if (Context().DataPending)
-            Context().DataPending();
+        ColumnValues::ReportPending();
         return std::nullopt;
     }
     return manager;
@@ -132,6 +133,18 @@ TDBC_Factory &Factory()
     if (!Context().Factory)
         throw Exception(QStringLiteral("No database connection for the grid column values."));
     return *Context().Factory;
+}
+
+quint64 PendingFallbackCount()
+{
+    return PendingFallbacks;
+}
+
+void ReportPending()
+{
+    ++PendingFallbacks;
+    if (Context().DataPending)
+        Context().DataPending();
 }
 
 int TablesVersionDB()

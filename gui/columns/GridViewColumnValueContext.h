@@ -80,6 +80,12 @@ QString ProjectTemplateNameOf(const IGridViewColumnRow &ARow, const QString &ANa
 TDBC_Factory &Factory();
 int TablesVersionDB();
 TDateTime LocalNow();
+/// How many times a routine has shown its fallback because data was not ready; a grid keeps the
+/// cells during which it moved and computes them again when the data is ready.
+quint64 PendingFallbackCount();
+/// Called by a routine that shows its fallback because data is not ready: counts it and tells the
+/// context's DataPending.
+void ReportPending();
 
 /// A server stamp made local, or nullopt (and DataPending called) while the server clock's offsets
 /// are still being measured. 0 stays 0.

@@ -30,5 +30,8 @@ std::span<const TGridViewColumnValueRoutine> ClientColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> InvoicePaymentColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> InvoiceItemAccountColumnValueRoutines();
 std::span<const TGridViewColumnValueRoutine> EmailWorkTimeColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> ReportActionNoteColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> DocumentDepositColumnValueRoutines();
+std::span<const TGridViewColumnValueRoutine> SignatureAccountTemplateColumnValueRoutines();
 
 } // namespace bcv

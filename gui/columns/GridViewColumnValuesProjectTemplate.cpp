@@ -5,7 +5,10 @@
 #include "datacache/ClassWF_ProjectOwner.h"
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/StdStringCutter.h"
+#include "gui/columns/GridViewColumnBilling.h"
+#include "gui/columns/GridViewColumnBillingRecords.h"
 #include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/columns/GridViewColumnValueShapes.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
@@ -166,6 +169,14 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"ProjectTemplateRecurrenceType",
         [](const TRow &r) -> Variant { return TWF_ProjectRecurrencyTypeHelper::AsString(RecurrencyType(r), false); }, {}},
     {"ProjectTemplateDeadlineType", [](const TRow &r) -> Variant { return DeadlineText(r); }, {}},
+    {"ProjectTemplateInvoiceItemOnCreate",
+        [](const TRow &r) -> Variant {
+            const qint64 account = Id(r, QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"));
+            if (account <= 0)
+                return QString();
+            return GlAccountDescription(account, Money(r, QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_COST")), false, true);
+        },
+        {}},
     {"ProjectTemplateAttachNoteOnComplete", YesNoOf<kNoteOnClose>, {}},
     {"ProjectTemplateAttachNoteOnDelete", YesNoOf<kNoteOnDelete>, {}},
     {"ProjectTemplateReviewInvoiceOnComplete", YesNoOf<kReviewInvoice>, {}},

@@ -1,6 +1,7 @@
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 
 #include "gui/columns/GridViewColumnCatalogue.h"
+#include "gui/columns/GridViewColumnGroups.h"
 #include "platform/widgets/GridTableView.h"
 
 namespace bcv {
@@ -104,6 +105,7 @@ void TGridViewColumnGroupManager::AdjustColumns(
 namespace {
 
 TDefaultColumnsRoutine DefaultColumnsRoutine = AddDefaultColumns;
+TDefaultColumnGroupsRoutine DefaultColumnGroupsRoutine = AddDefaultColumnGroups;
 TGridViewColumnBehaviorManager *BehaviorManager = nullptr;
 TGridViewColumnGroupManager *GroupManager = nullptr;
 
@@ -114,8 +116,11 @@ void EnsureSingletons()
         if (DefaultColumnsRoutine)
             DefaultColumnsRoutine(BehaviorManager);
     }
-    if (!GroupManager)
+    if (!GroupManager) {
         GroupManager = new TGridViewColumnGroupManager(BehaviorManager, 30);
+        if (DefaultColumnGroupsRoutine)
+            DefaultColumnGroupsRoutine(GroupManager);
+    }
 }
 
 } // namespace
@@ -123,6 +128,11 @@ void EnsureSingletons()
 void SetDefaultColumnsRoutine(TDefaultColumnsRoutine ARoutine)
 {
     DefaultColumnsRoutine = ARoutine;
+}
+
+void SetDefaultColumnGroupsRoutine(TDefaultColumnGroupsRoutine ARoutine)
+{
+    DefaultColumnGroupsRoutine = ARoutine;
 }
 
 TGridViewColumnGroupManager *GetGridViewColumnGroupManager()

@@ -75,6 +75,10 @@ private:
 /// AddDefaultColumns unless another routine is set before the first use of the singletons.
 using TDefaultColumnsRoutine = void (*)(TGridViewColumnBehaviorManager *AColumnBehaviorManager);
 void SetDefaultColumnsRoutine(TDefaultColumnsRoutine ARoutine);
+/// Declares the default column groups into the group manager when it is made: the column groups'
+/// AddDefaultColumnGroups unless another routine is set before the first use of the singletons.
+using TDefaultColumnGroupsRoutine = void (*)(TGridViewColumnGroupManager *AGroupManager);
+void SetDefaultColumnGroupsRoutine(TDefaultColumnGroupsRoutine ARoutine);
 
 /// The program-wide behaviour catalogue (capacity 500, filled by the default-columns routine) and
 /// column group manager (capacity 30), made together on first use and kept until the process ends.

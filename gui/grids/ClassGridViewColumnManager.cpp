@@ -4,6 +4,8 @@
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StreamIo.h"
 #include "gui/GridViewColumnScreenTipManager.h"
+#include "gui/columns/GridViewColumnSqlRow.h"
+#include "gui/columns/GridViewColumnValueContext.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridTableView.h"
 #include "platform/widgets/GridViewData.h"
@@ -19,6 +21,72 @@ namespace bcv {
 namespace {
 
 Q_LOGGING_CATEGORY(lcGrids, "bcv.grids")
+
+/// The column managers alive, for the refresh of pending cells. Main thread.
+QSet<TGridViewColumnManager *> &LiveColumnManagers()
+{
+    static QSet<TGridViewColumnManager *> managers;
+    return managers;
+}
+
+/// Forwards every read to a row and keeps the raw value of each field read.
+class TKeepingRow : public IGridViewColumnRow
+{
+public:
+    explicit TKeepingRow(const IGridViewColumnRow &ARow) : FRow(ARow) { }
+
+    QString TryStringByName(const QString &AName, const QString &ADefault) const override
+    {
+        Keep(AName);
+        return FRow.TryStringByName(AName, ADefault);
+    }
+    qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
+    {
+        Keep(AName);
+        return FRow.TryIdByName(AName, ADefault);
+    }
+    qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
+    {
+        Keep(AName);
+        return FRow.TryIntegerByName(AName, ADefault);
+    }
+    bool TryBoolByName(const QString &AName, bool ADefault) const override
+    {
+        Keep(AName);
+        return FRow.TryBoolByName(AName, ADefault);
+    }
+    Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
+    {
+        Keep(AName);
+        return FRow.TryMoneyByName(AName, ADefault);
+    }
+    double TryDoubleByName(const QString &AName, double ADefault) const override
+    {
+        Keep(AName);
+        return FRow.TryDoubleByName(AName, ADefault);
+    }
+    TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
+    {
+        Keep(AName);
+        return FRow.TryDateTimeByName(AName, ADefault);
+    }
+    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
+    {
+        Keep(AName);
+        return FRow.TryValueByName(AName, ADefault);
+    }
+
+    const QHash<QString, Variant> &Kept() const { return FKept; }
+
+private:
+    void Keep(const QString &AName) const
+    {
+        if (!FKept.contains(AName))
+            FKept.insert(AName, FRow.TryValueByName(AName, Variant::Null()));
+    }
+    const IGridViewColumnRow &FRow;
+    mutable QHash<QString, Variant> FKept;
+};
 
 QString Quoted(const QString &AName)
 {
@@ -212,9 +280,13 @@ TGridViewColumnManager::TGridViewColumnManager(TGridTableView *AGridTableView, i
 {
     FColumns.reserve(size_t(std::max(0, AEstimatedColumnCount)));
     FIndex.reserve(std::max(0, AEstimatedColumnCount));
+    LiveColumnManagers().insert(this);
 }
 
-TGridViewColumnManager::~TGridViewColumnManager() = default;
+TGridViewColumnManager::~TGridViewColumnManager()
+{
+    LiveColumnManagers().remove(this);
+}
 
 TGridViewColumnManager::PGVCColumn TGridViewColumnManager::Find(const QString &AColumnName) const
 {
@@ -343,12 +415,20 @@ void TGridViewColumnManager::UpdateRecord(
     int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames)
 {
     TGridDataController *controller = FGridTableView->DataController();
-    const auto write = [&](const TGVCColumn &AColumn) {
+    std::vector<TPendingCell> pending;
+    const auto write = [&](TGVCColumn &AColumn) {
         if (AColumn.Behavior->ReadOnly)
             return;
         Variant value;
         try {
+            const quint64 fallbacks = ColumnValues::PendingFallbackCount();
             value = AColumn.Behavior->ValueOf(ASQL_Fields);
+            if (AColumn.Behavior->ValueConvertor && ColumnValues::PendingFallbackCount() != fallbacks) {
+                // Rare: run the routine once more to learn the fields it reads, and keep them.
+                const TKeepingRow keeping(ASQL_Fields);
+                AColumn.Behavior->ValueOf(keeping);
+                pending.push_back({ARecordIndex, &AColumn, keeping.Kept(), 0});
+            }
         } catch (const std::exception &e) {
             // One failing cell shows empty; the rest of the row and the list go on.
             if (!FLoggedFailures.contains(AColumn.Behavior->ColumnName)) {
@@ -366,10 +446,63 @@ void TGridViewColumnManager::UpdateRecord(
         for (const QString &name : AColumnNames)
             if (PGVCColumn entry = Find(name))
                 write(*entry);
-        return;
+    } else {
+        for (const auto &entry : FColumns)
+            write(*entry);
     }
-    for (const auto &entry : FColumns)
-        write(*entry);
+    if (pending.empty())
+        return;
+    const size_t fingerprint = RecordFingerprint(ARecordIndex);
+    for (TPendingCell &cell : pending) {
+        cell.RecordFingerprint = fingerprint;
+        FPendingCells.push_back(std::move(cell));
+    }
+}
+
+size_t TGridViewColumnManager::RecordFingerprint(int ARecordIndex) const
+{
+    const TGridDataController *controller = FGridTableView->DataController();
+    size_t seed = 0;
+    for (const auto &entry : FColumns) {
+        const Variant &value = controller->GetValue(ARecordIndex, entry->GridColumn->ItemIndex);
+        seed = qHashMulti(seed, value.VarType());
+        if (value.IsEmptyOrNull())
+            continue;
+        try {
+            seed = qHashMulti(seed, value.ToString());
+        } catch (const Exception &) {
+            // a value without a text form counts by its type alone
+        }
+    }
+    return seed;
+}
+
+void TGridViewColumnManager::RefreshPendingCells()
+{
+    if (FPendingCells.empty())
+        return;
+    std::vector<TPendingCell> cells = std::exchange(FPendingCells, {});
+    TGridDataController *controller = FGridTableView->DataController();
+    controller->BeginUpdate();
+    for (const TPendingCell &cell : cells) {
+        // A record deleted or changed since keeps what it shows: its own update brought its values.
+        if (cell.RecordIndex >= controller->RecordCount()
+            || RecordFingerprint(cell.RecordIndex) != cell.RecordFingerprint)
+            continue;
+        const bool stillPresent = std::any_of(
+            FColumns.begin(), FColumns.end(), [&cell](const auto &AEntry) { return AEntry.get() == cell.Column; });
+        if (stillPresent)
+            UpdateRecord(cell.RecordIndex, TGridViewColumnValuesRow(cell.Fields), {cell.Column->Behavior->ColumnName});
+    }
+    controller->EndUpdate();
+}
+
+void TGridViewColumnManager::RefreshPendingCellsOfAll()
+{
+    const QSet<TGridViewColumnManager *> managers = LiveColumnManagers();
+    for (TGridViewColumnManager *manager : managers)
+        if (LiveColumnManagers().contains(manager))
+            manager->RefreshPendingCells();
 }
 
 void TGridViewColumnManager::DoSetDefaultGridColumns(QObject *)

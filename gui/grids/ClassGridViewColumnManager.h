@@ -134,7 +134,14 @@ public:
     /// Writes the values of the named columns (every column without names) from the row into the
     /// record; read-only behaviours and unknown names are skipped. A value routine that raises leaves
     /// its cell empty; the first failure of each column is logged.
+    /// A cell whose routine showed its fallback because data was not ready (the value context's
+    /// PendingFallbackCount moved) keeps the fields the routine read, for RefreshPendingCells.
     void UpdateRecord(int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames = {});
+    /// Computes again every cell that showed a fallback, from the fields it read then, when its
+    /// record still holds the values it held after that update (otherwise the cell is left). Main thread.
+    void RefreshPendingCells();
+    /// RefreshPendingCells of every column manager alive. Main thread.
+    static void RefreshPendingCellsOfAll();
 
     /// Default visibility and order of every column, the check column first.
     void DoSetDefaultGridColumns(QObject *ASender);
@@ -158,6 +165,8 @@ public:
 private:
     PGVCColumn Find(const QString &AColumnName) const;
     void MoveCheckedColumnFirst();
+    /// A hash of the record's values of the managed columns.
+    size_t RecordFingerprint(int ARecordIndex) const;
 
     std::vector<std::unique_ptr<TGVCColumn>> FColumns;
     QHash<QString, TGVCColumn *> FIndex;
@@ -166,6 +175,13 @@ private:
     TGridViewColumnScreenTipManager *FGridViewColumnScreenTipManager;
     TGridColumn *FCheckedColumn = nullptr;
     QSet<QString> FLoggedFailures;
+    struct TPendingCell {
+        int RecordIndex;
+        TGVCColumn *Column;
+        QHash<QString, Variant> Fields; ///< the raw values the routine read
+        size_t RecordFingerprint; ///< of the record after the update, to tell it is still the same
+    };
+    std::vector<TPendingCell> FPendingCells;
 };
 
 using PGVCColumn = TGridViewColumnManager::PGVCColumn;

@@ -84,7 +84,7 @@ TEST_F(GridViewColumnCatalogueDb, PlainColumnsShowTheirFieldsInAGridOfStoredRows
     core.Connect();
 
     const QStringList columns {"DEPOSIT_ID", "CUSTOMER_ID", "DEPOSIT_AMOUNT", "DEPOSIT_PAID", "DEPOSIT_STATUS",
-        "DEPOSIT_DATE", "DEPOSIT_COMMENTS", "DEPOSIT_DELETED", "DepositBalance"};
+        "DEPOSIT_DATE", "DEPOSIT_COMMENTS", "DEPOSIT_DELETED", "DepositStatusName"};
     TGridViewColumnGroupManager groups(&FBehaviors, 1);
     TGridViewColumnGroup *group = groups.CreateGroup(1, int(columns.size()));
     for (const QString &column : columns)
@@ -131,7 +131,7 @@ TEST_F(GridViewColumnCatalogueDb, PlainColumnsShowTheirFieldsInAGridOfStoredRows
     EXPECT_EQ(text(first, "DEPOSIT_DATE"), QStringLiteral("3/15/2024"));
     EXPECT_EQ(value(first, "DEPOSIT_COMMENTS").ToString(), QStringLiteral("first"));
     EXPECT_FALSE(value(first, "DEPOSIT_DELETED").ToBool());
-    EXPECT_TRUE(value(first, "DepositBalance").IsNull()); // calculated, its routine not bound here
+    EXPECT_EQ(text(first, "DepositStatusName"), QStringLiteral("Withdrawn In Part")); // calculated from the row
 
     // Empty fields read as the type's default; the variant column keeps Null.
     EXPECT_EQ(value(second, "CUSTOMER_ID").ToInt64(), 0);

@@ -7,6 +7,7 @@
 #include "gui/columns/GridViewColumnCatalogueEntries.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
+#include "gui/columns/tests/ColumnValueTestRows.h"
 
 #include <QDate>
 #include <QHash>
@@ -15,66 +16,9 @@
 #include <map>
 
 using namespace bcv;
+using bcv::test::TRecordingRow;
 
 namespace {
-
-/// A row that hands out its values and records every field name read.
-class TRecordingRow : public IGridViewColumnRow
-{
-public:
-    explicit TRecordingRow(QHash<QString, Variant> AValues = {}) : FValues(std::move(AValues)) { }
-
-    QString TryStringByName(const QString &AName, const QString &ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToString();
-    }
-    qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToInt64();
-    }
-    qint32 TryIntegerByName(const QString &AName, qint32 ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToInt32();
-    }
-    bool TryBoolByName(const QString &AName, bool ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToBool();
-    }
-    Currency TryMoneyByName(const QString &AName, Currency ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToCurrency();
-    }
-    double TryDoubleByName(const QString &AName, double ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToDouble();
-    }
-    TDateTime TryDateTimeByName(const QString &AName, TDateTime ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v.ToDateTime();
-    }
-    Variant TryValueByName(const QString &AName, const Variant &ADefault) const override
-    {
-        const Variant v = Read(AName);
-        return v.IsEmptyOrNull() ? ADefault : v;
-    }
-
-    mutable QSet<QString> Reads;
-
-private:
-    Variant Read(const QString &AName) const
-    {
-        Reads.insert(AName);
-        return FValues.value(AName, Variant::Null());
-    }
-    QHash<QString, Variant> FValues;
-};
 
 class TFakeWorkflowStatuses : public IGridViewWorkflowStatuses
 {
@@ -95,17 +39,9 @@ public:
     std::vector<qint64> Asked;
 };
 
-const TGridViewColumnValueRoutine &Routine(const char *AName)
-{
-    for (const TGridViewColumnValueRoutine &r : GridViewColumnValueRoutines())
-        if (qstrcmp(r.ColumnName, AName) == 0)
-            return r;
-    throw std::runtime_error(AName);
-}
-
 Variant Convert(const char *AColumn, const TRecordingRow &ARow)
 {
-    return Routine(AColumn).Convertor(ARow);
+    return bcv::test::ColumnRoutine(AColumn).Convertor(ARow);
 }
 
 class ColumnValueRoutines : public ::testing::Test

@@ -1,0 +1,33 @@
+// The column catalogue and default column groups of the virtual-printer companion program: its share
+// of the program's catalogue, with one value routine of its own, and three of the program's groups.
+#pragma once
+
+#include "gui/columns/GridViewColumnCatalogueEntries.h"
+#include "gui/columns/GridViewColumnValueRoutines.h"
+
+#include <vector>
+
+namespace bcv {
+
+class TGridViewColumnBehaviorManager;
+class TGridViewColumnGroupManager;
+
+/// The program's entries the companion registers, in the program's order: five stretches of it, each
+/// from one column name to another. Raises "Column catalogue has no column NAME" when the catalogue
+/// lacks a stretch's end. Any thread.
+const std::vector<const TColumnCatalogueEntry *> &CompanionColumnCatalogueEntries();
+
+/// The program's value routines with the companion's own ReferralInvoiceDescription in place of the
+/// program's. Any thread.
+std::span<const TGridViewColumnValueRoutine> CompanionColumnValueRoutines();
+
+/// The companion's catalogue registration and group declarations (groups 8, 13 and 29), for
+/// SetDefaultColumnsRoutine and SetDefaultColumnGroupsRoutine. Main thread.
+void AddCompanionColumns(TGridViewColumnBehaviorManager *AColumnBehaviorManager);
+void AddCompanionColumnGroups(TGridViewColumnGroupManager *AGroupManager);
+
+/// ReferralInvoiceDescription as the companion shows it: "Invoice #N" for an applied referral's
+/// invoice, the empty text otherwise and below schema 179.
+Variant CompanionReferralInvoiceDescription(const IGridViewColumnRow &ARow);
+
+} // namespace bcv
