@@ -101,7 +101,7 @@ bool TRichTextMacro::ApplyToRichText(TExtRichText &ARichText, TStdPooledThread *
     if (!UpperCaseAscii(ARichText.PlainText).contains(FMacroName))
         return false;
     if (!ARichText.HasRichText())
-        return ReplaceMacroText(ARichText.PlainText, FMacroName, FMacroRichValue.PlainText);
+        return ReplaceMacroText(ARichText.PlainText, FMacroName, PlainValue());
 
     const std::unique_ptr<TRVCanvasReportHelper> helper = ARichText.CreateReportHelper(AThread);
     QTextDocument &document = helper->Document();
@@ -112,11 +112,12 @@ bool TRichTextMacro::ApplyToRichText(TExtRichText &ARichText, TStdPooledThread *
         QTextCharFormat Format;
     };
     std::vector<TItem> changed;
+    const QString value = PlainValue();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QString text = fragment.text();
-            if (ReplaceMacroText(text, FMacroName, FMacroRichValue.PlainText))
+            if (ReplaceMacroText(text, FMacroName, value))
                 changed.push_back({fragment.position(), fragment.length(), text, fragment.charFormat()});
         }
     }
@@ -278,6 +279,11 @@ std::unique_ptr<TRichTextMacro> TEmailMacro::MakeFromPlainValue(
     const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier)
 {
     return std::make_unique<TEmailMacro>(AMacroName, AMacroPlainValue, AModifier);
+}
+
+QString TEmailMacro::PlainValue() const
+{
+    return FMacroRichValue.IsBlank() ? FMacroPlainValue : FMacroRichValue.PlainText;
 }
 
 void TEmailMacro::TakeRichValue(TStdPooledThread *AThread)

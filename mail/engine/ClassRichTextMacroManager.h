@@ -42,6 +42,8 @@ public:
     const QString &MacroName() const { return FMacroName; }
     TCustomerMacroModifier Modifier() const { return FModifier; }
     const TExtRichText &MacroRichValue() const { return FMacroRichValue; }
+    /// The text that replaces the macro in a rich text.
+    virtual QString PlainValue() const { return FMacroRichValue.PlainText; }
 
     /// Replaces the macro in the rich text: in each item of its rich document (a macro split over
     /// differently formatted items is not found), else in its plain text. True when it changed. A rich
@@ -111,6 +113,8 @@ public:
 
     const QString &MacroHtmlValue() const { return FMacroHtmlValue; }
     const QString &MacroPlainValue() const { return FMacroPlainValue; }
+    /// The rich value's plain text, or the plain value of a macro made without one.
+    QString PlainValue() const override;
 
     /// Replaces the macro in the message's HTML body, text body and subject; AucSubject, AucBodyText and
     /// AucBodyHtml are the manager's upper-cased copies of them and are refreshed on a change. True when

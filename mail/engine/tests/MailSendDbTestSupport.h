@@ -25,6 +25,7 @@ protected:
         RegisterMailEngine();
         RegisterMailSendAccounts();
         RegisterMailTemplates();
+        RegisterMoreRecords();
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -32,17 +33,24 @@ protected:
                                 QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
                                 QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
                                 QStringLiteral("TT_EMAILS_OUTGOING"), QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"),
-                                QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"), QStringLiteral("TT_EMAIL_TEMPLATES")},
+                                QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"), QStringLiteral("TT_EMAIL_TEMPLATES")}
+                + MoreTables(),
             TablesVersion());
         Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_LAST_NAME, USER_ROLE_MASK, USER_ACTIVE, "
                             "USER_HIDDEN, USER_LOGIN, USER_EMAIL) VALUES (1, 'Ann', 'Admin', 5, 1, 0, 'Admin', "
                             "'ann@example.test')"));
+        PrepareTables();
         FFrameWork = std::make_unique<TSQL_FrameWork>();
         FFrameWork->FrameWorkSettings.DatabaseConnectionSettings = FSettings;
         FFrameWork->SetCurrentConnectionName(QStringLiteral("Office"));
         LiveTestWorkstations().push_back(FFrameWork.get());
         FFrameWork->Connect();
     }
+
+    /// Controllers, tables and rows a derived fixture adds before the framework object connects.
+    virtual void RegisterMoreRecords() { }
+    virtual QStringList MoreTables() const { return {}; }
+    virtual void PrepareTables() { }
 };
 
 } // namespace bcv::test
