@@ -32,20 +32,23 @@ using TExtEmailMessageList = std::vector<std::unique_ptr<TExtEmailMessage>>;
 
 /// One macro, written in templates as its name between two "#" signs ("#TASK_INFO#"). The HTML value
 /// goes into HTML bodies as it is (the maker escapes what it puts in), the plain value into subjects.
-struct TEmailMacro {
+/// Named apart from the e-mail engine's macro classes (mail/engine/ClassRichTextMacroManager.h) for the
+/// same reason as the message.
+struct TSystemEmailMacro {
     QString Name;
     QString HtmlValue;
     QString PlainValue;
 
-    static TEmailMacro Create(
+    static TSystemEmailMacro Create(
         const QString &AMacroName, const QString &AMacroHtmlValue, const QString &AMacroPlainValue);
     /// A rich text as a macro: its plain text through HtmlEscapeMailText with its line breaks as "<br>"
     /// for bodies, unchanged for subjects.
-    static TEmailMacro Create(const QString &AMacroName, const TExtRichText &AMacroRichValue);
+    static TSystemEmailMacro Create(const QString &AMacroName, const TExtRichText &AMacroRichValue);
 };
+using TEmailMacro = TSystemEmailMacro;
 
 /// The macros of one set of messages. One thread at a time; throws nothing.
-class TEmailMacroManager
+class TSystemEmailMacroManager
 {
 public:
     /// Adds the macro, replacing one of the same name.
@@ -59,6 +62,7 @@ public:
 private:
     std::vector<TEmailMacro> FMacros;
 };
+using TEmailMacroManager = TSystemEmailMacroManager;
 
 /// Implemented by the working send-e-mail system of a session (the TSendEmailSystem the framework object
 /// makes for it); the base TSendEmailSystem sends nothing and does not implement it.

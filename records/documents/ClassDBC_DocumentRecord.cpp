@@ -41,10 +41,12 @@ void TDBC_DocumentRecord::CopyFrom(const TSQL_Record &ADatabaseRecord)
         FProjectTemplateID = source->FProjectTemplateID;
         FIsLocalFile = source->FIsLocalFile;
         FPublishToClientPortal = source->FPublishToClientPortal;
+        FSendPortalPublicationEmail = source->FSendPortalPublicationEmail;
+        FEmailDocumentAsAttachment = source->FEmailDocumentAsAttachment;
     } else {
         FTaskTemplateID = 0;
         FProjectTemplateID = 0;
-        FPublishToClientPortal = false;
+        DisableDeliveryNotifications();
     }
     TDBC_Record::CopyFrom(ADatabaseRecord);
     if (dynamic_cast<TDBC_Documents *>(FParentDBC))
@@ -81,7 +83,14 @@ void TDBC_DocumentRecord::SetAllValuesToDefault()
                 d.IDX_DOC_DOCUSIGN_SIGNED_BODY, d.IDX_DOC_DOCUSIGN_SIGNED_TOKEN})
             SetValueAt(index, Variant::Null());
     }
+    DisableDeliveryNotifications();
+}
+
+void TDBC_DocumentRecord::DisableDeliveryNotifications()
+{
     FPublishToClientPortal = false;
+    FSendPortalPublicationEmail = false;
+    FEmailDocumentAsAttachment = false;
 }
 
 // ---- Accessors

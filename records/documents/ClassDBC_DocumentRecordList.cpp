@@ -17,6 +17,9 @@ namespace {
 std::mutex GAttachmentRulesLock;
 TMailAttachmentRules GAttachmentRules; // guarded by GAttachmentRulesLock
 
+std::mutex GNotificationMailLock;
+TCustomerNotificationMail GNotificationMail; // guarded by GNotificationMailLock
+
 TMailAttachmentRules AttachmentRules()
 {
     std::lock_guard guard(GAttachmentRulesLock);
@@ -109,6 +112,32 @@ void InstallMailAttachmentRules(TMailAttachmentRules ARules)
 {
     std::lock_guard guard(GAttachmentRulesLock);
     GAttachmentRules = std::move(ARules);
+}
+
+void InstallCustomerNotificationMail(TCustomerNotificationMail AMail)
+{
+    std::lock_guard guard(GNotificationMailLock);
+    GNotificationMail = std::move(AMail);
+}
+
+QString SendCustomerNotificationMail(const QString &ATemplateName, qint64 ACustomerID,
+    const TDBC_DocumentRecordList *AAttachments, const TCustomerNotificationMail::TCustomTemplate &ACustomTemplate,
+    const TCustomerNotificationMail::TAddMacros &AAddMacros, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+    TStdPooledThread *AThread)
+{
+    TCustomerNotificationMail mail;
+    {
+        std::lock_guard guard(GNotificationMailLock);
+        mail = GNotificationMail;
+    }
+    if (!mail.Send)
+        return kNoMailEngineMessage;
+    try {
+        return mail.Send(ATemplateName, ACustomerID, AAttachments, ACustomTemplate, AAddMacros, ASessionMutex, AThread);
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        return message.isEmpty() ? QStringLiteral("The notification could not be sent") : message;
+    }
 }
 
 void TDBC_DocumentRecordList::ReadFromAttachments(const TMimeMessage &AMessage, bool AShowAllAttachments)

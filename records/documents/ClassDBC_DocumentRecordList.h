@@ -5,6 +5,7 @@
 
 #include "records/clients/RecordWrites.h"
 #include "records/clients/RichTextMacros.h"
+#include "platform/richtext/ExtRichText.h"
 #include "records/documents/ClassDBC_Documents.h"
 
 #include <functional>
@@ -23,6 +24,29 @@ struct TMailAttachmentRules {
     std::function<bool(const TMimeMessage &AMessage, int APart, bool AShowAll)> IsFileAttachment;
 };
 void InstallMailAttachmentRules(TMailAttachmentRules ARules);
+
+class TDBC_DocumentRecordList;
+
+/// The e-mail engine's notification mail to a client: the template ATemplateName of the client's office,
+/// whose body and subject ACustomTemplate may replace (answering true), with the macros AAddMacros adds
+/// and the documents of AAttachments (may be null) attached, queued for the client's addresses. Answers
+/// the reason when nothing was queued, else an empty text.
+struct TCustomerNotificationMail {
+    using TCustomTemplate = std::function<bool(TExtRichText &ABody, QString &ASubject)>;
+    using TAddMacros = std::function<void(IRichTextMacroManager &AMacroManager)>;
+    std::function<QString(const QString &ATemplateName, qint64 ACustomerID, const TDBC_DocumentRecordList *AAttachments,
+        const TCustomTemplate &ACustomTemplate, const TAddMacros &AAddMacros,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread)>
+        Send;
+};
+/// Installed by the engine's registration. Any thread.
+void InstallCustomerNotificationMail(TCustomerNotificationMail AMail);
+/// Sends through the installed mail; without one answers kNoMailEngineMessage. Never raises.
+QString SendCustomerNotificationMail(const QString &ATemplateName, qint64 ACustomerID,
+    const TDBC_DocumentRecordList *AAttachments, const TCustomerNotificationMail::TCustomTemplate &ACustomTemplate,
+    const TCustomerNotificationMail::TAddMacros &AAddMacros, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+    TStdPooledThread *AThread);
+inline const QString kNoMailEngineMessage = QStringLiteral("This program cannot send e-mail");
 
 /// An owning list of document records. Stored records are found by DOC_ID, records not yet stored by
 /// their (negative) attachment number. Searches take the first match. One thread at a time.

@@ -177,6 +177,12 @@ public:
     /// Audit 239 (also when already published); nothing without a client.
     void PublishToClientPortal(bool ASendPortalPublicationEmail, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
         void *ABroadcaster, TStdPooledThread *AThread);
+    /// Mails the document to its client as an attachment ("DocumentAttachmentEmailTemplate" or the
+    /// folder's own text): audit 245, or 246 with the reason; no row is written. Nothing without a client.
+    void EmailDocumentAsAttachment(
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// A new document is neither published, mailed nor announced.
+    void DisableDeliveryNotifications();
     /// Audit 240; nothing unless published.
     void UnpublishFromClientPortal(
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
@@ -224,6 +230,10 @@ public:
         qint64 FolderID = 0;
         QString SubFolderName;
         bool PublishToClientPortal = false;
+        /// Mail the client the portal publication notice (with PublishToClientPortal).
+        bool SendPortalPublicationEmail = false;
+        /// Mail the client the document as an attachment.
+        bool EmailDocumentAsAttachment = false;
         std::vector<TNamedVariant> ForeignKeys;
     };
     /// Inserts a document from the stream; the new id, or 0 when the insert failed on a worker.
@@ -263,9 +273,13 @@ private:
         TUserActionType AUserActionType, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex) const;
     std::unique_ptr<TDBC_UserActionRecord> PrepareAction(TUserActionType AUserActionType, const QString &AExtraAction,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex) const;
-    /// Publishes the row when it is not yet published and prepares its 239 record.
-    std::unique_ptr<TDBC_UserActionRecord> PreparePublication(
-        bool ASendPortalPublicationEmail, void *ABroadcaster, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex);
+    /// Publishes the row when it is not yet published, sends the publication mail when asked and prepares
+    /// its 239 record (a failed mail as its warning).
+    std::unique_ptr<TDBC_UserActionRecord> PreparePublication(bool ASendPortalPublicationEmail, void *ABroadcaster,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread);
+    /// Sends the attachment mail and prepares its 245 or 246 record; null without a client.
+    std::unique_ptr<TDBC_UserActionRecord> PrepareEmailAsAttachment(
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread);
     void PostAction(TUserActionType AUserActionType, const QString &AExtraAction,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread) const;
     /// Posts 241 with the error and raises it when AThread is none.
@@ -285,6 +299,8 @@ private:
     bool FIsLocalFile = false;
     QString FStoredFileName;
     bool FPublishToClientPortal = false;
+    bool FSendPortalPublicationEmail = false;
+    bool FEmailDocumentAsAttachment = false;
 };
 
 /// One per factory (TDBC_Factory::GetDBC<TDBC_Documents>). Uncached; follows the change log from schema

@@ -7,6 +7,7 @@
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/clients/ClassDBC_DocumentFolders.h"
 #include "records/clients/ClientUserActions.h"
+#include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "security/DBC_UserActionRecord.h"
 
 namespace bcv {
@@ -231,7 +232,7 @@ void TDBC_DocumentRecord::UpdateDocument(const QString &ANewTitle, qint64 ANewFo
             ASessionMutex));
     if (ANewPublished != oldPublished && ANewCustomerID != 0) {
         if (ANewPublished)
-            actions.push_back(PreparePublication(ASendPortalPublicationEmail, ABroadcaster, ASessionMutex));
+            actions.push_back(PreparePublication(ASendPortalPublicationEmail, ABroadcaster, ASessionMutex, AThread));
         else
             actions.push_back(PrepareAction(uatUnpublishFromClientPortal, ASessionMutex));
     }
@@ -278,17 +279,32 @@ void TDBC_DocumentRecord::ChangeDocumentClient(qint64 ANewCustomerID,
         ASessionMutex, ABroadcaster, AThread);
 }
 
-std::unique_ptr<TDBC_UserActionRecord> TDBC_DocumentRecord::PreparePublication(
-    bool ASendPortalPublicationEmail, void *ABroadcaster, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex)
+std::unique_ptr<TDBC_UserActionRecord> TDBC_DocumentRecord::PreparePublication(bool ASendPortalPublicationEmail,
+    void *ABroadcaster, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread)
 {
     if (!GetPublishedForClientPortal()) {
         ResetModified();
         SetPublishedForClientPortal(true);
         NotifyDBC_Update(ABroadcaster, false);
     }
-    // The publication mail belongs to the e-mail engine, which this layer does not have yet.
-    Q_UNUSED(ASendPortalPublicationEmail);
-    return PrepareAction(uatPublishToClientPortal, ASessionMutex);
+    if (!ASendPortalPublicationEmail)
+        return PrepareAction(uatPublishToClientPortal, ASessionMutex);
+    TDBC_Factory *factory = FParentDBC->DBC_Factory();
+    const qint64 folderID = GetDocumentFolderID();
+    const QString error = SendCustomerNotificationMail(
+        QStringLiteral("DocumentPublicationEmailTemplate"), GetCustomerID(), nullptr,
+        [factory, folderID](TExtRichText &ABody, QString &ASubject) {
+            return factory->GetDBC<TDBC_DocumentFolders>()->GetCustomerAutoPublishEmailTemplate(folderID, ABody, ASubject);
+        },
+        [this](IRichTextMacroManager &AMacroManager) { TDBC_DocumentRecordList::AddDocumentMacros(*this, AMacroManager); },
+        ASessionMutex, AThread);
+    if (error.isEmpty())
+        return PrepareAction(
+            uatPublishToClientPortal, QStringLiteral("and sent the email notification to the client"), ASessionMutex);
+    std::unique_ptr<TDBC_UserActionRecord> action
+        = PrepareAction(uatPublishToClientPortal, QStringLiteral("but the client email notification failed"), ASessionMutex);
+    action->SetWarningIndicator(error);
+    return action;
 }
 
 void TDBC_DocumentRecord::PublishToClientPortal(bool ASendPortalPublicationEmail,
@@ -297,7 +313,39 @@ void TDBC_DocumentRecord::PublishToClientPortal(bool ASendPortalPublicationEmail
     if (GetCustomerID() == 0)
         return;
     TDBC_UserActionRecord::Post(
-        PreparePublication(ASendPortalPublicationEmail, ABroadcaster, ASessionMutex), ABroadcaster, AThread);
+        PreparePublication(ASendPortalPublicationEmail, ABroadcaster, ASessionMutex, AThread), ABroadcaster, AThread);
+}
+
+std::unique_ptr<TDBC_UserActionRecord> TDBC_DocumentRecord::PrepareEmailAsAttachment(
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread)
+{
+    if (GetCustomerID() == 0)
+        return nullptr;
+    TDBC_Factory *factory = FParentDBC->DBC_Factory();
+    // The list owns its records, so it carries a copy and the caller keeps this one.
+    TDBC_DocumentRecordList attachments(factory);
+    attachments.AddFileAttachment(std::unique_ptr<TDBC_DocumentRecord>(static_cast<TDBC_DocumentRecord *>(GetCopy().release())));
+    const qint64 folderID = GetDocumentFolderID();
+    const QString error = SendCustomerNotificationMail(
+        QStringLiteral("DocumentAttachmentEmailTemplate"), GetCustomerID(), &attachments,
+        [factory, folderID](TExtRichText &ABody, QString &ASubject) {
+            return factory->GetDBC<TDBC_DocumentFolders>()->GetCustomerAutoSendAsAttachmentEmailTemplate(
+                folderID, ABody, ASubject);
+        },
+        [this](IRichTextMacroManager &AMacroManager) { TDBC_DocumentRecordList::AddDocumentMacros(*this, AMacroManager); },
+        ASessionMutex, AThread);
+    if (error.isEmpty())
+        return PrepareAction(uatDocumentEmail, ASessionMutex);
+    std::unique_ptr<TDBC_UserActionRecord> action = PrepareAction(uatDocumentEmailFail, ASessionMutex);
+    action->SetErrorIndicator(error);
+    return action;
+}
+
+void TDBC_DocumentRecord::EmailDocumentAsAttachment(
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    if (std::unique_ptr<TDBC_UserActionRecord> action = PrepareEmailAsAttachment(ASessionMutex, AThread))
+        TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
 }
 
 void TDBC_DocumentRecord::UnpublishFromClientPortal(
@@ -344,8 +392,11 @@ void TDBC_DocumentRecord::CreateNewDocument(
         QStringLiteral("to ")
             + FolderDescription(FParentDBC->DBC_Factory(), GetDocumentFolderID(), GetDocumentSubFolder()),
         ASessionMutex));
+    if (FEmailDocumentAsAttachment)
+        if (std::unique_ptr<TDBC_UserActionRecord> mailed = PrepareEmailAsAttachment(ASessionMutex, AThread))
+            actions.push_back(std::move(mailed));
     if (FPublishToClientPortal && GetCustomerID() != 0)
-        actions.push_back(PreparePublication(false, ABroadcaster, ASessionMutex));
+        actions.push_back(PreparePublication(FSendPortalPublicationEmail, ABroadcaster, ASessionMutex, AThread));
     PostUserActionsInOrder(std::move(actions), ABroadcaster, AThread);
 }
 
@@ -480,6 +531,8 @@ qint64 TDBC_DocumentRecord::Upload(TDBC_Factory *ADBC_Factory, TDBC_DocumentReco
 {
     Q_UNUSED(ADBC_Factory);
     ARecord.SetDeliveryToClientPortal(ATarget.PublishToClientPortal);
+    ARecord.FSendPortalPublicationEmail = ATarget.SendPortalPublicationEmail;
+    ARecord.FEmailDocumentAsAttachment = ATarget.EmailDocumentAsAttachment;
     ARecord.SetOwnerUserID(ASessionMutex->GetCurrentUserID());
     ARecord.SetForeignKeys(ATarget.ForeignKeys);
     ARecord.SetDocumentFolderID(ATarget.FolderID);

@@ -31,25 +31,6 @@ protected:
         FQueue = FFrameWork->GetDBC<TDBC_OutgoingEmails>();
     }
 
-    /// The connection's default outgoing settings pointing at the fake server (plain, authenticated).
-    void UseDefaultServer(quint16 APort)
-    {
-        FFrameWork->FrameWorkSettings.EmailAccountSettings = DefaultSettings(APort);
-        FQueue->RefreshSmtp();
-    }
-
-    static TSQL_FrameWorkEmailAccountSettings DefaultSettings(quint16 APort)
-    {
-        TSQL_FrameWorkEmailAccountSettings settings;
-        settings.FromAddress = QStringLiteral("office@example.test");
-        settings.ServerAddress = QStringLiteral("127.0.0.1");
-        settings.PortSMTP = APort;
-        settings.ConnectionSecurity = csDefault;
-        settings.AuthenticationLogin = Stored("office");
-        settings.AuthenticationPassword = Stored("secret");
-        return settings;
-    }
-
     static std::unique_ptr<TExtEmailMessage> Message(const QString &ASubject, const QString &AAccountText = {})
     {
         auto message = std::make_unique<TExtEmailMessage>();
