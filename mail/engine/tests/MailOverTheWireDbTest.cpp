@@ -1,4 +1,5 @@
-// Receiving and sending against real servers (Dovecot and aiosmtpd) started by scripts/mailservers.sh.
+// Receiving and sending over the wire: against real servers (Dovecot and aiosmtpd) started by
+// scripts/mailservers.sh, and a receive account whose server shows a certificate for another host.
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "mail/engine/ClassDBC_OutgoingEmails.h"
 #include "mail/engine/ClassDBC_SyncedEmailAccounts.h"
@@ -8,6 +9,7 @@
 #include "mail/engine/tests/MailSendDbTestSupport.h"
 #include "platform/mailnet/MailConnection.h"
 #include "platform/mailnet/Pop3Client.h"
+#include "testsupport/TestMailboxScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +32,77 @@ QByteArray ReadAll(const QString &APath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class MailServersSmokeDb : public MailSendDatabase
+/// Accounts and the receive system on the framework object of the sending side's fixture.
+class ReceiveOnFrameWorkDb : public MailSendDatabase
+{
+protected:
+    void TearDown() override
+    {
+        if (FReceiver)
+            FReceiver->Finish();
+        FReceiver.reset();
+        TReceiveEmailSystemThread::SetSyncIntervalForTesting(0);
+        MailSendDatabase::TearDown();
+    }
+
+    qint64 AddReceiveAccount(TEmailReceiveServerPortType AType, const QString &AHost, quint16 APort,
+        TEmailConnSecurity ASecurity, const QString &ALogin, const QString &APassword)
+    {
+        auto *accounts = FFrameWork->GetDBC<TDBC_SyncedEmailAccounts>();
+        std::unique_ptr<TDBC_Record> row = accounts->CreateDatabaseRecord();
+        auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*row);
+        account.SetAllValuesToDefault();
+        account.SetAccountUsage(EmailAccountUsageToInt(TEmailAccountUsage::auReceive));
+        account.SetEmailAddress(QStringLiteral("office@example.test"));
+        account.SetReceiveServerPortType(EmailReceiveServerPortTypeToInt(AType));
+        account.SetReceiveServerAddress(AHost);
+        account.SetReceiveServerPort(APort);
+        account.SetConnSecurity(ASecurity);
+        account.SetAuthLogin(EncryptSettingsString(ALogin));
+        account.SetAuthPassword(EncryptSettingsString(APassword));
+        account.SetIsEnabled(true);
+        account.NotifyDBC_Insert(nullptr, false);
+        return account.GetEmailAccountID();
+    }
+
+    void StartReceiving()
+    {
+        TReceiveEmailSystemThread::SetSyncIntervalForTesting(100);
+        FReceiver = std::make_unique<TMailReceiveEmailSystem>(FFrameWork.get());
+        FReceiver->SetOnStatusEvent([this](const QString &ALine) { Report(ALine); });
+        FReceiver->SetOnErrorEvent([this](const QString &ALine) { Report(QStringLiteral("error: ") + ALine); });
+        FReceiver->Start();
+    }
+
+    void Report(const QString &ALine)
+    {
+        std::lock_guard guard(FLinesLock);
+        FLines.append(ALine);
+    }
+    QStringList Lines()
+    {
+        std::lock_guard guard(FLinesLock);
+        return FLines;
+    }
+    int LinesContaining(const QString &AText)
+    {
+        int count = 0;
+        for (const QString &line : Lines())
+            count += line.contains(AText) ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<TMailReceiveEmailSystem> FReceiver;
+    std::mutex FLinesLock;
+    QStringList FLines;
+};
+
+class MailServersSmokeDb : public ReceiveOnFrameWorkDb
 {
 protected:
     void SetUp() override
     {
-        MailSendDatabase::SetUp();
+        ReceiveOnFrameWorkDb::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(FServerDir.isValid());
@@ -61,11 +128,9 @@ protected:
     {
         if (FReceiver)
             FReceiver->Finish();
-        FReceiver.reset();
         StopServers();
         TMailConnection::SetTestTrustedCertificatePem({});
-        TReceiveEmailSystemThread::SetSyncIntervalForTesting(0);
-        MailSendDatabase::TearDown();
+        ReceiveOnFrameWorkDb::TearDown();
     }
 
     ~MailServersSmokeDb() override { StopServers(); }
@@ -135,48 +200,8 @@ protected:
 
     qint64 AddReceiveAccount(TEmailReceiveServerPortType AType, quint16 APort, TEmailConnSecurity ASecurity)
     {
-        auto *accounts = FFrameWork->GetDBC<TDBC_SyncedEmailAccounts>();
-        std::unique_ptr<TDBC_Record> row = accounts->CreateDatabaseRecord();
-        auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*row);
-        account.SetAllValuesToDefault();
-        account.SetAccountUsage(EmailAccountUsageToInt(TEmailAccountUsage::auReceive));
-        account.SetEmailAddress(QStringLiteral("office@example.test"));
-        account.SetReceiveServerPortType(EmailReceiveServerPortTypeToInt(AType));
-        account.SetReceiveServerAddress(QStringLiteral("127.0.0.1"));
-        account.SetReceiveServerPort(APort);
-        account.SetConnSecurity(ASecurity);
-        account.SetAuthLogin(EncryptSettingsString(Env("MAIL_LOGIN")));
-        account.SetAuthPassword(EncryptSettingsString(Env("MAIL_PASSWORD")));
-        account.SetIsEnabled(true);
-        account.NotifyDBC_Insert(nullptr, false);
-        return account.GetEmailAccountID();
-    }
-
-    void StartReceiving()
-    {
-        TReceiveEmailSystemThread::SetSyncIntervalForTesting(100);
-        FReceiver = std::make_unique<TMailReceiveEmailSystem>(FFrameWork.get());
-        FReceiver->SetOnStatusEvent([this](const QString &ALine) { Report(ALine); });
-        FReceiver->SetOnErrorEvent([this](const QString &ALine) { Report(QStringLiteral("error: ") + ALine); });
-        FReceiver->Start();
-    }
-
-    void Report(const QString &ALine)
-    {
-        std::lock_guard guard(FLinesLock);
-        FLines.append(ALine);
-    }
-    QStringList Lines()
-    {
-        std::lock_guard guard(FLinesLock);
-        return FLines;
-    }
-    int LinesContaining(const QString &AText)
-    {
-        int count = 0;
-        for (const QString &line : Lines())
-            count += line.contains(AText) ? 1 : 0;
-        return count;
+        return ReceiveOnFrameWorkDb::AddReceiveAccount(
+            AType, QStringLiteral("127.0.0.1"), APort, ASecurity, Env("MAIL_LOGIN"), Env("MAIL_PASSWORD"));
     }
 
     qint64 StoredCount() { return QueryColumn(QStringLiteral("SELECT COUNT(*) FROM EE_EMAILS")).value(0).toLongLong(); }
@@ -206,9 +231,6 @@ protected:
     QTemporaryDir FServerDir;
     bool FStarted = false;
     QHash<QString, QString> FEnv;
-    std::unique_ptr<TMailReceiveEmailSystem> FReceiver;
-    std::mutex FLinesLock;
-    QStringList FLines;
 };
 
 const QRegularExpression kListing(QStringLiteral("Command finished: UID FETCH \\d+:\\* \\(UID ENVELOPE FLAGS\\)"));
@@ -328,4 +350,32 @@ TEST_F(MailServersSmokeDb, QueuedMailArrivesOnceOverEverySecurityMode)
         EXPECT_EQ(arrived, 1);
     }
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM EE_EMAILS")).value(0), QStringLiteral("4"));
+}
+
+TEST_F(ReceiveOnFrameWorkDb, CertificateForAnotherHostShowsOnTheAccountRow)
+{
+    const TestCertificate other = TestCertificate::SelfSigned({QStringLiteral("mail.other.test")}, {});
+    TMailConnection::SetTestTrustedCertificatePem(other.CertificatePem);
+    auto data = std::make_shared<TestShared<TestImapData>>();
+    data->Change([](TestImapData &d) { d.Mailboxes = {{"INBOX", 7, true, {}}}; });
+    TestMailServer server(TestImapScript(data), &other, true);
+    const qint64 account = AddReceiveAccount(TEmailReceiveServerPortType::rptIMAP4, QStringLiteral("127.0.0.1"),
+        server.Port(), csSSL_ITLS, QStringLiteral("office"), QStringLiteral("secret"));
+    StartReceiving();
+    const bool reported = RunEventLoopUntil(
+        [&] { return LinesContaining(QStringLiteral("Error connecting to IMAP")) >= 1; }, kWaitMsec);
+    FReceiver->Finish();
+    TMailConnection::SetTestTrustedCertificatePem({});
+    ASSERT_TRUE(reported) << Lines().join('\n').toStdString();
+    const QString status = QueryColumn(
+        QStringLiteral("SELECT EA_LAST_SYNCED_STATUS FROM EE_SYNC_EMAIL_ACCOUNTS WHERE EA_ID=%1").arg(account))
+                               .value(0);
+    EXPECT_TRUE(
+        status.startsWith(QStringLiteral("Error connecting to IMAP4 server for account \"office@example.test\": ")))
+        << status.toStdString();
+    EXPECT_EQ(QueryColumn(
+                  QStringLiteral("SELECT EA_LAST_SYNCED_ERROR FROM EE_SYNC_EMAIL_ACCOUNTS WHERE EA_ID=%1").arg(account))
+                  .value(0),
+        QStringLiteral("1"));
+    EXPECT_TRUE(data->Read().Listings.isEmpty()) << "nothing is read over a connection that failed its check";
 }
