@@ -1,14 +1,5 @@
-// Captions of the authentication-method enumeration of mail accounts (the enumeration and its ordinal
-// conversions are the session layer's, sql/session/EmailEngineServices.h).
+// The authentication-method enumeration of mail accounts, its ordinal conversions and captions: the session
+// layer's (sql/session/EmailEngineServices.h), which the input controls below the engine use as well.
 #pragma once
 
 #include "sql/session/EmailEngineServices.h"
-
-#include <QList>
-
-namespace bcv {
-
-/// The captions in ordinal order.
-QList<QString> EmailAuthMethodCaptions();
-
-} // namespace bcv

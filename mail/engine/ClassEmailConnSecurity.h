@@ -1,14 +1,5 @@
-// Captions of the connection-security enumeration of mail accounts (the enumeration and its ordinal
-// conversions are the session layer's, sql/session/EmailEngineServices.h).
+// The connection-security enumeration of mail accounts, its ordinal conversions and captions: the session
+// layer's (sql/session/EmailEngineServices.h), which the input controls below the engine use as well.
 #pragma once
 
 #include "sql/session/EmailEngineServices.h"
-
-#include <QList>
-
-namespace bcv {
-
-/// The captions in ordinal order ("None", "Default", "SSL / implicit TLS", "SSL / explicit TLS").
-QList<QString> EmailConnSecurityCaptions();
-
-} // namespace bcv

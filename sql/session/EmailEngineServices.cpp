@@ -12,6 +12,12 @@ int EmailConnSecurityToInt(TEmailConnSecurity AValue)
     return AValue;
 }
 
+QList<QString> EmailConnSecurityCaptions()
+{
+    return {QStringLiteral("None"), QStringLiteral("Default"), QStringLiteral("SSL / implicit TLS"),
+        QStringLiteral("SSL / explicit TLS")};
+}
+
 TEmailAuthMethod IntToEmailAuthMethod(qint64 AValue)
 {
     return AValue >= amNormalPassword && AValue <= amTLSCertificate ? TEmailAuthMethod(AValue) : amNormalPassword;
@@ -20,6 +26,12 @@ TEmailAuthMethod IntToEmailAuthMethod(qint64 AValue)
 int EmailAuthMethodToInt(TEmailAuthMethod AValue)
 {
     return AValue;
+}
+
+QList<QString> EmailAuthMethodCaptions()
+{
+    return {QStringLiteral("Normal password"), QStringLiteral("Encrypted password"),
+        QStringLiteral("Kerberos / GSSAPI"), QStringLiteral("NTLM"), QStringLiteral("TLS Certificate")};
 }
 
 QString UrlEncode(const QString &AText)

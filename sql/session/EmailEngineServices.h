@@ -3,6 +3,7 @@
 // base of a session's send-e-mail system, which the e-mail engine derives its own from.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,6 +21,9 @@ enum TEmailConnSecurity : quint8 {
 /// Any number outside 0..3 gives csSSL_ITLS. Pure; any thread.
 TEmailConnSecurity IntToEmailConnSecurity(qint64 AValue);
 int EmailConnSecurityToInt(TEmailConnSecurity AValue);
+/// The captions account editors show ("None", "Default", "SSL / implicit TLS", "SSL / explicit TLS"),
+/// in ordinal order.
+QList<QString> EmailConnSecurityCaptions();
 
 /// How the sender authenticates; the ordinals are stored in profiles.
 enum TEmailAuthMethod : quint8 {
@@ -32,6 +36,8 @@ enum TEmailAuthMethod : quint8 {
 /// Any number outside 0..4 gives amNormalPassword. Pure; any thread.
 TEmailAuthMethod IntToEmailAuthMethod(qint64 AValue);
 int EmailAuthMethodToInt(TEmailAuthMethod AValue);
+/// The captions account editors show, in ordinal order.
+QList<QString> EmailAuthMethodCaptions();
 
 /// A sending account as the e-mail engine sends with it. A value record; the login and password stay in
 /// the settings-string cipher's stored form.
