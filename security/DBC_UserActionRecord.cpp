@@ -728,11 +728,11 @@ void TDBC_UserActionRecord::SendNotificationMails(
         composed.push_back({subject, body, FormatEmailAddress(entry.UserName, entry.UserEmail)});
     }
 
-    TExtEmailMessageList messages;
+    TSystemEmailMessageList messages;
     for (const TComposed &mail : composed) {
         try {
             macros.Add(TEmailMacro::Create(QStringLiteral("SYSTEM_MESSAGE"), mail.Body, QString()));
-            std::unique_ptr<TExtEmailMessage> message = TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
+            std::unique_ptr<TSystemEmailMessage> message = TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
                 factory, QStringLiteral("SystemMessageEmailTemplate"), mail.EmailRecipientsText);
             macros.ApplyToEmailTemplate(*message);
             // The subject is set after the macros are applied: it is plain data and never expands one.
@@ -752,7 +752,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
     if (!scheduler)
         throw Exception(QStringLiteral("Notification e-mails cannot be sent: the session has no e-mail sending "
                                        "system. Check the outgoing e-mail settings."));
-    scheduler->ScheduleEmailList(std::move(messages), false, AThread);
+    scheduler->ScheduleSystemEmailList(std::move(messages), false, AThread);
 }
 
 } // namespace bcv

@@ -4,6 +4,7 @@
 #include "sql/driver/SQL_Core.h"
 
 #include <QStringList>
+#include <QTextDocument>
 
 namespace bcv {
 
@@ -68,30 +69,37 @@ QString Expand(const std::vector<TEmailMacro> &AMacros, const QString &AText, bo
 
 } // namespace
 
-void TEmailMacroManager::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage) const
+void TEmailMacroManager::ApplyToEmailTemplate(TSystemEmailMessage &AEmailMessage) const
 {
     QStringList inside;
     AEmailMessage.Subject = Expand(FMacros, AEmailMessage.Subject, false, inside);
     AEmailMessage.HtmlBody = Expand(FMacros, AEmailMessage.HtmlBody, true, inside);
 }
 
-std::unique_ptr<TExtEmailMessage> TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
+std::unique_ptr<TSystemEmailMessage> TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
     TSQL_Core &ASQL_Core, const QString &ATemplateName, const QString &AEmailRecipientsText)
 {
-    std::unique_ptr<TExtEmailMessage> message;
+    std::unique_ptr<TSystemEmailMessage> message;
     const TSQL_Parameter name {QStringLiteral("NAME"), Variant(ATemplateName), ftWideString, {}};
-    ASQL_Core.sqlIterate(TSQL_Parameters {QStringLiteral("SELECT [EMT_SUBJECT], [EMT_BODY] FROM [TT_EMAIL_TEMPLATES] "
+    ASQL_Core.sqlIterate(TSQL_Parameters {QStringLiteral("SELECT [EMT_SUBJECT], [EMT_BODY], [EMT_BODY_RTF] FROM "
+                                                         "[TT_EMAIL_TEMPLATES] "
                                                          "WHERE [EMT_NAME] = :NAME AND ([EMT_DELETED] IS NULL OR "
                                                          "[EMT_DELETED] = 0) ORDER BY [EMT_ID]"),
                              {name}},
         [&message](TSQL_Query &AQuery) {
             if (message)
                 return;
-            message = std::make_unique<TExtEmailMessage>();
+            message = std::make_unique<TSystemEmailMessage>();
             const Variant subject = AQuery.FieldByName(QStringLiteral("EMT_SUBJECT")).Value();
             const Variant body = AQuery.FieldByName(QStringLiteral("EMT_BODY")).Value();
+            TExtRichText richBody;
+            richBody.RichTextZip = AQuery.FieldByName(QStringLiteral("EMT_BODY_RTF")).Value();
             message->Subject = subject.IsNull() ? QString() : subject.ToString();
-            message->HtmlBody = body.IsNull() ? QString() : body.ToString();
+            // A template written in the editor keeps its formatted body as rich text.
+            if (richBody.HasRichText())
+                message->HtmlBody = richBody.CreateReportHelper()->Document().toHtml();
+            else
+                message->HtmlBody = body.IsNull() ? QString() : body.ToString();
         });
     if (!message)
         throw Exception(QStringLiteral("The e-mail template \"") + ATemplateName

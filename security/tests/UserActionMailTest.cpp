@@ -30,7 +30,7 @@ TEST(UserActionMail, MacrosExpandInsideValuesButNeverIntoThemselves)
         {"1 # 2", "##", "1 # 2", "##"},
     };
     for (const TCase &c : cases) {
-        TExtEmailMessage message {QString::fromUtf8(c.Subject), QString::fromUtf8(c.Body), QString()};
+        TSystemEmailMessage message {QString::fromUtf8(c.Subject), QString::fromUtf8(c.Body), QString()};
         macros.ApplyToEmailTemplate(message);
         EXPECT_EQ(message.Subject, QString::fromUtf8(c.ExpectedSubject)) << c.Subject;
         EXPECT_EQ(message.HtmlBody, QString::fromUtf8(c.ExpectedBody)) << c.Body;

@@ -12,6 +12,7 @@
 #include "testsupport/TestHelpers.h"
 #include "sql/session/SQL_FrameWorkSession.h"
 #include "testsupport/TestSmtpScript.h"
+#include "security/SystemEmailMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,40 @@ TEST_F(OutgoingEmailsDb, SessionSchedulesAListFromTheLastMessageToTheFirst)
     sender->ScheduleEmailList(std::move(list), false, nullptr);
     ASSERT_TRUE(RunEventLoopUntil([&] { return mailbox->Mails().size() == 3 && QueueCount() == 0; }, 30000));
     EXPECT_EQ(Subjects(*mailbox), (QStringList {QStringLiteral("Third"), QStringLiteral("Second"), QStringLiteral("First")}));
+}
+
+TEST_F(OutgoingEmailsDb, AuditMailsAreQueuedThroughTheSessionsSchedulerAndDelivered)
+{
+    auto mailbox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer server(TestSmtpScript({}, mailbox));
+    UseDefaultServer(server.Port());
+    TSQL_FrameWorkSession session(*FFrameWork, uioGUI);
+    auto *scheduler = dynamic_cast<ISendEmailScheduler *>(&session.SendEmailSystem());
+    ASSERT_NE(scheduler, nullptr);
+    FFrameWork->GetDBC<TDBC_EmailTemplates>()->WaitForLoadingToComplete();
+
+    // Composed as the audit records compose their notifications.
+    TEmailMacroManager macros;
+    macros.Add(TEmailMacro::Create(QStringLiteral("SYSTEM_MESSAGE"), QStringLiteral("Ann closed <b>task #7</b>."), {}));
+    std::unique_ptr<TSystemEmailMessage> audit = TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
+        *FFrameWork, QStringLiteral("SystemMessageEmailTemplate"), QStringLiteral("Bob Brown <bob@example.test>"));
+    macros.ApplyToEmailTemplate(*audit);
+    audit->SetSubject(QStringLiteral("Ann closed task #7"));
+    TSystemEmailMessageList list;
+    list.push_back(std::move(audit));
+    scheduler->ScheduleSystemEmailList(std::move(list), false, nullptr);
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return mailbox->Mails().size() == 1 && QueueCount() == 0; }, 30000));
+    const TestSmtpMail mail = mailbox->Mails().at(0);
+    EXPECT_EQ(mail.Recipients, (QList<QByteArray> {"<bob@example.test>"}));
+    TExtEmailMessage delivered;
+    delivered.LoadFromBlobVariantUnzippedEml(Variant(mail.Data));
+    EXPECT_EQ(delivered.GetSubject(), QStringLiteral("Ann closed task #7"));
+    EXPECT_EQ(delivered.GetToRecipientEmails(QStringLiteral(";")), QStringLiteral("bob@example.test"));
+    const QString html = delivered.GetHtmlBody(false);
+    EXPECT_TRUE(html.contains(QStringLiteral("Ann closed <b>task #7</b>."))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("#SYSTEM_MESSAGE#"))) << html.toStdString();
+    EXPECT_EQ(delivered.GetSenderEmailAddress(), QStringLiteral("office@example.test"));
 }
 
 namespace {
