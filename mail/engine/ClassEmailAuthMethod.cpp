@@ -8,4 +8,12 @@ QList<QString> EmailAuthMethodCaptions()
         QStringLiteral("Kerberos / GSSAPI"), QStringLiteral("NTLM"), QStringLiteral("TLS Certificate")};
 }
 
+void FillEmailAuthMethodList(TStringObjectList &AList)
+{
+    AList.clear();
+    const QList<QString> captions = EmailAuthMethodCaptions();
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        AList.append({captions[i], qint64(i)});
+}
+
 } // namespace bcv

@@ -8,4 +8,12 @@ QList<QString> EmailConnSecurityCaptions()
         QStringLiteral("SSL / explicit TLS")};
 }
 
+void FillEmailConnSecurityList(TStringObjectList &AList)
+{
+    AList.clear();
+    const QList<QString> captions = EmailConnSecurityCaptions();
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        AList.append({captions[i], qint64(i)});
+}
+
 } // namespace bcv

@@ -2,6 +2,7 @@
 // conversions are the session layer's, sql/session/EmailEngineServices.h).
 #pragma once
 
+#include "datacache/StatusEnumeration.h"
 #include "sql/session/EmailEngineServices.h"
 
 #include <QList>
@@ -10,5 +11,7 @@ namespace bcv {
 
 /// The captions in ordinal order ("None", "Default", "SSL / implicit TLS", "SSL / explicit TLS").
 QList<QString> EmailConnSecurityCaptions();
+/// Replaces the pick list by every caption with its ordinal as its value, in ordinal order.
+void FillEmailConnSecurityList(TStringObjectList &AList);
 
 } // namespace bcv
