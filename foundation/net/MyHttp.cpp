@@ -396,10 +396,12 @@ void TMyHttp::DoGet()
     FRequestMethod = QStringLiteral("GET");
     FPostContent.clear();
     DoRequest();
+    if (FMaxRedirects == 0)
+        return;
     bool secure = FUrlParts.Scheme == QLatin1String("https");
     for (int followed = 0;; ++followed) {
         const QString location = RedirectLocation();
-        if (location.isEmpty() || FMaxRedirects == 0)
+        if (location.isEmpty())
             return;
         const QString from = FUrlParts.Url();
         if (followed >= FMaxRedirects)
