@@ -12,6 +12,9 @@
 #include "testsupport/TestHelpers.h"
 #include "sql/session/SQL_FrameWorkSession.h"
 #include "testsupport/TestSmtpScript.h"
+#include "security/ClassDBC_UserActions.h"
+#include "security/ClassDBC_Users.h"
+#include "security/DBC_UserActionRecord.h"
 #include "security/SystemEmailMessages.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +263,36 @@ TEST_F(OutgoingEmailsDb, AuditMailsAreQueuedThroughTheSessionsSchedulerAndDelive
     EXPECT_TRUE(html.contains(QStringLiteral("Ann closed <b>task #7</b>."))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("#SYSTEM_MESSAGE#"))) << html.toStdString();
     EXPECT_EQ(delivered.GetSenderEmailAddress(), QStringLiteral("office@example.test"));
+}
+
+TEST_F(OutgoingEmailsDb, APostedAuditRecordMailsItsSubscribersThroughTheQueue)
+{
+    auto mailbox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer server(TestSmtpScript({}, mailbox));
+    UseDefaultServer(server.Port());
+    FFrameWork->GetDBC<TDBC_EmailTemplates>()->WaitForLoadingToComplete();
+    {
+        IDBC_CacheRecord<TDBC_UserRecord> ann = FFrameWork->GetDBC<TDBC_Users>()->GetRecordIntf(1);
+        ASSERT_TRUE(ann);
+        ann->ResetModified();
+        ann->SetIsSubscribeNotifications(true);
+        ann->NotifyDBC_Update(nullptr, false);
+    }
+    TSQL_FrameWorkSession session(*FFrameWork, uioGUI); // nobody logged in: Ann is not the actor
+
+    TDBC_UserActionRecord::Post(TDBC_UserActionRecord::Prepare(FFrameWork.get(), TUserActionType::uatCreate,
+                                    taeCustomer, 5, session.GetSessionMutex(),
+                                    [](TUserActionType, TUserActionEntityType, qint64) { return QStringLiteral("Watcher"); }),
+        nullptr, nullptr);
+    FFrameWork->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return mailbox->Mails().size() == 1 && QueueCount() == 0; }, 30000));
+    const TestSmtpMail mail = mailbox->Mails().at(0);
+    EXPECT_EQ(mail.Recipients, (QList<QByteArray> {"<ann@example.test>"}));
+    TExtEmailMessage delivered;
+    delivered.LoadFromBlobVariantUnzippedEml(Variant(mail.Data));
+    const QString html = delivered.GetHtmlBody(false);
+    EXPECT_TRUE(html.contains(QStringLiteral("Watcher and subscribed to email notifications."))) << html.toStdString();
 }
 
 namespace {
