@@ -405,7 +405,8 @@ void TMyHttp::DoGet()
             return;
         const QString from = FUrlParts.Url();
         if (followed >= FMaxRedirects)
-            throw Exception(QStringLiteral("Too many redirects (more than %1) from \"%2\"").arg(FMaxRedirects).arg(from));
+            throw Exception(
+                QStringLiteral("Too many redirects (more than %1) from \"%2\"").arg(FMaxRedirects).arg(from));
         const QUrl target = QUrl(from).resolved(QUrl(location, QUrl::TolerantMode));
         const QString scheme = target.scheme().toLower();
         if (!target.isValid() || !(scheme == QLatin1String("https") || (scheme == QLatin1String("http") && !secure)))
@@ -576,9 +577,11 @@ void TMyHttp::DoRequest()
         curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, FConnectTimeoutMs > 0 ? FConnectTimeoutMs : ConnectTimeoutSeconds * 1000);
+    curl_easy_setopt(
+        handle, CURLOPT_CONNECTTIMEOUT_MS, FConnectTimeoutMs > 0 ? FConnectTimeoutMs : ConnectTimeoutSeconds * 1000);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, FReadTimeoutSeconds > 0 ? FReadTimeoutSeconds : StalledTransferSeconds);
+    curl_easy_setopt(
+        handle, CURLOPT_LOW_SPEED_TIME, FReadTimeoutSeconds > 0 ? FReadTimeoutSeconds : StalledTransferSeconds);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);

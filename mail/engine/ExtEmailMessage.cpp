@@ -2,8 +2,8 @@
 
 #include "foundation/core/Exception.h"
 #include "foundation/files/StdFileRoutines.h"
-#include "foundation/threads/StdThreadPool.h"
 #include "foundation/text/TextRoutines.h"
+#include "foundation/threads/StdThreadPool.h"
 #include "mail/engine/ExtIndyRoutines.h"
 #include "mail/engine/HtmlRoutines.h"
 #include "platform/mailnet/SmtpClient.h"

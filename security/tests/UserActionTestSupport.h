@@ -55,7 +55,8 @@ class TRecordingSendEmailSystem : public TSendEmailSystem, public ISendEmailSche
 {
 public:
     using TSendEmailSystem::TSendEmailSystem;
-    void ScheduleSystemEmailList(TSystemEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread) override;
+    void ScheduleSystemEmailList(
+        TSystemEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread) override;
     /// Copies of every scheduled message, in order.
     std::vector<TSystemEmailMessage> Scheduled() const;
 

@@ -173,7 +173,8 @@ TEST_F(MyHttp, FollowedRedirectsMayMoveUpToHttpsButNeverBackAndStopAtTheLimit)
         if (request.Target == "/b?x=1")
             return TestHttpResponse {307, "Temporary", {{"Location", secure.Url(QStringLiteral("/c")).toUtf8()}}, {}};
         if (request.Target == "/up-down")
-            return TestHttpResponse {303, "See Other", {{"Location", secure.Url(QStringLiteral("/down")).toUtf8()}}, {}};
+            return TestHttpResponse {
+                303, "See Other", {{"Location", secure.Url(QStringLiteral("/down")).toUtf8()}}, {}};
         return Ok("plain " + request.Target);
     });
     plainBase = plain.Url(QString());

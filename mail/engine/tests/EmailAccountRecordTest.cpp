@@ -67,8 +67,9 @@ TEST(EmailAccountEnumerations, PickListsReplaceTheirItemsWithCaptionsByOrdinal)
 {
     TStringObjectList list {{QStringLiteral("stale"), 9}};
     FillEmailConnSecurityList(list);
-    EXPECT_EQ(list, (TStringObjectList {{QStringLiteral("None"), 0}, {QStringLiteral("Default"), 1},
-                        {QStringLiteral("SSL / implicit TLS"), 2}, {QStringLiteral("SSL / explicit TLS"), 3}}));
+    EXPECT_EQ(list,
+        (TStringObjectList {{QStringLiteral("None"), 0}, {QStringLiteral("Default"), 1},
+            {QStringLiteral("SSL / implicit TLS"), 2}, {QStringLiteral("SSL / explicit TLS"), 3}}));
     for (const auto &[caption, ordinal] : list)
         EXPECT_EQ(EmailConnSecurityToInt(IntToEmailConnSecurity(int(ordinal))), ordinal) << caption.toStdString();
 

@@ -1,11 +1,11 @@
 #include "mail/engine/ExtEmailMessage.h"
+#include "foundation/threads/StdThreadPool.h"
 #include "mail/engine/ClassEmailTableCode.h"
 #include "mail/engine/ClassSendEmailAccountRecord.h"
 #include "mail/engine/ExtIndyRoutines.h"
 #include "mail/engine/HtmlRoutines.h"
 #include "testsupport/TestHelpers.h"
 #include "testsupport/TestHttpServer.h"
-#include "foundation/threads/StdThreadPool.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -313,13 +313,15 @@ TEST(ExtIndyRoutines, DownloadFollowsRedirectsAndReportsEveryFailureAsText)
     });
 
     QString error = QStringLiteral("stale");
-    std::unique_ptr<QIODevice> stream = DownloadUrlToMemoryStream(server.Url(QStringLiteral("/logo")), false, 5000, error);
+    std::unique_ptr<QIODevice> stream
+        = DownloadUrlToMemoryStream(server.Url(QStringLiteral("/logo")), false, 5000, error);
     ASSERT_TRUE(stream);
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(stream->readAll(), picture);
 
     const test::TestCertificate certificate = test::TestCertificate::SelfSigned({}, {QStringLiteral("127.0.0.1")});
-    test::TestHttpServer untrusted([](const test::TestHttpRequest &) { return test::TestHttpResponse {}; }, &certificate);
+    test::TestHttpServer untrusted(
+        [](const test::TestHttpRequest &) { return test::TestHttpResponse {}; }, &certificate);
     const struct {
         QString Url;
         const char *Expected;

@@ -8,14 +8,14 @@
 #include "mail/engine/ExtEmailMessage.h"
 #include "mail/engine/SystemMessageMail.h"
 #include "mail/engine/tests/MailSendDbTestSupport.h"
-#include "testsupport/PrintQt.h"
-#include "testsupport/TestHelpers.h"
-#include "sql/session/SQL_FrameWorkSession.h"
-#include "testsupport/TestSmtpScript.h"
 #include "security/ClassDBC_UserActions.h"
 #include "security/ClassDBC_Users.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/SystemEmailMessages.h"
+#include "sql/session/SQL_FrameWorkSession.h"
+#include "testsupport/PrintQt.h"
+#include "testsupport/TestHelpers.h"
+#include "testsupport/TestSmtpScript.h"
 
 #include <gtest/gtest.h>
 
@@ -280,9 +280,10 @@ TEST_F(OutgoingEmailsDb, APostedAuditRecordMailsItsSubscribersThroughTheQueue)
     }
     TSQL_FrameWorkSession session(*FFrameWork, uioGUI); // nobody logged in: Ann is not the actor
 
-    TDBC_UserActionRecord::Post(TDBC_UserActionRecord::Prepare(FFrameWork.get(), TUserActionType::uatCreate,
-                                    taeCustomer, 5, session.GetSessionMutex(),
-                                    [](TUserActionType, TUserActionEntityType, qint64) { return QStringLiteral("Watcher"); }),
+    TDBC_UserActionRecord::Post(
+        TDBC_UserActionRecord::Prepare(FFrameWork.get(), TUserActionType::uatCreate, taeCustomer, 5,
+            session.GetSessionMutex(),
+            [](TUserActionType, TUserActionEntityType, qint64) { return QStringLiteral("Watcher"); }),
         nullptr, nullptr);
     FFrameWork->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
 
