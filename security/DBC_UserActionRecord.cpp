@@ -655,7 +655,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
         = [](const QString &AText) { return MakeHtmlHeading(HtmlEscapeMailText(AText)); };
     const TUserActionTextTransformation bold
         = [](const QString &AText) { return MakeHtmlBold(HtmlEscapeMailText(AText)); };
-    TEmailMacroManager macros;
+    TSystemEmailMacroManager macros;
 
     // The blocks that quote the action's rich texts; each places its macro.
     const auto entityBlock
@@ -666,7 +666,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
         const QString description = ARelatedItem.ID == FUserActionEntityID && !ARelatedItem.Description.isEmpty()
             ? ARelatedItem.Description
             : factory.GetDescription(AEntityType, FUserActionEntityID, true, true);
-        macros.Add(TEmailMacro::Create(AMacroName, AInfo));
+        macros.Add(TSystemEmailMacro::Create(AMacroName, AInfo));
         return kRuleLine
             + FormatUserActionEntityLink(
                 AKind, TStdStringCutter::ToCaptionCase(description, true), reference, heading, FUserActionEntityID)
@@ -679,7 +679,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
     if (FUserActionEntityType == taeProblem && FUserActionEntityID != 0 && !FProblemInfo.IsBlank()) {
         const QString description = factory.GetDescription(etProblem, FUserActionEntityID, false, false);
         if (!description.isEmpty()) {
-            macros.Add(TEmailMacro::Create(QStringLiteral("PROBLEM_INFO"), FProblemInfo));
+            macros.Add(TSystemEmailMacro::Create(QStringLiteral("PROBLEM_INFO"), FProblemInfo));
             problemBlock = kRuleLine
                 + FormatUserActionEntityLink(taeProblem, description, reference, heading, FUserActionEntityID)
                 + QStringLiteral("<br>\r\n#PROBLEM_INFO#");
@@ -687,7 +687,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
     }
     QString noteBlock;
     if (!FNote.IsBlank()) {
-        macros.Add(TEmailMacro::Create(QStringLiteral("NOTE"), FNote));
+        macros.Add(TSystemEmailMacro::Create(QStringLiteral("NOTE"), FNote));
         noteBlock = kRuleLine + MakeHtmlHeading(QStringLiteral("Note")) + QStringLiteral("<br>\r\n#NOTE#");
     }
 
@@ -728,11 +728,11 @@ void TDBC_UserActionRecord::SendNotificationMails(
         composed.push_back({subject, body, FormatEmailAddress(entry.UserName, entry.UserEmail)});
     }
 
-    TExtEmailMessageList messages;
+    TSystemEmailMessageList messages;
     for (const TComposed &mail : composed) {
         try {
-            macros.Add(TEmailMacro::Create(QStringLiteral("SYSTEM_MESSAGE"), mail.Body, QString()));
-            std::unique_ptr<TExtEmailMessage> message = TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
+            macros.Add(TSystemEmailMacro::Create(QStringLiteral("SYSTEM_MESSAGE"), mail.Body, QString()));
+            std::unique_ptr<TSystemEmailMessage> message = TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
                 factory, QStringLiteral("SystemMessageEmailTemplate"), mail.EmailRecipientsText);
             macros.ApplyToEmailTemplate(*message);
             // The subject is set after the macros are applied: it is plain data and never expands one.
@@ -752,7 +752,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
     if (!scheduler)
         throw Exception(QStringLiteral("Notification e-mails cannot be sent: the session has no e-mail sending "
                                        "system. Check the outgoing e-mail settings."));
-    scheduler->ScheduleEmailList(std::move(messages), false, AThread);
+    scheduler->ScheduleSystemEmailList(std::move(messages), false, AThread);
 }
 
 } // namespace bcv

@@ -4,16 +4,17 @@
 #include "sql/driver/SQL_Core.h"
 
 #include <QStringList>
+#include <QTextDocument>
 
 namespace bcv {
 
-TEmailMacro TEmailMacro::Create(
+TSystemEmailMacro TSystemEmailMacro::Create(
     const QString &AMacroName, const QString &AMacroHtmlValue, const QString &AMacroPlainValue)
 {
     return {AMacroName, AMacroHtmlValue, AMacroPlainValue};
 }
 
-TEmailMacro TEmailMacro::Create(const QString &AMacroName, const TExtRichText &AMacroRichValue)
+TSystemEmailMacro TSystemEmailMacro::Create(const QString &AMacroName, const TExtRichText &AMacroRichValue)
 {
     QString html = HtmlEscapeMailText(AMacroRichValue.PlainText);
     html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
@@ -22,9 +23,9 @@ TEmailMacro TEmailMacro::Create(const QString &AMacroName, const TExtRichText &A
     return {AMacroName, html, AMacroRichValue.PlainText};
 }
 
-void TEmailMacroManager::Add(const TEmailMacro &AMacro)
+void TSystemEmailMacroManager::Add(const TSystemEmailMacro &AMacro)
 {
-    for (TEmailMacro &macro : FMacros)
+    for (TSystemEmailMacro &macro : FMacros)
         if (macro.Name == AMacro.Name) {
             macro = AMacro;
             return;
@@ -34,7 +35,7 @@ void TEmailMacroManager::Add(const TEmailMacro &AMacro)
 
 namespace {
 
-QString Expand(const std::vector<TEmailMacro> &AMacros, const QString &AText, bool AHtml, QStringList &AInside)
+QString Expand(const std::vector<TSystemEmailMacro> &AMacros, const QString &AText, bool AHtml, QStringList &AInside)
 {
     QString result;
     result.reserve(AText.size());
@@ -48,8 +49,8 @@ QString Expand(const std::vector<TEmailMacro> &AMacros, const QString &AText, bo
         }
         result += QStringView(AText).mid(pos, open - pos);
         const QString name = AText.mid(open + 1, close - open - 1);
-        const TEmailMacro *found = nullptr;
-        for (const TEmailMacro &macro : AMacros)
+        const TSystemEmailMacro *found = nullptr;
+        for (const TSystemEmailMacro &macro : AMacros)
             if (macro.Name == name)
                 found = &macro;
         if (!found || AInside.contains(name)) {
@@ -68,30 +69,37 @@ QString Expand(const std::vector<TEmailMacro> &AMacros, const QString &AText, bo
 
 } // namespace
 
-void TEmailMacroManager::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage) const
+void TSystemEmailMacroManager::ApplyToEmailTemplate(TSystemEmailMessage &AEmailMessage) const
 {
     QStringList inside;
     AEmailMessage.Subject = Expand(FMacros, AEmailMessage.Subject, false, inside);
     AEmailMessage.HtmlBody = Expand(FMacros, AEmailMessage.HtmlBody, true, inside);
 }
 
-std::unique_ptr<TExtEmailMessage> TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
+std::unique_ptr<TSystemEmailMessage> TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
     TSQL_Core &ASQL_Core, const QString &ATemplateName, const QString &AEmailRecipientsText)
 {
-    std::unique_ptr<TExtEmailMessage> message;
+    std::unique_ptr<TSystemEmailMessage> message;
     const TSQL_Parameter name {QStringLiteral("NAME"), Variant(ATemplateName), ftWideString, {}};
-    ASQL_Core.sqlIterate(TSQL_Parameters {QStringLiteral("SELECT [EMT_SUBJECT], [EMT_BODY] FROM [TT_EMAIL_TEMPLATES] "
+    ASQL_Core.sqlIterate(TSQL_Parameters {QStringLiteral("SELECT [EMT_SUBJECT], [EMT_BODY], [EMT_BODY_RTF] FROM "
+                                                         "[TT_EMAIL_TEMPLATES] "
                                                          "WHERE [EMT_NAME] = :NAME AND ([EMT_DELETED] IS NULL OR "
                                                          "[EMT_DELETED] = 0) ORDER BY [EMT_ID]"),
                              {name}},
         [&message](TSQL_Query &AQuery) {
             if (message)
                 return;
-            message = std::make_unique<TExtEmailMessage>();
+            message = std::make_unique<TSystemEmailMessage>();
             const Variant subject = AQuery.FieldByName(QStringLiteral("EMT_SUBJECT")).Value();
             const Variant body = AQuery.FieldByName(QStringLiteral("EMT_BODY")).Value();
+            TExtRichText richBody;
+            richBody.RichTextZip = AQuery.FieldByName(QStringLiteral("EMT_BODY_RTF")).Value();
             message->Subject = subject.IsNull() ? QString() : subject.ToString();
-            message->HtmlBody = body.IsNull() ? QString() : body.ToString();
+            // A template written in the editor keeps its formatted body as rich text.
+            if (richBody.HasRichText())
+                message->HtmlBody = richBody.CreateReportHelper()->Document().toHtml();
+            else
+                message->HtmlBody = body.IsNull() ? QString() : body.ToString();
         });
     if (!message)
         throw Exception(QStringLiteral("The e-mail template \"") + ATemplateName

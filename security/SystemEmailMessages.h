@@ -15,9 +15,7 @@ class TSQL_Core;
 class TStdPooledThread;
 
 /// A composed system message: a plain-text subject, an HTML body and the recipients in header form. A
-/// value type used by one thread at a time. Named apart from the e-mail engine's message object
-/// (mail/engine/ExtEmailMessage.h) so that a program linking both has one definition of each; the two
-/// headers are not included together until the audit mails move onto the engine's object.
+/// value type used by one thread at a time; the scheduler of the session turns it into a full message.
 struct TSystemEmailMessage {
     QString Subject;
     QString HtmlBody;
@@ -25,10 +23,9 @@ struct TSystemEmailMessage {
 
     void SetSubject(const QString &ASubject) { Subject = ASubject; }
 };
-using TExtEmailMessage = TSystemEmailMessage;
 
 /// Messages owned by the list.
-using TExtEmailMessageList = std::vector<std::unique_ptr<TExtEmailMessage>>;
+using TSystemEmailMessageList = std::vector<std::unique_ptr<TSystemEmailMessage>>;
 
 /// One macro, written in templates as its name between two "#" signs ("#TASK_INFO#"). The HTML value
 /// goes into HTML bodies as it is (the maker escapes what it puts in), the plain value into subjects.
@@ -45,44 +42,45 @@ struct TSystemEmailMacro {
     /// for bodies, unchanged for subjects.
     static TSystemEmailMacro Create(const QString &AMacroName, const TExtRichText &AMacroRichValue);
 };
-using TEmailMacro = TSystemEmailMacro;
 
 /// The macros of one set of messages. One thread at a time; throws nothing.
 class TSystemEmailMacroManager
 {
 public:
     /// Adds the macro, replacing one of the same name.
-    void Add(const TEmailMacro &AMacro);
+    void Add(const TSystemEmailMacro &AMacro);
     /// Replaces every "#NAME#" of a held macro in the subject (plain values) and the body (HTML values).
     /// A value is itself searched for macros (a composed message places the blocks it quotes), except for
     /// the macros it is already inside of, so a macro never expands into itself. Unknown names stay as
     /// written. Data texts put into values go through HtmlEscapeMailText, which leaves no "#".
-    void ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage) const;
+    void ApplyToEmailTemplate(TSystemEmailMessage &AEmailMessage) const;
 
 private:
-    std::vector<TEmailMacro> FMacros;
+    std::vector<TSystemEmailMacro> FMacros;
 };
-using TEmailMacroManager = TSystemEmailMacroManager;
 
 /// Implemented by the working send-e-mail system of a session (the TSendEmailSystem the framework object
-/// makes for it); the base TSendEmailSystem sends nothing and does not implement it.
+/// makes for it, installed by the e-mail engine); the base TSendEmailSystem sends nothing and does not
+/// implement it.
 class ISendEmailScheduler
 {
 public:
     virtual ~ISendEmailScheduler() = default;
     /// Queues the messages (taken over) for sending: at once, or on the next day. AThread is the caller's
     /// worker or nullptr. Any thread. Raises when they cannot be queued.
-    virtual void ScheduleEmailList(TExtEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread)
+    virtual void ScheduleSystemEmailList(
+        TSystemEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread)
         = 0;
 };
 
 /// Builds messages from the e-mail templates of the database.
 struct TSendEmailSystemHelper {
     /// A new message (owned by the caller) with the subject and HTML body of the template of that name
-    /// (TT_EMAIL_TEMPLATES, not deleted) and the recipients. Raises "The e-mail template "NAME" was not
+    /// (TT_EMAIL_TEMPLATES, not deleted: its rich text as HTML, else EMT_BODY as it stands) and the
+    /// recipients. Raises "The e-mail template "NAME" was not
     /// found. Restore it among the e-mail templates." when there is none, and what the query raises. Any
     /// thread that may use the connection.
-    static std::unique_ptr<TExtEmailMessage> CreateEmailMessageBasedOnTemplate(
+    static std::unique_ptr<TSystemEmailMessage> CreateEmailMessageBasedOnTemplate(
         TSQL_Core &ASQL_Core, const QString &ATemplateName, const QString &AEmailRecipientsText);
 };
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QUrl>
 #include <algorithm>
 #include <curl/curl.h>
 #include <exception>
@@ -395,6 +396,48 @@ void TMyHttp::DoGet()
     FRequestMethod = QStringLiteral("GET");
     FPostContent.clear();
     DoRequest();
+    if (FMaxRedirects == 0)
+        return;
+    bool secure = FUrlParts.Scheme == QLatin1String("https");
+    for (int followed = 0;; ++followed) {
+        const QString location = RedirectLocation();
+        if (location.isEmpty())
+            return;
+        const QString from = FUrlParts.Url();
+        if (followed >= FMaxRedirects)
+            throw Exception(
+                QStringLiteral("Too many redirects (more than %1) from \"%2\"").arg(FMaxRedirects).arg(from));
+        const QUrl target = QUrl(from).resolved(QUrl(location, QUrl::TolerantMode));
+        const QString scheme = target.scheme().toLower();
+        if (!target.isValid() || !(scheme == QLatin1String("https") || (scheme == QLatin1String("http") && !secure)))
+            throw Exception(QStringLiteral("Redirect refused from \"%1\" to \"%2\": a download is redirected to https "
+                                           "only, or to http while it has not used https")
+                                .arg(from, location));
+        secure = secure || scheme == QLatin1String("https");
+        const QString next = target.toString(QUrl::FullyEncoded);
+        Log(QStringLiteral("Redirected to ") + next);
+        CrackURL(next, FUrlParts);
+        DoRequest();
+    }
+}
+
+QString TMyHttp::RedirectLocation() const
+{
+    const int code = GetResponseCode();
+    if (code != 301 && code != 302 && code != 303 && code != 307 && code != 308)
+        return QString();
+    QString location;
+    for (const QString &line : FResponseHeaders) {
+        if (line.startsWith(QLatin1String("Location:"), Qt::CaseInsensitive))
+            location = line.mid(9).trimmed();
+    }
+    return location;
+}
+
+void TMyHttp::SetTimeouts(int connectMilliseconds, int readMilliseconds)
+{
+    FConnectTimeoutMs = qMax(0, connectMilliseconds);
+    FReadTimeoutSeconds = readMilliseconds > 0 ? qMax(1, (readMilliseconds + 999) / 1000) : 0;
 }
 
 void TMyHttp::DoPost()
@@ -534,9 +577,11 @@ void TMyHttp::DoRequest()
         curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    curl_easy_setopt(
+        handle, CURLOPT_CONNECTTIMEOUT_MS, FConnectTimeoutMs > 0 ? FConnectTimeoutMs : ConnectTimeoutSeconds * 1000);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, StalledTransferSeconds);
+    curl_easy_setopt(
+        handle, CURLOPT_LOW_SPEED_TIME, FReadTimeoutSeconds > 0 ? FReadTimeoutSeconds : StalledTransferSeconds);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);

@@ -59,9 +59,9 @@ using TMyHttpDownloadProgressEvent = std::function<void(qint64 value, qint64 tot
 /// One HTTP request at a time, blocking the calling thread; the object belongs to the thread that
 /// uses it, and its events are called on that thread. TLS is used for "https" URLs with the server's
 /// certificate and host name verified against the system's authorities (or the certificates given
-/// to SetTrustedCertificates). Redirects are not followed: the caller sees the 3xx response. A
-/// status other than 200 is not an error. Every failed request raises bcv::Exception; cookies and
-/// request headers stay across requests.
+/// to SetTrustedCertificates). Redirects are not followed unless SetMaxRedirects allows them: the
+/// caller then sees the 3xx response. A status other than 200 is not an error. Every failed request
+/// raises bcv::Exception; cookies and request headers stay across requests.
 class TMyHttp
 {
 public:
@@ -76,8 +76,18 @@ public:
     void SetURL(const QString &url);
 
     /// Requests the URL with GET (clearing the post content) or POST (the post content as UTF-8).
+    /// A GET follows redirects (301, 302, 303, 307, 308 with a Location) up to MaxRedirects, each as a
+    /// new GET whose URL GetURL then gives: to https only, or also to http while no URL of the chain was
+    /// https. Raises "Too many redirects …" past the limit and "Redirect refused …" for a refused target.
     void DoGet();
     void DoPost();
+
+    /// Redirects a GET follows; 0 (the default) follows none.
+    int MaxRedirects() const { return FMaxRedirects; }
+    void SetMaxRedirects(int value) { FMaxRedirects = qMax(0, value); }
+    /// Milliseconds allowed for connecting and for a read that receives nothing (whole seconds, at
+    /// least one); 0 keeps the default of 60 s.
+    void SetTimeouts(int connectMilliseconds, int readMilliseconds);
 
     QString PostContent() const { return FPostContent; }
     void SetPostContent(const QString &value) { FPostContent = value; }
@@ -131,6 +141,8 @@ private:
     struct Transfer;
 
     void DoRequest();
+    /// The redirect target of the last response, or empty when it is not a redirect.
+    QString RedirectLocation() const;
     void Log(const QString &message) const;
     QString RequestHeaderValue(const QString &name) const;
 
@@ -150,6 +162,9 @@ private:
     TMyHttpLogEvent FOnLogEvent;
     TMyHttpAbortCheckEvent FOnAbortCheckEvent;
     TMyHttpDownloadProgressEvent FOnDownloadProgressEvent;
+    int FMaxRedirects = 0;
+    long FConnectTimeoutMs = 0;
+    long FReadTimeoutSeconds = 0;
 };
 
 } // namespace bcv

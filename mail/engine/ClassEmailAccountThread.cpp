@@ -23,8 +23,10 @@ QString EmailAccountThreadName(qint64 AEmailAccountRecordID)
 TEmailAccountThread::TEmailAccountThread(const QString &AThreadName, TNamedWinThreadPool *AThreadPool, bool AUseDBCMT,
     std::unique_ptr<TEmailAccountRecord> AEmailAccountRecord, qint64 AEmailAccountRecordID,
     TMailReceiveEmailSystem *AReceiveEmailSystem)
-    : TNamedWinPooledThread(AThreadName, AThreadPool), FReceiveEmailSystem(AReceiveEmailSystem),
-      FEmailAccountRecordID(AEmailAccountRecordID), FEmailAccountRecord(std::move(AEmailAccountRecord)),
+    : TNamedWinPooledThread(AThreadName, AThreadPool),
+      FReceiveEmailSystem(AReceiveEmailSystem),
+      FEmailAccountRecordID(AEmailAccountRecordID),
+      FEmailAccountRecord(std::move(AEmailAccountRecord)),
       FUseDBCMT(AUseDBCMT)
 {
     ++FReceiveEmailSystem->FReceiveThreadCount;
@@ -222,12 +224,11 @@ bool TEmailAccountThread::StoreReceivedEmail(
             = TDBC_SyncedEmailRecord::CreateFromEmailMessage(factory, message, true);
         {
             std::lock_guard guard(FEmailAccountRecordLock);
-            const auto textOrNull = [](const QString &AText) {
-                return AText.isEmpty() ? Variant::Null() : Variant(AText);
-            };
+            const auto textOrNull
+                = [](const QString &AText) { return AText.isEmpty() ? Variant::Null() : Variant(AText); };
             TServerTimeManager &time = *factory.ServerTimeManager();
-            row->SetValueByIndex(emails.IDX_EE_TIMESTAMP,
-                Variant::FromDateTime(time.GetNowDateTime(TServerTimeManager::dtvServerTZ)));
+            row->SetValueByIndex(
+                emails.IDX_EE_TIMESTAMP, Variant::FromDateTime(time.GetNowDateTime(TServerTimeManager::dtvServerTZ)));
             row->SetValueByIndex(emails.IDX_EE_MESSAGE_SEND_TIMESTAMP_UTC, sendTime);
             row->SetValueByIndex(emails.IDX_EE_MAILBOX_NAME, textOrNull(AMailboxName.trimmed()));
             row->SetValueByIndex(
@@ -271,11 +272,10 @@ bool TEmailAccountThread::StoreReceivedEmail(
 void TEmailAccountThread::ReportStoreError(const QString &AMsgID, const std::exception_ptr &AError, bool ASaved)
 {
     FReceiveEmailSystem->AddToBadMsgIdList(AMsgID);
-    FReceiveEmailSystem->LogError(
-        JoinSentences(QStringLiteral("Error processing the email message with MsgID=%1: %2")
-                          .arg(AMsgID, TextToSingleLine(ExceptionMessage(AError))),
-            QStringLiteral("Saved=%1, Mapped=0").arg(ASaved ? QStringLiteral("-1") : QStringLiteral("0")),
-            QStringLiteral(" ")));
+    FReceiveEmailSystem->LogError(JoinSentences(QStringLiteral("Error processing the email message with MsgID=%1: %2")
+                                                    .arg(AMsgID, TextToSingleLine(ExceptionMessage(AError))),
+        QStringLiteral("Saved=%1, Mapped=0").arg(ASaved ? QStringLiteral("-1") : QStringLiteral("0")),
+        QStringLiteral(" ")));
 }
 
 // ---- POP3
@@ -283,8 +283,8 @@ void TEmailAccountThread::ReportStoreError(const QString &AMsgID, const std::exc
 TPop3AccountThread::TPop3AccountThread(const QString &AThreadName, TNamedWinThreadPool *AThreadPool,
     std::unique_ptr<TEmailAccountRecord> AEmailAccountRecord, qint64 AEmailAccountRecordID,
     TMailReceiveEmailSystem *AReceiveEmailSystem)
-    : TEmailAccountThread(AThreadName, AThreadPool, true, std::move(AEmailAccountRecord), AEmailAccountRecordID,
-          AReceiveEmailSystem)
+    : TEmailAccountThread(
+        AThreadName, AThreadPool, true, std::move(AEmailAccountRecord), AEmailAccountRecordID, AReceiveEmailSystem)
 { }
 
 TPop3AccountThread::~TPop3AccountThread() = default;
@@ -302,7 +302,8 @@ void TPop3AccountThread::DisconnectFromServer()
 void TPop3AccountThread::Execute()
 {
     while (!IsAborted()) {
-        if (!CheckAccountForPass(TEmailReceiveServerPortType::rptPOP3, QStringLiteral("Account is not POP3 - exitting")))
+        if (!CheckAccountForPass(
+                TEmailReceiveServerPortType::rptPOP3, QStringLiteral("Account is not POP3 - exitting")))
             return;
         if (!ConnectToServer())
             return;

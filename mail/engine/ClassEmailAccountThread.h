@@ -44,10 +44,11 @@ public:
 
     /// Stores a fetched message as a row of EE_EMAILS under the pair's Message-ID. Never raises; true
     /// when the row was stored. A failure puts the id on the bad list.
-    bool StoreReceivedEmail(TMimeMessage &AIdMessage, const QString &AMailboxName, const TIdMessageIdPair &AMessageIdPair);
+    bool StoreReceivedEmail(
+        TMimeMessage &AIdMessage, const QString &AMailboxName, const TIdMessageIdPair &AMessageIdPair);
     /// The same for the message's bytes; bytes that hold no message count as a failure to store.
-    bool StoreReceivedEmail(const QByteArray &AMessageBytes, const QString &AMailboxName,
-        const TIdMessageIdPair &AMessageIdPair);
+    bool StoreReceivedEmail(
+        const QByteArray &AMessageBytes, const QString &AMailboxName, const TIdMessageIdPair &AMessageIdPair);
 
     void LogAccountStatus(const QString &AMessage) const;
     void LogAccountError(const QString &AMessage) const;

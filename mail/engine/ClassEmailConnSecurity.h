@@ -2,4 +2,12 @@
 // layer's (sql/session/EmailEngineServices.h), which the input controls below the engine use as well.
 #pragma once
 
+#include "datacache/StatusEnumeration.h"
 #include "sql/session/EmailEngineServices.h"
+
+namespace bcv {
+
+/// Replaces the pick list by every caption with its ordinal as its value, in ordinal order.
+void FillEmailConnSecurityList(TStringObjectList &AList);
+
+} // namespace bcv

@@ -33,8 +33,7 @@ TSQL_FrameWorkSession &SessionOf(const ISQL_FrameWorkSessionMutexPtr &ASessionMu
 } // namespace
 
 TEmailNotification::TEmailNotification(ISQL_FrameWorkSessionMutexPtr ASessionMutex, TStdPooledThread *AThread)
-    : FSessionMutex(std::move(ASessionMutex))
-    , FThread(AThread)
+    : FSessionMutex(std::move(ASessionMutex)), FThread(AThread)
 {
     TDBC_Factory *factory = nullptr;
     try {
@@ -69,7 +68,8 @@ std::unique_ptr<TEmailNotification> TEmailNotification::PrepareForCustomer(const
         return result;
     }
     try {
-        IDBC_CacheRecord<TDBC_CustomerRecord> customer = n.Factory().GetDBC<TDBC_Customers>()->GetRecordIntf(ACustomerID);
+        IDBC_CacheRecord<TDBC_CustomerRecord> customer
+            = n.Factory().GetDBC<TDBC_Customers>()->GetRecordIntf(ACustomerID);
         if (!customer) {
             n.FErrorMessage = QStringLiteral("The CustomerID=%1 is invalid").arg(ACustomerID);
             return result;
@@ -124,7 +124,8 @@ void TEmailNotification::LoadEmailTemplate(const QString &AEmailTemplateName, qi
     }
 }
 
-TEmailNotification &TEmailNotification::SetCustomEmailTemplate(const TCustomEmailTemplateGetter &ACustomEmailTemplateGetter)
+TEmailNotification &TEmailNotification::SetCustomEmailTemplate(
+    const TCustomEmailTemplateGetter &ACustomEmailTemplateGetter)
 {
     try {
         TExtRichText body;

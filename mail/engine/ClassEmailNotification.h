@@ -38,8 +38,8 @@ public:
     /// A notification to the client from the template of that name for the client's office; AAttachments
     /// (not owned, may be null) must live until Send. Problems: "There is no CustomerID", "The CustomerID=N
     /// is invalid", "Client NAME does not have any email addresses", "Email template not found: "NAME"".
-    static std::unique_ptr<TEmailNotification> PrepareForCustomer(const QString &AEmailTemplateName,
-        qint64 ACustomerID, const TDBC_DocumentRecordList *AAttachments, ISQL_FrameWorkSessionMutexPtr ASessionMutex,
+    static std::unique_ptr<TEmailNotification> PrepareForCustomer(const QString &AEmailTemplateName, qint64 ACustomerID,
+        const TDBC_DocumentRecordList *AAttachments, ISQL_FrameWorkSessionMutexPtr ASessionMutex,
         TStdPooledThread *AThread);
 
     /// Asks the getter for a body and subject of the caller's own; its failures are swallowed.

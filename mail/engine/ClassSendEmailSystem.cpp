@@ -180,6 +180,27 @@ void TMailSendEmailSystem::ScheduleEmailList(TExtEmailMessageList AEmailList, bo
     }
 }
 
+void TMailSendEmailSystem::ScheduleSystemEmailList(
+    TSystemEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread)
+{
+    TDBC_OutgoingEmails *queue = OutgoingEmails();
+    TExtEmailMessageList messages;
+    messages.reserve(AEmailList.size());
+    for (const std::unique_ptr<TSystemEmailMessage> &system : AEmailList) {
+        if (!system)
+            continue;
+        auto message = std::make_unique<TExtEmailMessage>();
+        message->SetHtmlBody(system->HtmlBody);
+        message->SetSubject(system->Subject);
+        message->SetToRecipients(system->Recipients);
+        // From the default outgoing settings, on behalf of the session's user.
+        if (queue)
+            queue->SetSender(0, Session().GetCurrentUserID(), *message);
+        messages.push_back(std::move(message));
+    }
+    ScheduleEmailList(std::move(messages), AScheduleNextDay, AThread);
+}
+
 void TMailSendEmailSystem::ScheduleNextDay(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread)
 {
     TDBC_Factory *factory = Factory();

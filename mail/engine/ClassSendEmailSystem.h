@@ -4,6 +4,7 @@
 
 #include "foundation/core/DateTime.h"
 #include "platform/mailnet/SmtpClient.h"
+#include "security/SystemEmailMessages.h"
 #include "sql/session/EmailEngineServices.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ class TStdPooledThread;
 /// Messages owned by the list.
 using TExtEmailMessageList = std::vector<std::unique_ptr<TExtEmailMessage>>;
 
-class TMailSendEmailSystem : public TSendEmailSystem
+class TMailSendEmailSystem : public TSendEmailSystem, public ISendEmailScheduler
 {
 public:
     using TSendEmailSystem::TSendEmailSystem;
@@ -59,6 +60,11 @@ public:
     /// "There are no emails to send in TSendEmailSystem.SendEmailList" for an empty list; a failure for one
     /// message is stored as its error (and reported) and the rest go on.
     void ScheduleEmailList(TExtEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread);
+    /// The system messages (audit notifications) as messages of their own, with the HTML body, the subject,
+    /// the recipients and the sender of the default outgoing settings for the session's user, scheduled
+    /// like ScheduleEmailList.
+    void ScheduleSystemEmailList(
+        TSystemEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread) override;
     /// Writes the message (with body) to the unsent-mail table for the next business day at 09:00; inserted
     /// at once with AThread, else forked. Nothing when not connected.
     void ScheduleNextDay(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread);

@@ -1,7 +1,9 @@
 #include "mail/engine/ExtEmailMessage.h"
 
+#include "foundation/core/Exception.h"
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/text/TextRoutines.h"
+#include "foundation/threads/StdThreadPool.h"
 #include "mail/engine/ExtIndyRoutines.h"
 #include "mail/engine/HtmlRoutines.h"
 #include "platform/mailnet/SmtpClient.h"
@@ -73,6 +75,87 @@ void RemoveAddresses(TMimeAddressList &list, const QStringList &addresses)
 TExtEmailMessage::TExtEmailMessage() = default;
 
 TExtEmailMessage::TExtEmailMessage(TMimeMessage AIdMessage) : FIdMessage(std::move(AIdMessage)) { }
+
+TExtEmailMessage::~TExtEmailMessage() = default;
+
+TStdThreadPool &TExtEmailMessage::CreateImageThreadPool(TStdWinSynchronizer *ASynchronizer)
+{
+    if (FImageThreadPool)
+        throw Exception(QStringLiteral("A picture conversion is already running for this message"));
+    FImageThreadPool = std::make_unique<TStdThreadPool>(ASynchronizer);
+    return *FImageThreadPool;
+}
+
+void TExtEmailMessage::FreeImageThreadPool()
+{
+    if (!FImageThreadPool)
+        return;
+    FImageThreadPool->WaitForThreads();
+    FImageThreadPool.reset();
+}
+
+void TExtEmailMessage::RequestImageAsync(const QString &ASrc, TImageReceivedProc AOnReceived)
+{
+    if (!FImageThreadPool)
+        throw Exception(QStringLiteral("Pictures cannot be downloaded: no picture conversion is running"));
+    CacheWaitingImage(ASrc);
+    const bool ssl = ASrc.startsWith(QLatin1String("https://"));
+    FImageThreadPool->Fork([this, ASrc, ssl, AOnReceived = std::move(AOnReceived)](TStdPooledThread *AThread) {
+        try {
+            if (AThread->IsAborted())
+                return;
+            QString error;
+            const std::unique_ptr<QIODevice> stream = DownloadUrlToMemoryStream(ASrc, ssl, 1000, error);
+            if (!stream || AThread->IsAborted())
+                return;
+            const QByteArray data = stream->readAll();
+            AThread->Synchronize([&] {
+                ReplaceCachedImage(ASrc, data);
+                if (AOnReceived)
+                    AOnReceived(ASrc, data);
+            });
+        } catch (...) {
+            // A picture that cannot be had keeps its waiting mark; it never fails the conversion.
+        }
+    });
+}
+
+std::optional<QByteArray> TExtEmailMessage::GetCachedImage(const QString &ASrc) const
+{
+    const auto it = FImageCache.constFind(ASrc);
+    return it == FImageCache.constEnd() ? std::nullopt : *it;
+}
+
+bool TExtEmailMessage::IsImageWaiting(const QString &ASrc) const
+{
+    const auto it = FImageCache.constFind(ASrc);
+    return it != FImageCache.constEnd() && !it->has_value();
+}
+
+bool TExtEmailMessage::ReplaceCachedImage(const QString &ASrc, const QByteArray &AData)
+{
+    const auto it = FImageCache.find(ASrc);
+    if (it == FImageCache.end())
+        return false;
+    *it = AData;
+    return true;
+}
+
+void TExtEmailMessage::CacheImage(const QString &ASrc, const QByteArray &AData)
+{
+    FImageCache.insert(ASrc, AData);
+}
+
+void TExtEmailMessage::CacheWaitingImage(const QString &ASrc)
+{
+    FImageCache.insert(ASrc, std::nullopt);
+}
+
+void TExtEmailMessage::ClearImageCache()
+{
+    FImageCache.clear();
+    FBadImages.clear();
+}
 
 std::unique_ptr<TExtEmailMessage> TExtEmailMessage::GetCopy()
 {

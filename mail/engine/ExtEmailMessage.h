@@ -8,12 +8,18 @@
 #include "platform/mime/MimeMessage.h"
 
 #include <QIODevice>
+#include <QMap>
+#include <QSet>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace bcv {
 
 class TSmtpClient;
+class TStdThreadPool;
+class TStdWinSynchronizer;
 
 /// Belongs to one thread at a time; not copyable (GetCopy makes an independent copy). Attachments are
 /// always held in memory. The document records reach attachments through GetIdMessage() (parts with
@@ -22,6 +28,12 @@ class TExtEmailMessage
 {
 public:
     enum class TImageLocation { ilAttachment, ilSource };
+    /// Supplies the "cid:" pictures of a conversion into rich text: called with the whole source as
+    /// AttachmentId, it fills the content type and bytes and returns true, or returns false for none.
+    using TOnCustomGetAttachmentProc
+        = std::function<bool(const QString &AttachmentId, QString &ContentType, QByteArray &Data)>;
+    /// Called on the picture pool's synchroniser thread with a web picture that arrived.
+    using TImageReceivedProc = std::function<void(const QString &ASrc, const QByteArray &AData)>;
 
     /// An empty message ("text/plain", table code new).
     TExtEmailMessage();
@@ -29,6 +41,9 @@ public:
     explicit TExtEmailMessage(TMimeMessage AIdMessage);
     TExtEmailMessage(const TExtEmailMessage &) = delete;
     TExtEmailMessage &operator=(const TExtEmailMessage &) = delete;
+
+    /// Aborts and waits for a running picture pool.
+    ~TExtEmailMessage();
 
     /// A new message through one MIME round trip (after the attachment reordering) with the row
     /// identity, owner, error, account, template and times copied. The caller owns it.
@@ -136,6 +151,42 @@ public:
     void ClearFileAttachments();
     QString GetHeaderByName(const QString &AName) const;
 
+    // ---- Pictures of one conversion into rich text: a pool for web downloads and a cache of picture
+    // bytes by source text, with the sources that could not be loaded. The cache and the list are used
+    // on the pool's synchroniser thread only (the main thread); a copy of the message gets neither.
+
+    /// Creates the picture pool on the calling thread with ASynchronizer (see TStdThreadPool). Raises
+    /// "A picture conversion is already running for this message" when a pool exists.
+    TStdThreadPool &CreateImageThreadPool(TStdWinSynchronizer *ASynchronizer);
+    TStdThreadPool *ImageThreadPool() const { return FImageThreadPool.get(); }
+    /// Waits for the pool's downloads, serving their hand-overs meanwhile, and frees it. Nothing without one.
+    void FreeImageThreadPool();
+    /// Marks the source as waiting and downloads it on a worker of the pool (connect and read time-outs
+    /// of 1000 ms, TLS for "https://"). Unless the pool is aborted, the picture then replaces the mark in
+    /// the cache, when the source is still cached, and goes to AOnReceived (may be empty) on the
+    /// synchroniser's thread. A failed download leaves the mark. Raises without a pool.
+    void RequestImageAsync(const QString &ASrc, TImageReceivedProc AOnReceived);
+
+    /// The bytes cached for the source; none when it is not cached or still waiting for its download.
+    std::optional<QByteArray> GetCachedImage(const QString &ASrc) const;
+    /// The source has an entry, bytes or the waiting mark.
+    bool IsImageCached(const QString &ASrc) const { return FImageCache.contains(ASrc); }
+    bool IsImageWaiting(const QString &ASrc) const;
+    /// Puts the bytes in place of the source's entry; false (and nothing cached) when it had none.
+    bool ReplaceCachedImage(const QString &ASrc, const QByteArray &AData);
+    /// Adds or replaces the entry of the source.
+    void CacheImage(const QString &ASrc, const QByteArray &AData);
+    /// Caches the waiting mark of a download under the source.
+    void CacheWaitingImage(const QString &ASrc);
+    bool IsBadImage(const QString &ASrc) const { return FBadImages.contains(ASrc); }
+    void AddBadImage(const QString &ASrc) { FBadImages.insert(ASrc); }
+    void RemoveBadImage(const QString &ASrc) { FBadImages.remove(ASrc); }
+    /// Empties the cache and the list of bad sources.
+    void ClearImageCache();
+
+    /// Optional supplier of "cid:" pictures; not copied by GetCopy.
+    TOnCustomGetAttachmentProc OnGetAttachment;
+
     TMimeMessage &GetIdMessage() { return FIdMessage; }
     const TMimeMessage &GetIdMessage() const { return FIdMessage; }
 
@@ -157,6 +208,11 @@ private:
     bool FNeedToMoveAttachmentsToEndOfList = false;
     TEmailTableCode FEmailTableCode = TEmailTableCode::etcNew;
     qint64 FEmailMessageID = 0;
+    // Source text to bytes; none marks a download still running.
+    QMap<QString, std::optional<QByteArray>> FImageCache;
+    QSet<QString> FBadImages;
+    // Last: freed (aborted and waited for) before the cache its workers hand pictures to.
+    std::unique_ptr<TStdThreadPool> FImageThreadPool;
 };
 
 } // namespace bcv

@@ -1,7 +1,9 @@
 #include "mail/engine/ExtIndyRoutines.h"
 
 #include "foundation/core/DateTime.h"
+#include "foundation/core/Exception.h"
 #include "foundation/files/StdFileRoutines.h"
+#include "foundation/net/MyHttp.h"
 #include "mail/engine/HtmlRoutines.h"
 
 #include <QBuffer>
@@ -229,6 +231,40 @@ std::optional<TIdMessageAttachment> GetIdMessageAttachmentByContentID(
         if (part.Kind == TMimePartKind::Attachment && part.ContentID == AContentID)
             return TIdMessageAttachment {part.Data, part.ContentType};
     return std::nullopt;
+}
+
+void DownloadUrlToStream(const QString &AUrl, bool ASSL, int ATimeout, QString &AError, QIODevice &AStream)
+{
+    Q_UNUSED(ASSL);
+    AError.clear();
+    try {
+        TMyHttp http;
+        http.SetTimeouts(ATimeout, ATimeout);
+        http.SetMaxRedirects(kDownloadMaxRedirects);
+        http.SetURL(AUrl);
+        http.DoGet();
+        const int status = http.GetResponseCode();
+        if (status < 200 || status > 299) {
+            AError = http.GetResponseText();
+            return;
+        }
+        http.SaveResponseToStream(&AStream);
+    } catch (...) {
+        AError = ExceptionMessage(std::current_exception());
+        if (AError.isEmpty())
+            AError = QStringLiteral("Failed to download ") + AUrl;
+    }
+}
+
+std::unique_ptr<QIODevice> DownloadUrlToMemoryStream(const QString &AUrl, bool ASSL, int ATimeout, QString &AError)
+{
+    auto stream = std::make_unique<QBuffer>();
+    stream->open(QIODevice::ReadWrite);
+    DownloadUrlToStream(AUrl, ASSL, ATimeout, AError, *stream);
+    if (!AError.isEmpty())
+        return nullptr;
+    stream->seek(0);
+    return stream;
 }
 
 Variant InternetDateTextToUtc(const QString &AText)

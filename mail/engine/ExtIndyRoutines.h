@@ -1,5 +1,6 @@
 // Routines over the MIME message model: finding and writing the text and HTML bodies, counting
-// attachments, the stored zipped form, saving, fetching a part by Content-ID, and "Date" texts.
+// attachments, the stored zipped form, saving, fetching a part by Content-ID, web downloads and "Date"
+// texts.
 // All are plain functions; the message belongs to the calling thread.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include "platform/mime/MimeMessage.h"
 
 #include <QIODevice>
+#include <memory>
 #include <optional>
 
 namespace bcv {
@@ -55,6 +57,18 @@ struct TIdMessageAttachment {
 };
 std::optional<TIdMessageAttachment> GetIdMessageAttachmentByContentID(
     const TMimeMessage &AMessage, const QString &AContentID);
+
+/// Redirects a web download follows.
+inline constexpr int kDownloadMaxRedirects = 15;
+/// A web GET of AUrl into AStream with connect and read time-outs of ATimeout milliseconds, following up
+/// to kDownloadMaxRedirects redirects (to https only, or to http while no URL of the chain was https).
+/// TLS follows each URL's scheme, with the certificate chain and host name verified; ASSL is accepted
+/// for callers that state it. AError is empty on success, else the failure's message (a final status
+/// outside 2xx is a failure, its status line the message); the stream then holds nothing of it.
+/// Never raises for a failed transfer. Blocks the calling thread.
+void DownloadUrlToStream(const QString &AUrl, bool ASSL, int ATimeout, QString &AError, QIODevice &AStream);
+/// The same into a new memory stream owned by the caller; null with AError set on any failure.
+std::unique_ptr<QIODevice> DownloadUrlToMemoryStream(const QString &AUrl, bool ASSL, int ATimeout, QString &AError);
 
 /// A "Date" header value as a UTC date-time variant; Null for an empty or unreadable text. Never raises.
 Variant InternetDateTextToUtc(const QString &AText);

@@ -10,13 +10,14 @@ namespace {
 
 TEST(UserActionMail, MacrosExpandInsideValuesButNeverIntoThemselves)
 {
-    TEmailMacroManager macros;
+    TSystemEmailMacroManager macros;
     TExtRichText note;
     note.PlainText = QStringLiteral("a < b #NOTE#\r\nnext");
-    macros.Add(TEmailMacro::Create(QStringLiteral("NOTE"), note));
-    macros.Add(TEmailMacro::Create(QStringLiteral("LOOP"), QStringLiteral("[#LOOP#]"), QStringLiteral("plain")));
-    macros.Add(TEmailMacro::Create(QStringLiteral("BODY"), QStringLiteral("first"), QString()));
-    macros.Add(TEmailMacro::Create(QStringLiteral("BODY"), QStringLiteral("x #NOTE# #LOOP# #NONE# # y"), QString()));
+    macros.Add(TSystemEmailMacro::Create(QStringLiteral("NOTE"), note));
+    macros.Add(TSystemEmailMacro::Create(QStringLiteral("LOOP"), QStringLiteral("[#LOOP#]"), QStringLiteral("plain")));
+    macros.Add(TSystemEmailMacro::Create(QStringLiteral("BODY"), QStringLiteral("first"), QString()));
+    macros.Add(
+        TSystemEmailMacro::Create(QStringLiteral("BODY"), QStringLiteral("x #NOTE# #LOOP# #NONE# # y"), QString()));
 
     struct TCase {
         const char *Subject;
@@ -30,7 +31,7 @@ TEST(UserActionMail, MacrosExpandInsideValuesButNeverIntoThemselves)
         {"1 # 2", "##", "1 # 2", "##"},
     };
     for (const TCase &c : cases) {
-        TExtEmailMessage message {QString::fromUtf8(c.Subject), QString::fromUtf8(c.Body), QString()};
+        TSystemEmailMessage message {QString::fromUtf8(c.Subject), QString::fromUtf8(c.Body), QString()};
         macros.ApplyToEmailTemplate(message);
         EXPECT_EQ(message.Subject, QString::fromUtf8(c.ExpectedSubject)) << c.Subject;
         EXPECT_EQ(message.HtmlBody, QString::fromUtf8(c.ExpectedBody)) << c.Body;

@@ -245,10 +245,10 @@ TEST_F(UserActionPost, NotificationMailsArePerRecipientEscapedAndHandedToTheSend
     PostAndWait(std::move(record));
 
     EXPECT_TRUE(Rows({"ACTION_INFO"}).value(0).endsWith(QLatin1String(" due to the error: secret failure")));
-    const std::vector<TExtEmailMessage> mails = Sender(session).Scheduled();
+    const std::vector<TSystemEmailMessage> mails = Sender(session).Scheduled();
     ASSERT_EQ(mails.size(), 2u) << "the actor and the inactive user are not told";
 
-    const TExtEmailMessage &bob = mails[0];
+    const TSystemEmailMessage &bob = mails[0];
     EXPECT_EQ(bob.Recipients, FormatEmailAddress(QStringLiteral("Bob <b>"), QStringLiteral("bob@example.com")));
     EXPECT_EQ(bob.Subject,
         QStringLiteral("User #7: \"Jane\" reassigned task <script>x()</script> #NOTE# and assigned it "
@@ -267,7 +267,7 @@ TEST_F(UserActionPost, NotificationMailsArePerRecipientEscapedAndHandedToTheSend
     EXPECT_FALSE(bob.HtmlBody.contains(QLatin1String("<script>")));
     EXPECT_FALSE(bob.HtmlBody.contains(QLatin1String("secret failure")));
 
-    const TExtEmailMessage &ann = mails[1];
+    const TSystemEmailMessage &ann = mails[1];
     EXPECT_TRUE(ann.Subject.endsWith(QLatin1String(" and assigned it to user #8: \"Bob <b>\"")));
     EXPECT_TRUE(ann.HtmlBody.contains(QLatin1String("Dear Ann &amp; Co,")));
     EXPECT_TRUE(ann.HtmlBody.contains(QLatin1String(" and assigned it to user &#35;8: &quot;Bob &lt;b&gt;&quot;.")))

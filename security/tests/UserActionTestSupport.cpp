@@ -74,14 +74,14 @@ void TDBC_TestUsers::VisitNotificationCandidates(const std::function<void(const 
         AVisit({id, user.Name, user.Email, user.Active, user.Subscribes});
 }
 
-void TRecordingSendEmailSystem::ScheduleEmailList(TExtEmailMessageList AEmailList, bool, TStdPooledThread *)
+void TRecordingSendEmailSystem::ScheduleSystemEmailList(TSystemEmailMessageList AEmailList, bool, TStdPooledThread *)
 {
     std::lock_guard guard(FLock);
-    for (const std::unique_ptr<TExtEmailMessage> &message : AEmailList)
+    for (const std::unique_ptr<TSystemEmailMessage> &message : AEmailList)
         FScheduled.push_back(*message);
 }
 
-std::vector<TExtEmailMessage> TRecordingSendEmailSystem::Scheduled() const
+std::vector<TSystemEmailMessage> TRecordingSendEmailSystem::Scheduled() const
 {
     std::lock_guard guard(FLock);
     return FScheduled;

@@ -55,13 +55,14 @@ class TRecordingSendEmailSystem : public TSendEmailSystem, public ISendEmailSche
 {
 public:
     using TSendEmailSystem::TSendEmailSystem;
-    void ScheduleEmailList(TExtEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread) override;
+    void ScheduleSystemEmailList(
+        TSystemEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread) override;
     /// Copies of every scheduled message, in order.
-    std::vector<TExtEmailMessage> Scheduled() const;
+    std::vector<TSystemEmailMessage> Scheduled() const;
 
 private:
     mutable std::mutex FLock;
-    std::vector<TExtEmailMessage> FScheduled;
+    std::vector<TSystemEmailMessage> FScheduled;
 };
 
 /// The framework object of the test sessions over one workstation. Audit records of log-in and log-off

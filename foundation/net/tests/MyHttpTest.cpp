@@ -154,6 +154,65 @@ TEST_F(MyHttp, RedirectsAreReturnedNotFollowedAndRelativeUrlsKeepTheHost)
     EXPECT_EQ(http.GetHtmlContent(), QStringLiteral("target /new?page=2"));
 }
 
+TEST_F(MyHttp, FollowedRedirectsMayMoveUpToHttpsButNeverBackAndStopAtTheLimit)
+{
+    const TestCertificate certificate = TestCertificate::SelfSigned({}, {QStringLiteral("127.0.0.1")});
+    QString plainBase; // set once the plain server listens
+    TestHttpServer secure(
+        [&](const TestHttpRequest &request) {
+            if (request.Target == "/down")
+                return TestHttpResponse {302, "Found", {{"Location", (plainBase + "/a").toUtf8()}}, {}};
+            if (request.Target == "/loop")
+                return TestHttpResponse {301, "Moved", {{"location", "loop"}}, {}};
+            return Ok("secure " + request.Target);
+        },
+        &certificate);
+    TestHttpServer plain([&](const TestHttpRequest &request) {
+        if (request.Target == "/a")
+            return TestHttpResponse {301, "Moved", {{"Location", "/b?x=1"}}, {}};
+        if (request.Target == "/b?x=1")
+            return TestHttpResponse {307, "Temporary", {{"Location", secure.Url(QStringLiteral("/c")).toUtf8()}}, {}};
+        if (request.Target == "/up-down")
+            return TestHttpResponse {
+                303, "See Other", {{"Location", secure.Url(QStringLiteral("/down")).toUtf8()}}, {}};
+        return Ok("plain " + request.Target);
+    });
+    plainBase = plain.Url(QString());
+
+    TMyHttp http;
+    http.SetTrustedCertificates(certificate.CertificatePem);
+    http.SetMaxRedirects(5);
+    http.SetURL(plain.Url(QStringLiteral("/a")));
+    http.DoGet();
+    EXPECT_EQ(http.GetResponseCode(), 200);
+    EXPECT_EQ(http.GetHtmlContent(), QStringLiteral("secure /c"));
+    EXPECT_EQ(http.GetURL(), secure.Url(QStringLiteral("/c")));
+    EXPECT_EQ(plain.Requests().size(), 2);
+
+    const struct {
+        const char *Name;
+        QString Start;
+    } refused[] = {
+        {"https start", secure.Url(QStringLiteral("/down"))},
+        {"http start that went to https", plain.Url(QStringLiteral("/up-down"))},
+    };
+    for (const auto &c : refused) {
+        const qsizetype before = plain.Requests().size();
+        http.SetURL(c.Start);
+        EXPECT_TRUE(test::MessageOf([&] { http.DoGet(); }).startsWith(QStringLiteral("Redirect refused from \"")))
+            << c.Name;
+        EXPECT_EQ(http.GetResponseCode(), 302) << c.Name;
+        EXPECT_EQ(plain.Requests().size(), before + (c.Start.startsWith(QLatin1String("http:")) ? 1 : 0)) << c.Name;
+    }
+
+    http.SetMaxRedirects(3);
+    http.SetURL(secure.Url(QStringLiteral("/loop")));
+    const qsizetype before = secure.Requests().size();
+    EXPECT_EQ(test::MessageOf([&] { http.DoGet(); }),
+        QStringLiteral("Too many redirects (more than 3) from \"%1\"").arg(secure.Url(QStringLiteral("/loop"))));
+    EXPECT_EQ(secure.Requests().size(), before + 4);
+}
+
 TEST_F(MyHttp, HostRequestHeaderChoosesTheHost)
 {
     TestHttpServer server([](const TestHttpRequest &request) { return Ok(request.Header("Host")); });

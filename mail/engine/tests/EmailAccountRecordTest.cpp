@@ -1,5 +1,7 @@
 #include "foundation/crypto/SettingsCipher.h"
 #include "mail/engine/ClassEmailAccountRecord.h"
+#include "mail/engine/ClassEmailAuthMethod.h"
+#include "mail/engine/ClassEmailConnSecurity.h"
 #include "mail/engine/ExtEmailMessageUidList.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,24 @@ TEST(EmailAccountRecord, DamagedTextReadsAsValidDefaults)
     ports.SetReceiveServerPort(0);
     EXPECT_EQ(ports.GetSendServerPortAsString(), QString());
     EXPECT_EQ(ports.GetReceiveServerPortAsString(), QStringLiteral("0"));
+}
+
+TEST(EmailAccountEnumerations, PickListsReplaceTheirItemsWithCaptionsByOrdinal)
+{
+    TStringObjectList list {{QStringLiteral("stale"), 9}};
+    FillEmailConnSecurityList(list);
+    EXPECT_EQ(list,
+        (TStringObjectList {{QStringLiteral("None"), 0}, {QStringLiteral("Default"), 1},
+            {QStringLiteral("SSL / implicit TLS"), 2}, {QStringLiteral("SSL / explicit TLS"), 3}}));
+    for (const auto &[caption, ordinal] : list)
+        EXPECT_EQ(EmailConnSecurityToInt(IntToEmailConnSecurity(int(ordinal))), ordinal) << caption.toStdString();
+
+    FillEmailAuthMethodList(list);
+    ASSERT_EQ(list.size(), 5);
+    EXPECT_EQ(list.first(), (QPair<QString, qint64> {QStringLiteral("Normal password"), 0}));
+    EXPECT_EQ(list.last(), (QPair<QString, qint64> {QStringLiteral("TLS Certificate"), 4}));
+    for (const auto &[caption, ordinal] : list)
+        EXPECT_EQ(EmailAuthMethodToInt(IntToEmailAuthMethod(int(ordinal))), ordinal) << caption.toStdString();
 }
 
 TEST(ExtEmailMessageUidList, FirstIdStaysAndKeysAreExactAnsi)

@@ -1,10 +1,15 @@
 #include "mail/engine/ExtEmailMessage.h"
+#include "foundation/threads/StdThreadPool.h"
 #include "mail/engine/ClassEmailTableCode.h"
 #include "mail/engine/ClassSendEmailAccountRecord.h"
 #include "mail/engine/ExtIndyRoutines.h"
 #include "mail/engine/HtmlRoutines.h"
+#include "testsupport/TestHelpers.h"
+#include "testsupport/TestHttpServer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -292,4 +297,101 @@ TEST(HtmlRoutines, EmbedImagesRewritesOnlyImageSources)
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Failed to create a new file: /nonexistent-folder/x.html"));
     }
+}
+
+TEST(ExtIndyRoutines, DownloadFollowsRedirectsAndReportsEveryFailureAsText)
+{
+    for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+    const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01", 10);
+    test::TestHttpServer server([&](const test::TestHttpRequest &request) {
+        if (request.Target == "/logo")
+            return test::TestHttpResponse {302, "Found", {{"Location", "/img/logo.png"}}, {}};
+        if (request.Target == "/img/logo.png")
+            return test::TestHttpResponse {200, "OK", {{"Content-Type", "image/png"}}, picture};
+        return test::TestHttpResponse {404, "Not Found", {}, "missing"};
+    });
+
+    QString error = QStringLiteral("stale");
+    std::unique_ptr<QIODevice> stream
+        = DownloadUrlToMemoryStream(server.Url(QStringLiteral("/logo")), false, 5000, error);
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(stream->readAll(), picture);
+
+    const test::TestCertificate certificate = test::TestCertificate::SelfSigned({}, {QStringLiteral("127.0.0.1")});
+    test::TestHttpServer untrusted(
+        [](const test::TestHttpRequest &) { return test::TestHttpResponse {}; }, &certificate);
+    const struct {
+        QString Url;
+        const char *Expected;
+    } failures[] = {
+        {server.Url(QStringLiteral("/gone.png")), "HTTP/1.1 404 Not Found"},
+        {untrusted.Url(QStringLiteral("/x.png")), "WinInet Error #12045"},
+        {QStringLiteral("ftp://127.0.0.1/x.png"), "WinInet Error"},
+    };
+    for (const auto &c : failures) {
+        QBuffer target;
+        target.open(QIODevice::ReadWrite);
+        DownloadUrlToStream(c.Url, true, 5000, error, target);
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.Expected))) << error.toStdString();
+        EXPECT_EQ(target.size(), 0) << c.Url.toStdString();
+        EXPECT_FALSE(DownloadUrlToMemoryStream(c.Url, true, 5000, error)) << c.Url.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(ExtEmailMessage, PicturePoolDownloadsIntoTheCacheOnTheSynchronisersThread)
+{
+    for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+    test::TestHttpServer server([](const test::TestHttpRequest &request) {
+        if (request.Target == "/a.png")
+            return test::TestHttpResponse {200, "OK", {}, "picture-a"};
+        return test::TestHttpResponse {404, "Not Found", {}, {}};
+    });
+    const QString a = server.Url(QStringLiteral("/a.png"));
+    const QString missing = server.Url(QStringLiteral("/missing.png"));
+    TStdWinSynchronizer sync;
+    TExtEmailMessage message;
+    QStringList received;
+    const auto onReceived = [&](const QString &ASrc, const QByteArray &AData) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        received.append(ASrc + QLatin1Char('=') + QString::fromLatin1(AData));
+    };
+
+    EXPECT_EQ(test::MessageOf([&] { message.RequestImageAsync(a, onReceived); }),
+        QStringLiteral("Pictures cannot be downloaded: no picture conversion is running"));
+    message.CreateImageThreadPool(&sync);
+    EXPECT_EQ(test::MessageOf([&] { message.CreateImageThreadPool(&sync); }),
+        QStringLiteral("A picture conversion is already running for this message"));
+    message.RequestImageAsync(a, onReceived);
+    message.RequestImageAsync(missing, onReceived);
+    EXPECT_TRUE(message.IsImageWaiting(a));
+    EXPECT_FALSE(message.GetCachedImage(a));
+    message.FreeImageThreadPool();
+    EXPECT_EQ(message.ImageThreadPool(), nullptr);
+    EXPECT_EQ(message.GetCachedImage(a), QByteArray("picture-a"));
+    EXPECT_TRUE(message.IsImageWaiting(missing)) << "a failed download keeps its mark";
+    EXPECT_EQ(received, QStringList {a + QStringLiteral("=picture-a")});
+
+    // A source that left the cache meanwhile still reaches the receiver but is not cached again.
+    message.CreateImageThreadPool(&sync);
+    message.RequestImageAsync(a, onReceived);
+    message.AddBadImage(missing);
+    message.ClearImageCache();
+    message.FreeImageThreadPool();
+    EXPECT_EQ(received.size(), 2);
+    EXPECT_FALSE(message.IsImageCached(a));
+    EXPECT_FALSE(message.IsBadImage(missing));
+    EXPECT_FALSE(message.ReplaceCachedImage(a, "x"));
+    EXPECT_FALSE(message.IsImageCached(a));
+
+    message.CacheImage(QStringLiteral("cid:logo"), "bytes");
+    message.AddBadImage(QStringLiteral("file:///gone.png"));
+    message.OnGetAttachment = [](const QString &, QString &, QByteArray &) { return true; };
+    const std::unique_ptr<TExtEmailMessage> copy = message.GetCopy();
+    EXPECT_FALSE(copy->IsImageCached(QStringLiteral("cid:logo")));
+    EXPECT_FALSE(copy->IsBadImage(QStringLiteral("file:///gone.png")));
+    EXPECT_FALSE(copy->OnGetAttachment);
 }

@@ -8,9 +8,13 @@
 #include "mail/engine/ExtEmailMessage.h"
 #include "mail/engine/SystemMessageMail.h"
 #include "mail/engine/tests/MailSendDbTestSupport.h"
+#include "security/ClassDBC_UserActions.h"
+#include "security/ClassDBC_Users.h"
+#include "security/DBC_UserActionRecord.h"
+#include "security/SystemEmailMessages.h"
+#include "sql/session/SQL_FrameWorkSession.h"
 #include "testsupport/PrintQt.h"
 #include "testsupport/TestHelpers.h"
-#include "sql/session/SQL_FrameWorkSession.h"
 #include "testsupport/TestSmtpScript.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +62,10 @@ protected:
         IDBC_CacheRecord<TDBC_OutgoingEmailRecord> record = FQueue->GetRecordIntf(AID);
         return record ? record->GetErrorMessage() : QStringLiteral("-");
     }
-    bool WaitIdle() { return RunEventLoopUntil([&] { return FQueue->IsIdle(); }, 30000); }
+    bool WaitIdle()
+    {
+        return RunEventLoopUntil([&] { return FQueue->IsIdle(); }, 30000);
+    }
     /// Lets a running cycle end, then runs one more and waits for its end.
     bool RunCycle()
     {
@@ -99,7 +106,8 @@ TEST_F(OutgoingEmailsDb, QueuedMailIsSentStoredAndMappedReusingOneConnectionPerS
     qint64 first = 0;
     {
         // The held record keeps the sender from starting its cycle until all three are queued.
-        first = FQueue->ScheduleEmail(1, Message(QStringLiteral("By account"), SendEmailAccountRecordToIniText(account)));
+        first
+            = FQueue->ScheduleEmail(1, Message(QStringLiteral("By account"), SendEmailAccountRecordToIniText(account)));
         IDBC_CacheRecord<TDBC_OutgoingEmailRecord> hold = FQueue->GetRecordIntf(first);
         ASSERT_TRUE(hold);
         EXPECT_EQ(hold->EmailMessage()->EmailTableCode(), TEmailTableCode::etcOutgoing);
@@ -117,8 +125,10 @@ TEST_F(OutgoingEmailsDb, QueuedMailIsSentStoredAndMappedReusingOneConnectionPerS
     // Stored as sent mail with its body and linked to the user whose address it went to.
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EE_SUBJECT FROM EE_EMAILS ORDER BY EE_ID")),
         (QStringList {QStringLiteral("By account"), QStringLiteral("Default one"), QStringLiteral("Default two")}));
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM EE_EMAILS WHERE EE_BODY IS NOT NULL")).value(0), QStringLiteral("3"));
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM EE_USER_EMAILS WHERE USER_ID=1")).value(0), QStringLiteral("3"));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM EE_EMAILS WHERE EE_BODY IS NOT NULL")).value(0),
+        QStringLiteral("3"));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM EE_USER_EMAILS WHERE USER_ID=1")).value(0),
+        QStringLiteral("3"));
 }
 
 TEST_F(OutgoingEmailsDb, TransientFailuresAreRetriedPermanentOnesWaitForARefresh)
@@ -165,14 +175,16 @@ TEST_F(OutgoingEmailsDb, MailThatCannotBeSentHereGoesToTheUnsentTable)
     EXPECT_EQ(FQueue->ScheduleEmail(1, Message(QStringLiteral("Later"))), 0);
     FFrameWork->GetDBC<TDBC_UnsentEmails>()->ThreadPool()->WaitForThreads();
     FQueue->ThreadPool()->WaitForThreads();
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EMAIL_SUBJECT FROM TT_EMAILS_OUTGOING")), QStringList {QStringLiteral("Later")});
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EMAIL_SUBJECT FROM TT_EMAILS_OUTGOING")),
+        QStringList {QStringLiteral("Later")});
     EXPECT_EQ(QueueCount(), 0);
 
     // A server that refuses the connection leaves the mail queued with the reason; Finish(true) saves it,
     // Finish(false) drops it.
     UseDefaultServer(1);
     const qint64 saved = FQueue->ScheduleEmail(1, Message(QStringLiteral("Saved")));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return ErrorOf(saved).startsWith(QStringLiteral("Error connecting to")); }, 30000))
+    ASSERT_TRUE(
+        RunEventLoopUntil([&] { return ErrorOf(saved).startsWith(QStringLiteral("Error connecting to")); }, 30000))
         << ErrorOf(saved).toStdString();
     // A reload of the controllers keeps the queue.
     FFrameWork->ReloadDBCs();
@@ -205,7 +217,74 @@ TEST_F(OutgoingEmailsDb, SessionSchedulesAListFromTheLastMessageToTheFirst)
         list.push_back(Message(QLatin1String(subject)));
     sender->ScheduleEmailList(std::move(list), false, nullptr);
     ASSERT_TRUE(RunEventLoopUntil([&] { return mailbox->Mails().size() == 3 && QueueCount() == 0; }, 30000));
-    EXPECT_EQ(Subjects(*mailbox), (QStringList {QStringLiteral("Third"), QStringLiteral("Second"), QStringLiteral("First")}));
+    EXPECT_EQ(
+        Subjects(*mailbox), (QStringList {QStringLiteral("Third"), QStringLiteral("Second"), QStringLiteral("First")}));
+}
+
+TEST_F(OutgoingEmailsDb, AuditMailsAreQueuedThroughTheSessionsSchedulerAndDelivered)
+{
+    auto mailbox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer server(TestSmtpScript({}, mailbox));
+    UseDefaultServer(server.Port());
+    TSQL_FrameWorkSession session(*FFrameWork, uioGUI);
+    auto *scheduler = dynamic_cast<ISendEmailScheduler *>(&session.SendEmailSystem());
+    ASSERT_NE(scheduler, nullptr);
+    FFrameWork->GetDBC<TDBC_EmailTemplates>()->WaitForLoadingToComplete();
+
+    // Composed as the audit records compose their notifications.
+    TSystemEmailMacroManager macros;
+    macros.Add(
+        TSystemEmailMacro::Create(QStringLiteral("SYSTEM_MESSAGE"), QStringLiteral("Ann closed <b>task #7</b>."), {}));
+    std::unique_ptr<TSystemEmailMessage> audit = TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
+        *FFrameWork, QStringLiteral("SystemMessageEmailTemplate"), QStringLiteral("Bob Brown <bob@example.test>"));
+    macros.ApplyToEmailTemplate(*audit);
+    audit->SetSubject(QStringLiteral("Ann closed task #7"));
+    TSystemEmailMessageList list;
+    list.push_back(std::move(audit));
+    scheduler->ScheduleSystemEmailList(std::move(list), false, nullptr);
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return mailbox->Mails().size() == 1 && QueueCount() == 0; }, 30000));
+    const TestSmtpMail mail = mailbox->Mails().at(0);
+    EXPECT_EQ(mail.Recipients, (QList<QByteArray> {"<bob@example.test>"}));
+    TExtEmailMessage delivered;
+    delivered.LoadFromBlobVariantUnzippedEml(Variant(mail.Data));
+    EXPECT_EQ(delivered.GetSubject(), QStringLiteral("Ann closed task #7"));
+    EXPECT_EQ(delivered.GetToRecipientEmails(QStringLiteral(";")), QStringLiteral("bob@example.test"));
+    const QString html = delivered.GetHtmlBody(false);
+    EXPECT_TRUE(html.contains(QStringLiteral("Ann closed <b>task #7</b>."))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("#SYSTEM_MESSAGE#"))) << html.toStdString();
+    EXPECT_EQ(delivered.GetSenderEmailAddress(), QStringLiteral("office@example.test"));
+}
+
+TEST_F(OutgoingEmailsDb, APostedAuditRecordMailsItsSubscribersThroughTheQueue)
+{
+    auto mailbox = std::make_shared<TestSmtpMailbox>();
+    TestMailServer server(TestSmtpScript({}, mailbox));
+    UseDefaultServer(server.Port());
+    FFrameWork->GetDBC<TDBC_EmailTemplates>()->WaitForLoadingToComplete();
+    {
+        IDBC_CacheRecord<TDBC_UserRecord> ann = FFrameWork->GetDBC<TDBC_Users>()->GetRecordIntf(1);
+        ASSERT_TRUE(ann);
+        ann->ResetModified();
+        ann->SetIsSubscribeNotifications(true);
+        ann->NotifyDBC_Update(nullptr, false);
+    }
+    TSQL_FrameWorkSession session(*FFrameWork, uioGUI); // nobody logged in: Ann is not the actor
+
+    TDBC_UserActionRecord::Post(
+        TDBC_UserActionRecord::Prepare(FFrameWork.get(), TUserActionType::uatCreate, taeCustomer, 5,
+            session.GetSessionMutex(),
+            [](TUserActionType, TUserActionEntityType, qint64) { return QStringLiteral("Watcher"); }),
+        nullptr, nullptr);
+    FFrameWork->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return mailbox->Mails().size() == 1 && QueueCount() == 0; }, 30000));
+    const TestSmtpMail mail = mailbox->Mails().at(0);
+    EXPECT_EQ(mail.Recipients, (QList<QByteArray> {"<ann@example.test>"}));
+    TExtEmailMessage delivered;
+    delivered.LoadFromBlobVariantUnzippedEml(Variant(mail.Data));
+    const QString html = delivered.GetHtmlBody(false);
+    EXPECT_TRUE(html.contains(QStringLiteral("Watcher and subscribed to email notifications."))) << html.toStdString();
 }
 
 namespace {
@@ -245,8 +324,10 @@ TEST_F(OutgoingEmailsDb, SenderComesFromTheAccountOrFromUserAndDefaults)
     };
     const Case cases[] = {
         {"account that can send", desk, true, QStringLiteral("Front Desk"), QStringLiteral("desk@example.test"), false},
-        {"disabled account, defaults usable", off, true, QStringLiteral("Ann Admin"), QStringLiteral("office@example.test"), true},
-        {"no account, no defaults: the user's own address", 0, false, QStringLiteral("Ann Admin"), QStringLiteral("ann@example.test"), false},
+        {"disabled account, defaults usable", off, true, QStringLiteral("Ann Admin"),
+            QStringLiteral("office@example.test"), true},
+        {"no account, no defaults: the user's own address", 0, false, QStringLiteral("Ann Admin"),
+            QStringLiteral("ann@example.test"), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -285,7 +366,8 @@ TEST_F(OutgoingEmailsDb, SendAccountsAreDeletedWithTheirAuditRecord)
     TStdUniqueIdList ids(4, true);
     ids.TryAdd(two);
     ids.TryAdd(three);
-    TDBC_SendEmailAccountRecordTable::DeleteSendEmailAccounts(*FFrameWork, &ids, session.GetSessionMutex(), nullptr, nullptr);
+    TDBC_SendEmailAccountRecordTable::DeleteSendEmailAccounts(
+        *FFrameWork, &ids, session.GetSessionMutex(), nullptr, nullptr);
     accounts->ThreadPool()->WaitForThreads();
     FFrameWork->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
 
@@ -293,9 +375,13 @@ TEST_F(OutgoingEmailsDb, SendAccountsAreDeletedWithTheirAuditRecord)
         (QStringList {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
     QStringList expected;
     for (const auto &[id, address] : {std::pair {one, "one"}, {two, "two"}, {three, "three"}})
-        expected.append(QStringLiteral("103|27|%1|User #1: \"Ann Admin\" deleted outgoing email account #%1: \"%2@example.test\"").arg(id).arg(QLatin1String(address)));
-    QStringList actions = QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, "
-                                                     "ACTION_INFO) FROM TT_ACTIONS WHERE ACTION_TYPE=103 ORDER BY ACTION_ENTITY_ID"));
+        expected.append(
+            QStringLiteral("103|27|%1|User #1: \"Ann Admin\" deleted outgoing email account #%1: \"%2@example.test\"")
+                .arg(id)
+                .arg(QLatin1String(address)));
+    QStringList actions
+        = QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, "
+                                     "ACTION_INFO) FROM TT_ACTIONS WHERE ACTION_TYPE=103 ORDER BY ACTION_ENTITY_ID"));
     EXPECT_EQ(actions, expected);
     {
         IDBC_CacheRecord<TDBC_SendEmailAccountRecord> record = accounts->GetRecordIntf(one);
@@ -309,9 +395,11 @@ TEST_F(OutgoingEmailsDb, SendAccountsAreDeletedWithTheirAuditRecord)
     auto &sent = static_cast<TDBC_SendEmailAccountRecord &>(*copy);
     const QDateTime utc(QDate(2026, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
     // A stored UTC time is the bare date and time of the UTC clock.
-    sent.SetValueByIndex(accounts->IDX_SEA_LAST_SEND_UTC, Variant::FromDateTime(QDateTimeToDateTime(QDateTime(utc.date(), utc.time()))));
+    sent.SetValueByIndex(
+        accounts->IDX_SEA_LAST_SEND_UTC, Variant::FromDateTime(QDateTimeToDateTime(QDateTime(utc.date(), utc.time()))));
     // The server clock is read to the second, so the workstation's offset from it may shift the text by one.
-    const QDateTime shown = QDateTime::fromString(sent.GetLastSendTimestampAsLocalString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime shown
+        = QDateTime::fromString(sent.GetLastSendTimestampAsLocalString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     ASSERT_TRUE(shown.isValid());
     EXPECT_LE(std::abs(shown.secsTo(utc.toLocalTime())), 2);
 }
