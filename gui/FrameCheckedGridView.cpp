@@ -10,6 +10,7 @@
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/ClassGridViewRowPositionManager.h"
 #include "gui/grids/VdcDlgListBox.h"
+#include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/GridDataController.h"
@@ -147,6 +148,14 @@ void TfraCheckedGridViewFrame::SetCheckedMode(bool AValue, bool AFireUAC)
         return;
     if (FOnCheckedModeChanged)
         FOnCheckedModeChanged(this);
+    // Views that follow the focused row follow none while several rows can be chosen.
+    if (TBarMenuFilterView_ID *focused = GetFilter_FocusedRecordID()) {
+        qint64 id = 0;
+        if (!AValue && ColumnID())
+            if (const int index = GetFocusedDataRowIndex(); index >= 0)
+                id = RecordID(index);
+        focused->SetFilterValue(id, TBarMenuFilterView::fceAuto);
+    }
     FireUpdateAllControls();
 }
 
@@ -486,7 +495,7 @@ bool TfraCheckedGridViewFrame::eventFilter(QObject *AWatched, QEvent *AEvent)
 void TfraCheckedGridViewFrame::ToggleFocusedRecordCheck()
 {
     const int index = GetFocusedDataRowIndex();
-    if (index < 0 || !ColumnID())
+    if (GetGridReadOnly() || index < 0 || !ColumnID())
         return;
     const qint64 id = RecordID(index);
     if (id == 0)
@@ -634,6 +643,18 @@ bool TfraCheckedGridViewFrame::LoadGridLayout()
     return result;
 }
 
+void TfraCheckedGridViewFrame::RestoreView(QIODevice *AStream, int AVersion, const QString &ARestoreViewName)
+{
+    const bool mode = CheckedMode();
+    try {
+        TfraGridViewFrame::RestoreView(AStream, AVersion, ARestoreViewName);
+    } catch (...) {
+        SetCheckedMode(mode, false);
+        throw;
+    }
+    SetCheckedMode(mode, false);
+}
+
 bool TfraCheckedGridViewFrame::SetDefaultGridColumns(bool AReset)
 {
     const bool mode = CheckedMode();
@@ -673,9 +694,10 @@ bool TfraCheckedGridViewFrame::UpdateAllControls()
 {
     const bool result = TfraGridViewFrame::UpdateAllControls();
     barbCheckedMode->SetDown(CheckedMode());
-    barbCheckAll->SetEnabled(CheckedMode());
-    barbUncheckAll->SetEnabled(CheckedMode());
-    barbImportSelectionFromClipboard->SetEnabled(CheckedMode());
+    const bool changeable = CheckedMode() && !GetGridReadOnly();
+    barbCheckAll->SetEnabled(changeable);
+    barbUncheckAll->SetEnabled(changeable);
+    barbImportSelectionFromClipboard->SetEnabled(changeable);
     barbExportSelectionToClipboard->SetEnabled(CheckedMode());
     return result;
 }

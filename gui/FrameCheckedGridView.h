@@ -119,6 +119,8 @@ public:
     /// Keeps the check column's visibility.
     bool LoadGridLayout() override;
     bool SetDefaultGridColumns(bool AReset) override;
+    /// Keeps the mode, also when the view cannot be applied.
+    void RestoreView(QIODevice *AStream, int AVersion, const QString &ARestoreViewName) override;
     void BuildInfoPanelState(QString &AState) override;
     void BuildFormCaption(const QString &AEntityNameTemplate, bool AAskToSelectEntities, QString &AResult) override;
     bool UpdateAllControls() override;

@@ -15,6 +15,7 @@
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewRowPositionManager.h"
 #include "gui/grids/GridValueComparers.h"
+#include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Grid.h"
@@ -1154,8 +1155,14 @@ void TfraGridViewFrame::FocusedRowChanged()
         FGridViewRowPositionManager->UpdateCurrentRowPosition();
     if (!IsFrameOwnerReady() || FBarReportManager->IsLoadingFilters())
         return;
+    const QModelIndex row = GetFocusedDataRow();
+    if (f_FocusedRecordID) {
+        const int record = row.isValid() ? GetViewData()->RecordIndexOf(row) : -1;
+        const qint64 id = record < 0 || IsCheckedMode() || !FColumnID ? 0 : RecordID(record);
+        f_FocusedRecordID->SetFilterValue(id, TBarMenuFilterView::fceAuto);
+    }
     if (FOnDataRowFocus)
-        FOnDataRowFocus(GetFocusedDataRow());
+        FOnDataRowFocus(row);
     UpdateAllControls();
 }
 

@@ -28,6 +28,7 @@ namespace bcv {
 class TBarButton;
 class TBarItem;
 class TBarManager;
+class TBarMenuFilterView_ID;
 class TBarMenuReportManager;
 class TBarSubItem;
 class TGridColumnFilterInfoList;
@@ -291,6 +292,17 @@ public:
     {
         FOnDataRowFocus = std::move(AHandler);
     }
+    /// A filter view kept at the focused row's ID for views that follow it (0 in checked mode, for no
+    /// row or a group row). Borrowed: it must outlive the frame or be set back to none first.
+    void SetFilter_FocusedRecordID(TBarMenuFilterView_ID *AFilter_FocusedRecordID)
+    {
+        f_FocusedRecordID = AFilter_FocusedRecordID;
+    }
+    TBarMenuFilterView_ID *GetFilter_FocusedRecordID() const { return f_FocusedRecordID; }
+
+    /// Kept for owners; a checked frame takes no check changes by the user while it is set.
+    bool GetGridReadOnly() const { return FGridReadOnly; }
+    void SetGridReadOnly(bool AValue) { FGridReadOnly = AValue; }
 
     // ---- Struck-out rows -----------------------------------------------------------------------
     /// Each change repaints the grid. The list forms replace the set; the single forms add a row,
@@ -377,6 +389,8 @@ private:
     TFrameEvent FOnGroupingChanged;
     TFrameEvent FOnSetDefaultGridColumns;
     std::function<void(const QModelIndex &)> FOnDataRowFocus;
+    TBarMenuFilterView_ID *f_FocusedRecordID = nullptr;
+    bool FGridReadOnly = false;
     bool FLoading = false;
     bool FReloadPending = false;
     int FFilterLockCount = 0;

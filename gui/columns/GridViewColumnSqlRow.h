@@ -47,6 +47,16 @@ public:
     {
         return FFields.TryValueByName(AName, ADefault);
     }
+    qint64 GetIdentityValue() const override { return IdentityOf(FFields); }
+
+    /// The fields' identity value; 0 for Null or fields without their identity field.
+    static qint64 IdentityOf(const TSQL_Fields &AFields)
+    {
+        if (AFields.IdentityIndex() < 0
+            && (AFields.IdentityName().isEmpty() || !AFields.HasField(AFields.IdentityName())))
+            return 0;
+        return AFields.GetIdentityValue();
+    }
 
 private:
     const TSQL_Fields &FFields;

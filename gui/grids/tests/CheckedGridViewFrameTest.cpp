@@ -1,12 +1,17 @@
 #include "GridTestSupport.h"
 #include "testsupport/PrintQt.h"
 
+#include "gui/BarMenuReportManager.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/columns/GridViewColumnSqlRow.h"
 #include "gui/grids/VdcDlgListBox.h"
+#include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "platform/widgets/AlertWindow.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/ModalResult.h"
+#include "sql/rows/ClassSQL_Record.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
@@ -234,6 +239,98 @@ TEST(CheckedGridViewFrame, SpaceTogglesTheFocusedRowAfterTheGridHandledTheKey)
     QApplication::processEvents();
     EXPECT_TRUE(f.CheckedIDs().isEmpty());
     EXPECT_FALSE(f.Checked->IsRecordChecked(f.Frame->GetFocusedDataRowIndex())) << "a row with ID 0 never toggles";
+}
+
+TEST(CheckedGridViewFrame, FocusedRecordFilterFollowsTheFocusedRowOutOfCheckedMode)
+{
+    TCheckedFixture f;
+    auto *focused = TBarMenuFilterView_ID::AddHidden(f.Frame->GetBarReportManager());
+    f.Frame->SetFilter_FocusedRecordID(focused);
+    ASSERT_TRUE(f.Frame->SetFocusedRecordID(3));
+    EXPECT_EQ(focused->GetFilterValue(), 3);
+    f.Frame->Unselect();
+    EXPECT_EQ(focused->GetFilterValue(), 0) << "no focused row follows no record";
+
+    ASSERT_TRUE(f.Frame->SetFocusedRecordID(2));
+    f.Checked->SetCheckedMode(true, true);
+    EXPECT_EQ(focused->GetFilterValue(), 0) << "checked mode follows no single record";
+    ASSERT_TRUE(f.Frame->SetFocusedRecordID(4));
+    EXPECT_EQ(focused->GetFilterValue(), 0);
+    f.Checked->SetCheckedMode(false, true);
+    EXPECT_EQ(focused->GetFilterValue(), 4) << "leaving checked mode follows the focused row again";
+    f.Checked->SetCheckedMode(true, false);
+    EXPECT_EQ(focused->GetFilterValue(), 4) << "a switch without notification leaves the filter";
+}
+
+TEST(CheckedGridViewFrame, ReadOnlyGridTakesNoChecksFromTheUser)
+{
+    TCheckedFixture f;
+    f.Window->show();
+    f.Checked->SetCheckedMode(true, false);
+    f.Frame->SetGridReadOnly(true);
+    f.Frame->UpdateAllControls();
+    EXPECT_FALSE(f.Checked->CheckAllBarButton()->Enabled());
+    EXPECT_FALSE(f.Checked->UncheckAllBarButton()->Enabled());
+    EXPECT_FALSE(f.Checked->ImportSelectionBarButton()->Enabled());
+    EXPECT_TRUE(f.Checked->ExportSelectionBarButton()->Enabled()) << "reading the selection stays possible";
+
+    ASSERT_TRUE(f.Frame->SetFocusedRecordID(2));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(f.Frame->GetGrid(), &press);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.CheckedIDs().isEmpty());
+
+    f.Frame->SetGridReadOnly(false);
+    f.Frame->UpdateAllControls();
+    EXPECT_TRUE(f.Checked->CheckAllBarButton()->Enabled());
+    QApplication::sendEvent(f.Frame->GetGrid(), &press);
+    QApplication::processEvents();
+    EXPECT_EQ(f.CheckedIDs(), QList<qint64>({2}));
+}
+
+TEST(CheckedGridViewFrame, SavedViewsNeverChangeTheMode)
+{
+    for (const bool savedMode : {false, true}) {
+        TCheckedFixture f;
+        f.Checked->SetCheckedMode(savedMode, false);
+        std::unique_ptr<QBuffer> stream;
+        f.Frame->SaveViewToStream(stream, QStringLiteral("TfrmClients"));
+        ASSERT_TRUE(stream);
+        f.Checked->SetCheckedMode(!savedMode, false);
+        f.Frame->RestoreView(stream.get(), TBarMenuReportManager::CurrentReportVersion, QStringLiteral("TfrmClients"));
+        EXPECT_EQ(f.Checked->CheckedMode(), !savedMode) << "saved in mode " << savedMode;
+
+        QBuffer damaged;
+        damaged.setData(QByteArray("\x02\x00\x00\x00\x01", 5));
+        damaged.open(QIODevice::ReadOnly);
+        EXPECT_ANY_THROW(f.Frame->RestoreView(
+            &damaged, TBarMenuReportManager::CurrentReportVersion, QStringLiteral("TfrmClients")));
+        EXPECT_EQ(f.Checked->CheckedMode(), !savedMode) << "also when the view cannot be applied";
+    }
+}
+
+TEST(CheckedGridViewFrame, ResultRowsAnswerTheirIdentity)
+{
+    const auto record = [](const QString &AIdentityName, const Variant &AID) {
+        auto r = std::make_unique<TSQL_Record>(nullptr, QStringLiteral("CLIENTS"), AIdentityName, 0, QString(), false, 2);
+        r->AddField(QStringLiteral("NAME"), ftWideString, Variant(QStringLiteral("Anna")));
+        if (!AIdentityName.isEmpty())
+            r->SetValueByName(AIdentityName, AID);
+        return r;
+    };
+    EXPECT_EQ(TGridViewColumnSqlRow(*record(QStringLiteral("ID"), Variant(qint64(7)))).GetIdentityValue(), 7);
+    EXPECT_EQ(TGridViewColumnSqlRow(*record(QStringLiteral("ID"), Variant::Null())).GetIdentityValue(), 0);
+    EXPECT_EQ(TGridViewColumnSqlRow(*record(QString(), Variant())).GetIdentityValue(), 0) << "no identity field";
+
+    // A reload in checked mode from result rows checks the rows by their identity.
+    TCheckedFixture f;
+    f.Checked->SetCheckedMode(true, false);
+    f.CheckIDs({2});
+    f.Frame->BeginLoadingFrame(false);
+    for (qint64 id : {1, 2, 3})
+        f.Frame->InsertRecord(TGridViewColumnSqlRow(*record(QStringLiteral("ID"), Variant(id))), false, {}, id);
+    f.Frame->EndLoadingFrame(false);
+    EXPECT_EQ(f.CheckedIDs(), QList<qint64>({2}));
 }
 
 TEST(CheckedGridViewFrame, SelectionGoesToAndComesFromTheClipboard)
