@@ -3,6 +3,7 @@
 #include "gui/FormEnterLoginPassword.h"
 #include "gui/FormGridViewBase.h"
 #include "gui/FormInputText.h"
+#include "gui/customfields/FormCustomFieldEditInstance.h"
 #include "gui/FormWizardBase.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
@@ -20,6 +21,7 @@ void RegisterGuiFoundation()
     RegisterMessageBoxBehavior();
     RegisterWizardBaseBehavior();
     RegisterInputTextBehavior();
+    RegisterCustomFieldEditInstanceBehavior();
     RegisterGridViewBaseBehavior();
     RegisterEnterLoginPasswordBehavior();
     // Exceptions of clicked commands end in the error box.
