@@ -226,4 +226,26 @@ TEST_F(CustomFieldsDatabase, DuplicateRowsOfOneKeyAreFoundFirstAndCountedBoth)
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM CF_INSTANCES")), QStringList {QStringLiteral("2")});
 }
 
+/// Schema 195: instances have no deleted flag and templates no change-log columns.
+class CustomFieldsDatabase195 : public CustomFieldsDatabase
+{
+protected:
+    int TablesVersion() const override { return 195; }
+};
+
+TEST_F(CustomFieldsDatabase195, RowsWithoutDeletedFlagAreRemovedForGood)
+{
+    EXPECT_EQ(Templates(FA).IDX_CFT_DBCMT_ID, -1);
+    EXPECT_EQ(Templates(FA).IDX_CFT_CHECKLIST_ID, -1);
+    const qint64 templateId = AddTemplate(QStringLiteral("Old schema"), 2);
+    auto &instances = Instances(FA);
+    const qint64 id = instances.WriteInstanceValue(enClients, 5, templateId, Variant(qint32(1)), nullptr);
+    EXPECT_EQ(instances.IDX_CFI_DELETED, -1);
+    EXPECT_EQ(instances.WriteInstanceValue(enClients, 5, templateId, Variant(qint32(2)), nullptr), id);
+    EXPECT_EQ(instances.GetInstanceCountForTemplateId(templateId), 1);
+    instances.WriteInstanceValue(enClients, 5, templateId, Variant::Null(), nullptr);
+    EXPECT_EQ(instances.GetInstanceCountForTemplateId(templateId), 0);
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM CF_INSTANCES")), QStringList {QStringLiteral("0")});
+}
+
 } // namespace
