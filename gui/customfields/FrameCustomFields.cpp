@@ -196,36 +196,32 @@ bool TfraCustomFields::IsOwnEntity(const TDBC_CustomFieldInstanceRecord &AInstan
     return AInstance.GetEntityType() == FEntityType && AInstance.GetEntityId() == EntityID();
 }
 
-void TfraCustomFields::ApplyInstanceToRow(const TDBC_CustomFieldInstanceRecord &AInstance)
+bool TfraCustomFields::WriteInstanceToRow(const TDBC_CustomFieldInstanceRecord &AInstance, bool AOwnValue)
 {
     if (!IsOwnEntity(AInstance))
-        return;
+        return false;
     const int index = GetRecordIndexByID(AInstance.GetTemplateId());
     if (index < 0)
-        return;
+        return false;
     auto found = FDBC_Factory.GetDBC<TDBC_CustomFieldTemplates>()->GetRecordIntf(AInstance.GetTemplateId());
     if (!found)
-        return;
-    SetCell(index, FColumnInstanceId, Variant(AInstance.GetInstanceId()));
-    SetCell(index, FColumnInstanceValue, Variant(CustomFieldValueToText(found->GetFieldType(), AInstance.GetValue())));
-    SetCell(index, FColumnIsDefault, Variant(qint32(1)));
+        return false;
+    const Variant value = AOwnValue ? AInstance.GetValue() : found->GetDefaultValue();
+    SetCell(index, FColumnInstanceId, Variant(AOwnValue ? AInstance.GetInstanceId() : qint64(0)));
+    SetCell(index, FColumnInstanceValue, Variant(CustomFieldValueToText(found->GetFieldType(), value)));
+    SetCell(index, FColumnIsDefault, Variant(qint32(AOwnValue ? 1 : 0)));
+    return true;
+}
+
+void TfraCustomFields::ApplyInstanceToRow(const TDBC_CustomFieldInstanceRecord &AInstance)
+{
+    WriteInstanceToRow(AInstance, true);
 }
 
 void TfraCustomFields::ClearInstanceFromRow(const TDBC_CustomFieldInstanceRecord &AInstance)
 {
-    if (!IsOwnEntity(AInstance))
+    if (!WriteInstanceToRow(AInstance, false))
         return;
-    const int index = GetRecordIndexByID(AInstance.GetTemplateId());
-    if (index < 0)
-        return;
-    auto found = FDBC_Factory.GetDBC<TDBC_CustomFieldTemplates>()->GetRecordIntf(AInstance.GetTemplateId());
-    if (!found)
-        return;
-    SetCell(index, FColumnInstanceId, Variant(qint64(0)));
-    SetCell(
-        index, FColumnInstanceValue, Variant(CustomFieldValueToText(found->GetFieldType(), found->GetDefaultValue())));
-    SetCell(index, FColumnIsDefault, Variant(qint32(0)));
-    found = {};
     FireChangedRecordCountEvent();
     UpdateControls();
 }

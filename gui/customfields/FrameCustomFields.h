@@ -66,6 +66,9 @@ private:
     bool HandleLoadOrBatch(const TDBC_MonitorTransaction &AMt);
     void AddTemplateRow(const TDBC_CustomFieldTemplateRecord &ATemplate);
     void FillTemplateRow(int ARecordIndex, const TDBC_CustomFieldTemplateRecord &ATemplate, bool ANewRow);
+    /// The instance's own value (or, AOwnValue false, the template default) in its template's row;
+    /// false when the instance is another entity's or the row or template is not there.
+    bool WriteInstanceToRow(const TDBC_CustomFieldInstanceRecord &AInstance, bool AOwnValue);
     void ApplyInstanceToRow(const TDBC_CustomFieldInstanceRecord &AInstance);
     /// The template default back in the instance's row.
     void ClearInstanceFromRow(const TDBC_CustomFieldInstanceRecord &AInstance);
