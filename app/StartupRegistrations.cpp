@@ -13,6 +13,7 @@
 #include "mail/engine/MailEngineRegistration.h"
 #include "mail/engine/SystemMessageMail.h"
 #include "records/clients/ClientRecordsRegistration.h"
+#include "records/customfields/CustomFieldsRegistration.h"
 #include "records/documents/DocumentRecordsRegistration.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
@@ -29,6 +30,7 @@ void RegisterDataControllers()
     // The order the factories create and load the controllers in: the audit log first, the users last.
     TDBC_Factory::RegisterClass<TDBC_UserActions>();
     RegisterClientRecords();
+    RegisterCustomFieldRecords();
     RegisterDocumentRecords();
     RegisterWorkflowRecords();
     RegisterOfficeRecords();

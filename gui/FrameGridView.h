@@ -107,6 +107,11 @@ public:
     TGridColumn *GetColumn(const QString &AColumnName) const;
     bool HasColumn(const QString &AColumnName) const;
     PGVCColumn GetColumnBehavior(const QString &AColumnName) const;
+    /// The frame's cell-hint handler, for columns added to its column manager from outside.
+    TGridCellHintEvent CellHintEvent()
+    {
+        return [this](int ARecordIndex, const TGridColumn *AColumn) { return CellHint(ARecordIndex, AColumn); };
+    }
     /// Columns made by hand (frames without column manager).
     TGridColumn *AddColumn(const QString &ACaption, int AWidth, bool AVisibleForCustomization, bool AVisible);
     TGridColumn *AddColumn(TGridValueType AValueTypeClass, const QString &ACaption, bool AVisibleForCustomization,

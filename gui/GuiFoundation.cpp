@@ -3,6 +3,7 @@
 #include "gui/FormEnterLoginPassword.h"
 #include "gui/FormGridViewBase.h"
 #include "gui/FormInputText.h"
+#include "gui/customfields/FormCustomFieldEditInstance.h"
 #include "gui/FormWizardBase.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
@@ -22,6 +23,7 @@ void RegisterGuiFoundation()
     RegisterMessageBoxBehavior();
     RegisterWizardBaseBehavior();
     RegisterInputTextBehavior();
+    RegisterCustomFieldEditInstanceBehavior();
     RegisterGridViewBaseBehavior();
     RegisterBarManagerBaseBehaviors();
     RegisterEnterLoginPasswordBehavior();
