@@ -70,10 +70,11 @@ protected:
         return report.GetIdentityValue();
     }
 
-    static std::unique_ptr<TfrmEditGUIReport> Open(TDBC_Factory *AFactory, qint64 AReportID,
-        const std::function<void(TDBC_GuiReportRecord &)> &ADefaults = {})
+    std::unique_ptr<TfrmEditGUIReport> Open(
+        qint64 AReportID, const std::function<void(TDBC_GuiReportRecord &)> &ADefaults = {})
     {
-        auto form = std::make_unique<TfrmEditGUIReport>(TGuiReportDialogContext {AFactory, {}, {}}, AReportID);
+        auto form = std::make_unique<TfrmEditGUIReport>(
+            TGuiReportDialogContext {FA, [this] { return FSession->GetSessionMutex(); }, {}}, AReportID);
         if (ADefaults) {
             TfrmEditGUIReport *target = form.get();
             form->AddDefaultEntityValueSetter([target, ADefaults] { ADefaults(*target->ReportRecord()); });
@@ -91,6 +92,17 @@ protected:
         AForm.ReportNameEdit()->del();
         QTest::keyClicks(AForm.ReportNameEdit(), AName);
         AForm.ReportNameEdit()->PostEditValue();
+    }
+
+    /// Whether Save becomes enabled within the time (the owner list builds in the background).
+    static bool SaveEnables(TfrmEditGUIReport &AForm, int ATimeOutMsec = 15000)
+    {
+        return RunEventLoopUntil(
+            [&] {
+                AForm.UpdateAllControls();
+                return AForm.SaveAction()->isEnabled();
+            },
+            ATimeOutMsec);
     }
 
     /// The message of the form's validation (empty when valid).
@@ -228,7 +240,7 @@ TEST_F(GuiReportDialogDb, DuplicateNamesAreRefusedPerOwnerAndForm)
     Insert(7, QStringLiteral("Old"), FormName, true);
     Insert(8, QStringLiteral("Kens"), FormName);
     Insert(7, QStringLiteral("Elsewhere"), QStringLiteral("TfrmOther"));
-    auto form = Open(FA, 0, [](TDBC_GuiReportRecord &ARecord) {
+    auto form = Open(0, [](TDBC_GuiReportRecord &ARecord) {
         ARecord.SetUserID(7);
         ARecord.SetValueByName(QStringLiteral("REPORT_FORM_NAME"), Variant(FormName));
     });
@@ -249,7 +261,7 @@ TEST_F(GuiReportDialogDb, DuplicateNamesAreRefusedPerOwnerAndForm)
     for (const auto &c : cases) {
         TypeName(*form, QString::fromLatin1(c.Typed));
         EXPECT_EQ(Validation(*form), c.Message) << c.Typed;
-        EXPECT_EQ(form->SaveAction()->isEnabled(), c.Message.isEmpty()) << c.Typed;
+        EXPECT_EQ(SaveEnables(*form, c.Message.isEmpty() ? 15000 : 0), c.Message.isEmpty()) << c.Typed;
     }
     EXPECT_FALSE(form->CopyToAnotherUserAction()->Action()->isEnabled()) << "not saved yet";
 }
@@ -262,7 +274,7 @@ TEST_F(GuiReportDialogDb, AReportIsRenamedDescribedCopiedAndDeleted)
         AUserID = 8;
         return true;
     });
-    auto form = Open(FA, id);
+    auto form = Open(id);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Edit Report #%1: \"Mine\"").arg(id));
     EXPECT_EQ(form->ReportFormNameEdit()->text(), FormName);
     EXPECT_FALSE(form->ReportFormNameEdit()->isEnabled());
@@ -274,7 +286,7 @@ TEST_F(GuiReportDialogDb, AReportIsRenamedDescribedCopiedAndDeleted)
 
     TypeName(*form, QStringLiteral("Renamed"));
     form->ReportDescriptionMemo()->setPlainText(QStringLiteral("Clients by name"));
-    ASSERT_TRUE(form->SaveAction()->isEnabled());
+    ASSERT_TRUE(SaveEnables(*form));
     form->SaveAction()->Execute();
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_ID, REPORT_NAME, REPORT_DESCRIPTION) "
                                          "FROM TT_GUI_REPORTS WHERE REPORT_ID = ") + QString::number(id)),
@@ -286,7 +298,7 @@ TEST_F(GuiReportDialogDb, AReportIsRenamedDescribedCopiedAndDeleted)
                                          "FROM TT_GUI_REPORTS ORDER BY REPORT_ID")),
         (QStringList {QStringLiteral("7|Renamed|TfrmClientsTest"), QStringLiteral("8|Renamed|TfrmClientsTest")}));
 
-    // The status menu's delete command marks the report deleted; the form follows.
+    // The status menu's delete command marks the report deleted.
     TBarMenuView_RecordStatus *status = form->ReportStatusView();
     EXPECT_EQ(status->RecordID(), id);
     TMessageBoxRecorder boxes({1});
