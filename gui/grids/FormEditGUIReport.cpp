@@ -4,6 +4,7 @@
 #include "gui/BarMenuFilterManager.h"
 #include "gui/BarMenuReportManager.h"
 #include "gui/VdcActionView.h"
+#include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
 #include "gui/grids/ClassBarManagerInputFormDBCMT.h"
 #include "gui/grids/ClassBarMenuView_ActionList.h"
@@ -301,6 +302,11 @@ void TfrmEditGUIReport::CopyToAnotherUser()
             userID)
         || userID == 0)
         return;
+    // The picker lists the owner too; a copy for the owner would repeat the report's name.
+    if (userID == ReportRecord()->GetUserID()) {
+        ShowErrorMessage(QStringLiteral("The report already belongs to the chosen user. Please choose another user."));
+        return;
+    }
     const ISQL_FrameWorkSessionMutexPtr session = FContext.SessionMutex ? FContext.SessionMutex() : nullptr;
     TDBC_GuiReportsGuiHelper::CopyReportToUser(FContext.Factory->GetDBC<TDBC_GuiReports>(), userID,
         FReportRecord->GetIdentityValue(), session);

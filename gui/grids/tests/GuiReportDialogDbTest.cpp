@@ -168,23 +168,7 @@ protected:
         reports->SetReportFormName(FormName);
     }
 
-    QStringList ListedReports()
-    {
-        TBarMenuReportManager *reports = FGrid->Frame->GetBarReportManager();
-        FReportsMenu->Popup();
-        const auto entries = [&] {
-            QStringList names;
-            const TBarItemLinks &links = FReportsMenu->ItemLinks();
-            for (int i = links.IndexOf(reports->ReportsBarSeparator()) + 1; i < links.Count(); ++i) {
-                auto *button = qobject_cast<TBarButton *>(links.Item(i));
-                names << (button && button->Down() ? QStringLiteral("*") : QString()) + links.Item(i)->Caption();
-            }
-            return names;
-        };
-        EXPECT_TRUE(RunEventLoopUntil(
-            [&] { return !entries().contains(QStringLiteral("Please wait while loading...")); }, 15000));
-        return entries();
-    }
+    QStringList ListedReports() { return ListedGuiReports(FReportsMenu, *FGrid->Frame->GetBarReportManager()); }
 
     TBarManager FBars;
     TBarSubItem *FReportsMenu = nullptr;
@@ -269,9 +253,10 @@ TEST_F(GuiReportDialogDb, DuplicateNamesAreRefusedPerOwnerAndForm)
 TEST_F(GuiReportDialogDb, AReportIsRenamedDescribedCopiedAndDeleted)
 {
     const qint64 id = Insert(7, QStringLiteral("Mine"), FormName);
-    SetSelectUserRoutine([](QWidget *, const QString &ADescription, qint64 &AUserID) {
+    QList<qint64> picked {7, 8}; // the owner first, then another user
+    SetSelectUserRoutine([&picked](QWidget *, const QString &ADescription, qint64 &AUserID) {
         EXPECT_EQ(ADescription, QStringLiteral("You are selecting the user who you would like to copy the report to."));
-        AUserID = 8;
+        AUserID = picked.takeFirst();
         return true;
     });
     auto form = Open(id);
@@ -293,6 +278,12 @@ TEST_F(GuiReportDialogDb, AReportIsRenamedDescribedCopiedAndDeleted)
         QStringList {QStringLiteral("7|Renamed|Clients by name")});
 
     ASSERT_TRUE(form->CopyToAnotherUserAction()->Action()->isEnabled());
+    TMessageBoxRecorder boxes({1});
+    form->CopyToAnotherUserAction()->Action()->Execute();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Question,
+        QStringLiteral("The report already belongs to the chosen user. Please choose another user."));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_GUI_REPORTS")), QStringList {QStringLiteral("1")});
     form->CopyToAnotherUserAction()->Action()->Execute();
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_ID, REPORT_NAME, REPORT_FORM_NAME) "
                                          "FROM TT_GUI_REPORTS ORDER BY REPORT_ID")),
@@ -301,7 +292,7 @@ TEST_F(GuiReportDialogDb, AReportIsRenamedDescribedCopiedAndDeleted)
     // The status menu's delete command marks the report deleted.
     TBarMenuView_RecordStatus *status = form->ReportStatusView();
     EXPECT_EQ(status->RecordID(), id);
-    TMessageBoxRecorder boxes({1});
+    boxes.Answer({1});
     ASSERT_TRUE(status->Command(1)->Action()->isEnabled());
     status->Command(1)->Action()->Execute();
     status->WaitForWrites();
