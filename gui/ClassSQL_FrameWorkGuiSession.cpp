@@ -16,6 +16,7 @@
 #include "gui/FormEnterLoginPassword.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
+#include "gui/grids/FormEditGUIReport.h"
 #include "security/ClassDBC_Users.h"
 #include "security/ClassSQL_FrameWork.h"
 #include "security/DBC_UserActionRecord.h"
@@ -106,6 +107,7 @@ TSQL_FrameWorkGuiSession::TSQL_FrameWorkGuiSession(TSQL_FrameWork &ASQL_FrameWor
     SetPermissionFacts(std::make_shared<TPermissionFacts>(*this));
     // The Reports menus list the reports of the logged-in user.
     GuiReportHooks().CurrentUserID = [this] { return GetCurrentUserID(); };
+    InstallGuiReportDialogs({&FFrameWork, [this] { return GetSessionMutex(); }, [this] { return GetCurrentUserID(); }});
 }
 
 TSQL_FrameWorkGuiSession::~TSQL_FrameWorkGuiSession()
@@ -124,6 +126,7 @@ TSQL_FrameWorkGuiSession::~TSQL_FrameWorkGuiSession()
         facts && &facts->GetSession() == this)
         SetPermissionFacts(nullptr);
     GuiReportHooks().CurrentUserID = nullptr;
+    InstallGuiReportDialogs({});
 }
 
 void TSQL_FrameWorkGuiSession::OnFrameWorkConnect()

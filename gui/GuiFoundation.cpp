@@ -7,6 +7,7 @@
 #include "gui/FormWizardBase.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/FormEditGUIReport.h"
 #include "gui/grids/VdcDlgListBox.h"
 #include "gui/grids/frmLongOperation.h"
 #include "platform/widgets/Action.h"
@@ -28,6 +29,7 @@ void RegisterGuiFoundation()
     RegisterBarManagerBaseBehaviors();
     RegisterEnterLoginPasswordBehavior();
     RegisterListBoxFormBehavior();
+    RegisterEditGUIReportBehavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }

@@ -20,6 +20,17 @@ void SetSelectUserRoutine(TSelectUserRoutine ARoutine)
     SelectUserRoutine() = std::move(ARoutine);
 }
 
+bool HasSelectUserRoutine()
+{
+    return static_cast<bool>(SelectUserRoutine());
+}
+
+bool SelectUser(QWidget *AParent, const QString &ADescription, qint64 &AUserID)
+{
+    const TSelectUserRoutine &routine = SelectUserRoutine();
+    return routine && routine(AParent, ADescription, AUserID);
+}
+
 void TInputControlGroup_User::Link(
     TComboBoxEdit *AComboBox, TButton *AButton, const QString &ASelectCustomerInfoPanelText)
 {
@@ -43,9 +54,8 @@ void TInputControlGroup_User::Link(
 
 void TInputControlGroup_User::SelectUserClick()
 {
-    const TSelectUserRoutine &routine = SelectUserRoutine();
     qint64 userID = GetID();
-    if (routine && routine(FForm, FDescription, userID))
+    if (SelectUser(FForm, FDescription, userID))
         v_cbxUser->SetID(userID, true);
 }
 
@@ -65,7 +75,7 @@ void TInputControlGroup_User::UpdateButton()
 {
     if (!FSelectUserButton)
         return;
-    const bool available = static_cast<bool>(SelectUserRoutine());
+    const bool available = HasSelectUserRoutine();
     FSelectUserButton->setEnabled(FEnabled && available);
     FSelectUserButton->setToolTip(available ? QString() : QStringLiteral("The user list is not available yet."));
 }

@@ -17,6 +17,10 @@ using TSelectUserRoutine = std::function<bool(QWidget *AParent, const QString &A
 /// Installed by the subsystem that owns the picker window; until then the groups' buttons stay
 /// disabled with a hint.
 void SetSelectUserRoutine(TSelectUserRoutine ARoutine);
+/// Whether a picker is installed.
+bool HasSelectUserRoutine();
+/// Opens the installed picker; false without one or when cancelled.
+bool SelectUser(QWidget *AParent, const QString &ADescription, qint64 &AUserID);
 
 /// A user combo box (select target) and its picker button as one group. Owned by its manager; the
 /// widgets belong to the form. Main thread.

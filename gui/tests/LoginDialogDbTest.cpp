@@ -349,6 +349,7 @@ TEST_F(LoginDialogDbTest, OnlyAnAdministratorImpersonatesAndBothUsersAreAnnounce
     EXPECT_EQ(session.GetCurrentUserInfo().Account, QStringLiteral("carl"));
     ASSERT_TRUE(GuiReportHooks().CurrentUserID);
     EXPECT_EQ(GuiReportHooks().CurrentUserID(), 3) << "the Reports menus list the current user's reports";
+    EXPECT_TRUE(GuiReportHooks().CreateReport) << "the create dialog is installed with the session";
     ASSERT_TRUE(ServeUntil([&] { return listener.Lines().filter(QStringLiteral("update User")).size() >= 2; }))
         << listener.Lines().join(',').toStdString();
     EXPECT_EQ(listener.Lines().filter(QStringLiteral("update User")), QStringList({"update User 1", "update User 3"}));

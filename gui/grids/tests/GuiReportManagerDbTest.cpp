@@ -100,24 +100,7 @@ protected:
         FNextName.clear();
         return Manager()->ReportID();
     }
-    /// Opens the Reports menu and answers the saved reports it lists, once built ("*" marks the pressed).
-    QStringList ListedReports()
-    {
-        FReportsMenu->Popup();
-        const auto entries = [this] {
-            QStringList names;
-            const TBarItemLinks &links = FReportsMenu->ItemLinks();
-            const int first = links.IndexOf(Manager()->ReportsBarSeparator()) + 1;
-            for (int i = first; i < links.Count(); ++i) {
-                auto *button = qobject_cast<TBarButton *>(links.Item(i));
-                names << (button && button->Down() ? QStringLiteral("*") : QString()) + links.Item(i)->Caption();
-            }
-            return names;
-        };
-        EXPECT_TRUE(RunEventLoopUntil(
-            [&] { return !entries().contains(QStringLiteral("Please wait while loading...")); }, 15000));
-        return entries();
-    }
+    QStringList ListedReports() { return ListedGuiReports(FReportsMenu, *Manager()); }
     void ClickListed(const QString &AName)
     {
         FReportsMenu->Popup();

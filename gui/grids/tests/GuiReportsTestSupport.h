@@ -2,10 +2,15 @@
 // report tables, one connected workstation and a session of user 7.
 #pragma once
 
+#include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/BarMenuReportManager.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
+#include "platform/widgets/BarManager.h"
 #include "security/ClassDBC_Users.h"
 #include "security/tests/UserActionTestSupport.h"
 #include "sql/session/SQL_FrameWorkSession.h"
+
+#include <gtest/gtest.h>
 
 namespace bcv::test {
 
@@ -47,5 +52,23 @@ protected:
     std::unique_ptr<TestFrameWork> FFrameWork;
     std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
+
+/// Opens the Reports menu and answers the saved reports it lists once built ("*" marks the pressed).
+inline QStringList ListedGuiReports(TBarSubItem *AReportsMenu, const TBarMenuReportManager &AManager)
+{
+    AReportsMenu->Popup();
+    const auto entries = [&] {
+        QStringList names;
+        const TBarItemLinks &links = AReportsMenu->ItemLinks();
+        for (int i = links.IndexOf(AManager.ReportsBarSeparator()) + 1; i < links.Count(); ++i) {
+            auto *button = qobject_cast<TBarButton *>(links.Item(i));
+            names << (button && button->Down() ? QStringLiteral("*") : QString()) + links.Item(i)->Caption();
+        }
+        return names;
+    };
+    EXPECT_TRUE(
+        RunEventLoopUntil([&] { return !entries().contains(QStringLiteral("Please wait while loading...")); }, 15000));
+    return entries();
+}
 
 } // namespace bcv::test
