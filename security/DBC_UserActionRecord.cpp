@@ -655,7 +655,8 @@ void TDBC_UserActionRecord::SendNotificationMails(
         = [](const QString &AText) { return MakeHtmlHeading(HtmlEscapeMailText(AText)); };
     const TUserActionTextTransformation bold
         = [](const QString &AText) { return MakeHtmlBold(HtmlEscapeMailText(AText)); };
-    TSystemEmailMacroManager macros;
+    // The macros every message shares; the scheduler fills them into each body.
+    TSystemEmailMessage shared;
 
     // The blocks that quote the action's rich texts; each places its macro.
     const auto entityBlock
@@ -666,7 +667,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
         const QString description = ARelatedItem.ID == FUserActionEntityID && !ARelatedItem.Description.isEmpty()
             ? ARelatedItem.Description
             : factory.GetDescription(AEntityType, FUserActionEntityID, true, true);
-        macros.Add(TSystemEmailMacro::Create(AMacroName, AInfo));
+        shared.AddMacro(TSystemEmailMacro::Create(AMacroName, AInfo));
         return kRuleLine
             + FormatUserActionEntityLink(
                 AKind, TStdStringCutter::ToCaptionCase(description, true), reference, heading, FUserActionEntityID)
@@ -679,7 +680,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
     if (FUserActionEntityType == taeProblem && FUserActionEntityID != 0 && !FProblemInfo.IsBlank()) {
         const QString description = factory.GetDescription(etProblem, FUserActionEntityID, false, false);
         if (!description.isEmpty()) {
-            macros.Add(TSystemEmailMacro::Create(QStringLiteral("PROBLEM_INFO"), FProblemInfo));
+            shared.AddMacro(TSystemEmailMacro::Create(QStringLiteral("PROBLEM_INFO"), FProblemInfo));
             problemBlock = kRuleLine
                 + FormatUserActionEntityLink(taeProblem, description, reference, heading, FUserActionEntityID)
                 + QStringLiteral("<br>\r\n#PROBLEM_INFO#");
@@ -687,7 +688,7 @@ void TDBC_UserActionRecord::SendNotificationMails(
     }
     QString noteBlock;
     if (!FNote.IsBlank()) {
-        macros.Add(TSystemEmailMacro::Create(QStringLiteral("NOTE"), FNote));
+        shared.AddMacro(TSystemEmailMacro::Create(QStringLiteral("NOTE"), FNote));
         noteBlock = kRuleLine + MakeHtmlHeading(QStringLiteral("Note")) + QStringLiteral("<br>\r\n#NOTE#");
     }
 
@@ -731,11 +732,11 @@ void TDBC_UserActionRecord::SendNotificationMails(
     TSystemEmailMessageList messages;
     for (const TComposed &mail : composed) {
         try {
-            macros.Add(TSystemEmailMacro::Create(QStringLiteral("SYSTEM_MESSAGE"), mail.Body, QString()));
             std::unique_ptr<TSystemEmailMessage> message = TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
                 factory, QStringLiteral("SystemMessageEmailTemplate"), mail.EmailRecipientsText);
-            macros.ApplyToEmailTemplate(*message);
-            // The subject is set after the macros are applied: it is plain data and never expands one.
+            message->Macros = shared.Macros;
+            message->AddMacro(TSystemEmailMacro::Create(QStringLiteral("SYSTEM_MESSAGE"), mail.Body, QString()));
+            // Plain data in place of the template's subject; it never expands a macro.
             message->SetSubject(mail.Subject);
             messages.push_back(std::move(message));
         } catch (...) {

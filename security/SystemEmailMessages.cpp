@@ -3,7 +3,6 @@
 #include "foundation/core/Exception.h"
 #include "sql/driver/SQL_Core.h"
 
-#include <QStringList>
 #include <QTextDocument>
 
 namespace bcv {
@@ -23,57 +22,14 @@ TSystemEmailMacro TSystemEmailMacro::Create(const QString &AMacroName, const TEx
     return {AMacroName, html, AMacroRichValue.PlainText};
 }
 
-void TSystemEmailMacroManager::Add(const TSystemEmailMacro &AMacro)
+void TSystemEmailMessage::AddMacro(const TSystemEmailMacro &AMacro)
 {
-    for (TSystemEmailMacro &macro : FMacros)
+    for (TSystemEmailMacro &macro : Macros)
         if (macro.Name == AMacro.Name) {
             macro = AMacro;
             return;
         }
-    FMacros.push_back(AMacro);
-}
-
-namespace {
-
-QString Expand(const std::vector<TSystemEmailMacro> &AMacros, const QString &AText, bool AHtml, QStringList &AInside)
-{
-    QString result;
-    result.reserve(AText.size());
-    qsizetype pos = 0;
-    while (pos < AText.size()) {
-        const qsizetype open = AText.indexOf(QLatin1Char('#'), pos);
-        const qsizetype close = open < 0 ? -1 : AText.indexOf(QLatin1Char('#'), open + 1);
-        if (close < 0) {
-            result += QStringView(AText).mid(pos);
-            break;
-        }
-        result += QStringView(AText).mid(pos, open - pos);
-        const QString name = AText.mid(open + 1, close - open - 1);
-        const TSystemEmailMacro *found = nullptr;
-        for (const TSystemEmailMacro &macro : AMacros)
-            if (macro.Name == name)
-                found = &macro;
-        if (!found || AInside.contains(name)) {
-            // Not a macro here: keep the first "#" and look again from the second.
-            result += QLatin1Char('#');
-            pos = open + 1;
-            continue;
-        }
-        AInside << name;
-        result += Expand(AMacros, AHtml ? found->HtmlValue : found->PlainValue, AHtml, AInside);
-        AInside.removeLast();
-        pos = close + 1;
-    }
-    return result;
-}
-
-} // namespace
-
-void TSystemEmailMacroManager::ApplyToEmailTemplate(TSystemEmailMessage &AEmailMessage) const
-{
-    QStringList inside;
-    AEmailMessage.Subject = Expand(FMacros, AEmailMessage.Subject, false, inside);
-    AEmailMessage.HtmlBody = Expand(FMacros, AEmailMessage.HtmlBody, true, inside);
+    Macros.push_back(AMacro);
 }
 
 std::unique_ptr<TSystemEmailMessage> TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(

@@ -14,23 +14,10 @@ namespace bcv {
 class TSQL_Core;
 class TStdPooledThread;
 
-/// A composed system message: a plain-text subject, an HTML body and the recipients in header form. A
-/// value type used by one thread at a time; the scheduler of the session turns it into a full message.
-struct TSystemEmailMessage {
-    QString Subject;
-    QString HtmlBody;
-    QString Recipients;
-
-    void SetSubject(const QString &ASubject) { Subject = ASubject; }
-};
-
-/// Messages owned by the list.
-using TSystemEmailMessageList = std::vector<std::unique_ptr<TSystemEmailMessage>>;
-
 /// One macro, written in templates as its name between two "#" signs ("#TASK_INFO#"). The HTML value
 /// goes into HTML bodies as it is (the maker escapes what it puts in), the plain value into subjects.
-/// Named apart from the e-mail engine's macro classes (mail/engine/ClassRichTextMacroManager.h) for the
-/// same reason as the message.
+/// Named apart from the e-mail engine's macro classes (mail/engine/ClassRichTextMacroManager.h) so that
+/// both headers can be included together.
 struct TSystemEmailMacro {
     QString Name;
     QString HtmlValue;
@@ -43,21 +30,24 @@ struct TSystemEmailMacro {
     static TSystemEmailMacro Create(const QString &AMacroName, const TExtRichText &AMacroRichValue);
 };
 
-/// The macros of one set of messages. One thread at a time; throws nothing.
-class TSystemEmailMacroManager
-{
-public:
-    /// Adds the macro, replacing one of the same name.
-    void Add(const TSystemEmailMacro &AMacro);
-    /// Replaces every "#NAME#" of a held macro in the subject (plain values) and the body (HTML values).
-    /// A value is itself searched for macros (a composed message places the blocks it quotes), except for
-    /// the macros it is already inside of, so a macro never expands into itself. Unknown names stay as
-    /// written. Data texts put into values go through HtmlEscapeMailText, which leaves no "#".
-    void ApplyToEmailTemplate(TSystemEmailMessage &AEmailMessage) const;
+/// A composed system message: a plain-text subject, an HTML body with the macros that fill it, and the
+/// recipients in header form. A value type used by one thread at a time; the scheduler of the session
+/// turns it into a full message and fills the body's macros with the e-mail engine's macro manager: a
+/// value is itself searched for macros, except for the macros it is already inside of, and unknown
+/// names stay as written. The subject is final text and is not searched.
+struct TSystemEmailMessage {
+    QString Subject;
+    QString HtmlBody;
+    QString Recipients;
+    std::vector<TSystemEmailMacro> Macros;
 
-private:
-    std::vector<TSystemEmailMacro> FMacros;
+    void SetSubject(const QString &ASubject) { Subject = ASubject; }
+    /// Adds the macro, replacing one of the same name.
+    void AddMacro(const TSystemEmailMacro &AMacro);
 };
+
+/// Messages owned by the list.
+using TSystemEmailMessageList = std::vector<std::unique_ptr<TSystemEmailMessage>>;
 
 /// Implemented by the working send-e-mail system of a session (the TSendEmailSystem the framework object
 /// makes for it, installed by the e-mail engine); the base TSendEmailSystem sends nothing and does not

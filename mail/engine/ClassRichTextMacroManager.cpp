@@ -281,6 +281,37 @@ std::unique_ptr<TRichTextMacro> TEmailMacro::MakeFromPlainValue(
     return std::make_unique<TEmailMacro>(AMacroName, AMacroPlainValue, AModifier);
 }
 
+std::unique_ptr<TEmailMacro> TEmailMacro::MakeFromHtmlValue(
+    const QString &AMacroName, const QString &AMacroHtmlValue, const QString &AMacroPlainValue)
+{
+    auto macro = std::make_unique<TEmailMacro>(AMacroName, QString(), AMacroPlainValue);
+    macro->FMacroHtmlValue = AMacroHtmlValue;
+    return macro;
+}
+
+QString TEmailMacro::HtmlBodyValue(TStdPooledThread *AThread)
+{
+    TakeRichValue(AThread);
+    return FMacroHtmlValue.isEmpty() ? FMacroPlainValue : FMacroHtmlValue;
+}
+
+QString TEmailMacro::TextBodyValue(TStdPooledThread *AThread)
+{
+    TakeRichValue(AThread);
+    if (!FMacroPlainValue.isEmpty() || FMacroHtmlValue.isEmpty())
+        return FMacroPlainValue;
+    const QString upper = UpperCaseAscii(FMacroHtmlValue);
+    return upper.startsWith(QLatin1String("<!DOCTYPE HTML ")) || upper.startsWith(QLatin1String("<HTML>"))
+        ? HtmlToPlainText(FMacroHtmlValue)
+        : HtmlToPlainText(QStringLiteral("<HTML><BODY>") + FMacroHtmlValue + QStringLiteral("</BODY></HTML>"));
+}
+
+QString TEmailMacro::SubjectValue(TStdPooledThread *AThread)
+{
+    TakeRichValue(AThread);
+    return FMacroPlainValue;
+}
+
 QString TEmailMacro::PlainValue() const
 {
     return FMacroRichValue.IsBlank() ? FMacroPlainValue : FMacroRichValue.PlainText;
@@ -288,6 +319,9 @@ QString TEmailMacro::PlainValue() const
 
 void TEmailMacro::TakeRichValue(TStdPooledThread *AThread)
 {
+    if (FRichValueTaken)
+        return;
+    FRichValueTaken = true;
     if (FMacroRichValue.HasRichText()) {
         const std::unique_ptr<TRVCanvasReportHelper> helper = FMacroRichValue.CreateReportHelper(AThread);
         FMacroPlainValue = helper->Document().toPlainText().trimmed();
@@ -304,23 +338,14 @@ bool TEmailMacro::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, QString 
 {
     bool changed = false;
     if (AucBodyHtml.contains(FMacroName) || AucBodyText.contains(FMacroName)) {
-        TakeRichValue(AThread);
-        const QString htmlValue = FMacroHtmlValue.isEmpty() ? FMacroPlainValue : FMacroHtmlValue;
         QString html = AEmailMessage.GetHtmlBody(false);
-        if (ReplaceMacroText(html, FMacroName, htmlValue)) {
+        if (ReplaceMacroText(html, FMacroName, HtmlBodyValue(AThread))) {
             AEmailMessage.SetHtmlBody(html);
             AucBodyHtml = UpperCaseAscii(html);
             changed = true;
         }
-        QString textValue = FMacroPlainValue;
-        if (textValue.isEmpty() && !FMacroHtmlValue.isEmpty()) {
-            const QString upper = UpperCaseAscii(FMacroHtmlValue);
-            textValue = upper.startsWith(QLatin1String("<!DOCTYPE HTML ")) || upper.startsWith(QLatin1String("<HTML>"))
-                ? HtmlToPlainText(FMacroHtmlValue)
-                : HtmlToPlainText(QStringLiteral("<HTML><BODY>") + FMacroHtmlValue + QStringLiteral("</BODY></HTML>"));
-        }
         QString text = AEmailMessage.GetTextBody();
-        if (ReplaceMacroText(text, FMacroName, textValue)) {
+        if (ReplaceMacroText(text, FMacroName, TextBodyValue(AThread))) {
             AEmailMessage.SetTextBody(text);
             AucBodyText = UpperCaseAscii(text);
             changed = true;
@@ -328,7 +353,7 @@ bool TEmailMacro::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, QString 
     }
     if (AucSubject.contains(FMacroName)) {
         QString subject = AEmailMessage.GetSubject();
-        if (ReplaceMacroText(subject, FMacroName, FMacroPlainValue)) {
+        if (ReplaceMacroText(subject, FMacroName, SubjectValue(AThread))) {
             AEmailMessage.SetSubject(subject);
             AucSubject = UpperCaseAscii(AEmailMessage.GetSubject());
             changed = true;
@@ -344,17 +369,34 @@ TEmailMacroManager::TEmailMacroManager(TDBC_Factory *ADBC_Factory, qint64 ACurre
 {
 }
 
+void TEmailMacroManager::AddSystemMacros(const std::vector<TSystemEmailMacro> &AMacros)
+{
+    for (const TSystemEmailMacro &macro : AMacros)
+        Add(TEmailMacro::MakeFromHtmlValue(macro.Name, macro.HtmlValue, macro.PlainValue));
+}
+
 void TEmailMacroManager::AddRecipientsMacro(const TExtEmailMessage &AEmailMessage)
 {
     Add(std::make_unique<TEmailMacro>(QStringLiteral("RECIPIENTS"), AEmailMessage.GetRecipientNames(), emmDefault));
 }
 
-void TEmailMacroManager::ApplyToEmailTemplate(
-    TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread, TCustomerMacroModifier AModifier)
+void TEmailMacroManager::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread,
+    TCustomerMacroModifier AModifier, TEmailMacroExpansion AExpansion)
 {
     if (FList.empty())
         return;
     AddRecipientsMacro(AEmailMessage);
+    if (AExpansion == TEmailMacroExpansion::Nested) {
+        QStringList inside;
+        AEmailMessage.SetSubject(ExpandNested(AEmailMessage.GetSubject(), TPlace::Subject, AModifier, AThread, inside));
+        const QString html = AEmailMessage.GetHtmlBody(false);
+        if (!html.isEmpty())
+            AEmailMessage.SetHtmlBody(ExpandNested(html, TPlace::HtmlBody, AModifier, AThread, inside));
+        const QString text = AEmailMessage.GetTextBody();
+        if (!text.isEmpty())
+            AEmailMessage.SetTextBody(ExpandNested(text, TPlace::TextBody, AModifier, AThread, inside));
+        return;
+    }
     QString ucHtml = TRichTextMacro::UpperCaseAscii(AEmailMessage.GetHtmlBody(false));
     QString ucText = TRichTextMacro::UpperCaseAscii(AEmailMessage.GetTextBody());
     QString ucSubject = TRichTextMacro::UpperCaseAscii(AEmailMessage.GetSubject());
@@ -369,6 +411,53 @@ void TEmailMacroManager::ApplyToEmailTemplate(
         if (!changed)
             return;
     }
+}
+
+TEmailMacro *TEmailMacroManager::Find(const QString &AMacroText, TCustomerMacroModifier AModifier) const
+{
+    TEmailMacro *fallback = nullptr;
+    for (const std::unique_ptr<TRichTextMacro> &macro : FList) {
+        auto *emailMacro = dynamic_cast<TEmailMacro *>(macro.get());
+        if (!emailMacro || macro->MacroName() != AMacroText || !Applies(*macro, AModifier))
+            continue;
+        if (macro->Modifier() == AModifier)
+            return emailMacro;
+        fallback = emailMacro;
+    }
+    return fallback;
+}
+
+QString TEmailMacroManager::ExpandNested(const QString &AText, TPlace APlace, TCustomerMacroModifier AModifier,
+    TStdPooledThread *AThread, QStringList &AInside) const
+{
+    QString result;
+    result.reserve(AText.size());
+    qsizetype pos = 0;
+    while (pos < AText.size()) {
+        const qsizetype open = AText.indexOf(QLatin1Char('#'), pos);
+        const qsizetype close = open < 0 ? -1 : AText.indexOf(QLatin1Char('#'), open + 1);
+        if (close < 0) {
+            result += QStringView(AText).mid(pos);
+            break;
+        }
+        result += QStringView(AText).mid(pos, open - pos);
+        const QString macroText = TRichTextMacro::MacroText(AText.mid(open + 1, close - open - 1));
+        TEmailMacro *found = AInside.contains(macroText) ? nullptr : Find(macroText, AModifier);
+        if (!found) {
+            // Not a macro here: keep the first "#" and look again from the second.
+            result += QLatin1Char('#');
+            pos = open + 1;
+            continue;
+        }
+        const QString value = APlace == TPlace::Subject ? found->SubjectValue(AThread)
+            : APlace == TPlace::HtmlBody                ? found->HtmlBodyValue(AThread)
+                                                        : found->TextBodyValue(AThread);
+        AInside << macroText;
+        result += ExpandNested(value, APlace, AModifier, AThread, AInside);
+        AInside.removeLast();
+        pos = close + 1;
+    }
+    return result;
 }
 
 QString RichTextDocumentHtmlBody(const TRVCanvasReportHelper &AReportHelper)

@@ -5,8 +5,10 @@
 
 #include "platform/richtext/ExtRichText.h"
 #include "records/clients/RichTextMacros.h"
+#include "security/SystemEmailMessages.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -110,6 +112,9 @@ public:
 
     static std::unique_ptr<TRichTextMacro> MakeFromPlainValue(
         const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier);
+    /// emmDefault, no rich value; the HTML value is HTML already and goes into bodies as it is.
+    static std::unique_ptr<TEmailMacro> MakeFromHtmlValue(
+        const QString &AMacroName, const QString &AMacroHtmlValue, const QString &AMacroPlainValue);
 
     const QString &MacroHtmlValue() const { return FMacroHtmlValue; }
     const QString &MacroPlainValue() const { return FMacroPlainValue; }
@@ -122,12 +127,27 @@ public:
     bool ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, QString &AucSubject, QString &AucBodyText,
         QString &AucBodyHtml, TStdPooledThread *AThread);
 
+    /// The texts that replace the macro in an HTML body, a text body and a subject.
+    QString HtmlBodyValue(TStdPooledThread *AThread);
+    QString TextBodyValue(TStdPooledThread *AThread);
+    QString SubjectValue(TStdPooledThread *AThread);
+
 private:
-    /// Computes both texts from the rich value, when there is one.
+    /// Computes both texts from the rich value, when there is one; once.
     void TakeRichValue(TStdPooledThread *AThread);
 
     QString FMacroHtmlValue;
     QString FMacroPlainValue;
+    bool FRichValueTaken = false;
+};
+
+/// How a mail manager fills values that hold macros.
+enum class TEmailMacroExpansion {
+    /// Pass after pass over the list until one changes nothing (at most kMaxPasses).
+    Passes,
+    /// One scan: a value is searched for macros where it is put, except for the macros it is already
+    /// inside of, so a macro never expands into itself; a macro never forms across a value's edge.
+    Nested,
 };
 
 /// The macros of a mail.
@@ -136,11 +156,21 @@ class TEmailMacroManager : public TRichTextMacroManager
 public:
     TEmailMacroManager(TDBC_Factory *ADBC_Factory, qint64 ACurrentUserID);
 
+    /// The macros of a system message (emmDefault), their HTML values taken as HTML.
+    void AddSystemMacros(const std::vector<TSystemEmailMacro> &AMacros);
     /// RECIPIENTS (emmDefault): the salutation names of the message's recipients.
     void AddRecipientsMacro(const TExtEmailMessage &AEmailMessage);
     /// Adds RECIPIENTS, then replaces the macros whose modifier is AModifier or emmDefault in the subject,
     /// the HTML body and the text body, pass after pass until one changes nothing.
-    void ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread, TCustomerMacroModifier AModifier);
+    void ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread, TCustomerMacroModifier AModifier,
+        TEmailMacroExpansion AExpansion = TEmailMacroExpansion::Passes);
+
+private:
+    enum class TPlace { Subject, HtmlBody, TextBody };
+    /// The held e-mail macro for "#NAME#" that applies to AModifier, the modifier's own before emmDefault.
+    TEmailMacro *Find(const QString &AMacroText, TCustomerMacroModifier AModifier) const;
+    QString ExpandNested(const QString &AText, TPlace APlace, TCustomerMacroModifier AModifier,
+        TStdPooledThread *AThread, QStringList &AInside) const;
 };
 
 /// The HTML inside the body element of a rich document's HTML form.

@@ -6,6 +6,7 @@
 #include "foundation/threads/ThreadErrorHook.h"
 #include "mail/engine/ClassDBC_OutgoingEmails.h"
 #include "mail/engine/ClassDBC_UnsentEmails.h"
+#include "mail/engine/ClassRichTextMacroManager.h"
 #include "mail/engine/ClassSendEmailAccountRecord.h"
 #include "mail/engine/ExtEmailMessage.h"
 #include "sql/session/ClassSQL_FrameWorkSettings.h"
@@ -191,8 +192,14 @@ void TMailSendEmailSystem::ScheduleSystemEmailList(
             continue;
         auto message = std::make_unique<TExtEmailMessage>();
         message->SetHtmlBody(system->HtmlBody);
-        message->SetSubject(system->Subject);
         message->SetToRecipients(system->Recipients);
+        if (!system->Macros.empty()) {
+            TEmailMacroManager macros(Factory(), Session().GetCurrentUserID());
+            macros.AddSystemMacros(system->Macros);
+            macros.ApplyToEmailTemplate(*message, AThread, emmDefault, TEmailMacroExpansion::Nested);
+        }
+        // Final text: set after the macros so that it never expands one.
+        message->SetSubject(system->Subject);
         // From the default outgoing settings, on behalf of the session's user.
         if (queue)
             queue->SetSender(0, Session().GetCurrentUserID(), *message);

@@ -12,6 +12,15 @@ using namespace bcv::test;
 
 namespace {
 
+/// The HTML value of the message's macro of that name, empty when it has none.
+QString MacroHtmlValue(const TSystemEmailMessage &AMessage, const char *AName)
+{
+    for (const TSystemEmailMacro &macro : AMessage.Macros)
+        if (macro.Name == QLatin1String(AName))
+            return macro.HtmlValue;
+    return QString();
+}
+
 class UserActionPost : public UserActionDatabase
 {
 protected:
@@ -248,31 +257,36 @@ TEST_F(UserActionPost, NotificationMailsArePerRecipientEscapedAndHandedToTheSend
     const std::vector<TSystemEmailMessage> mails = Sender(session).Scheduled();
     ASSERT_EQ(mails.size(), 2u) << "the actor and the inactive user are not told";
 
+    // The body is the template; the scheduler fills its macros (SYSTEM_MESSAGE, which places NOTE).
     const TSystemEmailMessage &bob = mails[0];
     EXPECT_EQ(bob.Recipients, FormatEmailAddress(QStringLiteral("Bob <b>"), QStringLiteral("bob@example.com")));
     EXPECT_EQ(bob.Subject,
         QStringLiteral("User #7: \"Jane\" reassigned task <script>x()</script> #NOTE# and assigned it "
                        "to you"));
-    EXPECT_TRUE(
-        bob.HtmlBody.startsWith(QLatin1String("<html><body>Dear Bob &lt;b&gt;,<br><br>\r\nUser &#35;7: "
-                                              "&quot;Jane&quot; reassigned <a href=\"bcx:TaskID=12|DatabaseGUID="
-                                              "{GUID}\"><b>task &lt;script&gt;x()&lt;/script&gt; &#35;NOTE&#35;"
-                                              "</b></a> and assigned it to you.")))
-        << bob.HtmlBody.toStdString();
-    EXPECT_TRUE(bob.HtmlBody.contains(QLatin1String("Note</h1><br>\r\nCall &lt;them&gt; &#35;TASK_INFO&#35;<br>soon")))
-        << bob.HtmlBody.toStdString();
-    EXPECT_TRUE(bob.HtmlBody.endsWith(QLatin1String("<b>Notification reason: </b>You own tasks of &lt;clients&gt; and "
-                                                    "subscribed to email notifications.</font></body></html>")))
-        << bob.HtmlBody.toStdString();
-    EXPECT_FALSE(bob.HtmlBody.contains(QLatin1String("<script>")));
-    EXPECT_FALSE(bob.HtmlBody.contains(QLatin1String("secret failure")));
+    EXPECT_EQ(bob.HtmlBody, QStringLiteral("<html><body>#SYSTEM_MESSAGE#</body></html>"));
+    const QString bobMessage = MacroHtmlValue(bob, "SYSTEM_MESSAGE");
+    EXPECT_TRUE(bobMessage.startsWith(QLatin1String("Dear Bob &lt;b&gt;,<br><br>\r\nUser &#35;7: "
+                                                    "&quot;Jane&quot; reassigned <a href=\"bcx:TaskID=12|DatabaseGUID="
+                                                    "{GUID}\"><b>task &lt;script&gt;x()&lt;/script&gt; &#35;NOTE&#35;"
+                                                    "</b></a> and assigned it to you.")))
+        << bobMessage.toStdString();
+    EXPECT_TRUE(bobMessage.contains(QLatin1String("Note</h1><br>\r\n#NOTE#"))) << bobMessage.toStdString();
+    EXPECT_EQ(MacroHtmlValue(bob, "NOTE"), QStringLiteral("Call &lt;them&gt; &#35;TASK_INFO&#35;<br>soon"));
+    EXPECT_TRUE(bobMessage.endsWith(QLatin1String("<b>Notification reason: </b>You own tasks of &lt;clients&gt; and "
+                                                  "subscribed to email notifications.</font>")))
+        << bobMessage.toStdString();
+    for (const TSystemEmailMacro &macro : bob.Macros) {
+        EXPECT_FALSE(macro.HtmlValue.contains(QLatin1String("<script>"))) << macro.Name.toStdString();
+        EXPECT_FALSE(macro.HtmlValue.contains(QLatin1String("secret failure"))) << macro.Name.toStdString();
+    }
 
     const TSystemEmailMessage &ann = mails[1];
+    const QString annMessage = MacroHtmlValue(ann, "SYSTEM_MESSAGE");
     EXPECT_TRUE(ann.Subject.endsWith(QLatin1String(" and assigned it to user #8: \"Bob <b>\"")));
-    EXPECT_TRUE(ann.HtmlBody.contains(QLatin1String("Dear Ann &amp; Co,")));
-    EXPECT_TRUE(ann.HtmlBody.contains(QLatin1String(" and assigned it to user &#35;8: &quot;Bob &lt;b&gt;&quot;.")))
-        << ann.HtmlBody.toStdString();
-    EXPECT_TRUE(ann.HtmlBody.contains(QLatin1String("</b>Watcher and subscribed")));
+    EXPECT_TRUE(annMessage.contains(QLatin1String("Dear Ann &amp; Co,")));
+    EXPECT_TRUE(annMessage.contains(QLatin1String(" and assigned it to user &#35;8: &quot;Bob &lt;b&gt;&quot;.")))
+        << annMessage.toStdString();
+    EXPECT_TRUE(annMessage.contains(QLatin1String("</b>Watcher and subscribed")));
 }
 
 TEST_F(UserActionPost, WithoutTheTemplateTheMailsAreDroppedAndLoggedButTheRowIsWritten)

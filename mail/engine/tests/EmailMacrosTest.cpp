@@ -91,6 +91,41 @@ TEST(EmailMacros, AValueHoldingItsOwnMacroStopsGrowing)
     EXPECT_EQ(message.GetTextBody(), QString(TRichTextMacroManager::kMaxPasses, QLatin1Char('x')) + QStringLiteral("#LOOP#"));
 }
 
+TEST(EmailMacros, SystemMacrosExpandInsideValuesButNeverIntoThemselves)
+{
+    TSystemEmailMessage macros;
+    TExtRichText note;
+    note.PlainText = QStringLiteral("a < b #NOTE#\r\nnext");
+    macros.AddMacro(TSystemEmailMacro::Create(QStringLiteral("NOTE"), note));
+    macros.AddMacro(TSystemEmailMacro::Create(QStringLiteral("LOOP"), QStringLiteral("[#LOOP#]"), QStringLiteral("plain")));
+    macros.AddMacro(TSystemEmailMacro::Create(QStringLiteral("BODY"), QStringLiteral("first"), QString()));
+    macros.AddMacro(
+        TSystemEmailMacro::Create(QStringLiteral("BODY"), QStringLiteral("x #NOTE# #LOOP# #NONE# # y"), QString()));
+    ASSERT_EQ(macros.Macros.size(), 3u) << "a macro of the same name is replaced";
+
+    struct TCase {
+        const char *Subject;
+        const char *Body;
+        const char *ExpectedSubject;
+        const char *ExpectedBody;
+    };
+    const TCase cases[] = {
+        {"#LOOP#", "<p>#BODY#</p>", "plain", "<p>x a &lt; b &#35;NOTE&#35;<br>next [#LOOP#] #NONE# # y</p>"},
+        {"no macro", "#NONE##BODY#", "no macro", "#NONE#x a &lt; b &#35;NOTE&#35;<br>next [#LOOP#] #NONE# # y"},
+        {"1 # 2", "##", "1 # 2", "##"},
+    };
+    for (const TCase &c : cases) {
+        TEmailMacroManager manager = SystemManager();
+        manager.AddSystemMacros(macros.Macros);
+        TExtEmailMessage message;
+        message.SetSubject(QString::fromUtf8(c.Subject));
+        message.SetHtmlBody(QString::fromUtf8(c.Body));
+        manager.ApplyToEmailTemplate(message, nullptr, emmDefault, TEmailMacroExpansion::Nested);
+        EXPECT_EQ(message.GetSubject(), QString::fromUtf8(c.ExpectedSubject)) << c.Subject;
+        EXPECT_EQ(message.GetHtmlBody(false), QString::fromUtf8(c.ExpectedBody)) << c.Body;
+    }
+}
+
 TEST(EmailMacros, RichValuesGiveHtmlAndPlainTexts)
 {
     TExtRichText value;
@@ -103,6 +138,15 @@ TEST(EmailMacros, RichValuesGiveHtmlAndPlainTexts)
     manager.ApplyToEmailTemplate(message, nullptr, emmDefault);
     EXPECT_EQ(message.GetTextBody(), QStringLiteral("[Line one\r\nLine two]"));
     EXPECT_EQ(message.GetHtmlBody(false), QStringLiteral("<p>Line one<br>Line two</p>"));
+
+    // A rich value used only in the subject still gives its text.
+    TExtRichText title;
+    title.PlainText = QStringLiteral(" Year end ");
+    manager.Add(std::make_unique<TEmailMacro>(QStringLiteral("TITLE"), title, emmDefault));
+    TExtEmailMessage subjectOnly;
+    subjectOnly.SetSubject(QStringLiteral("Re: #TITLE#"));
+    manager.ApplyToEmailTemplate(subjectOnly, nullptr, emmDefault);
+    EXPECT_EQ(subjectOnly.GetSubject(), QStringLiteral("Re: Year end"));
 }
 
 TEST(RichTextMacros, PlainTextKeepsEverythingButTheMacro)

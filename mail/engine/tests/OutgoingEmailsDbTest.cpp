@@ -231,14 +231,13 @@ TEST_F(OutgoingEmailsDb, AuditMailsAreQueuedThroughTheSessionsSchedulerAndDelive
     ASSERT_NE(scheduler, nullptr);
     FFrameWork->GetDBC<TDBC_EmailTemplates>()->WaitForLoadingToComplete();
 
-    // Composed as the audit records compose their notifications.
-    TSystemEmailMacroManager macros;
-    macros.Add(
-        TSystemEmailMacro::Create(QStringLiteral("SYSTEM_MESSAGE"), QStringLiteral("Ann closed <b>task #7</b>."), {}));
+    // Composed as the audit records compose their notifications; the scheduler fills the macros.
     std::unique_ptr<TSystemEmailMessage> audit = TSendEmailSystemHelper::CreateEmailMessageBasedOnTemplate(
         *FFrameWork, QStringLiteral("SystemMessageEmailTemplate"), QStringLiteral("Bob Brown <bob@example.test>"));
-    macros.ApplyToEmailTemplate(*audit);
-    audit->SetSubject(QStringLiteral("Ann closed task #7"));
+    audit->AddMacro(TSystemEmailMacro::Create(
+        QStringLiteral("SYSTEM_MESSAGE"), QStringLiteral("Ann closed <b>task #7</b>. #NOTE#"), {}));
+    audit->AddMacro(TSystemEmailMacro::Create(QStringLiteral("NOTE"), QStringLiteral("Call &lt;them&gt; #NOTE#"), {}));
+    audit->SetSubject(QStringLiteral("Ann closed task #7 #NOTE#"));
     TSystemEmailMessageList list;
     list.push_back(std::move(audit));
     scheduler->ScheduleSystemEmailList(std::move(list), false, nullptr);
@@ -248,10 +247,10 @@ TEST_F(OutgoingEmailsDb, AuditMailsAreQueuedThroughTheSessionsSchedulerAndDelive
     EXPECT_EQ(mail.Recipients, (QList<QByteArray> {"<bob@example.test>"}));
     TExtEmailMessage delivered;
     delivered.LoadFromBlobVariantUnzippedEml(Variant(mail.Data));
-    EXPECT_EQ(delivered.GetSubject(), QStringLiteral("Ann closed task #7"));
+    EXPECT_EQ(delivered.GetSubject(), QStringLiteral("Ann closed task #7 #NOTE#"));
     EXPECT_EQ(delivered.GetToRecipientEmails(QStringLiteral(";")), QStringLiteral("bob@example.test"));
     const QString html = delivered.GetHtmlBody(false);
-    EXPECT_TRUE(html.contains(QStringLiteral("Ann closed <b>task #7</b>."))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Ann closed <b>task #7</b>. Call &lt;them&gt; #NOTE#"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("#SYSTEM_MESSAGE#"))) << html.toStdString();
     EXPECT_EQ(delivered.GetSenderEmailAddress(), QStringLiteral("office@example.test"));
 }
