@@ -31,12 +31,9 @@ TBarMenuFilterView_NoteEntityType *TBarMenuFilterView_NoteEntityType::AddVisible
     TBarMenuFilterManager *ABarFilterManager, const QString &ANameFilter, TGridColumn *AColumn,
     const QString &AAllItemsText, TNoteEntityType AValue, TNoteEntityType AValueDefault, qint64 AFilterID)
 {
-    auto *view = dynamic_cast<TBarMenuFilterView_NoteEntityType *>(AddOrdinalFilterViewWithDefault(ABarFilterManager,
-        tbgmfNoteEntityType, ANameFilter, AFilterID, AColumn, TNoteEntityTypeHelper::NoteEntityTypeToInt(AValueDefault),
-        TNoteEntityTypeHelper::NoteEntityTypeToInt(AValue), AAllItemsText));
-    if (!view)
-        throw Exception(QStringLiteral("Invalid class typecast"));
-    return view;
+    return AddEntityFilterView<TBarMenuFilterView_NoteEntityType>(ABarFilterManager, tbgmfNoteEntityType, ANameFilter,
+        AFilterID, AColumn, true, TNoteEntityTypeHelper::NoteEntityTypeToInt(AValueDefault),
+        TNoteEntityTypeHelper::NoteEntityTypeToInt(AValue), AAllItemsText);
 }
 
 TBarMenuFilterView_NoteEntityType *TBarMenuFilterView_NoteEntityType::AddVisible(

@@ -1,5 +1,7 @@
 #include "gui/inputs/ClassVDC_ReferralStatus.h"
 
+#include "gui/inputs/ClassVDC_EntityIDs.h"
+
 namespace bcv {
 
 TControlData_ReferralStatusFilter::TControlData_ReferralStatusFilter()
@@ -32,11 +34,8 @@ TBarMenuFilterView_ReferralStatus *TBarMenuFilterView_ReferralStatus::AddVisible
     TBarMenuFilterManager *ABarFilterManager, const QString &ANameFilter, TGridColumn *AColumn,
     const QString &AAllItemsText, TReferralStatusFilter AValue, TReferralStatusFilter AValueDefault, qint64 AFilterID)
 {
-    auto *view = dynamic_cast<TBarMenuFilterView_ReferralStatus *>(AddOrdinalFilterViewWithDefault(ABarFilterManager,
-        tbgmfReferralStatus, ANameFilter, AFilterID, AColumn, qint64(AValueDefault), qint64(AValue), AAllItemsText));
-    if (!view)
-        throw Exception(QStringLiteral("Invalid class typecast"));
-    return view;
+    return AddEntityFilterView<TBarMenuFilterView_ReferralStatus>(ABarFilterManager, tbgmfReferralStatus, ANameFilter,
+        AFilterID, AColumn, true, qint64(AValueDefault), qint64(AValue), AAllItemsText);
 }
 
 TBarMenuFilterView_ReferralStatus *TBarMenuFilterView_ReferralStatus::AddVisible(
