@@ -4,6 +4,8 @@
 #include "foundation/core/Exception.h"
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/text/TextRoutines.h"
+#include "foundation/threads/CurrencyRoutines.h"
+#include "gui/inputs/ClassInputControl_CurrencyEdit.h"
 #include "sql/driver/ValueTexts.h"
 
 #include <QCheckBox>
@@ -85,19 +87,22 @@ TCustomFieldEditor::TCustomFieldEditor(TCustomFieldType AFieldType, QWidget *AOw
         FEditorControl = spin;
         break;
     }
-    case cftDate:
-    case cftMoney: {
+    case cftDate: {
         auto *edit = new QLineEdit(AOwner);
-        if (AFieldType == cftDate) {
-            edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
-            QObject::connect(
-                edit, &QLineEdit::textChanged, edit, [this](const QString &AText) { TakeTypedDate(AText); });
-        } else {
-            auto *validator = new QDoubleValidator(edit);
-            validator->setLocale(QLocale::c());
-            validator->setNotation(QDoubleValidator::StandardNotation);
-            edit->setValidator(validator);
-        }
+        edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString &AText) { TakeTypedDate(AText); });
+        QObject::connect(edit, &QLineEdit::textChanged, edit, changed);
+        FEditorControl = edit;
+        break;
+    }
+    case cftMoney: {
+        // Four decimals: the stored amounts have them, and a save must not round them away.
+        auto *edit = new TCurrencyEdit(AOwner);
+        edit->SetDecimalPlaces(4);
+        auto *validator = new QDoubleValidator(edit);
+        validator->setLocale(QLocale::c());
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        edit->setValidator(validator);
         QObject::connect(edit, &QLineEdit::textChanged, edit, changed);
         FEditorControl = edit;
         break;
@@ -255,8 +260,7 @@ void TCustomFieldEditor::SetEditorValue(const Variant &AValue)
         static_cast<QSpinBox *>(control)->setValue(null ? kWhite : AValue.ToInt32());
         break;
     case cftMoney:
-        static_cast<QLineEdit *>(control)->setText(
-            null ? QStringLiteral("0.00") : QString::number(AValue.ToDouble(), 'f', 2));
+        static_cast<TCurrencyEdit *>(control)->SetValue(null ? Currency() : AValue.ToCurrency());
         break;
     case cftBoolean: {
         auto *toggle = static_cast<QCheckBox *>(control);
@@ -329,12 +333,15 @@ Variant TCustomFieldEditor::GetEditorValue() const
     case cftColor:
         return Variant(qint32(static_cast<QSpinBox *>(control)->value()));
     case cftMoney: {
-        const QString text = Trim(static_cast<QLineEdit *>(control)->text());
+        // The shown text, typed or not yet posted.
+        const QString text = Trim(static_cast<TCurrencyEdit *>(control)->text());
         if (text.isEmpty())
             return Variant::Null();
-        bool ok = false;
-        const double value = QLocale::c().toDouble(text, &ok);
-        return ok ? Variant(value) : Variant::Null();
+        try {
+            return Variant(TextToCurrency(text).ToDouble());
+        } catch (const Exception &) {
+            return Variant::Null();
+        }
     }
     case cftBoolean:
         return Variant(static_cast<QCheckBox *>(control)->isChecked());

@@ -6,8 +6,10 @@
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_EntityType.h"
+#include "gui/inputs/ClassVDC_NoteEntityType.h"
 #include "gui/inputs/ClassVDC_Office.h"
 #include "gui/inputs/ClassVDC_ProjectState.h"
+#include "gui/inputs/ClassVDC_ReferralStatus.h"
 #include "gui/inputs/ClassVDC_RelativeDateRange.h"
 #include "gui/inputs/ClassVDC_User.h"
 
@@ -47,6 +49,9 @@ void RegisterInputFilterViews()
         {tbgmfProjectState, TBarMenuFilterView_ProjectState::ViewClass()},
         {tbgmfTaskState, TBarMenuFilterView_TaskState::ViewClass()},
         {tbgmfGuiReportFormNameString, TBarMenuFilterView_GuiReportFormName::ViewClass()},
+        {tbgmfNoteEntityType, TBarMenuFilterView_NoteEntityType::ViewClass()},
+        {tbgmfNoteID, TBarMenuFilterView_NoteID::ViewClass()},
+        {tbgmfReferralStatus, TBarMenuFilterView_ReferralStatus::ViewClass()},
     };
     for (const auto &[type, viewClass] : classes)
         TBarMenuFilterViewClassFactory::RegisterBarMenuFilterViewClass(type, viewClass);

@@ -44,6 +44,8 @@ TEST(CustomFieldEditor, StoredValuesReadBackAsTheEditorShowsThem)
         {cftText, Variant::Null(), QString()}, // empty text, not Null
         {cftMoney, Variant(-12.5), QStringLiteral("-12.5")},
         {cftMoney, Variant::Null(), QStringLiteral("0")},
+        {cftMoney, Variant(1234.5678), QStringLiteral("1234.5678")}, // all four stored decimals survive
+        {cftMoney, Variant(-0.0001), QStringLiteral("-0.0001")},
         {cftBoolean, Variant(true), QStringLiteral("True")},
         {cftBoolean, Variant(qint32(1)), QStringLiteral("False")}, // only Booleans are taken
         {cftDate, Variant::Null(), QStringLiteral("null")},
@@ -58,6 +60,20 @@ TEST(CustomFieldEditor, StoredValuesReadBackAsTheEditorShowsThem)
     const Variant date = RoundTrip(cftDate, Variant::FromDateTime(45000.75));
     EXPECT_EQ(date.ToDouble(), 45000.0);
     EXPECT_NEAR(RoundTrip(cftTime, Variant(0.5)).ToDouble(), 0.5, 1e-9);
+}
+
+TEST(CustomFieldEditor, MoneyShowsAndReadsFourDecimals)
+{
+    QWidget owner;
+    TCustomFieldEditor money(cftMoney, &owner);
+    auto *edit = static_cast<QLineEdit *>(money.GetEditorControl());
+    money.SetEditorValue(Variant(12.3456));
+    EXPECT_EQ(edit->text(), QStringLiteral("12.3456"));
+    // Typed text counts before it is posted; empty text is Null.
+    edit->setText(QStringLiteral("7.0125"));
+    EXPECT_EQ(money.GetEditorValue().ToDouble(), 7.0125);
+    edit->setText(QStringLiteral("  "));
+    EXPECT_TRUE(money.GetEditorValue().IsNull());
 }
 
 TEST(CustomFieldEditor, TypedTextsAndListChanges)
