@@ -1,7 +1,9 @@
 // The main desktop program.
 #include "app/ApplicationShell.h"
+#include "screens/ScreensRegistration.h"
 
 int main(int argc, char **argv)
 {
+    bcv::RegisterScreens();
     return bcv::RunBrindlecove(argc, argv);
 }

@@ -1,0 +1,18 @@
+#include "screens/ScreensRegistration.h"
+
+#include "screens/clients/ClientScreensRegistration.h"
+#include "screens/workflow/WorkflowScreensRegistration.h"
+
+namespace bcv {
+
+void RegisterScreens()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterClientScreens();
+    RegisterWorkflowScreens();
+}
+
+} // namespace bcv

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace bcv {
+
+/// Registers the client and workflow screens: their window behaviours and the shell's open hooks.
+/// Called once by the main program before the shell starts; a second call does nothing.
+void RegisterScreens();
+
+} // namespace bcv

@@ -1,0 +1,9 @@
+#include "screens/clients/ClientScreensRegistration.h"
+
+namespace bcv {
+
+void RegisterClientScreens()
+{
+}
+
+} // namespace bcv

@@ -1,0 +1,9 @@
+#include "screens/workflow/WorkflowScreensRegistration.h"
+
+namespace bcv {
+
+void RegisterWorkflowScreens()
+{
+}
+
+} // namespace bcv
