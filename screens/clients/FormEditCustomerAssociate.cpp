@@ -21,6 +21,7 @@
 #include "platform/widgets/InputEditors.h"
 #include "platform/widgets/Ribbon.h"
 #include "screens/clients/ClassVDC_EmailAddressSendPermissions.h"
+#include "screens/clients/DateEditText.h"
 #include "screens/clients/PersonInputs.h"
 #include "screens/clients/WebAddressOpener.h"
 
@@ -35,15 +36,7 @@ namespace bcv {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kURLCaption = QStringLiteral("URL address");
-
-/// The birth date's text is empty or a date in the window's format.
-bool IsBirthDateText(const QString &AText)
-{
-    const QString text = Trim(AText);
-    return text.isEmpty() || QDate::fromString(text, kDateFormat).isValid();
-}
 
 TTextEdit *AddText(QFormLayout *AForm, const QString &ACaption, const char *AName)
 {
@@ -252,12 +245,14 @@ void TfrmEditCustomerAssociate::LinkControls()
         this, manager, FDateBirthDate, true,
         [record] {
             const Variant value = record->GetValueByName(QStringLiteral("ASSOC_BIRTH_DATE"));
-            return value.IsNull() ? QString() : DateTimeToQDate(value.ToDouble()).toString(kDateFormat);
+            return value.IsNull() ? QString() : DateEditText(value.ToDouble());
         },
         [record](const QString &AText) {
-            const QDate date = QDate::fromString(Trim(AText), kDateFormat);
-            record->SetValueByName(QStringLiteral("ASSOC_BIRTH_DATE"),
-                date.isValid() ? Variant::FromDateTime(QDateToDateTime(date)) : Variant::Null());
+            TDateTime date = 0;
+            bool empty = false;
+            const bool valid = ParseDateEditText(AText, date, empty);
+            record->SetValueByName(
+                QStringLiteral("ASSOC_BIRTH_DATE"), valid && !empty ? Variant::FromDateTime(date) : Variant::Null());
         });
 
     TTextComboBoxView::Create(
@@ -352,7 +347,9 @@ void TfrmEditCustomerAssociate::Validate(TFocusHandler &AFocusHandler, QString &
             AFocusHandler = AFocus;
         }))
         return;
-    if (!IsBirthDateText(FDateBirthDate->text())) {
+    TDateTime birthDate = 0;
+    bool noBirthDate = false;
+    if (!ParseDateEditText(FDateBirthDate->text(), birthDate, noBirthDate)) {
         AMessage = QStringLiteral("Please enter the birth date.");
         AFocusHandler = [this] { FDateBirthDate->setFocus(); };
     }

@@ -1,9 +1,9 @@
 #include "screens/clients/FormEditOrgLinkToUser.h"
 
 #include "datacache/DBC_Factory.h"
-#include "foundation/text/TextRoutines.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "platform/widgets/InputEditors.h"
+#include "screens/clients/DateEditText.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/ClassDBC_UserRecord.h"
 #include "security/ClassDBC_Users.h"
@@ -17,8 +17,6 @@
 namespace bcv {
 
 namespace {
-
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 TdlgEditOrgLinkToUser::THook &Hook()
 {
@@ -36,19 +34,17 @@ void SelectID(QComboBox *ACombo, qint64 AID)
     ACombo->setCurrentIndex(AID == 0 ? -1 : ACombo->findData(QVariant(AID)));
 }
 
-/// 0 for an empty text; -1 for a text that is no date.
-TDateTime DateOf(const TTextEdit *AEdit)
+/// The typed day, 0 for none (the link layer's open end); false for a text that is no date.
+bool ReadDate(const TTextEdit *AEdit, TDateTime &ADate)
 {
-    const QString text = Trim(AEdit->text());
-    if (text.isEmpty())
-        return 0;
-    const QDate date = QDate::fromString(text, kDateFormat);
-    return date.isValid() ? QDateToDateTime(date) : -1;
+    bool empty = false;
+    return ParseDateEditText(AEdit->text(), ADate, empty);
 }
 
-QString TextOf(TDateTime ADate)
+TDateTime DateOf(const TTextEdit *AEdit)
 {
-    return ADate == 0 ? QString() : DateTimeToQDate(ADate).toString(kDateFormat);
+    TDateTime date = 0;
+    return ReadDate(AEdit, date) ? date : 0;
 }
 
 } // namespace
@@ -106,8 +102,8 @@ void TdlgEditOrgLinkToUser::Preset(
 {
     SelectID(FUsers, AUserID);
     SelectID(FLinkTypes, ALinkTypeID);
-    FFrom->setText(TextOf(AValidityFromDate));
-    FTo->setText(TextOf(AValidityToDate));
+    FFrom->setText(DateEditText(AValidityFromDate));
+    FTo->setText(DateEditText(AValidityToDate));
 }
 
 qint64 TdlgEditOrgLinkToUser::UserID() const
@@ -122,12 +118,12 @@ qint64 TdlgEditOrgLinkToUser::LinkTypeID() const
 
 TDateTime TdlgEditOrgLinkToUser::ValidityFromDate() const
 {
-    return std::max<TDateTime>(DateOf(FFrom), 0);
+    return DateOf(FFrom);
 }
 
 TDateTime TdlgEditOrgLinkToUser::ValidityToDate() const
 {
-    return std::max<TDateTime>(DateOf(FTo), 0);
+    return DateOf(FTo);
 }
 
 void TdlgEditOrgLinkToUser::accept()
@@ -140,12 +136,13 @@ void TdlgEditOrgLinkToUser::accept()
     } else if (LinkTypeID() == 0) {
         error = QStringLiteral("Please choose the relationship type.");
         focus = FLinkTypes;
-    } else if (DateOf(FFrom) < 0 || DateOf(FTo) < 0) {
-        error = QStringLiteral("Please enter the dates as YYYY-MM-DD or leave them empty.");
-        focus = DateOf(FFrom) < 0 ? FFrom : FTo;
-    } else if (DateOf(FFrom) > 0 && DateOf(FTo) > 0 && DateOf(FTo) < DateOf(FFrom)) {
-        error = QStringLiteral("The relationship cannot end before it begins.");
-        focus = FTo;
+    } else {
+        TDateTime date = 0;
+        for (TTextEdit *edit : {FFrom, FTo})
+            if (!focus && !ReadDate(edit, date)) {
+                error = QStringLiteral("Please enter the dates as YYYY-MM-DD or leave them empty.");
+                focus = edit;
+            }
     }
     if (!error.isEmpty()) {
         ShowErrorMessage(error);

@@ -186,6 +186,10 @@ TEST_F(CustomerAssociates, NamesDescriptionsSalutationsAndAddressesOfStoredRows)
     }
     EXPECT_EQ(Associates().DB_GetAssociateName(*query, 999), QString());
     EXPECT_EQ(FA->GetDescription(etAssociate, 999, true, false), QStringLiteral("client associate #999"));
+    Exec(QStringLiteral("DROP TABLE TT_CUSTOMER_ASSOCIATES"));
+    EXPECT_EQ(TDBC_CustomerAssociateRecord::GetCustomerAssociateDescription(FA, 7, false, false),
+        QStringLiteral("Client associate #7"))
+        << "a failing query describes the associate without a name";
 }
 
 TEST_F(CustomerAssociates, RecipientsFollowTheSendPermissionAndLeaveOutDeletedAndAddresslessRows)

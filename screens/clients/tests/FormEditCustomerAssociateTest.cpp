@@ -6,6 +6,7 @@
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/InputEditors.h"
@@ -14,8 +15,10 @@
 #include "screens/clients/WebAddressOpener.h"
 #include "testsupport/PrintQt.h"
 
+#include <QApplication>
 #include <QCommandLinkButton>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -247,6 +250,31 @@ TEST_F(AssociateEditor, TheWebAddressButtonOpensTheCompletedAddress)
     Type(form.EditAddressURL(), QString());
     EXPECT_FALSE(form.OpenURLButton()->isEnabled());
     SetWebAddressOpener(previous);
+}
+
+TEST_F(AssociateEditor, ShowRoutinesOpenTheEditorOnTheSessionsWorkstation)
+{
+    const qint64 client = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}});
+    const qint64 id = StoredAssociate(client, {{"ASSOC_LAST_NAME", Variant(QStringLiteral("Roe"))}});
+    EXPECT_THROW(ShowFormEditCustomerAssociate(id, client), Exception) << "no database connected";
+    SetValueDescriptorFactory(FA);
+    ShowFormEditCustomerAssociate(id, client);
+    TfrmEditCustomerAssociate *form = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *editor = qobject_cast<TfrmEditCustomerAssociate *>(widget))
+            form = editor;
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(RunEventLoopUntil([&] { return form->IsFormLoaded() && !form->IsLoading(); }));
+    EXPECT_EQ(form->EditLastName()->text(), QStringLiteral("Roe"));
+    EXPECT_EQ(form->windowTitle(),
+        QStringLiteral("Edit client associate #%1: \"Roe\" for client #%2: \"Acme\"").arg(id).arg(client));
+    QPointer<TfrmEditCustomerAssociate> guard(form);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(RunEventLoopUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return guard.isNull();
+    })) << "freed when closed";
+    SetValueDescriptorFactory(nullptr);
 }
 
 TEST(EmailAddressSendPermissionsCombo, ListsTheRulesInOrderAndReadsTheDefaultUntilChosen)
