@@ -395,6 +395,28 @@ TSaveDialogMessage TfrmEditCustomerAssociate::GetSaveDialogMessage()
         QStringLiteral("Go back to editing.")};
 }
 
+void TfrmEditCustomerAssociate::Reload()
+{
+    if (!IsInitialized() || IsLoading() || IsSaving() || IsNewEntity())
+        return;
+    if (IsFormModified()) {
+        switch (ShowTwoChoiceQuestion(QStringLiteral("You have made changes to the associate profile"),
+            QStringLiteral("What do you want to do with your changes?"), QStringLiteral("Save the changes"),
+            QStringLiteral("Save changes and reload this window."), QStringLiteral("Discard the changes"),
+            QStringLiteral("Discard changes and reload this window."))) {
+        case mrYes:
+            Save();
+            return;
+        case mrNo:
+            break;
+        default:
+            return;
+        }
+    }
+    // The question above replaces the editor base's own.
+    TfrmBarManagerModalBase::Reload();
+}
+
 bool TfrmEditCustomerAssociate::UpdateAllControls()
 {
     const bool result = TfrmBarManagerInputBase::UpdateAllControls();

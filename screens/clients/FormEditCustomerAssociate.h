@@ -48,6 +48,9 @@ public:
     void Validate(TFocusHandler &AFocusHandler, QString &AMessage) override;
     void FormLoaded(bool AFirstLoad) override;
     TSaveDialogMessage GetSaveDialogMessage() override;
+    /// An existing associate only. Over unsaved changes asks first: save (without reloading), discard and
+    /// reload, or cancel.
+    void Reload() override;
     bool UpdateAllControls() override;
 
     qint64 AssociateID() const { return FAssociate->GetAssociateID(); }

@@ -216,6 +216,29 @@ TEST_F(AssociateEditor, TheDeletedMarkIsWrittenOnlyWhenSaved)
     EXPECT_TRUE(again.IsDeletedMarked());
 }
 
+TEST_F(AssociateEditor, ReloadOverChangesAsksWhetherToSaveOrDiscard)
+{
+    const qint64 client = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}});
+    const qint64 id = StoredAssociate(client, {{"ASSOC_LAST_NAME", Variant(QStringLiteral("Roe"))}});
+    TfrmEditCustomerAssociate &form = Open(id, client);
+    {
+        TAnswer discard(2);
+        Type(form.EditLastName(), QStringLiteral("Doe"));
+        form.Reload();
+        EXPECT_TRUE(RunEventLoopUntil([&] { return form.IsFormLoaded() && !form.IsLoading(); }));
+        EXPECT_EQ(discard.Asked,
+            QStringList {QStringLiteral(
+                "You have made changes to the associate profile: What do you want to do with your changes?")});
+        EXPECT_EQ(form.EditLastName()->text(), QStringLiteral("Roe"));
+        EXPECT_FALSE(form.IsFormModified());
+    }
+    TAnswer save(1);
+    Type(form.EditLastName(), QStringLiteral("Doe"));
+    form.Reload();
+    EXPECT_EQ(Column(id, "ASSOC_LAST_NAME"), QStringLiteral("Doe"));
+    EXPECT_EQ(form.EditLastName()->text(), QStringLiteral("Doe"));
+}
+
 TEST_F(AssociateEditor, TheWebAddressButtonOpensTheCompletedAddress)
 {
     QStringList opened;
