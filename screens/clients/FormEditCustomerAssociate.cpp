@@ -29,6 +29,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,20 +39,31 @@ namespace {
 
 const QString kURLCaption = QStringLiteral("URL address");
 
+/// A caption whose text is also its hint, so that a caption cut short can be read.
+QLabel *Caption(QWidget *AParent, const QString &ACaption)
+{
+    auto *label = new QLabel(ACaption, AParent);
+    if (!Trim(ACaption).isEmpty())
+        label->setToolTip(ACaption);
+    return label;
+}
+
+template<class TControl> TControl *AddRow(QFormLayout *AForm, const QString &ACaption, const char *AName)
+{
+    auto *control = new TControl(AForm->parentWidget());
+    control->setObjectName(QLatin1String(AName));
+    AForm->addRow(Caption(AForm->parentWidget(), ACaption), control);
+    return control;
+}
+
 TTextEdit *AddText(QFormLayout *AForm, const QString &ACaption, const char *AName)
 {
-    auto *edit = new TTextEdit(AForm->parentWidget());
-    edit->setObjectName(QLatin1String(AName));
-    AForm->addRow(ACaption, edit);
-    return edit;
+    return AddRow<TTextEdit>(AForm, ACaption, AName);
 }
 
 TComboBoxEdit *AddCombo(QFormLayout *AForm, const QString &ACaption, const char *AName)
 {
-    auto *combo = new TComboBoxEdit(AForm->parentWidget());
-    combo->setObjectName(QLatin1String(AName));
-    AForm->addRow(ACaption, combo);
-    return combo;
+    return AddRow<TComboBoxEdit>(AForm, ACaption, AName);
 }
 
 QFormLayout *AddGroup(QBoxLayout *ALayout, QWidget *AParent, const QString &ACaption, QGroupBox *&AGroup)
@@ -190,7 +202,10 @@ void TfrmEditCustomerAssociate::BuildLayout()
     FBtnOpenCustomerURL->setEnabled(false);
     url->addWidget(FEditAddressURL, 1);
     url->addWidget(FBtnOpenCustomerURL);
-    address->addRow(kURLCaption, url);
+    FURLCaption = Caption(FGroupAddress, kURLCaption);
+    FURLCaption->setObjectName(QStringLiteral("lblAddressURL"));
+    connect(FURLCaption, &QLabel::linkActivated, this, [this] { OpenCustomerURL(); });
+    address->addRow(FURLCaption, url);
     connect(FBtnOpenCustomerURL, &QToolButton::clicked, this, [this] { OpenCustomerURL(); });
     connect(FEditAddressURL, &QLineEdit::textChanged, this, [this](const QString &AText) { URLChanged(AText); });
 
@@ -456,7 +471,12 @@ void TfrmEditCustomerAssociate::EmailAddressChanged(const QString &AText)
 
 void TfrmEditCustomerAssociate::URLChanged(const QString &AText)
 {
-    FBtnOpenCustomerURL->setEnabled(!Trim(AText).isEmpty());
+    // The caption opens the address too, but only while there is one.
+    const bool hasURL = !Trim(AText).isEmpty();
+    FBtnOpenCustomerURL->setEnabled(hasURL);
+    FURLCaption->setText(
+        hasURL ? QStringLiteral("<a href=\"#\">") + kURLCaption + QStringLiteral("</a>") : kURLCaption);
+    FURLCaption->setCursor(hasURL ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TfrmEditCustomerAssociate::OpenCustomerURL()

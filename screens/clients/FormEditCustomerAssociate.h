@@ -9,6 +9,7 @@
 #include <memory>
 
 class QGroupBox;
+class QLabel;
 class QToolButton;
 
 namespace bcv {
@@ -74,6 +75,8 @@ public:
     TTextEdit *EditAddressLine1() const { return FEditAddressLine1; }
     TCheckBox *CheckMailLists() const { return FCheckMailLists; }
     QToolButton *OpenURLButton() const { return FBtnOpenCustomerURL; }
+    /// A link while the URL field holds an address.
+    QLabel *URLCaption() const { return FURLCaption; }
     TComboBoxView_EmailAddressSendPermissions *EmailListsView() const { return v_cbxEmailLists; }
     TfraRichTextEditor *MemoEditor() const { return FEditorFrame1; }
     TAction *StatusDeleteAction() const { return FActStatusDelete; }
@@ -128,6 +131,7 @@ private:
     TCheckBox *FCheckMailLists = nullptr;
     TTextEdit *FEditAddressURL = nullptr;
     QToolButton *FBtnOpenCustomerURL = nullptr;
+    QLabel *FURLCaption = nullptr;
     QToolButton *FBtnMemo = nullptr;
     TfraRichTextEditor *FEditorFrame1 = nullptr;
     QGroupBox *FGroupCorporate = nullptr;

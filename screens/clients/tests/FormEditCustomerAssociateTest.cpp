@@ -270,8 +270,14 @@ TEST_F(AssociateEditor, TheWebAddressButtonOpensTheCompletedAddress)
         EXPECT_EQ(opened.value(opened.size() - 1), QLatin1String(c.Opened)) << c.Typed;
     }
     EXPECT_EQ(opened.size(), int(std::size(cases)));
+    // The caption is a link to the same address while there is one.
+    ASSERT_TRUE(form.URLCaption()->text().contains(QStringLiteral("<a ")));
+    emit form.URLCaption()->linkActivated(QStringLiteral("#"));
+    EXPECT_EQ(opened.size(), int(std::size(cases)) + 1);
+    EXPECT_EQ(opened.last(), QStringLiteral("http://x.org"));
     Type(form.EditAddressURL(), QString());
     EXPECT_FALSE(form.OpenURLButton()->isEnabled());
+    EXPECT_EQ(form.URLCaption()->text(), QStringLiteral("URL address"));
     SetWebAddressOpener(previous);
 }
 
