@@ -241,6 +241,8 @@ TfrmEditNote::TfrmEditNote(const TNoteScreensContext &AContext, QWidget *AParent
 
 TfrmEditNote::~TfrmEditNote()
 {
+    // A window freed while shown loses the focus here, while the text view can still take it.
+    hide();
     FormDBCMT()->Unsubscribe();
     FBarFilterManager->AbortAndWaitForControls();
 }

@@ -127,6 +127,15 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
     FNoteDBCMT->SetOnTransactionFilter([this](const TDBC_MonitorTransaction &) {
         return !FIsSaveDeferred && EntityType() != TDBC_NoteRecord::netUnknown;
     });
+    // The filters are read through their members, so views set later (own or the host's) count too.
+    TBarMenuFilterManagerDBCMT &filters = FNoteDBCMT->Filters();
+    filters.Add(f_CustomerID, QStringLiteral("CUSTOMER_ID"));
+    filters.Add(f_TaskID, QStringLiteral("TASK_ID"));
+    filters.Add(f_ProjectID, QStringLiteral("TICKET_ID"));
+    filters.Add(f_PaymentID, QStringLiteral("PAYMENT_ID"));
+    filters.Add(f_InvoiceID, QStringLiteral("INVOICE_ID"));
+    filters.Add(f_DepositID, QStringLiteral("DEPOSIT_ID"));
+    filters.Add(f_DocumentID, QStringLiteral("DOC_ID"));
     FNoteDBCMT->AddDependentSystemColumns();
 
     T128BitMask users;
@@ -212,6 +221,7 @@ template<class TView> TBarMenuFilterView_ID *HiddenView(TBarMenuFilterView_ID *&
         AView = TView::AddHidden(AManager);
     return AView;
 }
+
 
 } // namespace
 
