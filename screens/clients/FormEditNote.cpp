@@ -298,6 +298,7 @@ bool TfrmEditNote::Save()
 {
     if (!TfrmBarManagerInputBase::Save())
         return false;
+    const bool modified = IsFormModified();
     ShowHourglassCursor();
     BeginSaving();
     try {
@@ -315,6 +316,7 @@ bool TfrmEditNote::Save()
     }
     EndSaving();
     HideHourglassCursor();
+    FSavedWithChanges = modified;
     return true;
 }
 

@@ -61,6 +61,8 @@ public:
     void FormLoaded(bool AFirstLoad) override;
 
     bool IsFormModal() const { return FIsFormModal; }
+    /// Whether the last successful Save took edits (a modal form ends with OK only then).
+    bool SavedWithChanges() const { return FSavedWithChanges; }
     void SetFormModal(bool AModal) { FIsFormModal = AModal; }
     TDBC_NoteRecord *NoteRecord() const { return FNoteRecord.get(); }
     TBarMenuFilterView_NoteID *NoteIDFilter() const { return f_NoteID; }
@@ -98,6 +100,7 @@ private:
     TVdcActionView *a_EditPayment = nullptr;
     TVdcActionView *a_EditDeposit = nullptr;
     bool FActiveControlSet = false;
+    bool FSavedWithChanges = false;
     bool FNextNoteSetterAdded = false;
     TDBC_NoteRecord::TNoteEntityType FNextEntityType = TDBC_NoteRecord::netUnknown;
     qint64 FNextLinks[9] = {};

@@ -32,7 +32,8 @@ bool RunModal(const QString &APromptText, const std::function<void(TDBC_NoteReco
         form.SetInfoPanelGreetingText(APromptText);
     form.InitializeForm();
     form.Reload();
-    if (form.ShowModal() != mrOk)
+    // A new record saved counts as OK to the base even without edits; unchanged is a cancel here.
+    if (form.ShowModal() != mrOk || !form.SavedWithChanges())
         return false;
     AOnOk(*form.NoteRecord());
     return true;

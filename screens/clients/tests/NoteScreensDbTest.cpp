@@ -11,7 +11,9 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "platform/richtext/ExtRichText.h"
 #include "platform/widgets/Action.h"
+#include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
+#include "platform/widgets/GridViewData.h"
 #include "platform/widgets/InputEditors.h"
 #include "records/notes/ClassDBC_Notes.h"
 #include "records/notes/NotesAndProblemsServices.h"
@@ -381,7 +383,10 @@ TEST_F(NoteScreensDb, TheModalEditorHandsTheNoteToItsCallerAndWritesNothing)
 
     // Editing a held note: closing unchanged answers false and leaves it; a change is copied back.
     const Variant rtf = note->GetNoteTextRtf();
-    WhenModalShows([](TfrmEditNoteModal &AForm) { SaveAndClose(AForm); });
+    WhenModalShows([](TfrmEditNoteModal &AForm) {
+        EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Create Note"));
+        SaveAndClose(AForm);
+    });
     EXPECT_FALSE(ShowFormEditNoteModal(*note));
     EXPECT_EQ(note->GetNoteTextRtf(), rtf);
     WhenModalShows([](TfrmEditNoteModal &AForm) {
@@ -425,11 +430,14 @@ TEST_F(NoteScreensDb, AGridOfAnUnsavedRecordHoldsNotesUntilItsHostSaves)
     for (const qint64 id : ids)
         EXPECT_LT(id, 0);
 
-    // Deleting the first one removes it from the table and the grid.
-    ASSERT_TRUE(frame->SetFocusedRecordID(ids.contains(-1) ? -1 : ids.first()));
+    // Deleting the first one (id -1) removes it from the table and the grid.
+    const int first = frame->GetRecordIndexByID(-1);
+    ASSERT_GE(first, 0);
+    frame->GetGrid()->setCurrentIndex(frame->GetViewData()->IndexOfRecord(first));
     frame->Delete();
     ASSERT_EQ(data.RecordCount(), 1);
     EXPECT_EQ(frame->DeferredNoteTable()->GetCount(), 1);
+    EXPECT_EQ(frame->GetRecordIndexByID(-1), -1);
 
     // A new client rewrites the held note and its row, association icons included.
     frame->SetFilterValue_CustomerID(9, TBarMenuFilterView::fceNo);
@@ -447,7 +455,7 @@ TEST_F(NoteScreensDb, AGridOfAnUnsavedRecordHoldsNotesUntilItsHostSaves)
     WaitForWrites();
     const QStringList stored = StoredNotes();
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_TRUE(stored[0] == "first|2|7|9|44|0" || stored[0] == "second|2|7|9|44|0") << stored[0].toStdString();
+    EXPECT_EQ(stored[0], QStringLiteral("second|2|7|9|44|0"));
     EXPECT_EQ(frame->DeferredNoteTable()->GetCount(), 0);
 }
 
