@@ -338,6 +338,43 @@ TEST_F(NoteScreensDb, OwnerRolesAndTheDeletedFlagDecideCaptionEditingAndDelete)
     }
 }
 
+TEST_F(NoteScreensDb, SaveAndNewGivesTheNextNoteTheKindAndLinksOfTheOpenOne)
+{
+    // Kind 0 with an invoice and a client link: an invoice note.
+    const qint64 id = StoreNote(QStringLiteral("Invoice question"), 5);
+    Exec(QStringLiteral("UPDATE TT_NOTES SET NOTE_ENTITY_TYPE = 0, INVOICE_ID = 31 WHERE NOTE_ID = %1").arg(id));
+    TfrmEditNote *form = Open(id);
+    ASSERT_NE(form, nullptr);
+    QStringList labels;
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] {
+            labels.clear();
+            for (const QLabel *label : form->findChildren<QLabel *>())
+                if (label->isVisibleTo(form) && !label->text().isEmpty())
+                    labels << label->text();
+            return labels.join(QLatin1Char(' ')).contains(QStringLiteral("It is related to"));
+        },
+        15000))
+        << labels.join(QLatin1Char('|')).toStdString();
+    const QString panel = labels.join(QLatin1Char(' '));
+    EXPECT_TRUE(panel.contains(QStringLiteral("client")) && panel.contains(QStringLiteral("invoice")))
+        << panel.toStdString();
+
+    form->NoteEditor()->Editor()->setPlainText(QStringLiteral("Invoice question, answered"));
+    form->NoteEditor()->Editor()->PostEditValue();
+    form->UpdateAllControls();
+    form->SaveAndNewAction()->Execute();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return form->IsNewEntity() && !form->IsLoading(); }, 15000));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Create Note"));
+    form->NoteEditor()->Editor()->setPlainText(QStringLiteral("Follow-up"));
+    form->NoteEditor()->Editor()->PostEditValue();
+    SaveAndClose(*form);
+    WaitForWrites();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', NOTE_TEXT, NOTE_ENTITY_TYPE, OWNER_ID, CUSTOMER_ID, "
+                                         "INVOICE_ID) FROM TT_NOTES ORDER BY NOTE_ID")),
+        QStringList({"Invoice question, answered|0|7|5|31", "Follow-up|3|7|5|31"}));
+}
+
 TEST_F(NoteScreensDb, DeleteNoteMarksTheNoteDeletedAfterTheQuestion)
 {
     const qint64 id = StoreNote(QStringLiteral("Obsolete"), 5);
@@ -493,6 +530,11 @@ TEST_F(NoteScreensDb, AnotherWorkstationsNoteOfTheRecordAppearsAfterAPoll)
     TDBC_NoteRecord::DeleteNote(FA, earlier, FSession->GetSessionMutex(), nullptr, nullptr);
     WaitForWrites();
     ASSERT_TRUE(PollUntil(*FB, [&] { return notes() == QStringList({"written on A|Jane"}); }))
+        << notes().join(QLatin1Char(',')).toStdString();
+
+    // A renamed owner shows under the new name.
+    Exec(QStringLiteral("UPDATE TT_USERS SET USER_FIRST_NAME = 'Janet' WHERE USER_ID = 7"));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return notes() == QStringList({"written on A|Janet"}); }))
         << notes().join(QLatin1Char(',')).toStdString();
 }
 
