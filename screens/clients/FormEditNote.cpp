@@ -4,6 +4,7 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/TextRoutines.h"
 #include "gui/BarMenuFilterManager.h"
+#include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/InfoPanelSentenceBuilder.h"
 #include "gui/VdcActionView.h"
@@ -11,6 +12,7 @@
 #include "gui/grids/ClassBarManagerInputFormDBCMT.h"
 #include "gui/inputs/ClassVDC_NoteEntityType.h"
 #include "gui/inputs/RichViewFrameView.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Hourglass.h"
@@ -119,9 +121,16 @@ void InstallNoteScreens(const TNoteScreensContext &AContext)
     InstalledContext() = AContext;
 }
 
-const TNoteScreensContext &NoteScreensContext()
+TNoteScreensContext NoteScreensContext()
 {
-    return InstalledContext();
+    if (InstalledContext().Factory)
+        return InstalledContext();
+    auto *main = qobject_cast<TfrmMainWindow *>(TVdcMainForm::MainForm());
+    TDBC_Factory *factory = ValueDescriptorFactory();
+    if (!main || !factory)
+        return {};
+    TSQL_FrameWorkGuiSession *session = &main->Session();
+    return {factory, [session] { return session->GetSessionMutex(); }};
 }
 
 TNoteRelatedHooks &NoteRelatedHooks()
@@ -384,7 +393,7 @@ void ShowNonModal(TfrmEditNote *AForm)
 
 TfrmEditNote *CreateNoteForm(qint64 ANoteID)
 {
-    const TNoteScreensContext &context = NoteScreensContext();
+    const TNoteScreensContext context = NoteScreensContext();
     if (!context.Factory)
         throw Exception(QStringLiteral("Notes cannot be opened before a database is connected."));
     auto *form = new TfrmEditNote(context);

@@ -18,13 +18,16 @@ class TfraRichTextEditor;
 class TRichViewFrameView;
 
 /// What the note windows need of the program: the logged-in workstation and the session guard of the
-/// writes. Installed at log-in, emptied at log-off. Main thread.
+/// writes. Main thread.
 struct TNoteScreensContext {
     TDBC_Factory *Factory = nullptr;
     std::function<ISQL_FrameWorkSessionMutexPtr()> SessionMutex;
 };
+/// A context of the caller's (tests, another program); empty goes back to the default.
 void InstallNoteScreens(const TNoteScreensContext &AContext);
-const TNoteScreensContext &NoteScreensContext();
+/// The installed context, else the main window's connected workstation and session (no factory while
+/// disconnected).
+TNoteScreensContext NoteScreensContext();
 
 /// The editors the Related commands open, by record id; filled by the subsystems that own them. A
 /// command whose hook is empty stays disabled. Main thread.

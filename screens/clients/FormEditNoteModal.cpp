@@ -19,7 +19,7 @@ namespace {
 bool RunModal(const QString &APromptText, const std::function<void(TDBC_NoteRecord &)> &ADefaults,
     const std::function<void(TDBC_NoteRecord &)> &AOnOk)
 {
-    const TNoteScreensContext &context = NoteScreensContext();
+    const TNoteScreensContext context = NoteScreensContext();
     if (!context.Factory)
         throw Exception(QStringLiteral("Notes cannot be opened before a database is connected."));
     TfrmEditNoteModal form(context, TVdcMainForm::MainForm());

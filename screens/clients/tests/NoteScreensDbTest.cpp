@@ -538,4 +538,45 @@ TEST_F(NoteScreensDb, AnotherWorkstationsNoteOfTheRecordAppearsAfterAPoll)
         << notes().join(QLatin1Char(',')).toStdString();
 }
 
+TEST_F(NoteScreensDb, TheGridViewsOrEditsByRightsAndDeletesOnlyWhatTheUserMay)
+{
+    const qint64 own = StoreNote(QStringLiteral("mine"), 5);
+    const qint64 others = StoreNote(QStringLiteral("Bob's"), 5);
+    Exec(QStringLiteral("UPDATE TT_NOTES SET OWNER_ID = 8 WHERE NOTE_ID = %1").arg(others));
+    QWidget host;
+    auto *frame = new TfraNotes(Context(FA), &host);
+    frame->SetFrameOwnerAlwaysReady();
+    frame->SetFrameAlwaysVisible();
+    frame->SetFilterValue_NoteEntityType(TDBC_NoteRecord::netCustomer, TBarMenuFilterView::fceNo);
+    frame->SetFilterValue_CustomerID(5, TBarMenuFilterView::fceNo);
+    frame->Reload();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return frame->GetDataController()->RecordCount() == 2; }, 15000));
+    const auto focus = [&](qint64 AID) {
+        frame->GetGrid()->setCurrentIndex(frame->GetViewData()->IndexOfRecord(frame->GetRecordIndexByID(AID)));
+        frame->GridActionManager().UpdateAllControls(true, true);
+    };
+
+    const std::pair<qint32, const char *> captions[] = {{0, "View Note"}, {urManager, "Edit Note"}};
+    for (const auto &[roles, caption] : captions) {
+        FFacts->Roles = roles;
+        focus(others);
+        EXPECT_EQ(frame->EditActionView()->Action()->text(), QLatin1String(caption)) << roles;
+        focus(own);
+        EXPECT_EQ(frame->EditActionView()->Action()->text(), QStringLiteral("Edit Note")) << roles;
+    }
+
+    // A manager cannot delete another user's note; the own one goes.
+    focus(others);
+    frame->Delete();
+    EXPECT_EQ(FMessages, QStringList({"There are no notes that you are permitted to delete."}));
+    EXPECT_EQ(frame->StrikeOutText(frame->GetRecordIndexByID(others)),
+        QStringLiteral("Only the owner of this note and administrators can delete it"));
+    focus(own);
+    frame->Delete();
+    WaitForWrites();
+    EXPECT_EQ(StoredNotes(), QStringList({"mine|6|7|5|null|1", "Bob's|6|8|5|null|0"}));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return frame->GetDataController()->RecordCount() == 1; }, 15000));
+    EXPECT_EQ(frame->GetRecordIndexByID(others), 0);
+}
+
 } // namespace
