@@ -8,6 +8,7 @@
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/grids/GridViewFrameActionView.h"
+#include "gui/grids/tests/GridsTestFakes.h"
 #include "gui/inputs/RichViewFrameView.h"
 #include "platform/richtext/ExtRichText.h"
 #include "platform/widgets/Action.h"
@@ -22,7 +23,6 @@
 #include "screens/clients/FrameNotes.h"
 #include "datacache/UserRoleMask.h"
 #include "security/ClassDBC_Users.h"
-#include "security/PermissionFacts.h"
 #include "security/ClassDBC_UserActions.h"
 #include "security/tests/UserActionTestSupport.h"
 #include "testsupport/PrintQt.h"
@@ -42,21 +42,6 @@ using namespace bcv;
 using namespace bcv::test;
 
 namespace {
-
-/// User 7 with the roles given.
-class TFacts : public IPermissionFacts
-{
-public:
-    qint64 GetCurrentUserID() const override { return 7; }
-    qint32 GetCurrentUserRoles() const override { return Roles; }
-    int GetTablesVersionDB() const override { return 205; }
-    std::optional<TPermissionUserFacts> FindUser(qint64) const override { return std::nullopt; }
-    QString GetUserNameByID(qint64) const override { return QString(); }
-    bool GetTaskTemplateRequireManagerToClose(qint64) const override { return false; }
-    bool CanContinueWorkflowOnFailure(qint64) const override { return false; }
-    bool GetProjectTemplateRequireManagerToClose(qint64) const override { return false; }
-    qint32 Roles = 0;
-};
 
 /// Each fragment as "text|b(old)|colour|l(ist item)": the formatting a note must keep.
 QStringList Formatting(const QTextDocument &ADocument)
@@ -165,7 +150,7 @@ protected:
         FFrameWork = std::make_unique<TestFrameWork>(*FA);
         FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
         FSession->SetCurrentUser(7);
-        FFacts = std::make_shared<TFacts>();
+        FFacts = std::make_shared<TestPermissionFacts>();
         SetPermissionFacts(FFacts);
         SetGridViewColumnValueContext({FB});
         InstallNoteScreens(Context(FA));
@@ -234,7 +219,7 @@ protected:
 
     std::unique_ptr<TestFrameWork> FFrameWork;
     std::unique_ptr<TSQL_FrameWorkSession> FSession;
-    std::shared_ptr<TFacts> FFacts;
+    std::shared_ptr<TestPermissionFacts> FFacts;
     TdlgMessageBox::THook FPreviousHook;
     QStringList FMessages;
 };
