@@ -7,6 +7,7 @@
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/InfoPanelSentenceBuilder.h"
+#include "gui/UnitDataModule.h"
 #include "gui/VdcActionView.h"
 #include "gui/VdcMainForm.h"
 #include "gui/grids/ClassBarManagerInputFormDBCMT.h"
@@ -30,6 +31,8 @@ namespace bcv {
 namespace {
 
 constexpr int kCreateAlertIcon = 240;
+constexpr int kNewNoteIcon = 232;
+constexpr int kNoteIcon = 234;
 constexpr qsizetype kCaptionLength = 40;
 
 /// The nine links in the order of the show routines: client, task, task template, project, project
@@ -363,6 +366,7 @@ void TfrmEditNote::FormLoaded(bool AFirstLoad)
     if (IsNewEntity()) {
         SetFormReadOnly(false);
         setWindowTitle(QStringLiteral("Create Note"));
+        setWindowIcon(RegisterDataModule()->ilToolbarsSmall.GetIcon(kNewNoteIcon));
     } else {
         if (AFirstLoad)
             RememberLinksForNextNote();
@@ -370,6 +374,7 @@ void TfrmEditNote::FormLoaded(bool AFirstLoad)
         const bool readOnly = !CanEditQuickNote(owner) || FNoteRecord->GetDeletedValue();
         SetFormReadOnly(readOnly);
         setWindowTitle(NoteEditorCaption(readOnly, FNoteRecord->GetNoteDescription(false, false)));
+        setWindowIcon(RegisterDataModule()->ilToolbarsSmall.GetIcon(kNoteIcon));
     }
     v_fraNote->SetReadOnly(IsFormReadOnly());
     fraNote->SetReadOnly(IsFormReadOnly());

@@ -26,6 +26,10 @@ constexpr int kNotesColumnGroup = 34;
 constexpr int kEstimatedColumnCount = 13;
 constexpr int kCreateSmallImage = 232;
 constexpr int kCreateLargeImage = 240;
+constexpr int kDeleteSmallImage = 233;
+constexpr int kDeleteLargeImage = 241;
+constexpr int kEditSmallImage = 234;
+constexpr int kEditLargeImage = 242;
 constexpr int kCheckedModeImage = 235;
 
 const QString ColumnNoteID = QStringLiteral("NOTE_ID");
@@ -86,6 +90,8 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
     a_Delete = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Delete")), {});
     a_Delete->SetActionInfo(QStringLiteral("delete"), QStringLiteral("deleted"), QStringLiteral("notes"),
         QStringLiteral("note"));
+    a_Delete->SetActionSmallImageIndex(kDeleteSmallImage);
+    a_Delete->SetActionLargeImageIndex(kDeleteLargeImage);
     a_Delete->SetOnBatchConfirm(true);
     a_Delete->AddOnPermit([this](int ARecordIndex) {
         if (FIsSaveDeferred)
@@ -98,6 +104,8 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
     a_Edit = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Edit")), {});
     a_Edit->SetActionInfo(
         QStringLiteral("edit"), QStringLiteral("edited"), QStringLiteral("notes"), QStringLiteral("note"));
+    a_Edit->SetActionSmallImageIndex(kEditSmallImage);
+    a_Edit->SetActionLargeImageIndex(kEditLargeImage);
     a_Edit->SetSingleRecordMode([this](int ARecordIndex, QString &ACaption) {
         ACaption = FIsSaveDeferred || ARecordIndex < 0 || CanEditQuickNote(RowOwner(ARecordIndex))
             ? QStringLiteral("Edit Note")

@@ -1,6 +1,7 @@
 // The note editor, its modal form and the notes grid offscreen against MariaDB: a formatted note
 // written and read back, the rights of other users' and deleted notes, notes handed to the caller by
 // the modal form, notes held by the grid of an unsaved record, and another workstation's note.
+#include "app/CommandLineParameters.h"
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/Exception.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
@@ -18,6 +19,7 @@
 #include "platform/widgets/InputEditors.h"
 #include "records/notes/ClassDBC_Notes.h"
 #include "records/notes/NotesAndProblemsServices.h"
+#include "screens/ScreensRegistration.h"
 #include "screens/clients/FormEditNote.h"
 #include "screens/clients/FormEditNoteModal.h"
 #include "screens/clients/FrameNotes.h"
@@ -362,9 +364,15 @@ TEST_F(NoteScreensDb, SaveAndNewGivesTheNextNoteTheKindAndLinksOfTheOpenOne)
 
 TEST_F(NoteScreensDb, DeleteNoteMarksTheNoteDeletedAfterTheQuestion)
 {
+    // Opened by a "note" link of the command line.
     const qint64 id = StoreNote(QStringLiteral("Obsolete"), 5);
-    TfrmEditNote *form = Open(id);
-    ASSERT_NE(form, nullptr);
+    RegisterScreens();
+    ASSERT_TRUE(CommandLineOpenHooks().OpenNote);
+    CommandLineOpenHooks().OpenNote(id);
+    TfrmEditNote *form = nullptr;
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return (form = FindForm<TfrmEditNote>()) && form->IsFormLoaded() && !form->IsLoading(); }, 15000));
+    EXPECT_EQ(form->NoteRecord()->GetNoteID(), id);
     form->UpdateAllControls();
     form->DeleteNoteAction()->Action()->Execute();
     WaitForWrites();
