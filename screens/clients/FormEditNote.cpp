@@ -37,36 +37,47 @@ constexpr qsizetype kCaptionLength = 40;
 
 /// The nine links in the order of the show routines: client, task, task template, project, project
 /// template, payment, invoice, deposit, document.
-enum TLink { lnCustomer, lnTask, lnTaskTemplate, lnProject, lnProjectTemplate, lnPayment, lnInvoice, lnDeposit, lnDocument };
+enum TLink {
+    lnCustomer,
+    lnTask,
+    lnTaskTemplate,
+    lnProject,
+    lnProjectTemplate,
+    lnPayment,
+    lnInvoice,
+    lnDeposit,
+    lnDocument
+};
 
 qint64 LinkOf(const TDBC_NoteRecord &ANote, int ALink)
 {
     switch (ALink) {
-    case lnCustomer: return ANote.GetCustomerID();
-    case lnTask: return ANote.GetTaskID();
-    case lnTaskTemplate: return ANote.GetTaskTemplateID();
-    case lnProject: return ANote.GetProjectID();
-    case lnProjectTemplate: return ANote.GetProjectTemplateID();
-    case lnPayment: return ANote.GetPaymentID();
-    case lnInvoice: return ANote.GetInvoiceID();
-    case lnDeposit: return ANote.GetDepositID();
-    default: return ANote.GetDocumentID();
+    case lnCustomer:
+        return ANote.GetCustomerID();
+    case lnTask:
+        return ANote.GetTaskID();
+    case lnTaskTemplate:
+        return ANote.GetTaskTemplateID();
+    case lnProject:
+        return ANote.GetProjectID();
+    case lnProjectTemplate:
+        return ANote.GetProjectTemplateID();
+    case lnPayment:
+        return ANote.GetPaymentID();
+    case lnInvoice:
+        return ANote.GetInvoiceID();
+    case lnDeposit:
+        return ANote.GetDepositID();
+    default:
+        return ANote.GetDocumentID();
     }
 }
 
-/// Writes the kind and the nine links (0 as Null), each marked modified.
-void SetLinks(TDBC_NoteRecord &ANote, TDBC_NoteRecord::TNoteEntityType AKind, const qint64 (&ALinks)[9])
+/// Writes the kind and the nine links, each marked modified.
+void SetLinks(TDBC_NoteRecord &ANote, TDBC_NoteRecord::TNoteEntityType AKind, const TNoteLinks &ALinks)
 {
     ANote.SetEntityType(AKind);
-    ANote.SetCustomerID(ALinks[lnCustomer]);
-    ANote.SetTaskID(ALinks[lnTask]);
-    ANote.SetTaskTemplateID(ALinks[lnTaskTemplate]);
-    ANote.SetProjectID(ALinks[lnProject]);
-    ANote.SetProjectTemplateID(ALinks[lnProjectTemplate]);
-    ANote.SetPaymentID(ALinks[lnPayment]);
-    ANote.SetInvoiceID(ALinks[lnInvoice]);
-    ANote.SetDepositID(ALinks[lnDeposit]);
-    ANote.SetDocumentID(ALinks[lnDocument]);
+    SetNoteLinks(ANote, ALinks);
 }
 
 qint64 CurrentUserID()
@@ -136,6 +147,19 @@ TNoteScreensContext NoteScreensContext()
     return {factory, [session] { return session->GetSessionMutex(); }};
 }
 
+void SetNoteLinks(TDBC_NoteRecord &ANote, const TNoteLinks &ALinks)
+{
+    ANote.SetCustomerID(ALinks[lnCustomer]);
+    ANote.SetTaskID(ALinks[lnTask]);
+    ANote.SetTaskTemplateID(ALinks[lnTaskTemplate]);
+    ANote.SetProjectID(ALinks[lnProject]);
+    ANote.SetProjectTemplateID(ALinks[lnProjectTemplate]);
+    ANote.SetPaymentID(ALinks[lnPayment]);
+    ANote.SetInvoiceID(ALinks[lnInvoice]);
+    ANote.SetDepositID(ALinks[lnDeposit]);
+    ANote.SetDocumentID(ALinks[lnDocument]);
+}
+
 TNoteRelatedHooks &NoteRelatedHooks()
 {
     static TNoteRelatedHooks hooks;
@@ -144,7 +168,8 @@ TNoteRelatedHooks &NoteRelatedHooks()
 
 QString NoteEditorCaption(bool AView, const QString &ADescription)
 {
-    return (AView ? QStringLiteral("View ") : QStringLiteral("Edit ")) + TruncateWithEllipsis(ADescription, kCaptionLength);
+    return (AView ? QStringLiteral("View ") : QStringLiteral("Edit "))
+        + TruncateWithEllipsis(ADescription, kCaptionLength);
 }
 
 TfrmEditNote::TfrmEditNote(const TNoteScreensContext &AContext, QWidget *AParent)
@@ -155,8 +180,8 @@ TfrmEditNote::TfrmEditNote(const TNoteScreensContext &AContext, QWidget *AParent
     SetSaveMode();
     setWindowTitle(QStringLiteral("Edit Note"));
 
-    FNoteRecord.reset(static_cast<TDBC_NoteRecord *>(
-        FContext.Factory->GetDBC<TDBC_Notes>()->CreateDatabaseRecord().release()));
+    FNoteRecord.reset(
+        static_cast<TDBC_NoteRecord *>(FContext.Factory->GetDBC<TDBC_Notes>()->CreateDatabaseRecord().release()));
     FBarFilterManager = std::make_unique<TBarMenuFilterManager>(Synchronizer());
     FBarFilterManager->SetOwnerUAC([this] { FireUpdateAllControls(); });
     FBarFilterManager->SetOwnerReady([this] { return IsFormReady(); });
@@ -189,8 +214,8 @@ TfrmEditNote::TfrmEditNote(const TNoteScreensContext &AContext, QWidget *AParent
     RibbonTab()->AddGroup(barRelated);
 
     a_DeleteNote = &TVdcActionView::Link(&ActionManager(), actDeleteNote, {barlbDeleteNote});
-    a_DeleteNote->SetActionInfo(QStringLiteral("delete"), QStringLiteral("deleted"), QStringLiteral("notes"),
-        QStringLiteral("note"));
+    a_DeleteNote->SetActionInfo(
+        QStringLiteral("delete"), QStringLiteral("deleted"), QStringLiteral("notes"), QStringLiteral("note"));
     a_DeleteNote->AddOnEnable([this] {
         return IsExistingEntity() && !FNoteRecord->GetDeletedValue() && CanDeleteQuickNote(FNoteRecord->GetOwnerID());
     });
@@ -198,17 +223,16 @@ TfrmEditNote::TfrmEditNote(const TNoteScreensContext &AContext, QWidget *AParent
     a_DeleteNote->SetOnExecute([this] { DeleteNote(); });
 
     a_ViewPermissions = &TVdcActionView::Link(&ActionManager(), actViewPermissions, {barlbViewPermissions});
-    a_ViewPermissions->SetActionInfo(QStringLiteral("view"), QStringLiteral("viewed"), QStringLiteral("permissions"),
-        QStringLiteral("permissions"));
+    a_ViewPermissions->SetActionInfo(
+        QStringLiteral("view"), QStringLiteral("viewed"), QStringLiteral("permissions"), QStringLiteral("permissions"));
     a_ViewPermissions->AddOnEnable([this] { return IsExistingEntity() && bool(NoteRelatedHooks().ViewPermissions); });
     a_ViewPermissions->SetOnExecute([this] {
         if (NoteRelatedHooks().ViewPermissions)
-            NoteRelatedHooks().ViewPermissions(
-                FNoteRecord->GetNoteDescription(true, true), FNoteRecord->GetOwnerID());
+            NoteRelatedHooks().ViewPermissions(FNoteRecord->GetNoteDescription(true, true), FNoteRecord->GetOwnerID());
     });
 
-    TVdcActionView **views[] = {&a_EditCustomer, &a_EditTask, &a_EditProject, &a_EditInvoice, &a_EditPayment,
-        &a_EditDeposit};
+    TVdcActionView **views[]
+        = {&a_EditCustomer, &a_EditTask, &a_EditProject, &a_EditInvoice, &a_EditPayment, &a_EditDeposit};
     for (size_t i = 0; i < std::size(kRelated); ++i) {
         const TRelated &related = kRelated[i];
         TAction *action = NewAction(this, QLatin1String(related.Caption));
@@ -243,7 +267,8 @@ TfrmEditNote::TfrmEditNote(const TNoteScreensContext &AContext, QWidget *AParent
     CreateFormDBCMT()
         .SetCreateAlertIconIndex(kCreateAlertIcon)
         .SetRecord(
-            note, [note](bool APartOfSentence, bool AShowDeleted) {
+            note,
+            [note](bool APartOfSentence, bool AShowDeleted) {
                 return note->GetNoteDescription(APartOfSentence, AShowDeleted);
             },
             f_NoteID)
@@ -268,8 +293,8 @@ void TfrmEditNote::BuildRelatedSentence(TInfoPanel *AInfoPanel)
 {
     TInfoPanelSentenceBuilder sentence = CreateInfoPanelSentenceBuilder(AInfoPanel, QStringLiteral("It is related to"));
     sentence.SetSeparator(QStringLiteral("and"));
-    TVdcActionView *const views[] = {a_EditCustomer, a_EditTask, a_EditProject, a_EditInvoice, a_EditPayment,
-        a_EditDeposit};
+    TVdcActionView *const views[]
+        = {a_EditCustomer, a_EditTask, a_EditProject, a_EditInvoice, a_EditPayment, a_EditDeposit};
     for (size_t i = 0; i < std::size(kRelated); ++i) {
         const TRelated &related = kRelated[i];
         const qint64 id = LinkOf(*FNoteRecord, related.Link);
@@ -421,7 +446,7 @@ void ShowFormCreateNote(TDBC_NoteRecord::TNoteEntityType ANoteEntityType, qint64
     qint64 ADepositID, qint64 ADocumentID)
 {
     TfrmEditNote *form = CreateNoteForm(0);
-    const qint64 links[9] = {ACustomerID, ATaskID, ATaskTemplateID, AProjectID, AProjectTemplateID, APaymentID,
+    const TNoteLinks links = {ACustomerID, ATaskID, ATaskTemplateID, AProjectID, AProjectTemplateID, APaymentID,
         AInvoiceID, ADepositID, ADocumentID};
     form->AddDefaultEntityValueSetter(TfrmBarManagerInputBase::TDefaultEntityValueSetter(
         [form, ANoteEntityType, links] { SetLinks(*form->NoteRecord(), ANoteEntityType, links); }));

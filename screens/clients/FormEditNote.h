@@ -6,6 +6,7 @@
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "sql/session/SessionServices.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,12 @@ struct TNoteRelatedHooks {
     std::function<void(const QString &ADescription, qint64 AOwnerID)> ViewPermissions;
 };
 TNoteRelatedHooks &NoteRelatedHooks();
+
+/// The nine links of a note in the order of the show routines: client, task, task template, project,
+/// project template, payment, invoice, deposit, document (0: none).
+using TNoteLinks = std::array<qint64, 9>;
+/// Writes the links (0 as Null), each marked modified.
+void SetNoteLinks(TDBC_NoteRecord &ANote, const TNoteLinks &ALinks);
 
 /// "Edit " (or "View ") and the description, cut to its first 40 characters and "..." when it is longer
 /// than 43.
@@ -106,7 +113,7 @@ private:
     bool FSavedWithChanges = false;
     bool FNextNoteSetterAdded = false;
     TDBC_NoteRecord::TNoteEntityType FNextEntityType = TDBC_NoteRecord::netUnknown;
-    qint64 FNextLinks[9] = {};
+    TNoteLinks FNextLinks = {};
 };
 
 /// Opens the note in a non-modal child window of the main window (of its own without one).

@@ -52,21 +52,13 @@ std::unique_ptr<TDBC_NoteRecord> ShowFormCreateNoteModal(TDBC_NoteRecord::TNoteE
         APromptText,
         [&](TDBC_NoteRecord &ANote) {
             ANote.SetEntityType(ANoteEntityType);
-            ANote.SetCustomerID(ACustomerID);
-            ANote.SetTaskID(ATaskID);
-            ANote.SetTaskTemplateID(ATaskTemplateID);
-            ANote.SetProjectID(AProjectID);
-            ANote.SetProjectTemplateID(AProjectTemplateID);
-            ANote.SetPaymentID(APaymentID);
-            ANote.SetInvoiceID(AInvoiceID);
-            ANote.SetDepositID(ADepositID);
-            ANote.SetDocumentID(ADocumentID);
+            SetNoteLinks(ANote,
+                {ACustomerID, ATaskID, ATaskTemplateID, AProjectID, AProjectTemplateID, APaymentID, AInvoiceID,
+                    ADepositID, ADocumentID});
             ANote.SetOwnerID(owner);
             ANote.UpdateTimestamps();
         },
-        [&](TDBC_NoteRecord &ANote) {
-            result.reset(static_cast<TDBC_NoteRecord *>(ANote.GetCopy().release()));
-        });
+        [&](TDBC_NoteRecord &ANote) { result.reset(static_cast<TDBC_NoteRecord *>(ANote.GetCopy().release())); });
     return result;
 }
 

@@ -81,15 +81,15 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
     // The commands.
     FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
     a_Create = &TVdcActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Create")), {});
-    a_Create->SetActionInfo(QStringLiteral("create"), QStringLiteral("created"), QStringLiteral("notes"),
-        QStringLiteral("note"));
+    a_Create->SetActionInfo(
+        QStringLiteral("create"), QStringLiteral("created"), QStringLiteral("notes"), QStringLiteral("note"));
     a_Create->SetActionSmallImageIndex(kCreateSmallImage);
     a_Create->SetActionLargeImageIndex(kCreateLargeImage);
     a_Create->SetOnExecute([this] { CreateNote(); });
 
     a_Delete = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Delete")), {});
-    a_Delete->SetActionInfo(QStringLiteral("delete"), QStringLiteral("deleted"), QStringLiteral("notes"),
-        QStringLiteral("note"));
+    a_Delete->SetActionInfo(
+        QStringLiteral("delete"), QStringLiteral("deleted"), QStringLiteral("notes"), QStringLiteral("note"));
     a_Delete->SetActionSmallImageIndex(kDeleteSmallImage);
     a_Delete->SetActionLargeImageIndex(kDeleteLargeImage);
     a_Delete->SetOnBatchConfirm(true);
@@ -129,8 +129,8 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
         QStringLiteral("NoteTextPlain"), QStringLiteral("NoteTextRTF"), QStringLiteral("CUSTOMER_ID"),
         QStringLiteral("TICKET_ID"), QStringLiteral("TASK_ID"), QStringLiteral("PAYMENT_ID"),
         QStringLiteral("INVOICE_ID"), QStringLiteral("DEPOSIT_ID"), QStringLiteral("NOTE_ENTITY_TYPE")};
-    FNoteDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FContext.Factory->GetDBC<TDBC_Notes>(), f_DeletedStatus,
-        FNoteColumnNames, FDependencies.get());
+    FNoteDBCMT = std::make_unique<TGridViewFrameDBCMT>(
+        this, FContext.Factory->GetDBC<TDBC_Notes>(), f_DeletedStatus, FNoteColumnNames, FDependencies.get());
     // Changes of other records' notes stay out; nothing arrives while notes are held in memory.
     FNoteDBCMT->SetOnTransactionFilter([this](const TDBC_MonitorTransaction &) {
         return !FIsSaveDeferred && EntityType() != TDBC_NoteRecord::netUnknown;
@@ -230,7 +230,6 @@ template<class TView> TBarMenuFilterView_ID *HiddenView(TBarMenuFilterView_ID *&
     return AView;
 }
 
-
 } // namespace
 
 void TfraNotes::SetLinkFilterValue(TBarMenuFilterView_ID *&AView, qint64 AValue,
@@ -283,8 +282,7 @@ void TfraNotes::SetFilterValue_DocumentID(qint64 AValue, TBarMenuFilterView::TFi
     SetLinkFilterValue(f_DocumentID, AValue, AFireChangedEvent, QString(), nullptr);
 }
 
-void TfraNotes::SetFilterValue_ProjectTemplateID(
-    qint64 AValue, TBarMenuFilterView::TFireChangedEvent AFireChangedEvent)
+void TfraNotes::SetFilterValue_ProjectTemplateID(qint64 AValue, TBarMenuFilterView::TFireChangedEvent AFireChangedEvent)
 {
     HiddenView<TBarMenuFilterView_ProjectTemplateID>(f_ProjectTemplateID, GetBarReportManager());
     SetLinkFilterValue(f_ProjectTemplateID, AValue, AFireChangedEvent, QString(), nullptr);
@@ -352,9 +350,8 @@ void TfraNotes::UpdateAssociatedEntities(const QString &AFieldName, TGridColumn 
 {
     if (!FIsSaveDeferred)
         return;
-    FDeferredNoteTable->ForEach(TSQL_Table::fAll, [&](TSQL_Record *ARecord) {
-        ARecord->SetValueByName(AFieldName, AID == 0 ? Variant::Null() : Variant(AID));
-    });
+    FDeferredNoteTable->ForEach(TSQL_Table::fAll,
+        [&](TSQL_Record *ARecord) { ARecord->SetValueByName(AFieldName, AID == 0 ? Variant::Null() : Variant(AID)); });
     TGridDataController *data = GetDataController();
     const auto id = [&](int ARecordIndex, TGridColumn *AIdColumn) {
         const Variant value = data->GetValue(ARecordIndex, AIdColumn->ItemIndex);
@@ -384,8 +381,8 @@ void TfraNotes::DoReload()
     if (EntityType() == TDBC_NoteRecord::netUnknown)
         throw Exception(QStringLiteral("Frame not initialized. Call procedure SetFilterValue_NoteEntityType."));
     SendToListener_NotesFrame(FContext.Factory->GetDBC<TDBC_Notes>(), f_DeletedStatus, f_NoteEntityType,
-        FReloadDBCMT->Listener(), nullptr, f_CustomerID, f_ProjectID, f_TaskID, f_PaymentID, f_InvoiceID,
-        f_DepositID, f_DocumentID, false);
+        FReloadDBCMT->Listener(), nullptr, f_CustomerID, f_ProjectID, f_TaskID, f_PaymentID, f_InvoiceID, f_DepositID,
+        f_DocumentID, false);
 }
 
 void TfraNotes::InsertDeferredRow(const TDBC_NoteRecord &ANote)
@@ -401,9 +398,9 @@ void TfraNotes::CreateNote()
             Link(f_ProjectTemplateID), Link(f_PaymentID), Link(f_InvoiceID), Link(f_DepositID), Link(f_DocumentID));
         return;
     }
-    std::unique_ptr<TDBC_NoteRecord> note = ShowFormCreateNoteModal(kind, QString(), Link(f_CustomerID),
-        Link(f_TaskID), Link(f_TaskTemplateID), Link(f_ProjectID), Link(f_ProjectTemplateID), Link(f_PaymentID),
-        Link(f_InvoiceID), Link(f_DepositID), Link(f_DocumentID));
+    std::unique_ptr<TDBC_NoteRecord> note = ShowFormCreateNoteModal(kind, QString(), Link(f_CustomerID), Link(f_TaskID),
+        Link(f_TaskTemplateID), Link(f_ProjectID), Link(f_ProjectTemplateID), Link(f_PaymentID), Link(f_InvoiceID),
+        Link(f_DepositID), Link(f_DocumentID));
     if (!note)
         return;
     TDBC_NoteRecord *held = note.release();
@@ -471,22 +468,12 @@ void TfraNotes::HandleUserChange(const TDBC_MonitorTransaction &AMt)
 
 void TfraNotes::Save()
 {
-    const qint64 links[] = {Link(f_CustomerID), Link(f_TaskID), Link(f_TaskTemplateID), Link(f_ProjectID),
+    const TNoteLinks links = {Link(f_CustomerID), Link(f_TaskID), Link(f_TaskTemplateID), Link(f_ProjectID),
         Link(f_ProjectTemplateID), Link(f_PaymentID), Link(f_InvoiceID), Link(f_DepositID), Link(f_DocumentID)};
-    FDeferredNoteTable->ForEach(TSQL_Table::fNonDeleted, [&](TSQL_Record *ARecord) {
-        auto *note = static_cast<TDBC_NoteRecord *>(ARecord);
-        note->SetCustomerID(links[0]);
-        note->SetTaskID(links[1]);
-        note->SetTaskTemplateID(links[2]);
-        note->SetProjectID(links[3]);
-        note->SetProjectTemplateID(links[4]);
-        note->SetPaymentID(links[5]);
-        note->SetInvoiceID(links[6]);
-        note->SetDepositID(links[7]);
-        note->SetDocumentID(links[8]);
-    });
-    TDBC_NoteRecordTable::PostDeferredNotes(TakeDeferredNoteTable(),
-        FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, nullptr);
+    FDeferredNoteTable->ForEach(TSQL_Table::fNonDeleted,
+        [&](TSQL_Record *ARecord) { SetNoteLinks(*static_cast<TDBC_NoteRecord *>(ARecord), links); });
+    TDBC_NoteRecordTable::PostDeferredNotes(
+        TakeDeferredNoteTable(), FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, nullptr);
 }
 
 void TfraNotes::Add()

@@ -111,7 +111,8 @@ TEST_F(NoteCountersDb, CountersCountTheLiveNotesOfEachLink)
 {
     AddNote(QStringLiteral("client a"), [](TDBC_NoteRecord &N) { N.SetCustomerID(5); });
     AddNote(QStringLiteral("client b"), [](TDBC_NoteRecord &N) { N.SetCustomerID(5); });
-    AddNote(QStringLiteral("client gone"), [](TDBC_NoteRecord &N) { N.SetCustomerID(5); }, true);
+    AddNote(
+        QStringLiteral("client gone"), [](TDBC_NoteRecord &N) { N.SetCustomerID(5); }, true);
     AddNote(QStringLiteral("other client"), [](TDBC_NoteRecord &N) { N.SetCustomerID(6); });
     AddNote(QStringLiteral("invoice"), [](TDBC_NoteRecord &N) { N.SetInvoiceID(31); });
     AddNote(QStringLiteral("payment"), [](TDBC_NoteRecord &N) { N.SetPaymentID(41); });
@@ -158,7 +159,8 @@ TEST_F(NoteCountersDb, TheNotesGridLoadsTheRowsOfItsFilters)
         N.SetCustomerID(5);
         N.SetTaskID(12);
     });
-    AddNote(QStringLiteral("client gone"), [](TDBC_NoteRecord &N) { N.SetCustomerID(5); }, true);
+    AddNote(
+        QStringLiteral("client gone"), [](TDBC_NoteRecord &N) { N.SetCustomerID(5); }, true);
     AddNote(QStringLiteral("other client"), [](TDBC_NoteRecord &N) { N.SetCustomerID(6); });
     WaitForWrites();
 
@@ -170,8 +172,8 @@ TEST_F(NoteCountersDb, TheNotesGridLoadsTheRowsOfItsFilters)
     auto *task = TBarMenuFilterView_TaskID::AddHidden(&views);
     const auto load = [&](bool AWithRtf) {
         TLoadCatcher rows(QStringLiteral("NOTE_TEXT"));
-        SendToListener_NotesFrame(FB->GetDBC<TDBC_Notes>(), deleted, nullptr, rows.Listener(), nullptr, client,
-            nullptr, task, nullptr, nullptr, nullptr, nullptr, AWithRtf);
+        SendToListener_NotesFrame(FB->GetDBC<TDBC_Notes>(), deleted, nullptr, rows.Listener(), nullptr, client, nullptr,
+            task, nullptr, nullptr, nullptr, nullptr, AWithRtf);
         return rows.Wait();
     };
     EXPECT_EQ(load(false), QStringList({"client a", "client and task"}));
@@ -215,8 +217,8 @@ TEST_F(ClientCountersDb, TheClientsGridLoadsTheCachedClientsOfItsFilters)
     QStringList all;
     ASSERT_TRUE(PollUntil(*FB, [&] {
         TLoadCatcher rows(QStringLiteral("CUSTOMER_NAME"));
-        TDBC_CustomersGuiHelper::SendToListener_CustomersFrame(&Customers(FB), nullptr, nullptr, {}, nullptr,
-            rows.Listener());
+        TDBC_CustomersGuiHelper::SendToListener_CustomersFrame(
+            &Customers(FB), nullptr, nullptr, {}, nullptr, rows.Listener());
         all = rows.Wait();
         return all.size() == 4;
     })) << all.join(QLatin1Char(',')).toStdString();

@@ -2,6 +2,7 @@
 // written and read back, the rights of other users' and deleted notes, notes handed to the caller by
 // the modal form, notes held by the grid of an unsaved record, and another workstation's note.
 #include "app/CommandLineParameters.h"
+#include "datacache/UserRoleMask.h"
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/Exception.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
@@ -23,14 +24,14 @@
 #include "screens/clients/FormEditNote.h"
 #include "screens/clients/FormEditNoteModal.h"
 #include "screens/clients/FrameNotes.h"
-#include "datacache/UserRoleMask.h"
-#include "security/ClassDBC_Users.h"
 #include "security/ClassDBC_UserActions.h"
+#include "security/ClassDBC_Users.h"
 #include "security/tests/UserActionTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QTextBlock>
@@ -262,13 +263,14 @@ TEST_F(NoteScreensDb, AFormattedNoteIsWrittenAndReadBackUnchanged)
     const QStringList typed = Formatting(*form->NoteEditor()->Editor()->document());
     ASSERT_EQ(typed.size(), 4) << typed.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(typed,
-        QStringList({"Call back|b|-|-", "ask for the W-2|-|-|l", "ask for the 1099|-|-|l", "before Friday|-|#ff0000|-"}));
+        QStringList(
+            {"Call back|b|-|-", "ask for the W-2|-|-|l", "ask for the 1099|-|-|l", "before Friday|-|#ff0000|-"}));
     SaveAndClose(*form);
     ASSERT_TRUE(RunEventLoopUntil([] { return FindForm<TfrmEditNote>() == nullptr; }, 15000));
     WaitForWrites();
-    EXPECT_EQ(StoredNotes(),
-        QStringList({"Call back\nask for the W-2\nask for the 1099\nbefore Friday|6|7|5|null|0"}));
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT(ACTION_TYPE, ':', ACTION_ENTITY_ID) FROM TT_ACTIONS")).size(), 1);
+    EXPECT_EQ(StoredNotes(), QStringList({"Call back\nask for the W-2\nask for the 1099\nbefore Friday|6|7|5|null|0"}));
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT(ACTION_TYPE, ':', ACTION_ENTITY_ID) FROM TT_ACTIONS")).size(), 1);
 
     const qint64 id = QueryColumn(QStringLiteral("SELECT NOTE_ID FROM TT_NOTES")).value(0).toLongLong();
     int clientOpened = 0;
@@ -392,9 +394,8 @@ TEST_F(NoteScreensDb, TheModalEditorHandsTheNoteToItsCallerAndWritesNothing)
         TypeFormattedNote(*AForm.NoteEditor()->Editor());
         SaveAndClose(AForm);
     });
-    std::unique_ptr<TDBC_NoteRecord> note
-        = ShowFormCreateNoteModal(TDBC_NoteRecord::netTask, QStringLiteral("Why was the deadline moved?"), 5, 12, 3,
-            0, 0, 0, 0, 0, 0);
+    std::unique_ptr<TDBC_NoteRecord> note = ShowFormCreateNoteModal(
+        TDBC_NoteRecord::netTask, QStringLiteral("Why was the deadline moved?"), 5, 12, 3, 0, 0, 0, 0, 0, 0);
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->GetNoteID(), 0);
     EXPECT_EQ(note->GetEntityType(), TDBC_NoteRecord::netTask);
@@ -438,10 +439,21 @@ TEST_F(NoteScreensDb, AGridOfAnUnsavedRecordHoldsNotesUntilItsHostSaves)
     auto *frame = new TfraNotes(Context(FA), &host);
     frame->SetFrameOwnerAlwaysReady();
     frame->SetFrameAlwaysVisible();
+    auto *panel = new QFrame(&host);
+    frame->CreateInfoPanel(&host, panel);
     frame->SetIsSaveDeferred(true);
     frame->SetFilterValue_NoteEntityType(TDBC_NoteRecord::netTask, TBarMenuFilterView::fceNo);
     frame->SetFilterValue_CustomerID(5, TBarMenuFilterView::fceNo);
     frame->Reload();
+    const auto panelText = [&] {
+        QStringList texts;
+        for (const QLabel *label : panel->findChildren<QLabel *>())
+            texts << label->text();
+        return texts.join(QLatin1Char(' '));
+    };
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] { return panelText().contains(QStringLiteral("You are viewing all notes for this task")); }, 15000))
+        << panelText().toStdString();
     EXPECT_FALSE(frame->ColumnID()->Visible);
     EXPECT_FALSE(frame->ColumnID()->VisibleForCustomization);
 
@@ -518,8 +530,9 @@ TEST_F(NoteScreensDb, AnotherWorkstationsNoteOfTheRecordAppearsAfterAPoll)
 
     StoreNote(QStringLiteral("written on A"), 5);
     StoreNote(QStringLiteral("not this client"), 6);
-    ASSERT_TRUE(PollUntil(*FB, [&] { return notes() == QStringList({"stored earlier|Jane", "written on A|Jane"}); }))
-        << notes().join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(PollUntil(*FB, [&] {
+        return notes() == QStringList({"stored earlier|Jane", "written on A|Jane"});
+    })) << notes().join(QLatin1Char(',')).toStdString();
     TDBC_NoteRecord::DeleteNote(FA, earlier, FSession->GetSessionMutex(), nullptr, nullptr);
     WaitForWrites();
     ASSERT_TRUE(PollUntil(*FB, [&] { return notes() == QStringList({"written on A|Jane"}); }))
