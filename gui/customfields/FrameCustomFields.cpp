@@ -8,6 +8,8 @@
 #include "gui/grids/GridViewFrameActionView.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "platform/widgets/Action.h"
+#include "platform/widgets/BarManager.h"
+#include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/customfields/ClassDBC_CustomFieldInstances.h"
 #include "records/customfields/ClassDBC_CustomFieldTemplates.h"
@@ -15,6 +17,11 @@
 namespace bcv {
 
 namespace {
+
+constexpr int kEditSmallImage = 245;
+constexpr int kEditLargeImage = 179;
+constexpr int kDeleteSmallImage = 244;
+constexpr int kDeleteLargeImage = 178;
 
 TAction *CreateFrameAction(QObject *AOwner, const QString &ACaption)
 {
@@ -49,7 +56,18 @@ TfraCustomFields::TfraCustomFields(TDBC_Factory &ADBC_Factory, QWidget *AOwner)
     FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
     actEdit = CreateFrameAction(this, QStringLiteral("Edit"));
     actDelete = CreateFrameAction(this, QStringLiteral("Delete"));
-    TGridViewFrameActionView::Link(FActionManager.get(), actEdit, {})
+    auto *barbEdit = new TBarButton(BarManager());
+    barbEdit->setObjectName(QStringLiteral("barbCustomFieldEdit"));
+    barbEdit->SetAction(actEdit);
+    auto *barbDelete = new TBarButton(BarManager());
+    barbDelete->setObjectName(QStringLiteral("barbCustomFieldDelete"));
+    barbDelete->SetAction(actDelete);
+    AddPopupMenuItem(barbEdit, 0, false, false);
+    AddPopupMenuItem(barbDelete, 1, false, true);
+    TGridViewFrameActionView &editView = TGridViewFrameActionView::Link(FActionManager.get(), actEdit, {barbEdit});
+    editView.SetActionSmallImageIndex(kEditSmallImage);
+    editView.SetActionLargeImageIndex(kEditLargeImage);
+    editView
         .SetActionInfo(
             QStringLiteral("edit"), QStringLiteral("edited"), QStringLiteral("values"), QStringLiteral("value"))
         .SetOnExecute([this](int ARecordIndex, TStdPooledThread *) {
@@ -60,7 +78,7 @@ TfraCustomFields::TfraCustomFields(TDBC_Factory &ADBC_Factory, QWidget *AOwner)
             return QString();
         });
     FDeleteView
-        = &TGridViewFrameActionView::Link(FActionManager.get(), actDelete, {})
+        = &TGridViewFrameActionView::Link(FActionManager.get(), actDelete, {barbDelete})
                .SetActionInfo(QStringLiteral("delete"), QStringLiteral("deleted"), QStringLiteral("values"),
                    QStringLiteral("value"))
                .SetOnBatchConfirm(true)
@@ -74,8 +92,18 @@ TfraCustomFields::TfraCustomFields(TDBC_Factory &ADBC_Factory, QWidget *AOwner)
                        data.GetValue(ARecordIndex, FColumnTemplateId->ItemIndex).ToInt64(), Variant::Null(), this);
                    return QString();
                });
+    FDeleteView->SetActionSmallImageIndex(kDeleteSmallImage);
+    FDeleteView->SetActionLargeImageIndex(kDeleteLargeImage);
     TGridViewFrameActionViewValidators::InvalidateIfZeroID(
         *FDeleteView, FColumnInstanceId, QStringLiteral("the value has not been added yet."));
+    SetPopupMenuItemVisibleExport(true, QStringLiteral("Custom fields"));
+    SetPopupMenuItemVisiblePrint(true);
+    SetOnSetDefaultGridColumns([this](TfraGridViewFrame *) {
+        for (TGridColumn *column : {FColumnIsDefault, FColumnTemplateName, FColumnFieldType, FColumnInstanceValue})
+            column->Visible = true;
+        for (TGridColumn *column : {FColumnInstanceId, FColumnTemplateId})
+            column->Visible = false;
+    });
 
     T128BitMask mask;
     mask.Include(int(etCustomFieldTemplate));
@@ -153,6 +181,9 @@ void TfraCustomFields::DoReload()
     if (FLoading)
         return;
     FLoading = true;
+    // The first load shows no half-filled grid.
+    if (!FLoaded && !GetGrid()->isHidden())
+        GetGrid()->hide();
     DeleteAllRecords();
     try {
         FDBC_Factory.GetDBC<TDBC_CustomFieldTemplates>()->SendToListener(
@@ -160,6 +191,7 @@ void TfraCustomFields::DoReload()
             [](TSQL_Record *ARecord) { return !ARecord->GetDeletedValue(); }, nullptr);
     } catch (...) {
         FLoading = false;
+        GetGrid()->show();
         throw;
     }
 }
@@ -257,6 +289,7 @@ bool TfraCustomFields::HandleLoadOrBatch(const TDBC_MonitorTransaction &AMt)
                 FEntityType, EntityID(), TDBC_MonitorListener(this, &TfraCustomFields::HandleCustomFieldChange));
             EndLoadingFrame();
         } else {
+            GetGrid()->show();
             FLoading = false;
             FLoaded = true;
             EndLoadingFrame();

@@ -3,6 +3,8 @@
 #include "gui/customfields/FrameCustomFields.h"
 #include "gui/grids/GridViewFrameActionView.h"
 #include "gui/grids/tests/GridTestSupport.h"
+#include "platform/widgets/BarManager.h"
+#include "platform/widgets/Grid.h"
 #include "records/customfields/ClassDBC_CustomFieldInstances.h"
 #include "records/customfields/ClassDBC_CustomFieldTemplates.h"
 #include "records/customfields/CustomFieldsRegistration.h"
@@ -120,6 +122,54 @@ TEST_F(CustomFieldsFrame, ListsTheEntitysFieldsAndFollowsTheOtherWorkstation)
     SetMask(fee, 4);
     SetMask(step, 4 | 2);
     PollRows({QStringLiteral("Referral|1|Web"), QStringLiteral("Step|0|first")});
+}
+
+TEST_F(CustomFieldsFrame, PopupDefaultColumnsAndTheFirstLoadHiddenUntilTheValuesArrive)
+{
+    const qint64 referral = AddTemplate(QStringLiteral("Referral"), 2, cftText, Variant(QStringLiteral("none")));
+    Instances().WriteInstanceValue(enClients, 5, referral, Variant(QStringLiteral("Web")), nullptr);
+    ASSERT_TRUE(PollUntil(
+        *FB, [&] { return FB->GetDBC<TDBC_CustomFieldInstances>()->GetInstanceCountForTemplateId(referral) == 1; }));
+
+    FWindow = std::make_unique<QWidget>();
+    FFrame = new TfraCustomFields(*FB, FWindow.get());
+    FFrame->SetFrameOwnerAlwaysReady();
+    FFrame->SetFrameAlwaysVisible();
+    FFrame->SetFilterValue_EntityID(enClients, 5, TBarMenuFilterView::fceNo);
+
+    // Edit and Delete open the pop-up menu, before export and print.
+    const TBarItemLinks &popup = FFrame->PopupMenu()->ItemLinks();
+    ASSERT_GE(popup.Count(), 2);
+    EXPECT_EQ(popup.Item(0)->objectName(), QStringLiteral("barbCustomFieldEdit"));
+    EXPECT_EQ(popup.Item(1)->objectName(), QStringLiteral("barbCustomFieldDelete"));
+    EXPECT_EQ(FFrame->ExportFileName(), QStringLiteral("Custom fields"));
+    for (const char *name : {"barsiExport", "barbPrint"}) {
+        const auto *item = FFrame->findChild<TBarItem *>(QLatin1String(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->Visible(), ivAlways) << name;
+    }
+
+    // The grid stays hidden while the first load runs, and only then.
+    QList<bool> hiddenDuringLoad;
+    FFrame->SetOnLoadStart([&](TfraGridViewFrame *) { hiddenDuringLoad << FFrame->GetGrid()->isHidden(); });
+    FFrame->Reload();
+    ASSERT_TRUE(FFrame->IsLoaded());
+    EXPECT_FALSE(FFrame->GetGrid()->isHidden());
+    FFrame->Reload();
+    EXPECT_FALSE(FFrame->GetGrid()->isHidden());
+    ASSERT_GE(hiddenDuringLoad.size(), 2);
+    EXPECT_TRUE(hiddenDuringLoad.first());
+    EXPECT_FALSE(hiddenDuringLoad.last());
+    EXPECT_EQ(Rows(), QStringList({QStringLiteral("Referral|1|Web")}));
+
+    // Default columns: the four texts shown, the two ids hidden.
+    FFrame->ColumnInstanceId()->Visible = true;
+    FFrame->ColumnTemplateName()->Visible = false;
+    FFrame->SetDefaultGridColumns(true);
+    for (TGridColumn *column : {FFrame->ColumnIsDefault(), FFrame->ColumnTemplateName(), FFrame->ColumnInstanceValue()})
+        EXPECT_TRUE(column->Visible) << column->Caption.toStdString();
+    EXPECT_FALSE(FFrame->ColumnInstanceId()->Visible);
+    EXPECT_FALSE(FFrame->ColumnID()->Visible);
 }
 
 } // namespace
