@@ -11,6 +11,10 @@
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridViewData.h"
 #include "records/clients/ClassDBC_Customers.h"
+#include "gui/inputs/ClassVDC_EntityType.h"
+#include "gui/inputs/ClassVDC_Office.h"
+#include "gui/inputs/ClassVDC_User.h"
+#include "platform/widgets/BarManager.h"
 #include "screens/clients/ClientEditorHooks.h"
 #include "security/ClassDBC_Users.h"
 
@@ -241,6 +245,64 @@ void TfraCustomers::EditFocusedCustomer()
     const qint64 id = GetCustomerID(GetFocusedDataRow());
     if (id != 0 && ClientEditorHooks().EditCustomer)
         ClientEditorHooks().EditCustomer(id);
+}
+
+TCustomersFilterViews AddCustomersFilterViews(TfraCustomers &AFrame)
+{
+    TBarMenuReportManager *manager = AFrame.GetBarReportManager();
+    TCustomersFilterViews views;
+    views.CustomerStatus = TBarMenuFilterView_CustomerStatus::AddVisible(manager, 2, QStringLiteral("Client status"),
+        nullptr, csfActive, csfActive, QStringLiteral("-- All Client Statuses --"));
+    views.ClientRepresentativeID = TBarMenuFilterView_User::AddVisible(manager, 3,
+        QStringLiteral("Client representative"), AFrame.FPGVCColumnClientRepresentativeID->GridColumn,
+        QStringLiteral("-- All Client Representatives --"));
+    views.ServicedByOfficeID = TBarMenuFilterView_Office::AddVisible(manager, 4, QStringLiteral("Serviced by office"),
+        AFrame.FPGVCColumnServicedByOfficeID->GridColumn, QStringLiteral("-- All Offices --"));
+    views.EntityType = TBarMenuFilterView_EntityType::AddVisible(manager, 5, QStringLiteral("Entity type"),
+        AFrame.FPGVCColumnEntityType->GridColumn, QStringLiteral("-- All Entity Types --"));
+    views.ReturnType = TBarMenuFilterView_ReturnType::AddVisible(manager, 6, QStringLiteral("Return type"),
+        AFrame.FPGVCColumnReturnType->GridColumn, QStringLiteral("-- All Return Types --"));
+    views.ServicesProvided = TBarMenuFilterView_ServicesProvided::AddVisible(manager, 7,
+        QStringLiteral("Services provided"), AFrame.FPGVCColumnServicesProvidedIDs->GridColumn,
+        QStringLiteral("-- All Services --"));
+    views.ProspectStatus = TBarMenuFilterView_ProspectStatus::AddVisible(manager, 8, QStringLiteral("Prospect status"),
+        nullptr, QStringLiteral("-- All Prospect Statuses --"));
+    AFrame.SetFilter_CustomerStatus(views.CustomerStatus);
+    AFrame.SetFilter_ProspectStatus(views.ProspectStatus);
+    return views;
+}
+
+TCustomersGroupingButtons AddCustomersGroupingButtons(
+    TfraCustomers &AFrame, TBarManager *ABarManager, TBarSubItem *AGrouping, bool ATitleCase)
+{
+    const auto button = [ABarManager](TBarSubItem *AParent, const char *AName, const char *ACaption) {
+        auto *item = new TBarLargeButton(ABarManager);
+        item->setObjectName(QLatin1String(AName));
+        item->SetCaption(QLatin1String(ACaption));
+        item->SetButtonStyle(bsChecked);
+        item->SetGroupIndex(1);
+        AParent->ItemLinks().Add(item);
+        return item;
+    };
+    TCustomersGroupingButtons buttons;
+    buttons.List = button(AGrouping, "barlbGroupingList", "List");
+    buttons.ByReturnType = button(AGrouping, "barlbGroupingByReturnType", "By Return Type");
+    buttons.Alphabetical = new TBarSubItem(ABarManager);
+    buttons.Alphabetical->setObjectName(QStringLiteral("barsiGroupingAlphabetical"));
+    buttons.Alphabetical->SetCaption(QStringLiteral("Alphabetical"));
+    AGrouping->ItemLinks().Add(buttons.Alphabetical);
+    buttons.ByCompanyName = button(buttons.Alphabetical, "barlbGroupingByCompanyName",
+        ATitleCase ? "By Company Name" : "By company name");
+    buttons.ByTaxpayerLastName = button(buttons.Alphabetical, "barlbGroupingByTaxpayerLastName",
+        ATitleCase ? "By Taxpayer Last Name" : "By taxpayer last name");
+    buttons.BySpouseLastName = button(buttons.Alphabetical, "barlbGroupingBySpouseLastName",
+        ATitleCase ? "By Spouse Last Name" : "By spouse last name");
+    AFrame.AddGroupingButton(buttons.List, nullptr, true);
+    AFrame.AddGroupingButton(buttons.ByReturnType, AFrame.FPGVCColumnReturnType->GridColumn, true);
+    AFrame.AddGroupingButton(buttons.ByCompanyName, AFrame.FPGVCColumnCompanyNameFirstSymbol->GridColumn, true);
+    AFrame.AddGroupingButton(buttons.ByTaxpayerLastName, AFrame.FPGVCColumnTPLastNameFirstSymbol->GridColumn, true);
+    AFrame.AddGroupingButton(buttons.BySpouseLastName, AFrame.FPGVCColumnSPLastNameFirstSymbol->GridColumn, true);
+    return buttons;
 }
 
 } // namespace bcv

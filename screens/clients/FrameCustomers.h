@@ -121,4 +121,32 @@ private:
 /// The client columns the change log keeps current, in their order (69 names).
 const QStringList &CustomersFrameLiveColumns();
 
+/// The visible filters of the client list windows.
+struct TCustomersFilterViews {
+    TBarMenuFilterView_CustomerStatus *CustomerStatus = nullptr;
+    class TBarMenuFilterView_User *ClientRepresentativeID = nullptr;
+    class TBarMenuFilterView_Office *ServicedByOfficeID = nullptr;
+    class TBarMenuFilterView_EntityType *EntityType = nullptr;
+    class TBarMenuFilterView_ReturnType *ReturnType = nullptr;
+    class TBarMenuFilterView_ServicesProvided *ServicesProvided = nullptr;
+    TBarMenuFilterView_ProspectStatus *ProspectStatus = nullptr;
+};
+/// Adds the seven filters of the client lists (ids 2 to 8, the client status on active clients) to the
+/// frame's report manager and hands the two status filters to the frame. Main thread.
+TCustomersFilterViews AddCustomersFilterViews(TfraCustomers &AFrame);
+
+/// The grouping buttons of the client lists: "List", "By Return Type" and, in the "Alphabetical"
+/// sub-menu, by the first letter of the company name, taxpayer and spouse last names; one exclusive
+/// group that may be all up. ATitleCase chooses "By Company Name" over "By company name".
+struct TCustomersGroupingButtons {
+    TBarLargeButton *List = nullptr;
+    TBarLargeButton *ByReturnType = nullptr;
+    TBarSubItem *Alphabetical = nullptr;
+    TBarLargeButton *ByCompanyName = nullptr;
+    TBarLargeButton *ByTaxpayerLastName = nullptr;
+    TBarLargeButton *BySpouseLastName = nullptr;
+};
+TCustomersGroupingButtons AddCustomersGroupingButtons(
+    TfraCustomers &AFrame, TBarManager *ABarManager, TBarSubItem *AGrouping, bool ATitleCase);
+
 } // namespace bcv

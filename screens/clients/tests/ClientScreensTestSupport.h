@@ -4,6 +4,8 @@
 #pragma once
 
 #include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/GuiFoundation.h"
+#include "gui/inputs/FilterViewRegistration.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"
@@ -44,6 +46,8 @@ protected:
         ClientRecordsDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        RegisterGuiFoundation();
+        RegisterInputFilterViews();
         TGridViewColumnValueContext context;
         context.Factory = FB;
         SetGridViewColumnValueContext(context);
