@@ -1,5 +1,6 @@
 // The fixture of the client screens against the server: the client, user, office, custom-field and
-// audit tables, two workstations (A writes, B shows), user 21 "Ann Lee", and the grid column values
+// audit tables, two workstations (A writes, B shows), users 21 "Ann Lee" and 7 "Jane Doe" (the session's),
+// and the grid column values
 // reading workstation B.
 #pragma once
 
@@ -39,7 +40,7 @@ protected:
     {
         Exec(QStringLiteral(
             "INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_LAST_NAME, USER_ROLE_MASK, USER_ACTIVE, "
-            "USER_HIDDEN, USER_LOGIN) VALUES (21, 'Ann', 'Lee', 1, 1, 0, 'ann')"));
+            "USER_HIDDEN, USER_LOGIN) VALUES (21, 'Ann', 'Lee', 1, 1, 0, 'ann'), (7, 'Jane', 'Doe', 1, 1, 0, 'jane')"));
     }
     void SetUp() override
     {
