@@ -121,38 +121,14 @@ TBarMenuFilterViewClass TBarMenuFilterView_UserInputOrigin::ViewClass()
     return info.get();
 }
 
-TBarMenuFilterView_UserInputOrigin *TBarMenuFilterView_UserInputOrigin::AddVisible(TBarMenuFilterManager *AManager,
-    qint64 AFilterID, const QString &ANameFilter, TGridColumn *AColumn, const QString &AAllItemsText)
-{
-    return Adder::AddVisible(AManager, AFilterID, ANameFilter, AColumn, uiofAll, uiofAll, AAllItemsText);
-}
-
-TBarMenuFilterView_UserInputOrigin *TBarMenuFilterView_UserInputOrigin::AddVisible(TBarMenuFilterManager *AManager,
-    qint64 AFilterID, const QString &ANameFilter, TGridColumn *AColumn, const QString &AAllItemsText,
-    TUserInputOriginFilter AValue, TUserInputOriginFilter AValueDefault)
-{
-    return Adder::AddVisible(AManager, AFilterID, ANameFilter, AColumn, AValueDefault, AValue, AAllItemsText);
-}
-
-TUserInputOriginFilter TBarMenuFilterView_UserInputOrigin::GetFilterValue(const TBarMenuFilterView_UserInputOrigin *AView)
-{
-    return AView ? AView->TBarMenuFilterView_Status::GetFilterValue() : uiofAll;
-}
-
 void TBarMenuFilterView_UserInputOrigin::AddWhereCondition(
     TSQL_SelectQueryBuilder &ABuilder, const QString &AFieldName) const
 {
-    const TUserInputOriginFilter filter = TBarMenuFilterView_Status::GetFilterValue();
+    const TUserInputOriginFilter filter = GetFilterValue(this);
     if (filter == uiofAll)
         return;
     // The filter's ordinals are those of TUserInputOrigin.
     ABuilder.AddCondition(AFieldName, Variant(qint32(filter)), ftInteger, QStringLiteral("="), QStringLiteral("AND"));
-}
-
-bool TBarMenuFilterView_UserInputOrigin::EvaluateFilter(
-    const TBarMenuFilterView_UserInputOrigin *AView, TUserInputOrigin AValue)
-{
-    return !AView || TUserInputOriginFilterHelper::ApplyFilterToValues(GetFilterValue(AView), AValue);
 }
 
 // ---- Issues
@@ -164,28 +140,10 @@ TBarMenuFilterViewClass TBarMenuFilterView_ErrorIndicator::ViewClass()
     return info.get();
 }
 
-TBarMenuFilterView_ErrorIndicator *TBarMenuFilterView_ErrorIndicator::AddVisible(TBarMenuFilterManager *AManager,
-    qint64 AFilterID, const QString &ANameFilter, TGridColumn *AColumn, const QString &AAllItemsText)
-{
-    return Adder::AddVisible(AManager, AFilterID, ANameFilter, AColumn, eifAll, eifAll, AAllItemsText);
-}
-
-TBarMenuFilterView_ErrorIndicator *TBarMenuFilterView_ErrorIndicator::AddVisible(TBarMenuFilterManager *AManager,
-    qint64 AFilterID, const QString &ANameFilter, TGridColumn *AColumn, const QString &AAllItemsText,
-    TErrorIndicatorFilter AValue, TErrorIndicatorFilter AValueDefault)
-{
-    return Adder::AddVisible(AManager, AFilterID, ANameFilter, AColumn, AValueDefault, AValue, AAllItemsText);
-}
-
-TErrorIndicatorFilter TBarMenuFilterView_ErrorIndicator::GetFilterValue(const TBarMenuFilterView_ErrorIndicator *AView)
-{
-    return AView ? AView->TBarMenuFilterView_Status::GetFilterValue() : eifAll;
-}
-
 void TBarMenuFilterView_ErrorIndicator::AddWhereCondition(
     TSQL_SelectQueryBuilder &ABuilder, const QString &AFieldName) const
 {
-    switch (TBarMenuFilterView_Status::GetFilterValue()) {
+    switch (GetFilterValue(this)) {
     case eifWarning:
         ABuilder.AddCondition(AFieldName, Variant(qint32(eiWarning)), ftInteger, QStringLiteral("="), QStringLiteral("AND"));
         break;
@@ -203,12 +161,6 @@ void TBarMenuFilterView_ErrorIndicator::AddWhereCondition(
     case eifAll:
         break;
     }
-}
-
-bool TBarMenuFilterView_ErrorIndicator::EvaluateFilter(
-    const TBarMenuFilterView_ErrorIndicator *AView, TErrorIndicator AValue)
-{
-    return !AView || TErrorIndicatorFilterHelper::ApplyFilterToValues(GetFilterValue(AView), AValue);
 }
 
 void RegisterUserActionHistoryFilterViews()

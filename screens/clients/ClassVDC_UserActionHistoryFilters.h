@@ -63,46 +63,56 @@ public:
     void ExcludeEntityType(TUserActionEntityType AValue);
 };
 
-/// "Origin" over a caller's field (normally [TT_ACTIONS].[ACTION_INPUT_ORIGIN]).
-class TBarMenuFilterView_UserInputOrigin : public TBarMenuFilterView_Status<TUserInputOriginFilterHelper>
+/// What the "Origin" and "Issues" views share: the adders, the value as the enumeration (the all value for
+/// a null view) and the in-memory test (a null view passes everything).
+template<class TSelf, class THelper> class TBarMenuFilterView_HistoryStatus : public TBarMenuFilterView_Status<THelper>
 {
 public:
-    using TBarMenuFilterView_Status<TUserInputOriginFilterHelper>::TBarMenuFilterView_Status;
-    using Adder = TStatusFilterAdder<TBarMenuFilterView_UserInputOrigin, TUserInputOriginFilterHelper>;
+    using TFilter = typename THelper::TFilter;
+    using Adder = TStatusFilterAdder<TSelf, THelper>;
+    using TBarMenuFilterView_Status<THelper>::TBarMenuFilterView_Status;
+
+    static TSelf *AddVisible(TBarMenuFilterManager *AManager, qint64 AFilterID, const QString &ANameFilter,
+        TGridColumn *AColumn, const QString &AAllItemsText)
+    {
+        return Adder::AddVisible(AManager, AFilterID, ANameFilter, AColumn, AAllItemsText);
+    }
+    static TSelf *AddVisible(TBarMenuFilterManager *AManager, qint64 AFilterID, const QString &ANameFilter,
+        TGridColumn *AColumn, const QString &AAllItemsText, TFilter AValue, TFilter AValueDefault)
+    {
+        return Adder::AddVisible(AManager, AFilterID, ANameFilter, AColumn, AValueDefault, AValue, AAllItemsText);
+    }
+    static TSelf *AddHidden(TBarMenuFilterManager *AManager) { return Adder::AddHidden(AManager); }
+    static TFilter GetFilterValue(const TSelf *AView)
+    {
+        return AView ? AView->TBarMenuFilterView_Status<THelper>::GetFilterValue() : TStatusFilterTraits<THelper>::ShortDefault;
+    }
+    template<class TValue> static bool EvaluateFilter(const TSelf *AView, TValue AValue)
+    {
+        return !AView || THelper::ApplyFilterToValues(GetFilterValue(AView), AValue);
+    }
+};
+
+/// "Origin" over a caller's field (normally [TT_ACTIONS].[ACTION_INPUT_ORIGIN]).
+class TBarMenuFilterView_UserInputOrigin
+    : public TBarMenuFilterView_HistoryStatus<TBarMenuFilterView_UserInputOrigin, TUserInputOriginFilterHelper>
+{
+public:
+    using TBarMenuFilterView_HistoryStatus::TBarMenuFilterView_HistoryStatus;
     static TBarMenuFilterViewClass ViewClass();
-    static TBarMenuFilterView_UserInputOrigin *AddVisible(TBarMenuFilterManager *AManager, qint64 AFilterID,
-        const QString &ANameFilter, TGridColumn *AColumn, const QString &AAllItemsText);
-    static TBarMenuFilterView_UserInputOrigin *AddVisible(TBarMenuFilterManager *AManager, qint64 AFilterID,
-        const QString &ANameFilter, TGridColumn *AColumn, const QString &AAllItemsText, TUserInputOriginFilter AValue,
-        TUserInputOriginFilter AValueDefault);
-    static TBarMenuFilterView_UserInputOrigin *AddHidden(TBarMenuFilterManager *AManager) { return Adder::AddHidden(AManager); }
-    /// uiofAll for a null view.
-    static TUserInputOriginFilter GetFilterValue(const TBarMenuFilterView_UserInputOrigin *AView);
     /// The field equal to the chosen origin as a typed parameter, joined with AND; nothing for all.
     void AddWhereCondition(TSQL_SelectQueryBuilder &ABuilder, const QString &AFieldName) const;
-    /// A null view passes everything.
-    static bool EvaluateFilter(const TBarMenuFilterView_UserInputOrigin *AView, TUserInputOrigin AValue);
 };
 
 /// "Issues" over a caller's field (normally [TT_ACTIONS].[ACTION_ERROR_INDICATOR]).
-class TBarMenuFilterView_ErrorIndicator : public TBarMenuFilterView_Status<TErrorIndicatorFilterHelper>
+class TBarMenuFilterView_ErrorIndicator
+    : public TBarMenuFilterView_HistoryStatus<TBarMenuFilterView_ErrorIndicator, TErrorIndicatorFilterHelper>
 {
 public:
-    using TBarMenuFilterView_Status<TErrorIndicatorFilterHelper>::TBarMenuFilterView_Status;
-    using Adder = TStatusFilterAdder<TBarMenuFilterView_ErrorIndicator, TErrorIndicatorFilterHelper>;
+    using TBarMenuFilterView_HistoryStatus::TBarMenuFilterView_HistoryStatus;
     static TBarMenuFilterViewClass ViewClass();
-    static TBarMenuFilterView_ErrorIndicator *AddVisible(TBarMenuFilterManager *AManager, qint64 AFilterID,
-        const QString &ANameFilter, TGridColumn *AColumn, const QString &AAllItemsText);
-    static TBarMenuFilterView_ErrorIndicator *AddVisible(TBarMenuFilterManager *AManager, qint64 AFilterID,
-        const QString &ANameFilter, TGridColumn *AColumn, const QString &AAllItemsText, TErrorIndicatorFilter AValue,
-        TErrorIndicatorFilter AValueDefault);
-    static TBarMenuFilterView_ErrorIndicator *AddHidden(TBarMenuFilterManager *AManager) { return Adder::AddHidden(AManager); }
-    /// eifAll for a null view.
-    static TErrorIndicatorFilter GetFilterValue(const TBarMenuFilterView_ErrorIndicator *AView);
     /// Warning: field = 1; error: field = 2; both: (field = 1 OR field = 2); all: nothing.
     void AddWhereCondition(TSQL_SelectQueryBuilder &ABuilder, const QString &AFieldName) const;
-    /// A null view passes everything.
-    static bool EvaluateFilter(const TBarMenuFilterView_ErrorIndicator *AView, TErrorIndicator AValue);
 };
 
 /// Registers the three views with the filter-view class factory. Main thread, at start-up; once.

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -21,18 +20,14 @@ using namespace bcv::test;
 
 namespace {
 
-class ClientInputGroup : public ClientScreensDatabase
+class ClientInputGroup : public ClientPickerDatabase
 {
 protected:
     void SetUp() override
     {
-        ClientScreensDatabase::SetUp();
+        ClientPickerDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FAcme = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
-        FBeta = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Beta"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
-        FGamma = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Gamma"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
-        ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Customers(FB).GetRecordIntf(FGamma)); }));
         FForm = std::make_unique<QWidget>();
         FCombo = new TComboBoxEdit(FForm.get());
         FButton = new QPushButton(QStringLiteral("Select"), FForm.get());
@@ -50,7 +45,7 @@ protected:
             FManager->AbortAndWaitForControls();
         FManager.reset();
         FForm.reset();
-        ClientScreensDatabase::TearDown();
+        ClientPickerDatabase::TearDown();
     }
     void BuildAndWait()
     {
@@ -58,7 +53,6 @@ protected:
         ASSERT_TRUE(FManager->WaitForControl(FCombo, 15000));
     }
 
-    qint64 FAcme = 0, FBeta = 0, FGamma = 0;
     std::unique_ptr<QWidget> FForm;
     TComboBoxEdit *FCombo = nullptr;
     QPushButton *FButton = nullptr;
@@ -135,21 +129,11 @@ TEST_F(ClientInputGroup, TheButtonPicksSeveralClients)
     FGroup->LinkCustomerIDs([&] { return stored; }, [&](const QString &AText) { stored = AText; });
     FManager->ReadFromLinkedObjects(false);
     BuildAndWait();
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [this, timer] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *picker = qobject_cast<TfrmSelectCustomers *>(widget);
-                picker && picker->isVisible() && picker->IsFormReady() && picker->fraCustomers()->GetDataRowCount() == 3) {
-                timer->stop();
-                timer->deleteLater();
-                picker->fraCustomers()->SetCheckedMode(true, false);
-                picker->fraCustomers()->AddCheckedID(FGamma);
-                picker->barlbCustomersSelect->Click();
-                return;
-            }
+    OnPicker([this](TfrmSelectCustomers &APicker) {
+        APicker.fraCustomers()->SetCheckedMode(true, false);
+        APicker.fraCustomers()->AddCheckedID(FGamma);
+        APicker.barlbCustomersSelect->Click();
     });
-    timer->start();
     FButton->click();
     EXPECT_EQ(FChanges, QStringList {QStringLiteral("2:-1")});
     FManager->WriteToLinkedObjects();
@@ -164,19 +148,7 @@ TEST_F(ClientInputGroup, PickingTheShownClientChangesNothing)
     FManager->ReadFromLinkedObjects(false);
     BuildAndWait();
     ASSERT_EQ(FGroup->GetCustomerID(), FAcme);
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *picker = qobject_cast<TfrmSelectCustomers *>(widget);
-                picker && picker->isVisible() && picker->IsFormReady() && picker->fraCustomers()->GetDataRowCount() == 3) {
-                timer->stop();
-                timer->deleteLater();
-                picker->barlbCustomersSelect->Click();
-                return;
-            }
-    });
-    timer->start();
+    OnPicker([](TfrmSelectCustomers &APicker) { APicker.barlbCustomersSelect->Click(); });
     EXPECT_FALSE(FGroup->PromptToSelectCustomer());
     EXPECT_TRUE(FChanges.isEmpty());
 }

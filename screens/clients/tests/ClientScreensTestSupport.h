@@ -14,7 +14,11 @@
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "security/ClassDBC_Users.h"
 
+#include "screens/clients/FormSelectCustomers.h"
+
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QTimer>
 
 namespace bcv::test {
 
@@ -73,6 +77,41 @@ protected:
             client.SetValueByName(QLatin1String(name), value);
         client.NotifyDBC_Update(this, false);
     }
+};
+
+/// Three active clients, Acme, Beta and Gamma, cached on B; OnPicker drives the next client picker.
+class ClientPickerDatabase : public ClientScreensDatabase
+{
+protected:
+    void SetUp() override
+    {
+        ClientScreensDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FAcme = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
+        FBeta = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Beta"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
+        FGamma = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Gamma"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
+        ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Customers(FB).GetRecordIntf(FGamma)); }));
+    }
+    /// Runs AStep, from the picker's modal loop, on the next picker once it shows the three clients.
+    static void OnPicker(std::function<void(TfrmSelectCustomers &)> AStep)
+    {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *picker = qobject_cast<TfrmSelectCustomers *>(widget); picker && picker->isVisible()
+                    && picker->IsFormReady() && picker->fraCustomers()->GetDataRowCount() == 3) {
+                    timer->stop();
+                    timer->deleteLater();
+                    AStep(*picker);
+                    return;
+                }
+        });
+        timer->start();
+    }
+
+    qint64 FAcme = 0, FBeta = 0, FGamma = 0;
 };
 
 /// The texts a model shows in a column, row by row (top level only).

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -18,41 +17,10 @@ using namespace bcv::test;
 
 namespace {
 
-class ClientPicker : public ClientScreensDatabase
+class ClientPicker : public ClientPickerDatabase
 {
 protected:
-    void SetUp() override
-    {
-        ClientScreensDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FAcme = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
-        FBeta = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Beta"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
-        FGamma = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Gamma"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
-        ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Customers(FB).GetRecordIntf(FGamma)); }));
-    }
-
-    /// Runs AStep on the next picker once its rows are there (three clients), from the modal loop.
-    void OnPicker(std::function<void(TfrmSelectCustomers &)> AStep)
-    {
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *picker = qobject_cast<TfrmSelectCustomers *>(widget);
-                    picker && picker->isVisible() && picker->IsFormReady()
-                    && picker->fraCustomers()->GetDataRowCount() == 3) {
-                    timer->stop();
-                    timer->deleteLater();
-                    AStep(*picker);
-                    return;
-                }
-        });
-        timer->start();
-    }
     static void Click(TBarItem *AItem) { AItem->Click(); }
-
-    qint64 FAcme = 0, FBeta = 0, FGamma = 0;
 };
 
 TEST_F(ClientPicker, PicksOneClientOrClearsOrCancels)
