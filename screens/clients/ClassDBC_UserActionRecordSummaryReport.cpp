@@ -29,8 +29,9 @@ std::unique_ptr<std::vector<TUserActionReportRow>> LoadUserActionReportRows(
         auto rows = std::make_unique<std::vector<TUserActionReportRow>>();
         TDBC_Users *users = ADBC_Factory->GetDBC<TDBC_Users>();
         table.Consume([&](TDBC_UserActionRecord *ARecord) {
-            rows->push_back({DateTimeToQDateTime(ARecord->GetTimeStampLocal()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                users->GetNameOrEmptyByID(ARecord->GetActionOwnerID()), ARecord->GetUserActionInfo()});
+            rows->push_back(
+                {DateTimeToQDateTime(ARecord->GetTimeStampLocal()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                    users->GetNameOrEmptyByID(ARecord->GetActionOwnerID()), ARecord->GetUserActionInfo()});
         });
         if (rows->empty())
             return nullptr;
@@ -52,9 +53,8 @@ void AddUserActionRecordTableSummaryReport(TSummaryReport &ASummaryReport, TDBC_
         .AddColumn(QStringLiteral("Author"), true)
         .AddColumn(QStringLiteral("Event"))
         .AddRows(
-            [ADBC_Factory, AEntityType, AEntityIdGetter](TStdPooledThread *) {
-                return LoadUserActionReportRows(ADBC_Factory, AEntityType, AEntityIdGetter());
-            },
+            [ADBC_Factory, AEntityType, AEntityIdGetter](
+                TStdPooledThread *) { return LoadUserActionReportRows(ADBC_Factory, AEntityType, AEntityIdGetter()); },
             [](const TUserActionReportRow &ARow, int AColIndex) {
                 return AColIndex == 0 ? ARow.TimeStamp : AColIndex == 1 ? ARow.Author : ARow.Event;
             })

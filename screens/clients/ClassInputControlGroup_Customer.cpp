@@ -22,7 +22,8 @@ TInputControlGroup_Customer::~TInputControlGroup_Customer() = default;
 TInputControlGroup_Customer &TInputControlGroup_Customer::Link(
     TComboBoxEdit *cbxCustomer, QAbstractButton *btnSelectCustomer, const QString &ASelectCustomerInfoPanelText)
 {
-    return Link(cbxCustomer, btnSelectCustomer, [ASelectCustomerInfoPanelText] { return ASelectCustomerInfoPanelText; });
+    return Link(
+        cbxCustomer, btnSelectCustomer, [ASelectCustomerInfoPanelText] { return ASelectCustomerInfoPanelText; });
 }
 
 TInputControlGroup_Customer &TInputControlGroup_Customer::Link(
@@ -35,7 +36,8 @@ TInputControlGroup_Customer &TInputControlGroup_Customer::Link(
 TInputControlGroup_Customer &TInputControlGroup_Customer::Link(
     TComboBoxEdit *cbxCustomer, TControlTarget AControlTarget, const QString &ASelectText)
 {
-    v_cbxCustomer = TExtLookupComboBoxData_Customer::Link(FForm, FInputControlManager, cbxCustomer, AControlTarget, ASelectText);
+    v_cbxCustomer
+        = TExtLookupComboBoxData_Customer::Link(FForm, FInputControlManager, cbxCustomer, AControlTarget, ASelectText);
     v_cbxCustomer->SetOnChange([this](qint64 AID) {
         FCustomerIDs->Clear();
         if (AID != 0)
@@ -59,7 +61,8 @@ TInputControlGroup_Customer &TInputControlGroup_Customer::Link(
     FSelectCustomerButton = btnSelectCustomer;
     FRequireSelection = ARequireSelection;
     FInfoPanelTextGetter = std::move(AInfoPanelTextGetter);
-    QObject::connect(btnSelectCustomer, &QAbstractButton::clicked, btnSelectCustomer, [this] { PromptToSelectCustomer(); });
+    QObject::connect(
+        btnSelectCustomer, &QAbstractButton::clicked, btnSelectCustomer, [this] { PromptToSelectCustomer(); });
     return *this;
 }
 
@@ -141,9 +144,8 @@ void TInputControlGroup_Customer::SyncCustomerIDsWithCustomerComboBox(bool ATrig
             v_cbxCustomer->RemoveCustomText(false);
             v_cbxCustomer->SetID(FCustomerIDs->GetKeyByIndex(0), false);
         } else {
-            v_cbxCustomer->SetCustomText(
-                CountToTextEx(QString(), QString(), count, QStringLiteral("client selected"),
-                    QStringLiteral("clients selected")),
+            v_cbxCustomer->SetCustomText(CountToTextEx(QString(), QString(), count, QStringLiteral("client selected"),
+                                             QStringLiteral("clients selected")),
                 false);
         }
     }

@@ -38,12 +38,13 @@ public:
     ~TInputControlGroup_Customer() override;
 
     /// The combo as an edit control and the button, a selection required, with the picker's description.
-    TInputControlGroup_Customer &Link(TComboBoxEdit *cbxCustomer, QAbstractButton *btnSelectCustomer,
-        const QString &ASelectCustomerInfoPanelText);
+    TInputControlGroup_Customer &Link(
+        TComboBoxEdit *cbxCustomer, QAbstractButton *btnSelectCustomer, const QString &ASelectCustomerInfoPanelText);
     TInputControlGroup_Customer &Link(
         TComboBoxEdit *cbxCustomer, QAbstractButton *btnSelectCustomer, TTextGetter AInfoPanelTextGetter);
     /// The combo with its control target and select text.
-    TInputControlGroup_Customer &Link(TComboBoxEdit *cbxCustomer, TControlTarget AControlTarget, const QString &ASelectText);
+    TInputControlGroup_Customer &Link(
+        TComboBoxEdit *cbxCustomer, TControlTarget AControlTarget, const QString &ASelectText);
     /// The select button; its click runs PromptToSelectCustomer.
     TInputControlGroup_Customer &Link(
         QAbstractButton *btnSelectCustomer, bool ARequireSelection, const QString &ASelectCustomerInfoPanelText);
@@ -64,8 +65,8 @@ public:
     void SyncCustomerIDsWithCustomerComboBox(bool ATriggerEvents);
     void SetEnabled(bool AEnabled) override;
     void Build();
-    void Execute(const QString &AActionNameActive, const QString &AActionNamePassive, const TExecuteHandler &AExecuteHandler,
-        const QString &AObjectNamePlural, const QString &AObjectNameSingle);
+    void Execute(const QString &AActionNameActive, const QString &AActionNamePassive,
+        const TExecuteHandler &AExecuteHandler, const QString &AObjectNamePlural, const QString &AObjectNameSingle);
 
     bool HasCustomerIDs() const { return FCustomerIDs->Count() > 0; }
     bool HasMultipleCustomerIDs() const { return FCustomerIDs->Count() > 1; }

@@ -90,7 +90,8 @@ void TBarMenuFilterView_UserActionEntityType::SetFilterValue(
 void TBarMenuFilterView_UserActionEntityType::AddWhereCondition(TSQL_SelectQueryBuilder &ABuilder) const
 {
     const qint64 value = TBarMenuFilterView_Ordinal::GetFilterValue();
-    if (value <= FAllItemsBarButtonTag || !TUserActionEntityTypeHelper::Info(TUserActionEntityTypeHelper::FromInt(value)))
+    if (value <= FAllItemsBarButtonTag
+        || !TUserActionEntityTypeHelper::Info(TUserActionEntityTypeHelper::FromInt(value)))
         return;
     // The kind is one of the enumeration's own numbers, checked above.
     if (!ABuilder.WhereSQL.isEmpty())
@@ -145,14 +146,17 @@ void TBarMenuFilterView_ErrorIndicator::AddWhereCondition(
 {
     switch (GetFilterValue(this)) {
     case eifWarning:
-        ABuilder.AddCondition(AFieldName, Variant(qint32(eiWarning)), ftInteger, QStringLiteral("="), QStringLiteral("AND"));
+        ABuilder.AddCondition(
+            AFieldName, Variant(qint32(eiWarning)), ftInteger, QStringLiteral("="), QStringLiteral("AND"));
         break;
     case eifError:
-        ABuilder.AddCondition(AFieldName, Variant(qint32(eiError)), ftInteger, QStringLiteral("="), QStringLiteral("AND"));
+        ABuilder.AddCondition(
+            AFieldName, Variant(qint32(eiError)), ftInteger, QStringLiteral("="), QStringLiteral("AND"));
         break;
     case eifBoth: {
         TSQL_WhereQueryBuilder either;
-        either.AddCondition(AFieldName, Variant(qint32(eiWarning)), ftInteger, QStringLiteral("="), QStringLiteral("OR"));
+        either.AddCondition(
+            AFieldName, Variant(qint32(eiWarning)), ftInteger, QStringLiteral("="), QStringLiteral("OR"));
         either.AddCondition(AFieldName, Variant(qint32(eiError)), ftInteger, QStringLiteral("="), QStringLiteral("OR"));
         either.WhereSQL = u'(' + either.WhereSQL + u')';
         ABuilder.Combine(either, QStringLiteral("AND"));

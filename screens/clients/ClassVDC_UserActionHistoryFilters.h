@@ -85,7 +85,8 @@ public:
     static TSelf *AddHidden(TBarMenuFilterManager *AManager) { return Adder::AddHidden(AManager); }
     static TFilter GetFilterValue(const TSelf *AView)
     {
-        return AView ? AView->TBarMenuFilterView_Status<THelper>::GetFilterValue() : TStatusFilterTraits<THelper>::ShortDefault;
+        return AView ? AView->TBarMenuFilterView_Status<THelper>::GetFilterValue()
+                     : TStatusFilterTraits<THelper>::ShortDefault;
     }
     template<class TValue> static bool EvaluateFilter(const TSelf *AView, TValue AValue)
     {

@@ -66,7 +66,8 @@ TfrmSelectCustomers::TfrmSelectCustomers(TDBC_Factory &ADBC_Factory, QWidget *AP
     layout->addWidget(FFrame, 1);
     FInfoPanel = std::make_unique<TInfoPanel>(this, lgDescription);
     FFrame->SetGridPath(QStringLiteral("TfrmSelectCustomers.fraCustomers"));
-    FFrame->SetStandardGridViewBehavior(QStringLiteral("Select Client"), QStringLiteral("client"), QStringLiteral("clients"));
+    FFrame->SetStandardGridViewBehavior(
+        QStringLiteral("Select Client"), QStringLiteral("client"), QStringLiteral("clients"));
     FFrame->SetInfoPanel(FInfoPanel.get(), [this](QString &ADescription, QString &AEntityNameTemplate) {
         const QString description = FDescription.trimmed().isEmpty() ? QString() : EnsureSentenceEnd(FDescription);
         ADescription = description + (description.isEmpty() ? QString() : QStringLiteral(" "))
@@ -127,9 +128,9 @@ TfrmSelectCustomers::TfrmSelectCustomers(TDBC_Factory &ADBC_Factory, QWidget *AP
             QStringLiteral("selected clients"))
         .SetOnExecute([this] { SetModalResult(mrOk); });
     FDeselectView = &TVdcActionView::Link(&ActionManager(), actCustomersDeselect, {barlbCustomersDeselect})
-        .SetActionInfo(QStringLiteral("clear"), QStringLiteral("cleared"), QStringLiteral("client assignment"),
-            QStringLiteral("client assignments"))
-        .SetOnExecute([this] { actCustomersDeselectExecute(); });
+                         .SetActionInfo(QStringLiteral("clear"), QStringLiteral("cleared"),
+                             QStringLiteral("client assignment"), QStringLiteral("client assignments"))
+                         .SetOnExecute([this] { actCustomersDeselectExecute(); });
     auto *popupSelect = new TBarButton(FFrame->BarManager());
     popupSelect->SetCaption(QStringLiteral("Assign Selected Client"));
     popupSelect->SetAction(actCustomersSelect);
@@ -141,9 +142,8 @@ TfrmSelectCustomers::TfrmSelectCustomers(TDBC_Factory &ADBC_Factory, QWidget *AP
         .SetOnExecute([this] { CreateCustomer(); });
     TVdcActionView::Link(&ActionManager(), {barlbCustomersEdit})
         .SetActionInfo(QStringLiteral("Edit Selected Client"))
-        .AddOnEnable([this] {
-            return bool(ClientEditorHooks().EditCustomerModal) && FFrame->GetFocusedDataRowID() != 0;
-        })
+        .AddOnEnable(
+            [this] { return bool(ClientEditorHooks().EditCustomerModal) && FFrame->GetFocusedDataRowID() != 0; })
         .SetOnExecute([this] { EditCustomer(); });
 
     FGrouping = AddCustomersGroupingButtons(*FFrame, bars, barsiViewOptionsGrouping, false);
@@ -185,9 +185,9 @@ bool TfrmSelectCustomers::UpdateAllControls()
     if (!TfrmBarManagerModalBase::UpdateAllControls())
         return false;
     const bool ready = IsFormReady();
-    for (TBarItem *item : {static_cast<TBarItem *>(barsiViewOptionsFilters), static_cast<TBarItem *>(barsiViewOptionsGrouping),
-             static_cast<TBarItem *>(barsiViewOptionsReports), static_cast<TBarItem *>(barsiExport),
-             static_cast<TBarItem *>(barlbCustomersSelectMultiple)})
+    for (TBarItem *item : {static_cast<TBarItem *>(barsiViewOptionsFilters),
+             static_cast<TBarItem *>(barsiViewOptionsGrouping), static_cast<TBarItem *>(barsiViewOptionsReports),
+             static_cast<TBarItem *>(barsiExport), static_cast<TBarItem *>(barlbCustomersSelectMultiple)})
         item->SetEnabled(ready);
     FFrame->FireUpdateAllControls();
     return true;

@@ -5,8 +5,8 @@
 #include "foundation/core/Exception.h"
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
 #include "gui/grids/GridViewFrameActionView.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "records/clients/ClassDBC_Customers.h"
@@ -34,10 +34,9 @@ TfrmViewCustomers::TfrmViewCustomers(TDBC_Factory &ADBC_Factory, QWidget *AParen
     fraCustomers->SetGridPath(QStringLiteral("TfrmViewCustomers.fraCustomers"));
     fraCustomers->SetInfoPanel(InfoPanel(), [this](QString &ADescription, QString &AEntityNameTemplate) {
         const qint64 master = fraCustomers->GetFilterValue_MasterCustomerID();
-        ADescription = master > 0
-            ? QStringLiteral("You are viewing all secondary client accounts for ")
+        ADescription = master > 0 ? QStringLiteral("You are viewing all secondary client accounts for ")
                 + TDBC_Customers::GetCustomerDescription(&FDBC_Factory, master, true, false)
-            : QStringLiteral("You are viewing all clients");
+                                  : QStringLiteral("You are viewing all clients");
         AEntityNameTemplate = QStringLiteral("{clients|client|clients}");
     });
 

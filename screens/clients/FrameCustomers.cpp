@@ -7,14 +7,14 @@
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "gui/grids/GridViewFrameActionView.h"
-#include "platform/widgets/Action.h"
-#include "platform/widgets/GridDataController.h"
-#include "platform/widgets/GridViewData.h"
-#include "records/clients/ClassDBC_Customers.h"
 #include "gui/inputs/ClassVDC_EntityType.h"
 #include "gui/inputs/ClassVDC_Office.h"
 #include "gui/inputs/ClassVDC_User.h"
+#include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
+#include "platform/widgets/GridDataController.h"
+#include "platform/widgets/GridViewData.h"
+#include "records/clients/ClassDBC_Customers.h"
 #include "screens/clients/ClientEditorHooks.h"
 #include "security/ClassDBC_Users.h"
 
@@ -50,9 +50,9 @@ const QStringList &CustomersFrameLiveColumns()
         // The taxpayer's and the spouse's columns differ only in their prefix.
         for (const char *person : {"TP", "SP"}) {
             list << QLatin1String(qstrcmp(person, "TP") == 0 ? "Taxpayer" : "Spouse");
-            for (const char *field : {"PREFIX", "LAST_NAME", "MIDDLE_NAME", "FIRST_NAME", "SUFFIX", "EMAIL",
-                     "CELL_PHONE", "WORK_PHONE", "HOME_PHONE", "OTHER_PHONE", "FAX", "TWITTER", "FACEBOOK",
-                     "LINKEDIN", "BIRTH_DATE", "SSN4"})
+            for (const char *field :
+                {"PREFIX", "LAST_NAME", "MIDDLE_NAME", "FIRST_NAME", "SUFFIX", "EMAIL", "CELL_PHONE", "WORK_PHONE",
+                    "HOME_PHONE", "OTHER_PHONE", "FAX", "TWITTER", "FACEBOOK", "LINKEDIN", "BIRTH_DATE", "SSN4"})
                 list << QStringLiteral("CUSTOMER_%1_%2").arg(QLatin1String(person), QLatin1String(field));
             list << QLatin1String(qstrcmp(person, "TP") == 0 ? "TaxpayerSalutation" : "SpouseSalutation");
         }
@@ -190,8 +190,8 @@ qint64 TfraCustomers::GetCustomerID(const QModelIndex &ARow) const
 {
     if (!ARow.isValid())
         return 0;
-    const Variant value = GetDataController()->GetValue(
-        GetViewData()->RecordIndexOf(ARow), FPGVCColumnID->GridColumn->ItemIndex);
+    const Variant value
+        = GetDataController()->GetValue(GetViewData()->RecordIndexOf(ARow), FPGVCColumnID->GridColumn->ItemIndex);
     return value.IsEmptyOrNull() ? 0 : value.ToInt64();
 }
 
@@ -223,7 +223,8 @@ void TfraCustomers::SetFilterValue_ProspectStatus(
     f_ProspectStatus->SetFilterValue(AValue, AFire);
 }
 
-void TfraCustomers::SetFilterValue_MasterCustomerID(qint64 AMasterCustomerID, TBarMenuFilterView::TFireChangedEvent AFire)
+void TfraCustomers::SetFilterValue_MasterCustomerID(
+    qint64 AMasterCustomerID, TBarMenuFilterView::TFireChangedEvent AFire)
 {
     f_MasterCustomerID = TBarMenuFilterView_CustomerID::AddHidden(GetBarReportManager());
     f_MasterCustomerID->SetFilterValue(AMasterCustomerID, AFire);
@@ -253,20 +254,20 @@ TCustomersFilterViews AddCustomersFilterViews(TfraCustomers &AFrame)
     TCustomersFilterViews views;
     views.CustomerStatus = TBarMenuFilterView_CustomerStatus::AddVisible(manager, 2, QStringLiteral("Client status"),
         nullptr, csfActive, csfActive, QStringLiteral("-- All Client Statuses --"));
-    views.ClientRepresentativeID = TBarMenuFilterView_User::AddVisible(manager, 3,
-        QStringLiteral("Client representative"), AFrame.FPGVCColumnClientRepresentativeID->GridColumn,
-        QStringLiteral("-- All Client Representatives --"));
+    views.ClientRepresentativeID
+        = TBarMenuFilterView_User::AddVisible(manager, 3, QStringLiteral("Client representative"),
+            AFrame.FPGVCColumnClientRepresentativeID->GridColumn, QStringLiteral("-- All Client Representatives --"));
     views.ServicedByOfficeID = TBarMenuFilterView_Office::AddVisible(manager, 4, QStringLiteral("Serviced by office"),
         AFrame.FPGVCColumnServicedByOfficeID->GridColumn, QStringLiteral("-- All Offices --"));
     views.EntityType = TBarMenuFilterView_EntityType::AddVisible(manager, 5, QStringLiteral("Entity type"),
         AFrame.FPGVCColumnEntityType->GridColumn, QStringLiteral("-- All Entity Types --"));
     views.ReturnType = TBarMenuFilterView_ReturnType::AddVisible(manager, 6, QStringLiteral("Return type"),
         AFrame.FPGVCColumnReturnType->GridColumn, QStringLiteral("-- All Return Types --"));
-    views.ServicesProvided = TBarMenuFilterView_ServicesProvided::AddVisible(manager, 7,
-        QStringLiteral("Services provided"), AFrame.FPGVCColumnServicesProvidedIDs->GridColumn,
-        QStringLiteral("-- All Services --"));
-    views.ProspectStatus = TBarMenuFilterView_ProspectStatus::AddVisible(manager, 8, QStringLiteral("Prospect status"),
-        nullptr, QStringLiteral("-- All Prospect Statuses --"));
+    views.ServicesProvided
+        = TBarMenuFilterView_ServicesProvided::AddVisible(manager, 7, QStringLiteral("Services provided"),
+            AFrame.FPGVCColumnServicesProvidedIDs->GridColumn, QStringLiteral("-- All Services --"));
+    views.ProspectStatus = TBarMenuFilterView_ProspectStatus::AddVisible(
+        manager, 8, QStringLiteral("Prospect status"), nullptr, QStringLiteral("-- All Prospect Statuses --"));
     AFrame.SetFilter_CustomerStatus(views.CustomerStatus);
     AFrame.SetFilter_ProspectStatus(views.ProspectStatus);
     return views;
@@ -291,8 +292,8 @@ TCustomersGroupingButtons AddCustomersGroupingButtons(
     buttons.Alphabetical->setObjectName(QStringLiteral("barsiGroupingAlphabetical"));
     buttons.Alphabetical->SetCaption(QStringLiteral("Alphabetical"));
     AGrouping->ItemLinks().Add(buttons.Alphabetical);
-    buttons.ByCompanyName = button(buttons.Alphabetical, "barlbGroupingByCompanyName",
-        ATitleCase ? "By Company Name" : "By company name");
+    buttons.ByCompanyName = button(
+        buttons.Alphabetical, "barlbGroupingByCompanyName", ATitleCase ? "By Company Name" : "By company name");
     buttons.ByTaxpayerLastName = button(buttons.Alphabetical, "barlbGroupingByTaxpayerLastName",
         ATitleCase ? "By Taxpayer Last Name" : "By taxpayer last name");
     buttons.BySpouseLastName = button(buttons.Alphabetical, "barlbGroupingBySpouseLastName",

@@ -37,14 +37,16 @@ struct TOpenEntry {
 
 const TOpenEntry kOpenEntries[] = {
     {taeCustomer, &TDBC_UserActionRecord::GetCustomerID, "Edit client...", false, nullptr},
-    {taeDocument, &TDBC_UserActionRecord::GetDocumentID, "Open document...", false, &TUserActionOpenHooks::OpenDocument},
+    {taeDocument, &TDBC_UserActionRecord::GetDocumentID, "Open document...", false,
+        &TUserActionOpenHooks::OpenDocument},
     {taeTask, &TDBC_UserActionRecord::GetTaskID, "Edit task...", false, &TUserActionOpenHooks::EditTask},
     {taeProject, &TDBC_UserActionRecord::GetProjectID, "Edit project...", false, &TUserActionOpenHooks::EditProject},
     {taePayment, &TDBC_UserActionRecord::GetPaymentID, "Edit payment...", true, &TUserActionOpenHooks::EditPayment},
     {taeDeposit, &TDBC_UserActionRecord::GetDepositID, "Edit deposit...", true, &TUserActionOpenHooks::EditDeposit},
     {taeInvoice, &TDBC_UserActionRecord::GetInvoiceID, "Edit invoice...", true, &TUserActionOpenHooks::EditInvoice},
     {taeNote, &TDBC_UserActionRecord::GetNoteID, "Edit note...", false, &TUserActionOpenHooks::EditNote},
-    {taeWorkTime, &TDBC_UserActionRecord::GetWorkTimeID, "Edit work time...", true, &TUserActionOpenHooks::EditWorkTime},
+    {taeWorkTime, &TDBC_UserActionRecord::GetWorkTimeID, "Edit work time...", true,
+        &TUserActionOpenHooks::EditWorkTime},
 };
 
 const TOpenEntry *OpenEntry(TUserActionEntityType AKind)
@@ -77,7 +79,9 @@ TUserActionOpenHooks &UserActionOpenHooks()
 }
 
 TfraUserActions::TfraUserActions(TDBC_Factory &ADBC_Factory, QWidget *AOwner)
-    : TfraCheckedGridViewFrame(AOwner), FDBC_Factory(ADBC_Factory), FUserActions(ADBC_Factory.GetDBC<TDBC_UserActions>())
+    : TfraCheckedGridViewFrame(AOwner),
+      FDBC_Factory(ADBC_Factory),
+      FUserActions(ADBC_Factory.GetDBC<TDBC_UserActions>())
 {
     CreateColumnManager(GetGridViewColumnBehaviorManager(), GetGridViewColumnGroupManager(), 20);
     CreateColumns(kUserActionsColumnGroup);
@@ -240,9 +244,8 @@ void TfraUserActions::CreateInfoPanel(QWidget *AForm, QFrame *AInfoPanelLayoutGr
         FOwnInfoPanel.get(),
         [this](QString &ADescription, QString &AEntityNameTemplate, bool &, QString &, int &) {
             const TUserActionEntityType kind = PrimaryEntityType();
-            ADescription = kind == taeUnknown
-                ? QString()
-                : QStringLiteral("You are viewing all events for this ")
+            ADescription = kind == taeUnknown ? QString()
+                                              : QStringLiteral("You are viewing all events for this ")
                     + TStdStringCutter::ToSentenceCase(TUserActionEntityTypeHelper::AsString(kind), false);
             AEntityNameTemplate = QStringLiteral("{events|event|events}");
         },
@@ -271,25 +274,27 @@ void TfraUserActions::DoReload()
 bool TfraUserActions::AcceptsAction(const TDBC_UserActionRecord &ARecord) const
 {
     const TUserActionEntityType kind = PrimaryEntityType();
-    const TUserActionEntityType appliesTo = TBarMenuFilterView_UserActionEntityType::GetFilterValue(f_SecondaryEntityType);
+    const TUserActionEntityType appliesTo
+        = TBarMenuFilterView_UserActionEntityType::GetFilterValue(f_SecondaryEntityType);
     const TUserActionEntityType stored = ARecord.GetUserActionEntityType();
-    if (kind != taeUnknown && f_PrimaryEntityID && !f_PrimaryEntityID->EvaluateFilter(ARecord.GetEntityFieldValue(kind)))
+    if (kind != taeUnknown && f_PrimaryEntityID
+        && !f_PrimaryEntityID->EvaluateFilter(ARecord.GetEntityFieldValue(kind)))
         return false;
     if (kind != taeUnknown && appliesTo != taeUnknown && kind != appliesTo) {
         if (ARecord.GetEntityFieldValue(appliesTo) == 0)
             return false;
         if (stored != taeUnknown ? !f_SecondaryEntityType->EvaluateFilter(stored)
-                                 : TUserActionEntityTypeHelper::FromLegacyActionType(ARecord.GetUserActionType(),
-                                       ARecord.GetTaskID(), ARecord.GetProjectID())
+                                 : TUserActionEntityTypeHelper::FromLegacyActionType(
+                                       ARecord.GetUserActionType(), ARecord.GetTaskID(), ARecord.GetProjectID())
                     != appliesTo)
             return false;
-    } else if (!FShowSecondaryActions && FUserActions->TablesVersion() >= kActionEntityTypeVersion && f_PrimaryEntityType
-        && !f_PrimaryEntityType->EvaluateFilter(stored)) {
+    } else if (!FShowSecondaryActions && FUserActions->TablesVersion() >= kActionEntityTypeVersion
+        && f_PrimaryEntityType && !f_PrimaryEntityType->EvaluateFilter(stored)) {
         return false;
     }
     return !f_RelativeDateRange
-        || f_RelativeDateRange->EvaluateFilter(ARecord.GetTimeStampServerTz(), FDBC_Factory.ServerTimeManager(),
-            TServerTimeManager::tzcConvertToServerTZ);
+        || f_RelativeDateRange->EvaluateFilter(
+            ARecord.GetTimeStampServerTz(), FDBC_Factory.ServerTimeManager(), TServerTimeManager::tzcConvertToServerTZ);
 }
 
 std::unique_ptr<TDBC_UserActionRecord> TfraUserActions::UserActionOfRow(int ARecordIndex) const

@@ -25,7 +25,8 @@ QString IdPresence(const TDBC_UserActions &AUserActions, TUserActionEntityType A
     const QString name = AUserActions.GetEntityFieldName(AKind, true);
     if (name.isEmpty())
         return QString();
-    return QStringLiteral("(COALESCE(") + Column(name) + (APresent ? QStringLiteral(",0)<>0)") : QStringLiteral(",0)=0)"));
+    return QStringLiteral("(COALESCE(") + Column(name)
+        + (APresent ? QStringLiteral(",0)<>0)") : QStringLiteral(",0)=0)"));
 }
 
 QString JoinConditions(const QStringList &AConditions)
@@ -64,7 +65,8 @@ QString EntityTypeCondition(TUserActionEntityType AKind)
 
 } // namespace
 
-TSQL_SelectQueryBuilder UserActionHistoryQuery(const TDBC_UserActions &AUserActions, const TUserActionHistoryFilters &AFilters)
+TSQL_SelectQueryBuilder UserActionHistoryQuery(
+    const TDBC_UserActions &AUserActions, const TUserActionHistoryFilters &AFilters)
 {
     TSQL_SelectQueryBuilder builder;
     AUserActions.InitUserActionsQueryBuilder(builder);

@@ -28,7 +28,8 @@ struct TUserActionHistoryFilters {
 
 /// The history SELECT of the entity, newest first. A kind whose id column the open database lacks
 /// selects nothing. Any thread after the controller's Load.
-TSQL_SelectQueryBuilder UserActionHistoryQuery(const TDBC_UserActions &AUserActions, const TUserActionHistoryFilters &AFilters);
+TSQL_SelectQueryBuilder UserActionHistoryQuery(
+    const TDBC_UserActions &AUserActions, const TUserActionHistoryFilters &AFilters);
 /// Sends the history rows to the listener on the controller's loading thread (as a loader).
 void LoadUserActionHistory(
     TDBC_UserActions &AUserActions, const TUserActionHistoryFilters &AFilters, const TDBC_MonitorListener &AListener);

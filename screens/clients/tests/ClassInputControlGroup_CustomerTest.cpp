@@ -37,7 +37,8 @@ protected:
         FManager->SetOwnerModified([](bool) { return true; });
         FGroup = FManager->AddGroup(std::make_unique<TInputControlGroup_Customer>(FForm.get(), FManager.get()));
         FGroup->Link(FCombo, FButton, QStringLiteral("Choose the clients of the template"));
-        FGroup->SetOnChange([this](int ACount, qint64 AID) { FChanges << QStringLiteral("%1:%2").arg(ACount).arg(AID); });
+        FGroup->SetOnChange(
+            [this](int ACount, qint64 AID) { FChanges << QStringLiteral("%1:%2").arg(ACount).arg(AID); });
     }
     void TearDown() override
     {
@@ -78,7 +79,8 @@ TEST_F(ClientInputGroup, ReadsAndWritesTagSets)
         {QString(), 0, QString(), QString(), true},
         {'<' + a + '>', 1, '<' + a + '>', QStringLiteral("Acme"), true},
         {'<' + a + "><" + a + '>', 1, '<' + a + '>', QStringLiteral("Acme"), true},
-        {'<' + c + "><" + a + "><" + b + '>', 3, '<' + c + "><" + a + "><" + b + '>', QStringLiteral("3 clients selected"), false},
+        {'<' + c + "><" + a + "><" + b + '>', 3, '<' + c + "><" + a + "><" + b + '>',
+            QStringLiteral("3 clients selected"), false},
     };
     for (const auto &t : cases) {
         stored = t.Text;

@@ -4,8 +4,8 @@
 // reading workstation B.
 #pragma once
 
-#include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/GuiFoundation.h"
+#include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/inputs/FilterViewRegistration.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
 #include "records/clients/ClientRecordsRegistration.h"

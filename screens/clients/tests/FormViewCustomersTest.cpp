@@ -50,8 +50,10 @@ protected:
 
 TEST_F(ViewClients, OpensOnActiveClientsAndFollowsTheStatusFilter)
 {
-    const qint64 acme = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
-    const qint64 idle = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Idle"))}, {"CUSTOMER_ACTIVE", Variant(false)}});
+    const qint64 acme
+        = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
+    const qint64 idle
+        = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Idle"))}, {"CUSTOMER_ACTIVE", Variant(false)}});
     ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Customers(FB).GetRecordIntf(idle)); }));
     RegisterScreens();
     ASSERT_TRUE(MainWindowOpenHooks().contains(QStringLiteral("aCustomersViewCustomers")));
@@ -64,7 +66,8 @@ TEST_F(ViewClients, OpensOnActiveClientsAndFollowsTheStatusFilter)
     ASSERT_TRUE(PollUntil(*FB, [&] { return window->IsFormReady() && Ids(*window) == QList<qint64> {acme}; }))
         << Ids(*window).size();
     EXPECT_EQ(window->FFilters.CustomerStatus->GetFilterValue(), csfActive);
-    EXPECT_TRUE(Panel(*window).startsWith(QStringLiteral("You are viewing all clients"))) << Panel(*window).toStdString();
+    EXPECT_TRUE(Panel(*window).startsWith(QStringLiteral("You are viewing all clients")))
+        << Panel(*window).toStdString();
 
     window->FFilters.CustomerStatus->SetFilterValue(csfAll, TBarMenuFilterView::fceYes);
     EXPECT_TRUE(PollUntil(*FB, [&] { return Ids(*window) == (QList<qint64> {acme, idle}); })) << Ids(*window).size();
@@ -72,14 +75,18 @@ TEST_F(ViewClients, OpensOnActiveClientsAndFollowsTheStatusFilter)
 
 TEST_F(ViewClients, SecondaryAccountsOfAMasterClient)
 {
-    const qint64 master = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
+    const qint64 master
+        = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
     const qint64 branch = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme North"))},
         {"CUSTOMER_ACTIVE", Variant(true)}, {"PRIMARY_CUSTOMER_ID", Variant(master)}});
     NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Other"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
     ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Customers(FB).GetRecordIntf(branch)); }));
     TfrmViewCustomers *window = ShowFormViewSecondaryCustomers(master);
-    ASSERT_TRUE(PollUntil(*FB, [&] { return window->IsFormReady() && Ids(*window) == (QList<qint64> {master, branch}); }));
-    EXPECT_TRUE(Panel(*window).startsWith(QStringLiteral("You are viewing all secondary client accounts for client #%1: \"Acme\"").arg(master)))
+    ASSERT_TRUE(PollUntil(*FB, [&] {
+        return window->IsFormReady() && Ids(*window) == (QList<qint64> {master, branch});
+    }));
+    EXPECT_TRUE(Panel(*window).startsWith(
+        QStringLiteral("You are viewing all secondary client accounts for client #%1: \"Acme\"").arg(master)))
         << Panel(*window).toStdString();
 }
 

@@ -67,11 +67,13 @@ TEST_F(ClientsGrid, ListsTheFilteredClientsAndFollowsTheOtherWorkstation)
 {
     const qint64 acme = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
         {"CUSTOMER_ACTIVE", Variant(true)}, {"CUSTOMER_SERVICED_BY_USER_ID", Variant(qint64(21))}});
-    const qint64 idle = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Idle"))}, {"CUSTOMER_ACTIVE", Variant(false)}});
+    const qint64 idle
+        = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Idle"))}, {"CUSTOMER_ACTIVE", Variant(false)}});
     const qint64 templateId = FA->GetDBC<TDBC_CustomFieldTemplates>()->AddTemplateIfNotExists(
         QStringLiteral("Source"), 2, cftText, Variant(QStringLiteral("none")), QString());
     ASSERT_TRUE(PollUntil(*FB, [&] {
-        return bool(Customers(FB).GetRecordIntf(idle)) && bool(FB->GetDBC<TDBC_CustomFieldTemplates>()->GetRecordIntf(templateId));
+        return bool(Customers(FB).GetRecordIntf(idle))
+            && bool(FB->GetDBC<TDBC_CustomFieldTemplates>()->GetRecordIntf(templateId));
     }));
 
     TfraCustomers &frame = Open();
@@ -84,7 +86,8 @@ TEST_F(ClientsGrid, ListsTheFilteredClientsAndFollowsTheOtherWorkstation)
     EXPECT_FALSE(frame.GetColumn(sourceColumn)->Visible) << "custom fields are offered, not shown";
 
     // Workstation A adds an active client, renames Acme, activates Idle and sets a custom field.
-    const qint64 beta = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Beta"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
+    const qint64 beta
+        = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Beta"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
     UpdateClient(acme, {{"CUSTOMER_NAME", Variant(QStringLiteral("Acme Ltd"))}});
     UpdateClient(idle, {{"CUSTOMER_ACTIVE", Variant(true)}});
     FA->GetDBC<TDBC_CustomFieldInstances>()->WriteInstanceValue(
@@ -95,7 +98,8 @@ TEST_F(ClientsGrid, ListsTheFilteredClientsAndFollowsTheOtherWorkstation)
     // (the template default comes with a reload), so only the loaded and the written cells are checked.
     ASSERT_TRUE(PollUntil(*FB, [&] {
         const QStringList cells = Rows(qPrintable(sourceColumn));
-        return cells.contains(QStringLiteral("%1:none").arg(acme)) && cells.contains(QStringLiteral("%1:Web").arg(beta));
+        return cells.contains(QStringLiteral("%1:none").arg(acme))
+            && cells.contains(QStringLiteral("%1:Web").arg(beta));
     })) << Rows(qPrintable(sourceColumn)).join(QLatin1Char('|')).toStdString();
 
     // A client leaving the filter leaves the grid; renaming its representative renames the cell.
@@ -107,7 +111,8 @@ TEST_F(ClientsGrid, ListsTheFilteredClientsAndFollowsTheOtherWorkstation)
 
 TEST_F(ClientsGrid, MasterClientFilterListsTheMasterAndItsSecondaryAccounts)
 {
-    const qint64 master = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Master"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
+    const qint64 master
+        = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Master"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
     NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Other"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
     const qint64 secondary = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Branch"))},
         {"CUSTOMER_ACTIVE", Variant(true)}, {"PRIMARY_CUSTOMER_ID", Variant(master)}});
@@ -122,7 +127,8 @@ TEST_F(ClientsGrid, MasterClientFilterListsTheMasterAndItsSecondaryAccounts)
 
 TEST_F(ClientsGrid, CreateAndEditReachTheClientEditor)
 {
-    const qint64 acme = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
+    const qint64 acme
+        = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_ACTIVE", Variant(true)}});
     ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Customers(FB).GetRecordIntf(acme)); }));
     QList<qint64> edited;
     int created = 0;

@@ -5,6 +5,7 @@
 
 #include "gui/FormEditRichText.h"
 #include "gui/grids/GridViewFrameActionView.h"
+#include "gui/grids/tests/GridTestSupport.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/clients/ClientUserActions.h"
@@ -13,7 +14,6 @@
 #include "screens/clients/UserActionHistoryQueries.h"
 #include "screens/clients/tests/ClientScreensTestSupport.h"
 #include "security/ClassDBC_UserActions.h"
-#include "gui/grids/tests/GridTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <QApplication>
@@ -77,7 +77,8 @@ protected:
     QStringList StoredSentences(qint64 AClientID) const
     {
         return QueryColumn(
-            QStringLiteral("SELECT ACTION_INFO FROM TT_ACTIONS WHERE CUSTOMER_ID=%1 ORDER BY ACTION_ID DESC").arg(AClientID));
+            QStringLiteral("SELECT ACTION_INFO FROM TT_ACTIONS WHERE CUSTOMER_ID=%1 ORDER BY ACTION_ID DESC")
+                .arg(AClientID));
     }
     TDBC_UserActions &Actions(TDBC_Factory *AWorkstation) const { return *AWorkstation->GetDBC<TDBC_UserActions>(); }
     std::unique_ptr<TDBC_UserActionRecord> Action(TUserActionEntityType AKind)
@@ -210,7 +211,8 @@ TEST_F(ClientHistory, OpenCommandPerKind)
     frame.OpenUserActionEntity(*problem);
     QPointer<QWidget> viewer;
     for (QWidget *widget : QApplication::topLevelWidgets())
-        if (qobject_cast<TfrmEditRichText *>(widget) && widget->windowTitle().startsWith(QStringLiteral("View History")))
+        if (qobject_cast<TfrmEditRichText *>(widget)
+            && widget->windowTitle().startsWith(QStringLiteral("View History")))
             viewer = widget;
     ASSERT_TRUE(viewer) << "a problem row opens the plain-text viewer";
     delete viewer.data();
@@ -247,8 +249,9 @@ TEST_F(ClientHistory, FiltersWriteTheirConditions)
     appliesTo->SetFilterValue(taeNote, TBarMenuFilterView::fceNo);
     EXPECT_EQ(where(true),
         base
-            + QStringLiteral(" AND (([TT_ACTIONS].[ACTION_ENTITY_TYPE]=9) OR (([TT_ACTIONS].[ACTION_ENTITY_TYPE]=0) AND "
-                             "([TT_ACTIONS].[ACTION_TYPE]=15)))"));
+            + QStringLiteral(
+                " AND (([TT_ACTIONS].[ACTION_ENTITY_TYPE]=9) OR (([TT_ACTIONS].[ACTION_ENTITY_TYPE]=0) AND "
+                "([TT_ACTIONS].[ACTION_TYPE]=15)))"));
     appliesTo->SetFilterValue(taeUnknown, TBarMenuFilterView::fceNo);
     origin->SetFilterValue(uiofAPI, TBarMenuFilterView::fceNo);
     issues->SetFilterValue(eifBoth, TBarMenuFilterView::fceNo);
@@ -275,7 +278,7 @@ TEST_F(ClientHistory, FiltersWriteTheirConditions)
     builder = UserActionHistoryQuery(Actions(FB), all);
     TSQL_Parameters statement;
     builder.GetParameters(statement);
-    EXPECT_NO_THROW(FB->sqlIterate(statement, [](TSQL_Query &) { }));
+    EXPECT_NO_THROW(FB->sqlIterate(statement, [](TSQL_Query &) {}));
 }
 
 /// A database before the entity kind was stored in the audit table.
