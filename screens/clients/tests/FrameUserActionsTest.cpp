@@ -3,6 +3,7 @@
 // SQL, the open command per kind, the count, and the summary-report rows.
 #include "screens/clients/FrameUserActions.h"
 
+#include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/FormEditRichText.h"
 #include "gui/grids/GridViewFrameActionView.h"
 #include "gui/grids/tests/GridTestSupport.h"
@@ -17,8 +18,13 @@
 #include "testsupport/PrintQt.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTextEdit>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -139,6 +145,38 @@ TEST_F(ClientHistory, ListsTheClientsActionsAndFollowsTheOtherWorkstation)
     EXPECT_EQ(report->at(0).TimeStamp.size(), 19) << report->at(0).TimeStamp.toStdString();
     EXPECT_EQ(report->at(0).Author, QStringLiteral("Jane Doe"));
     EXPECT_FALSE(LoadUserActionReportRows(FB, taeCustomer, 999999)) << "no history: no rows";
+
+    // The section in a summary report: nothing while the record has no id, then the table.
+    TStdWinSynchronizer sync(QStringLiteral("HistoryReport"));
+    QTextEdit view;
+    TSummaryReport summary(&view, &sync);
+    qint64 shown = 0;
+    AddUserActionRecordTableSummaryReport(summary, FB, taeCustomer, [&] { return shown; });
+    summary.Build();
+    EXPECT_EQ(view.toPlainText(), QString()) << "a new record has no history section";
+    shown = acme;
+    summary.Build();
+    QElapsedTimer timer;
+    timer.start();
+    while (!view.toPlainText().contains(QStringLiteral("Jane Doe")) && timer.elapsed() < 15000)
+        if (!sync.ProcessQueue(false))
+            QThread::msleep(1);
+    EXPECT_TRUE(view.toPlainText().startsWith(QStringLiteral("Client History"))) << view.toPlainText().toStdString();
+    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("Acme Ltd"))) << view.toPlainText().toStdString();
+
+    // The frame's own information panel names the kind.
+    QFrame group;
+    frame.CreateInfoPanel(FWindow.get(), &group);
+    const auto panel = [&] {
+        QStringList words;
+        for (const QLabel *label : group.findChildren<QLabel *>())
+            words << label->text();
+        return words.join(QLatin1Char(' '));
+    };
+    frame.UpdateInfoPanel();
+    EXPECT_TRUE(PollUntil(*FB, [&] {
+        return panel().contains(QStringLiteral("You are viewing all events for this client"));
+    })) << panel().toStdString();
 }
 
 TEST_F(ClientHistory, ANewRecordIgnoresChangesUntilItHasAnIdUnlessAllowed)
