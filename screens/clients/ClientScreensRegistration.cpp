@@ -1,7 +1,9 @@
 #include "screens/clients/ClientScreensRegistration.h"
 
 #include "app/MainMenuCommands.h"
+#include "gui/VdcMainForm.h"
 #include "screens/clients/ClassVDC_UserActionHistoryFilters.h"
+#include "screens/clients/FormSelectCustomers.h"
 #include "screens/clients/FormViewCustomers.h"
 
 namespace bcv {
@@ -9,6 +11,8 @@ namespace bcv {
 void RegisterClientScreens()
 {
     RegisterUserActionHistoryFilterViews();
+    TVdcMainForm::RegisterStandardFormBehavior<TfrmSelectCustomers>(
+        [](QWidget *AForm) { TVdcMainForm::SetStandardFormSize(AForm); });
     MainWindowOpenHooks()[QStringLiteral("aCustomersViewCustomers")] = [] { ShowFormViewCustomers(); };
 }
 
