@@ -3,6 +3,11 @@
 #include "app/CommandLineParameters.h"
 #include "screens/clients/FormEditNote.h"
 #include "screens/clients/FormEditNoteModal.h"
+#include "app/MainMenuCommands.h"
+#include "gui/VdcMainForm.h"
+#include "screens/clients/ClassVDC_UserActionHistoryFilters.h"
+#include "screens/clients/FormSelectCustomers.h"
+#include "screens/clients/FormViewCustomers.h"
 
 namespace bcv {
 
@@ -10,6 +15,10 @@ void RegisterClientScreens()
 {
     RegisterEditNoteModalBehavior();
     CommandLineOpenHooks().OpenNote = [](qint64 AID) { ShowFormEditNote(AID); };
+    RegisterUserActionHistoryFilterViews();
+    TVdcMainForm::RegisterStandardFormBehavior<TfrmSelectCustomers>(
+        [](QWidget *AForm) { TVdcMainForm::SetStandardFormSize(AForm); });
+    MainWindowOpenHooks()[QStringLiteral("aCustomersViewCustomers")] = [] { ShowFormViewCustomers(); };
 }
 
 } // namespace bcv

@@ -1,0 +1,11 @@
+#include "screens/clients/ClientEditorHooks.h"
+
+namespace bcv {
+
+TClientEditorHooks &ClientEditorHooks()
+{
+    static TClientEditorHooks hooks;
+    return hooks;
+}
+
+} // namespace bcv
