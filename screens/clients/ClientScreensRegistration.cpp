@@ -1,11 +1,11 @@
 #include "screens/clients/ClientScreensRegistration.h"
 
 #include "app/CommandLineParameters.h"
-#include "screens/clients/FormEditNote.h"
-#include "screens/clients/FormEditNoteModal.h"
 #include "app/MainMenuCommands.h"
 #include "gui/VdcMainForm.h"
 #include "screens/clients/ClassVDC_UserActionHistoryFilters.h"
+#include "screens/clients/FormEditNote.h"
+#include "screens/clients/FormEditNoteModal.h"
 #include "screens/clients/FormSelectCustomers.h"
 #include "screens/clients/FormViewCustomers.h"
 
