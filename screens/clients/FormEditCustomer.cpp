@@ -196,12 +196,6 @@ QString CreditText(Currency AValue)
     return QLocale::c().toString(AValue.ToDouble(), 'f', 2);
 }
 
-void FillCombo(QComboBox *ACombo, const QStringList &ATexts)
-{
-    for (int i = 0; i < ATexts.size(); ++i)
-        ACombo->addItem(ATexts.at(i), i);
-}
-
 QWidget *OwnerWindow()
 {
     return TVdcMainForm::MainForm();
@@ -359,7 +353,7 @@ void TfrmTicketsEditCustomer::CreateRibbon()
         view.SetOnExecute(std::move(AExecute));
         return action;
     };
-    const auto loaded = [this] { return IsFormLoaded() && pcCustomer->isVisible(); };
+    const auto loaded = [this] { return IsFormLoaded() && !pcCustomer->isHidden(); };
     const auto saved = [this, loaded] { return loaded() && GetCustomerID() != 0; };
 
     TBar *status = addBar(QStringLiteral("Client Status"), QStringLiteral("barClientStatus"));
@@ -837,11 +831,16 @@ void TfrmTicketsEditCustomer::ReadFromLinkedObjects(bool ATriggerEvents)
         for (auto [rule, column] : {std::pair {cbxTPEmailList, "CUSTOMER_TP_EMAIL_LIST"},
                  std::pair {cbxSPEmailList, "CUSTOMER_SP_EMAIL_LIST"}})
             rule->setCurrentIndex(TEmailAddressSendPermissionsHelper::FromInt(qAbs(number(column))));
-        for (auto [type, column] : {std::pair {cbxTPSalutationType, "CUSTOMER_TP_SALUTATION_TYPE"},
-                 std::pair {cbxSPSalutationType, "CUSTOMER_SP_SALUTATION_TYPE"}}) {
-            const Variant value = record.GetValueByName(QLatin1String(column));
-            type->setCurrentIndex(value.IsNull() ? TPersonSalutationHelper::GetDefault()
-                                                 : TPersonSalutationHelper::FromInt(value.ToInt64()));
+        for (auto [type, prefix] : {std::pair {cbxTPSalutationType, "TP"}, std::pair {cbxSPSalutationType, "SP"}}) {
+            const Variant value = record.GetValueByName(PersonColumn(QLatin1String(prefix), "SALUTATION_TYPE"));
+            TPersonSalutation salutation = value.IsNull() ? TPersonSalutationHelper::GetDefault()
+                                                          : TPersonSalutationHelper::FromInt(value.ToInt64());
+            // New rows default to 0 (custom) without a text, which greets by the full name: shown as
+            // that choice, so that an untouched client saves.
+            if (salutation == psaCustom
+                && record.GetStringByName(PersonColumn(QLatin1String(prefix), "SALUTATION")).trimmed().isEmpty())
+                salutation = TPersonSalutationHelper::GetDefault();
+            type->setCurrentIndex(salutation);
         }
         SetMasterCustomerID(number("PRIMARY_CUSTOMER_ID"));
 
@@ -1031,8 +1030,8 @@ void TfrmTicketsEditCustomer::WriteToLinkedObjects()
     record.SetStringByName(QStringLiteral("CUSTOMER_LANGUAGE"), language);
     setId("CUSTOMER_TAX_YEAR_END", cbxTaxYearEnd->currentIndex());
     record.SetValueByName(QStringLiteral("CUSTOMER_MAIL_LIST"), Variant(chkMailList->isChecked()));
-    record.SetIntegerOrZeroByName(QStringLiteral("CUSTOMER_TP_EMAIL_LIST"), cbxTPEmailList->currentIndex());
-    record.SetIntegerOrZeroByName(QStringLiteral("CUSTOMER_SP_EMAIL_LIST"), cbxSPEmailList->currentIndex());
+    record.SetValueByName(QStringLiteral("CUSTOMER_TP_EMAIL_LIST"), Variant(qint32(cbxTPEmailList->currentIndex())));
+    record.SetValueByName(QStringLiteral("CUSTOMER_SP_EMAIL_LIST"), Variant(qint32(cbxSPEmailList->currentIndex())));
     for (auto [type, prefix] : {std::pair {cbxTPSalutationType, "TP"}, std::pair {cbxSPSalutationType, "SP"}}) {
         const QString salutation = PersonColumn(QLatin1String(prefix), "SALUTATION");
         record.SetValueByName(PersonColumn(QLatin1String(prefix), "SALUTATION_TYPE"), Variant(qint32(type->currentIndex())));
@@ -1071,7 +1070,7 @@ bool TfrmTicketsEditCustomer::SaveCustomer(bool AClosing)
         FCustomer->ResetModified();
         WriteToLinkedObjects();
         TSQL_Fields &record = *FCustomer;
-        record.SetIntegerOrZeroByName(QStringLiteral("REFERRAL_STATUS"), status);
+        record.SetValueByName(QStringLiteral("REFERRAL_STATUS"), Variant(qint32(status)));
         if (status == rsNotReferred) {
             for (const char *column : {"REFERRAL_BY", "REFERRAL_ON", "REFERRAL_COMMENTS", "REFERRAL_APPLIED"})
                 record.SetValueByName(QLatin1String(column), Variant::Null());
@@ -1085,7 +1084,7 @@ bool TfrmTicketsEditCustomer::SaveCustomer(bool AClosing)
                 status == rsApplied ? DateValue(dtReferralApplied->text()) : Variant::Null());
         }
         if (!ApplyReferralCredit(status, credit)) {
-            EndSaving();
+            AbandonSaving();
             return false;
         }
         FReferralOriginalStatus = status;
@@ -1102,13 +1101,20 @@ bool TfrmTicketsEditCustomer::SaveCustomer(bool AClosing)
             TDBC_UserActionRecord::Post(PrepareCustomerUserAction(uatUpdate, *CustomerRecord(), guard), this, nullptr);
         }
     } catch (...) {
-        EndSaving();
+        AbandonSaving();
         throw;
     }
     FDuplicateID = 0;
     EndSaving();
     FireUpdateAllControls();
     return true;
+}
+
+void TfrmTicketsEditCustomer::AbandonSaving()
+{
+    // Ending the bracket marks the form saved; a save that stopped keeps the user's edits pending.
+    EndSaving();
+    SetFormModified(true);
 }
 
 bool TfrmTicketsEditCustomer::ApplyReferralCredit(TReferralStatus ANewStatus, Currency ACredit)

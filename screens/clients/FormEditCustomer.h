@@ -152,6 +152,7 @@ private:
     TFocusHandler FocusOn(const QString &ATabName, QWidget *AControl);
     /// The referral credit question and bookkeeping; false when the user stopped the save.
     bool ApplyReferralCredit(TReferralStatus ANewStatus, Currency ACredit);
+    void AbandonSaving();
     TPersonNameParts PersonName(const QString &APrefix) const;
     TPostalAddressParts PostalAddress() const;
     QString BoxText(const QString &AColumn) const;
