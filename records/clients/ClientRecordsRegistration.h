@@ -4,9 +4,9 @@
 
 namespace bcv {
 
-/// Registers TDBC_Customers, TDBC_ServicesProvided and TDBC_DocumentFolders with the factory and the
-/// descriptors of etCustomer, etServicesProvided and etDocumentFolder. Once, at start-up, before any
-/// factory exists; raises the factory's "already registered" messages when called twice.
+/// Registers TDBC_Customers, TDBC_ServicesProvided, TDBC_DocumentFolders and TDBC_CustomerAssociates with
+/// the factory and the descriptors of etCustomer, etServicesProvided, etDocumentFolder and etAssociate. Once, at
+/// start-up, before any factory exists; raises the factory's "already registered" messages when called twice.
 void RegisterClientRecords();
 
 } // namespace bcv
