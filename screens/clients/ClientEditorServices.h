@@ -1,6 +1,6 @@
 // What the client editor needs from the rest of the program: the workstation and session it works in,
-// the desktop that opens web addresses, and the windows and billing of other subsystems, reached
-// through hooks those subsystems fill at start-up.
+// and the windows and billing of other subsystems, reached through hooks those subsystems fill at
+// start-up.
 #pragma once
 
 #include "foundation/core/Currency.h"
@@ -8,7 +8,6 @@
 #include "sql/session/SessionServices.h"
 
 #include <QString>
-#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -28,20 +27,6 @@ struct TClientEditorContext {
     /// Whether the current user may see invoices, payments and deposits; none: no.
     std::function<bool()> HasBillingPrivileges;
 };
-
-/// Opens web addresses on the desktop. Main thread.
-class IDesktopOpener
-{
-public:
-    virtual ~IDesktopOpener() = default;
-    /// False when the desktop could not open it.
-    virtual bool OpenUrl(const QUrl &AUrl) = 0;
-};
-
-/// The desktop opener in use: QDesktopServices unless one was installed (tests).
-IDesktopOpener &DesktopOpener();
-/// Installs an opener (borrowed; none restores the desktop's) and answers the one it replaces.
-IDesktopOpener *SetDesktopOpener(IDesktopOpener *AOpener);
 
 /// One invoice item that carries a referral credit.
 struct TReferralCreditItem {

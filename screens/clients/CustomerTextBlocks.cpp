@@ -11,11 +11,6 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\n");
 
-bool StartsWithIgnoringCase(const QString &AText, const QString &APrefix)
-{
-    return AsciiUpperCase(AText.left(APrefix.size())) == AsciiUpperCase(APrefix);
-}
-
 } // namespace
 
 QString PersonFirstLastName(const TPersonNameParts &AName)
@@ -68,17 +63,6 @@ QString CustomerFolderLabel(qint64 ACustomerID, const QString &AReturnType, cons
             label += QStringLiteral(" / ") + spouse;
     }
     return label + kLineBreak + AReturnType;
-}
-
-QString NormalizeWebAddress(const QString &AText)
-{
-    QString url = AText.trimmed();
-    if (url.isEmpty() || StartsWithIgnoringCase(url, QStringLiteral("http://"))
-        || StartsWithIgnoringCase(url, QStringLiteral("https://")))
-        return url;
-    if (!StartsWithIgnoringCase(url, QStringLiteral("www.")) && !StartsWithIgnoringCase(url, QStringLiteral("www2.")))
-        url.prepend(QStringLiteral("www."));
-    return url.prepend(QStringLiteral("http://"));
 }
 
 } // namespace bcv

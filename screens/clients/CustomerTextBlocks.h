@@ -1,5 +1,5 @@
-// The texts the client editor copies and opens: the postal block, the name-and-address blocks, the
-// folder label and web addresses made openable. Pure; any thread; nothing throws.
+// The texts the client editor copies: the postal block, the name-and-address blocks and the folder
+// label. Pure; any thread; nothing throws.
 #pragma once
 
 #include <QString>
@@ -46,9 +46,5 @@ QString CustomerPersonBlock(
 /// next line.
 QString CustomerFolderLabel(qint64 ACustomerID, const QString &AReturnType, const QString &ACorporateName,
     const TPersonNameParts &ATaxpayer, const TPersonNameParts &ASpouse);
-/// The address as it is opened: unchanged with an http:// or https:// scheme (any ASCII case), else
-/// "http://" before it, and "www." too unless it starts with "www." or "www2.". Trimmed; empty stays
-/// empty. The result always has an http or https scheme.
-QString NormalizeWebAddress(const QString &AText);
 
 } // namespace bcv

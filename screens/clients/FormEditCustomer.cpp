@@ -1,5 +1,9 @@
 #include "screens/clients/FormEditCustomer.h"
 
+#include "screens/clients/ClientEditorAssociates.h"
+#include "screens/clients/FormEditCustomerAssociate.h"
+#include "screens/clients/WebAddressOpener.h"
+
 #include "app/FormMainWindow.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "security/ClassSQL_FrameWork.h"
@@ -284,7 +288,8 @@ TfrmTicketsEditCustomer::TfrmTicketsEditCustomer(const TClientEditorContext &ACo
             CreateReferralsTab();
         else if (tab == QLatin1String("Client Portal"))
             CreatePortalTab();
-        else if (tab == QLatin1String("Custom Fields") || ClientEditorHooks().CreateListTab)
+        else if (tab == QLatin1String("Custom Fields") || tab == QLatin1String("Associates")
+            || ClientEditorHooks().CreateListTab)
             AddTab(tab, new QWidget(pcCustomer));
     }
     connect(pcCustomer, &QTabWidget::currentChanged, this, [this](int AIndex) { BuildTabContent(AIndex); });
@@ -389,6 +394,9 @@ void TfrmTicketsEditCustomer::CreateRibbon()
         [this] { EmailCustomer(0); });
     actNewReferral = command(QStringLiteral("New Referral"), QStringLiteral("NewReferral"), actions->ItemLinks(), true,
         saved, [this] { ShowFormCreateReferral(GetCustomerID()); });
+    command(QStringLiteral("New Associate"), QStringLiteral("NewAssociate"), actions->ItemLinks(), true,
+        [this, saved] { return saved() && !FCustomer->GetDeletedValue(); },
+        [this] { ShowFormCreateCustomerAssociate(GetCustomerID()); });
 }
 
 void TfrmTicketsEditCustomer::AddTab(const QString &AName, QWidget *APage)
@@ -734,6 +742,17 @@ void TfrmTicketsEditCustomer::BuildTabContent(int AIndex)
             });
             layout->addWidget(FCustomFields);
             FCustomFields->Reload();
+        } else if (tab.Name == QLatin1String("Associates")) {
+            FAssociates = new TfraClientEditorAssociates(*FContext.Factory, page);
+            FAssociates->SetFrameOwnerAlwaysReady();
+            FAssociates->SetFrameAlwaysVisible();
+            FAssociates->SetCanCreate([this] { return GetCustomerID() != 0 && !FCustomer->GetDeletedValue(); });
+            FAssociates->SetOnCount([this](int ACount, bool AShowDeleted) {
+                pcCustomer->setTabText(TabIndex(QStringLiteral("Associates")),
+                    TfraClientEditorAssociates::TabCaption(ACount, AShowDeleted));
+            });
+            layout->addWidget(FAssociates);
+            FAssociates->SetCustomerID(GetCustomerID());
         } else if (ClientEditorHooks().CreateListTab) {
             if (QWidget *content = ClientEditorHooks().CreateListTab(tab.Name, f_CustomerID, page))
                 layout->addWidget(content);
@@ -1212,6 +1231,8 @@ void TfrmTicketsEditCustomer::AssignCustomerID(qint64 AID)
     UpdateTabVisibility();
     if (FCustomFields)
         FCustomFields->Reload();
+    if (FAssociates)
+        FAssociates->SetCustomerID(AID);
 }
 
 // ---- Detail helpers ---------------------------------------------------------------------------------
@@ -1320,13 +1341,13 @@ void TfrmTicketsEditCustomer::CopyToClipboard(const QString &AText)
 
 void TfrmTicketsEditCustomer::OpenURL(TTextEdit *AEdit, const QString &ACaption)
 {
-    const QString url = NormalizeWebAddress(AEdit->text());
-    if (url.isEmpty()) {
+    if (AEdit->text().trimmed().isEmpty()) {
         ShowErrorMessage(ACaption + QStringLiteral(" URL is not defined."));
         return;
     }
-    if (!DesktopOpener().OpenUrl(QUrl(url, QUrl::TolerantMode)))
-        ShowErrorMessage(QStringLiteral("The address ") + url + QStringLiteral(" could not be opened."));
+    if (!OpenWebAddress(AEdit->text()))
+        ShowErrorMessage(QStringLiteral("The address ") + WebAddressToOpen(AEdit->text())
+            + QStringLiteral(" could not be opened."));
 }
 
 void TfrmTicketsEditCustomer::GeneratePassword()

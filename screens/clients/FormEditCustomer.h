@@ -34,6 +34,7 @@ class TRichTextEdit;
 class TTextEdit;
 class TTextEditView;
 class TVdcActionView;
+class TfraClientEditorAssociates;
 class TfraCustomFields;
 
 /// Main thread. Create it with the context, then run one of the Open… routines below (or
@@ -117,6 +118,7 @@ public:
     TAction *CopyAddressAction() const { return actCopyAddress; }
     TAction *CopyFolderLabelAction() const { return actCopyFolderLabel; }
     TfraCustomFields *CustomFieldsFrame() const { return FCustomFields; }
+    TfraClientEditorAssociates *AssociatesFrame() const { return FAssociates; }
     /// The referring and master clients as chosen (0: none).
     qint64 ReferredByID() const { return FReferralByID; }
     void SetReferredByID(qint64 AID);
@@ -210,6 +212,7 @@ private:
     QPushButton *btnRemindPassword = nullptr;
     QPushButton *btnGeneratePassword = nullptr;
     TfraCustomFields *FCustomFields = nullptr;
+    TfraClientEditorAssociates *FAssociates = nullptr;
 
     TAction *actCustomerIsProspect = nullptr;
     TAction *actCopyAddress = nullptr;

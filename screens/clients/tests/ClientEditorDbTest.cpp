@@ -8,7 +8,11 @@
 #include "records/customfields/ClassDBC_CustomFieldInstances.h"
 #include "records/customfields/ClassDBC_CustomFieldTemplates.h"
 #include "gui/customfields/FrameCustomFields.h"
+#include "records/clients/ClassDBC_CustomerAssociates.h"
+#include "screens/clients/ClientEditorAssociates.h"
+#include "platform/widgets/GridDataController.h"
 #include "platform/widgets/Action.h"
+#include "screens/clients/WebAddressOpener.h"
 #include "testsupport/PrintQt.h"
 
 #include <QApplication>
@@ -302,20 +306,21 @@ TEST_F(ClientEditorDb, ApplyingAReferralBillsItsCreditAndWithdrawingItReleasesTh
 }
 
 /// Records the addresses handed to the desktop.
-class TFakeOpener : public IDesktopOpener
+class TFakeOpener
 {
 public:
-    TFakeOpener() { FPrevious = SetDesktopOpener(this); }
-    ~TFakeOpener() override { SetDesktopOpener(FPrevious); }
-    bool OpenUrl(const QUrl &AUrl) override
+    TFakeOpener()
     {
-        Opened << AUrl.toString();
-        return true;
+        FPrevious = SetWebAddressOpener([this](const QString &AAddress) {
+            Opened << AAddress;
+            return true;
+        });
     }
+    ~TFakeOpener() { SetWebAddressOpener(FPrevious); }
     QStringList Opened;
 
 private:
-    IDesktopOpener *FPrevious = nullptr;
+    TWebAddressOpener FPrevious;
 };
 
 TEST_F(ClientEditorDb, DetailCommandsOpenAddressesFollowEmailRulesAndCopyBlocks)
@@ -334,7 +339,7 @@ TEST_F(ClientEditorDb, DetailCommandsOpenAddressesFollowEmailRulesAndCopyBlocks)
     Type(QStringLiteral("CUSTOMER_URL"), QStringLiteral("WWW2.acme.com"));
     ASSERT_TRUE(form.OpenURLButton()->isEnabled());
     QTest::mouseClick(form.OpenURLButton(), Qt::LeftButton);
-    EXPECT_EQ(opener.Opened, QStringList {QStringLiteral("http://www2.acme.com")});
+    EXPECT_EQ(opener.Opened, QStringList {QStringLiteral("http://WWW2.acme.com")});
     {
         TMessageBoxRecorder boxes;
         form.OpenURL(form.TextBox(QStringLiteral("CUSTOMER_TP_FACEBOOK")), QStringLiteral("Facebook"));
@@ -404,6 +409,62 @@ TEST_F(ClientEditorDb, ADuplicateStartsAsAModifiedNewClientWithTheSourcesValues)
     EXPECT_EQ(Column(copy, QStringLiteral("CUSTOMER_QUICKBOOKS_LIST_ID")), QStringLiteral("NULL"))
         << "only the editor's columns are copied";
     EXPECT_EQ(Actions(), QStringList {QStringLiteral("101|%1").arg(copy)});
+}
+
+TEST_F(ClientEditorDb, TheAssociatesTabListsLiveOrDeletedAssociatesAndDeletesTheFocusedOne)
+{
+    const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
+        {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))}});
+    const auto addAssociate = [&](const QString &AFirst, const QString &ALast, bool ADeleted) {
+        auto row = FA->GetDBC<TDBC_CustomerAssociates>()->CreateDatabaseRecord();
+        row->SetValueByName(QStringLiteral("CUSTOMER_ID"), Variant(id));
+        row->SetStringByName(QStringLiteral("ASSOC_FIRST_NAME"), AFirst);
+        row->SetStringByName(QStringLiteral("ASSOC_LAST_NAME"), ALast);
+        row->SetValueByName(QStringLiteral("ASSOC_EMAIL_LIST"), Variant(qint32(pesDoNotSend)));
+        row->SetDeletedValue(ADeleted);
+        row->NotifyDBC_Insert(this, false);
+        return row->GetIdentityValue();
+    };
+    const qint64 lawyer = addAssociate(QStringLiteral("Lea"), QStringLiteral("Law"), false);
+    addAssociate(QStringLiteral("Old"), QString(), true);
+
+    TfrmTicketsEditCustomer &form = Open(id);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(form.AssociatesFrame(), nullptr) << "built when first shown";
+    form.PageControl()->setCurrentIndex(form.TabIndex(QStringLiteral("Associates")));
+    TfraClientEditorAssociates *frame = form.AssociatesFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto cells = [frame](const char *ACaption) {
+        QStringList values;
+        for (int i = 0; i < frame->GetDataController()->RecordCount(); ++i)
+            values << frame->GetDataController()->GetValue(i, frame->Column(QLatin1String(ACaption))->ItemIndex).ToString();
+        return values;
+    };
+    EXPECT_EQ(cells("Full Name"), QStringList {QStringLiteral("Lea Law")});
+    EXPECT_EQ(cells("Send Emails?"), QStringList {QStringLiteral("Do not send any emails to this address")});
+    EXPECT_EQ(form.PageControl()->tabText(form.TabIndex(QStringLiteral("Associates"))), QStringLiteral("Associates (1)"));
+
+    frame->SetShowDeleted(true);
+    EXPECT_EQ(cells("Full Name"), QStringList {QStringLiteral("Old")});
+    EXPECT_EQ(form.PageControl()->tabText(form.TabIndex(QStringLiteral("Associates"))),
+        QStringLiteral("Associates (1 deleted)"));
+    EXPECT_FALSE(frame->NewButton()->isEnabled());
+    EXPECT_FALSE(frame->DeleteButton()->isEnabled());
+
+    frame->SetShowDeleted(false);
+    ASSERT_TRUE(frame->SetFocusedRecordID(lawyer));
+    frame->UpdateCommands();
+    EXPECT_TRUE(frame->NewButton()->isEnabled());
+    ASSERT_TRUE(frame->DeleteButton()->isEnabled());
+    {
+        TMessageBoxRecorder boxes({1});
+        QTest::mouseClick(frame->DeleteButton(), Qt::LeftButton);
+        EXPECT_EQ(boxes.Boxes.size(), 1u);
+    }
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT ASSOC_DELETED FROM TT_CUSTOMER_ASSOCIATES WHERE ASSOC_ID = %1").arg(lawyer)),
+        QStringList {QStringLiteral("1")});
+    EXPECT_TRUE(cells("Full Name").isEmpty());
+    EXPECT_EQ(form.PageControl()->tabText(form.TabIndex(QStringLiteral("Associates"))), QStringLiteral("Associates (0)"));
 }
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
                                 QStringLiteral("TT_COMPANIES"), QStringLiteral("TT_RETURN_TYPES"),
                                 QStringLiteral("TT_COMPANY_SETTINGS"), QStringLiteral("ORG_LINK_USER_USER"),
                                 QStringLiteral("ORG_LINK_CLIENT_USER"), QStringLiteral("CF_TEMPLATES"),
-                                QStringLiteral("CF_INSTANCES")},
+                                QStringLiteral("CF_INSTANCES"), QStringLiteral("TT_CUSTOMER_ASSOCIATES")},
             TablesVersion());
         Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
                             "USER_LOGIN) VALUES (7, 'Jane', 1, 1, 0, 'jane')"));

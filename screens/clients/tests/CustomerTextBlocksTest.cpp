@@ -49,22 +49,4 @@ TEST(CustomerTextBlocks, FolderLabelsNameTheCompanyForBusinessReturnsAndThePeopl
             << c.ReturnType;
 }
 
-TEST(CustomerTextBlocks, WebAddressesAlwaysGetAnHttpScheme)
-{
-    const struct {
-        const char *Text;
-        const char *Expected;
-    } cases[] = {
-        {"example.com", "http://www.example.com"},
-        {"WWW2.example.com", "http://WWW2.example.com"},
-        {"www.example.com/a", "http://www.example.com/a"},
-        {"HTTPS://Example.com", "HTTPS://Example.com"},
-        {" http://x.org ", "http://x.org"},
-        {"file:///etc/passwd", "http://www.file:///etc/passwd"},
-        {"   ", ""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(NormalizeWebAddress(QLatin1String(c.Text)), QLatin1String(c.Expected)) << c.Text;
-}
-
 } // namespace
