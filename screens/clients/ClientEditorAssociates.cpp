@@ -82,7 +82,8 @@ const std::vector<TAssociateColumn> &AssociateColumns()
             }},
         {"Address", 200, false, true,
             [](const TSQL_Fields &ARow, TDBC_Factory &) {
-                return Variant(JoinWithSeparator3(ARow.TryStringByName(QStringLiteral("ASSOC_ADDRESS_LINE1"), {}).trimmed(),
+                return Variant(JoinWithSeparator3(
+                    ARow.TryStringByName(QStringLiteral("ASSOC_ADDRESS_LINE1"), {}).trimmed(),
                     ARow.TryStringByName(QStringLiteral("ASSOC_ADDRESS_LINE2"), {}).trimmed(),
                     ARow.TryStringByName(QStringLiteral("ASSOC_ADDRESS_LINE3"), {}).trimmed(), QStringLiteral(", ")));
             }},
@@ -103,8 +104,8 @@ const std::vector<TAssociateColumn> &AssociateColumns()
             }},
         {"Include In Mail Campaign?", 150, true, true,
             [](const TSQL_Fields &ARow, TDBC_Factory &) {
-                return Variant(ARow.TryBoolByName(QStringLiteral("ASSOC_MAIL_LIST"), false) ? QStringLiteral("Yes")
-                                                                                            : QString());
+                return Variant(
+                    ARow.TryBoolByName(QStringLiteral("ASSOC_MAIL_LIST"), false) ? QStringLiteral("Yes") : QString());
             }},
         {"Salutation", 150, true, true,
             [](const TSQL_Fields &ARow, TDBC_Factory &) {
@@ -218,7 +219,8 @@ void TfraClientEditorAssociates::LoadAssociates()
                 const int index = AppendRecord(row.GetIdentityValue());
                 data->SetValue(index, ColumnID()->ItemIndex, Variant(row.GetIdentityValue()));
                 for (size_t c = 0; c < AssociateColumns().size(); ++c)
-                    data->SetValue(index, FColumns.at(int(c) + 1)->ItemIndex, AssociateColumns()[c].Value(row, FFactory));
+                    data->SetValue(
+                        index, FColumns.at(int(c) + 1)->ItemIndex, AssociateColumns()[c].Value(row, FFactory));
             }
         }
     } catch (...) {

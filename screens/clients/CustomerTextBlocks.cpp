@@ -16,22 +16,22 @@ const QString kLineBreak = QStringLiteral("\n");
 QString PersonFirstLastName(const TPersonNameParts &AName)
 {
     const QString blank = QStringLiteral(" ");
-    const QString name = JoinWithSeparator3(AName.Prefix.trimmed(), AName.FirstName.trimmed(),
-        AName.LastName.trimmed(), blank);
+    const QString name
+        = JoinWithSeparator3(AName.Prefix.trimmed(), AName.FirstName.trimmed(), AName.LastName.trimmed(), blank);
     return JoinWithSeparator(name, AName.Suffix.trimmed(), QStringLiteral(", "));
 }
 
 QString PersonLastFirstName(const TPersonNameParts &AName)
 {
-    const QString name = JoinWithSeparator3(AName.LastName.trimmed(), AName.FirstName.trimmed(),
-        AName.Suffix.trimmed(), QStringLiteral(", "));
+    const QString name = JoinWithSeparator3(
+        AName.LastName.trimmed(), AName.FirstName.trimmed(), AName.Suffix.trimmed(), QStringLiteral(", "));
     return JoinWithSeparator(AName.Prefix.trimmed(), name, QStringLiteral(" "));
 }
 
 QString GetPostalAddressText(const TPostalAddressParts &AAddress)
 {
-    QString text = FormatPostalAddressBlock(AAddress.Line1, AAddress.Line2, AAddress.Line3, kLineBreak,
-        AAddress.City, AAddress.State, AAddress.Zip, AAddress.Country);
+    QString text = FormatPostalAddressBlock(AAddress.Line1, AAddress.Line2, AAddress.Line3, kLineBreak, AAddress.City,
+        AAddress.State, AAddress.Zip, AAddress.Country);
     // The shared block puts the country after a CR LF; the clipboard of this system takes LF.
     return text.replace(QStringLiteral("\r\n"), kLineBreak);
 }

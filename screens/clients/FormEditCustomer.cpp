@@ -2,16 +2,15 @@
 
 #include "screens/clients/ClientEditorAssociates.h"
 #include "screens/clients/FormEditCustomerAssociate.h"
+#include "screens/clients/PersonInputs.h"
 #include "screens/clients/WebAddressOpener.h"
 
 #include "app/FormMainWindow.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
-#include "security/ClassSQL_FrameWork.h"
-#include "security/UnitPermissions.h"
 #include "datacache/ClassEmailAddressSendPermissions.h"
 #include "datacache/ClassPersonSalutation.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/text/CommonRoutines.h"
+#include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcActionView.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
@@ -25,15 +24,17 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
-#include "records/clients/ClassDBC_CustomerRecord.h"
-#include "records/clients/ClassDBC_Customers.h"
-#include "records/clients/ClientUserActions.h"
-#include "records/offices/ClassDBC_ReturnTypes.h"
-#include "security/DBC_UserActionRecord.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/InputEditors.h"
 #include "platform/widgets/Ribbon.h"
+#include "records/clients/ClassDBC_CustomerRecord.h"
+#include "records/clients/ClassDBC_Customers.h"
+#include "records/clients/ClientUserActions.h"
+#include "records/offices/ClassDBC_ReturnTypes.h"
+#include "security/ClassSQL_FrameWork.h"
+#include "security/DBC_UserActionRecord.h"
+#include "security/UnitPermissions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,6 +67,22 @@ constexpr int kImageYes = 10;
 constexpr int kImageNo = 11;
 constexpr int kImageCancel = 2;
 constexpr int kImageOpen = 1;
+/// The text columns chosen from a list of suggestions (any typed text is kept).
+using TTextComboLink = std::function<TTextComboBoxView *(QWidget *, TInputControlManager *, TComboBoxEdit *)>;
+const QHash<QString, TTextComboLink> kTextCombos {
+    {QStringLiteral("CUSTOMER_ADDRESS_STATE"),
+        [](QWidget *F, TInputControlManager *M, TComboBoxEdit *C) {
+            return TInputControlData_AddressState::Link(F, M, C);
+        }},
+    {QStringLiteral("CUSTOMER_ADDRESS_COUNTRY"),
+        [](QWidget *F, TInputControlManager *M, TComboBoxEdit *C) {
+            return TInputControlData_AddressCountry::Link(F, M, C);
+        }},
+    {QStringLiteral("CUSTOMER_LANGUAGE"),
+        [](QWidget *F, TInputControlManager *M, TComboBoxEdit *C) {
+            return TInputControlData_PersonLanguage::Link(F, M, C);
+        }},
+};
 const QString kEmailTemplate = QStringLiteral("ClientEmailTemplate");
 
 /// The tabs in their order; the list tabs are built by the subsystems that own their frames.
@@ -77,7 +94,8 @@ const char *const kTabNames[] = {"Detail", "Memo", "History", "Tasks", "Projects
 bool TabNeedsID(const QString &AName)
 {
     static const QStringList names {QStringLiteral("Client Portal"), QStringLiteral("User Relationships"),
-        QStringLiteral("Invoices"), QStringLiteral("Work Time"), QStringLiteral("Payments"), QStringLiteral("Deposits")};
+        QStringLiteral("Invoices"), QStringLiteral("Work Time"), QStringLiteral("Payments"),
+        QStringLiteral("Deposits")};
     return names.contains(AName);
 }
 
@@ -126,9 +144,9 @@ struct TClientBox {
 };
 const TClientBox kClientBoxes[] = {{"CUSTOMER_ADDRESS_LINE1", "Address line 1:", 0},
     {"CUSTOMER_ADDRESS_LINE2", "Address line 2:", 0}, {"CUSTOMER_ADDRESS_LINE3", "Address line 3:", 0},
-    {"CUSTOMER_ADDRESS_CITY", "City:", 0}, {"CUSTOMER_ADDRESS_STATE", "State:", 0},
-    {"CUSTOMER_ADDRESS_ZIP", "ZIP:", 0}, {"CUSTOMER_ADDRESS_COUNTRY", "Country:", 0},
-    {"CUSTOMER_URL", "URL Address", 0}, {"CUSTOMER_NAME", "Corporate name:", 1}, {"CUSTOMER_POSITION", "Position:", 1},
+    {"CUSTOMER_ADDRESS_CITY", "City:", 0}, {"CUSTOMER_ADDRESS_STATE", "State:", 0}, {"CUSTOMER_ADDRESS_ZIP", "ZIP:", 0},
+    {"CUSTOMER_ADDRESS_COUNTRY", "Country:", 0}, {"CUSTOMER_URL", "URL Address", 0},
+    {"CUSTOMER_NAME", "Corporate name:", 1}, {"CUSTOMER_POSITION", "Position:", 1},
     {"CUSTOMER_CODE", "Client code:", 1}, {"CUSTOMER_RETURN_TYPE", "Return type:", 1}, {"CUSTOMER_EIN", "EIN:", 1},
     {"CUSTOMER_FILING_STATUS", "Filing status:", 1}, {"CUSTOMER_NEIGHBORHOOD", "Neighborhood:", 1},
     {"CUSTOMER_ENTITY_TYPE", "Entity type:", 1}, {"CUSTOMER_LANGUAGE", "Preferred language:", 1}};
@@ -362,8 +380,8 @@ void TfrmTicketsEditCustomer::CreateRibbon()
     const auto saved = [this, loaded] { return loaded() && GetCustomerID() != 0; };
 
     TBar *status = addBar(QStringLiteral("Client Status"), QStringLiteral("barClientStatus"));
-    actCustomerIsProspect = command(QStringLiteral("Is Prospect"), QStringLiteral("CustomerIsProspect"),
-        status->ItemLinks(), true, saved, [this] {
+    actCustomerIsProspect = command(
+        QStringLiteral("Is Prospect"), QStringLiteral("CustomerIsProspect"), status->ItemLinks(), true, saved, [this] {
             FIsProspect = actCustomerIsProspect->isChecked();
             MarkModified();
         });
@@ -374,18 +392,18 @@ void TfrmTicketsEditCustomer::CreateRibbon()
     copy->setObjectName(QStringLiteral("barsiCopyToClipboard"));
     copy->SetCaption(QStringLiteral("Copy To Clipboard"));
     actions->ItemLinks().Add(copy);
-    actCopyAddress = command(QStringLiteral("Address"), QStringLiteral("CopyAddress"), copy->ItemLinks(), false,
-        loaded, [this] { CopyToClipboard(AddressText()); });
+    actCopyAddress = command(QStringLiteral("Address"), QStringLiteral("CopyAddress"), copy->ItemLinks(), false, loaded,
+        [this] { CopyToClipboard(AddressText()); });
     actCopyTaxpayer = command(QStringLiteral("Taxpayer"), QStringLiteral("CopyTaxpayer"), copy->ItemLinks(), false,
         loaded, [this] { CopyToClipboard(TaxpayerText()); });
     actCopySpouse = command(QStringLiteral("Spouse"), QStringLiteral("CopySpouse"), copy->ItemLinks(), false, loaded,
         [this] { CopyToClipboard(SpouseText()); });
-    actCopyFolderLabel = command(QStringLiteral("Folder Label"), QStringLiteral("CopyFolderLabel"),
-        copy->ItemLinks(), false, loaded, [this] { CopyToClipboard(FolderLabelText()); });
-    actPrint = command(
-        QStringLiteral("Print"), QStringLiteral("Print"), actions->ItemLinks(), true, loaded, [this] { PrintWindow(); });
-    actEmailCustomer = command(QStringLiteral("Email Client"), QStringLiteral("EmailCustomer"), actions->ItemLinks(),
-        true,
+    actCopyFolderLabel = command(QStringLiteral("Folder Label"), QStringLiteral("CopyFolderLabel"), copy->ItemLinks(),
+        false, loaded, [this] { CopyToClipboard(FolderLabelText()); });
+    actPrint = command(QStringLiteral("Print"), QStringLiteral("Print"), actions->ItemLinks(), true, loaded,
+        [this] { PrintWindow(); });
+    actEmailCustomer = command(
+        QStringLiteral("Email Client"), QStringLiteral("EmailCustomer"), actions->ItemLinks(), true,
         [this, saved] {
             if (!saved() || !ClientEditorHooks().EmailCustomer)
                 return false;
@@ -394,7 +412,8 @@ void TfrmTicketsEditCustomer::CreateRibbon()
         [this] { EmailCustomer(0); });
     actNewReferral = command(QStringLiteral("New Referral"), QStringLiteral("NewReferral"), actions->ItemLinks(), true,
         saved, [this] { ShowFormCreateReferral(GetCustomerID()); });
-    command(QStringLiteral("New Associate"), QStringLiteral("NewAssociate"), actions->ItemLinks(), true,
+    command(
+        QStringLiteral("New Associate"), QStringLiteral("NewAssociate"), actions->ItemLinks(), true,
         [this, saved] { return saved() && !FCustomer->GetDeletedValue(); },
         [this] { ShowFormCreateCustomerAssociate(GetCustomerID()); });
 }
@@ -402,9 +421,9 @@ void TfrmTicketsEditCustomer::CreateRibbon()
 void TfrmTicketsEditCustomer::AddTab(const QString &AName, QWidget *APage)
 {
     APage->setObjectName(QStringLiteral("ts") + QString(AName).remove(QLatin1Char(' ')));
-    FTabs.append({AName, AName, APage, AName == QLatin1String("Detail") || AName == QLatin1String("Memo")
-                                          || AName == QLatin1String("Referrals")
-                                          || AName == QLatin1String("Client Portal")});
+    FTabs.append({AName, AName, APage,
+        AName == QLatin1String("Detail") || AName == QLatin1String("Memo") || AName == QLatin1String("Referrals")
+            || AName == QLatin1String("Client Portal")});
     pcCustomer->addTab(APage, AName);
 }
 
@@ -429,9 +448,7 @@ TTextEdit *TfrmTicketsEditCustomer::AddTextBox(QWidget *AParent, const QString &
     const bool date = IsDateColumn(AColumn);
     TTextEditView::Link(
         this, &InputControlManager(), edit, true,
-        [record, AColumn, date] {
-            return date ? DateText(*record, AColumn) : record->GetStringByName(AColumn);
-        },
+        [record, AColumn, date] { return date ? DateText(*record, AColumn) : record->GetStringByName(AColumn); },
         [record, AColumn, date](const QString &AText) {
             if (date)
                 record->SetValueByName(AColumn, DateValue(AText));
@@ -449,12 +466,11 @@ void TfrmTicketsEditCustomer::CreatePersonGroup(const QString &APrefix, const QS
     for (const TPersonBox &box : kPersonBoxes) {
         const QString column = PersonColumn(APrefix, box.Column);
         TTextEdit *edit = AddTextBox(group, column, QStringLiteral("edt") + column);
-        if (QLatin1String(box.Column).endsWith(QLatin1String("PHONE")) || QLatin1String(box.Column) == QLatin1String("FAX")
-            || QLatin1String(box.Column) == QLatin1String("EMAIL"))
+        if (QLatin1String(box.Column).endsWith(QLatin1String("PHONE"))
+            || QLatin1String(box.Column) == QLatin1String("FAX") || QLatin1String(box.Column) == QLatin1String("EMAIL"))
             edit->setPlaceholderText(QLatin1String(box.Caption));
         if (IsDateColumn(column))
             edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
-        form->addRow(QLatin1String(box.Caption), edit);
         const QString boxColumn = QLatin1String(box.Column);
         if (boxColumn == QLatin1String("FACEBOOK") || boxColumn == QLatin1String("TWITTER")
             || boxColumn == QLatin1String("LINKEDIN")) {
@@ -462,11 +478,18 @@ void TfrmTicketsEditCustomer::CreatePersonGroup(const QString &APrefix, const QS
             open->setObjectName(QStringLiteral("btnOpen") + column);
             const QString caption = QLatin1String(box.Caption);
             connect(open, &QPushButton::clicked, this, [this, edit, caption] { OpenURL(edit, caption); });
-            form->addRow(QString(), open);
+            auto *row = new QHBoxLayout();
+            row->addWidget(edit, 1);
+            row->addWidget(open);
+            form->addRow(QLatin1String(box.Caption), row);
+        } else {
+            form->addRow(QLatin1String(box.Caption), edit);
         }
         if (boxColumn == QLatin1String("EMAIL")) {
             auto *rule = new QComboBox(group);
             rule->setObjectName(QStringLiteral("cbx") + APrefix + QStringLiteral("EmailList"));
+            rule->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            rule->setMinimumContentsLength(16);
             for (int i = pesSendExceptEmailCampaign; i <= pesDoNotSend; ++i)
                 rule->addItem(TEmailAddressSendPermissionsHelper::AsString(TEmailAddressSendPermissions(i)), i);
             form->addRow(QStringLiteral("Email sending rule"), rule);
@@ -518,14 +541,30 @@ void TfrmTicketsEditCustomer::CreateDetailTab()
     forms[1]->addRow(QStringLiteral("Client ID:"), lblCustomerID);
     for (const TClientBox &box : kClientBoxes) {
         const QString column = QLatin1String(box.Column);
+        if (const auto link = kTextCombos.value(column)) {
+            auto *combo = new TComboBoxEdit(groups[box.Group]);
+            combo->setObjectName(QStringLiteral("cbx") + column);
+            FTextCombos.insert(column, combo);
+            forms[box.Group]->addRow(QLatin1String(box.Caption), combo);
+            TDBC_Record *row = FCustomer.get();
+            link(this, &InputControlManager(), combo)
+                ->Link([row, column] { return row->GetStringByName(column); },
+                    [row, column](const QString &AText) { row->SetStringByName(column, AText); });
+            continue;
+        }
         TTextEdit *edit = AddTextBox(groups[box.Group], column, QStringLiteral("edt") + column);
-        forms[box.Group]->addRow(QLatin1String(box.Caption), edit);
-        if (column == QLatin1String("CUSTOMER_URL")) {
+        if (column != QLatin1String("CUSTOMER_URL")) {
+            forms[box.Group]->addRow(QLatin1String(box.Caption), edit);
+        } else {
             btnOpenCustomerURL = new QPushButton(QStringLiteral("Open"), groups[0]);
             btnOpenCustomerURL->setObjectName(QStringLiteral("btnOpenCustomerURL"));
             btnOpenCustomerURL->setEnabled(false);
-            forms[0]->addRow(QString(), btnOpenCustomerURL);
-            connect(btnOpenCustomerURL, &QPushButton::clicked, this, [this, edit] { OpenURL(edit, QStringLiteral("URL Address")); });
+            auto *row = new QHBoxLayout();
+            row->addWidget(edit, 1);
+            row->addWidget(btnOpenCustomerURL);
+            forms[0]->addRow(QLatin1String(box.Caption), row);
+            connect(btnOpenCustomerURL, &QPushButton::clicked, this,
+                [this, edit] { OpenURL(edit, QStringLiteral("URL Address")); });
             // A loaded address leaves the button as it was; typing decides it.
             connect(edit, &QLineEdit::textEdited, this,
                 [this](const QString &AText) { btnOpenCustomerURL->setEnabled(!AText.trimmed().isEmpty()); });
@@ -576,23 +615,9 @@ void TfrmTicketsEditCustomer::CreateDetailTab()
         master);
     explanation->setWordWrap(true);
     masterForm->addRow(explanation);
-    lblMasterCustomer = new QLabel(master);
-    lblMasterCustomer->setObjectName(QStringLiteral("lblMasterCustomer"));
-    btnSelectMasterCustomer = new QPushButton(QStringLiteral("Select..."), master);
-    btnSelectMasterCustomer->setObjectName(QStringLiteral("btnSelectMasterCustomer"));
-    btnSelectMasterCustomer->setEnabled(bool(ClientEditorHooks().SelectCustomer));
-    btnSelectMasterCustomer->setToolTip(QStringLiteral("You are selecting the master client for another client."));
-    connect(btnSelectMasterCustomer, &QPushButton::clicked, this, [this] {
-        const qint64 id
-            = ClientEditorHooks().SelectCustomer(this, QStringLiteral("You are selecting the master client for another client."));
-        if (id != 0) {
-            SetMasterCustomerID(id);
-            MarkModified();
-        }
-    });
-    auto *masterRow = new QHBoxLayout();
-    masterRow->addWidget(lblMasterCustomer, 1);
-    masterRow->addWidget(btnSelectMasterCustomer);
+    auto *masterRow = CreateClientChoice(master, QStringLiteral("MasterCustomer"),
+        QStringLiteral("You are selecting the master client for another client."), lblMasterCustomer,
+        btnSelectMasterCustomer, [this](qint64 AID) { SetMasterCustomerID(AID); });
     masterForm->addRow(QStringLiteral("Master account:"), masterRow);
     btnShowSlaveAccounts = new QPushButton(QStringLiteral("Show secondary accounts"), master);
     btnShowSlaveAccounts->setObjectName(QStringLiteral("btnShowSlaveAccounts"));
@@ -602,6 +627,30 @@ void TfrmTicketsEditCustomer::CreateDetailTab()
     layout->addWidget(master);
     layout->addStretch(1);
     SetMasterCustomerID(0);
+}
+
+QHBoxLayout *TfrmTicketsEditCustomer::CreateClientChoice(QWidget *AParent, const QString &AName, const QString &AHint,
+    QLabel *&ALabel, QPushButton *&AButton, std::function<void(qint64)> AChoose)
+{
+    ALabel = new QLabel(AParent);
+    ALabel->setObjectName(QStringLiteral("lbl") + AName);
+    AButton = new QPushButton(QStringLiteral("Select..."), AParent);
+    AButton->setObjectName(QStringLiteral("btnSelect") + AName);
+    AButton->setToolTip(AHint);
+    AButton->setEnabled(bool(ClientEditorHooks().SelectCustomer));
+    connect(AButton, &QPushButton::clicked, this, [this, AHint, AChoose] {
+        if (!ClientEditorHooks().SelectCustomer)
+            return;
+        const qint64 id = ClientEditorHooks().SelectCustomer(this, AHint);
+        if (id != 0) {
+            AChoose(id);
+            MarkModified();
+        }
+    });
+    auto *row = new QHBoxLayout();
+    row->addWidget(ALabel, 1);
+    row->addWidget(AButton);
+    return row;
 }
 
 void TfrmTicketsEditCustomer::CreateMemoTab()
@@ -646,24 +695,9 @@ void TfrmTicketsEditCustomer::CreateReferralsTab()
     for (int i = rsNotReferred; i <= rsApplied; ++i)
         cbxReferralStatus->addItem(TReferralStatusHelper::AsString(TReferralStatus(i)), i);
     form->addRow(QStringLiteral("Referral status:"), cbxReferralStatus);
-    lblReferralBy = new QLabel(group);
-    lblReferralBy->setObjectName(QStringLiteral("lblReferralBy"));
-    btnSelectReferralBy = new QPushButton(QStringLiteral("Select..."), group);
-    btnSelectReferralBy->setObjectName(QStringLiteral("btnSelectReferralBy"));
-    btnSelectReferralBy->setToolTip(QStringLiteral("You are selecting the client who referred you another client."));
-    connect(btnSelectReferralBy, &QPushButton::clicked, this, [this] {
-        if (!ClientEditorHooks().SelectCustomer)
-            return;
-        const qint64 id = ClientEditorHooks().SelectCustomer(
-            this, QStringLiteral("You are selecting the client who referred you another client."));
-        if (id != 0) {
-            SetReferredByID(id);
-            MarkModified();
-        }
-    });
-    auto *byRow = new QHBoxLayout();
-    byRow->addWidget(lblReferralBy, 1);
-    byRow->addWidget(btnSelectReferralBy);
+    auto *byRow = CreateClientChoice(group, QStringLiteral("ReferralBy"),
+        QStringLiteral("You are selecting the client who referred you another client."), lblReferralBy,
+        btnSelectReferralBy, [this](qint64 AID) { SetReferredByID(AID); });
     form->addRow(QStringLiteral("Referred by:"), byRow);
     auto dateBox = [this, group](const QString &AName) {
         auto *edit = new TTextEdit(group);
@@ -894,9 +928,9 @@ void TfrmTicketsEditCustomer::FormLoaded(bool AFirstLoad)
     if (IsClosing())
         return;
     const TSQL_Fields &record = *FCustomer;
-    const bool links = FContext.Factory->TablesVersionDB()
-        >= TDBC_Customers::kReferralInvoiceVersion;
-    FReferralOriginalStatus = TReferralStatusHelper::FromInt(record.GetIdOrZeroByName(QStringLiteral("REFERRAL_STATUS")));
+    const bool links = FContext.Factory->TablesVersionDB() >= TDBC_Customers::kReferralInvoiceVersion;
+    FReferralOriginalStatus
+        = TReferralStatusHelper::FromInt(record.GetIdOrZeroByName(QStringLiteral("REFERRAL_STATUS")));
     FReferral_I_ID = links ? record.GetIdOrZeroByName(QStringLiteral("REFERRAL_I_ID")) : 0;
     FReferral_II_ID = links ? record.GetIdOrZeroByName(QStringLiteral("REFERRAL_II_ID")) : 0;
     if (!AFirstLoad)
@@ -996,10 +1030,12 @@ void TfrmTicketsEditCustomer::Validate(TFocusHandler &AFocusHandler, QString &AM
         AMessage = AText;
     };
     if (id != 0 && FMasterCustomerID == id)
-        return fail(detail, btnSelectMasterCustomer, QStringLiteral("Master account must be another entity, not itself."));
+        return fail(
+            detail, btnSelectMasterCustomer, QStringLiteral("Master account must be another entity, not itself."));
     const bool referred = cbxReferralStatus->currentIndex() != rsNotReferred;
     if (referred && FReferralByID == 0)
-        return fail(referrals, btnSelectReferralBy, QStringLiteral("Please select the referring client for this referral."));
+        return fail(
+            referrals, btnSelectReferralBy, QStringLiteral("Please select the referring client for this referral."));
     if (id != 0 && FReferralByID == id)
         return fail(referrals, btnSelectReferralBy,
             QStringLiteral("Referring client must be another entity, not the referral itself."));
@@ -1021,8 +1057,7 @@ void TfrmTicketsEditCustomer::Validate(TFocusHandler &AFocusHandler, QString &AM
              std::tuple {cbxSPSalutationType, "SP", "Spouse / Partner 2"}}) {
         TTextEdit *text = TextBox(PersonColumn(QLatin1String(prefix), "SALUTATION"));
         if (type->currentIndex() == psaCustom && text->text().trimmed().isEmpty())
-            return fail(detail, text,
-                QStringLiteral("Please enter salutation text for %1.").arg(QLatin1String(title)));
+            return fail(detail, text, QStringLiteral("Please enter salutation text for %1.").arg(QLatin1String(title)));
     }
     if (dtReferralApplied->isEnabled() && !IsValidDateText(dtReferralApplied->text()))
         return fail(referrals, dtReferralApplied,
@@ -1045,15 +1080,14 @@ void TfrmTicketsEditCustomer::WriteToLinkedObjects()
         if (record.HasField(QLatin1String(AColumn)))
             record.SetIdOrZeroByName(QLatin1String(AColumn), AValue);
     };
-    const QString language = TextBox(QStringLiteral("CUSTOMER_LANGUAGE"))->text();
-    record.SetStringByName(QStringLiteral("CUSTOMER_LANGUAGE"), language);
     setId("CUSTOMER_TAX_YEAR_END", cbxTaxYearEnd->currentIndex());
     record.SetValueByName(QStringLiteral("CUSTOMER_MAIL_LIST"), Variant(chkMailList->isChecked()));
     record.SetValueByName(QStringLiteral("CUSTOMER_TP_EMAIL_LIST"), Variant(qint32(cbxTPEmailList->currentIndex())));
     record.SetValueByName(QStringLiteral("CUSTOMER_SP_EMAIL_LIST"), Variant(qint32(cbxSPEmailList->currentIndex())));
     for (auto [type, prefix] : {std::pair {cbxTPSalutationType, "TP"}, std::pair {cbxSPSalutationType, "SP"}}) {
         const QString salutation = PersonColumn(QLatin1String(prefix), "SALUTATION");
-        record.SetValueByName(PersonColumn(QLatin1String(prefix), "SALUTATION_TYPE"), Variant(qint32(type->currentIndex())));
+        record.SetValueByName(
+            PersonColumn(QLatin1String(prefix), "SALUTATION_TYPE"), Variant(qint32(type->currentIndex())));
         if (type->currentIndex() != psaCustom)
             record.SetValueByName(salutation, Variant::Null());
     }
@@ -1152,8 +1186,7 @@ bool TfrmTicketsEditCustomer::ApplyReferralCredit(TReferralStatus ANewStatus, Cu
     if (ANewStatus == rsApplied) {
         if (FReferralOriginalStatus == rsApplied || !billing)
             return true;
-        const TModalResult answer = AskConfirmation(
-            QStringLiteral("You have changed this client's referral status to ")
+        const TModalResult answer = AskConfirmation(QStringLiteral("You have changed this client's referral status to ")
                 + TReferralStatusHelper::AsString(rsApplied) + QStringLiteral(". ")
                 + QStringLiteral("You can add a new invoice item with the credit to a client invoice. ")
                 + QStringLiteral("Do you want to select an invoice and apply the referral credit?"),
@@ -1240,8 +1273,8 @@ void TfrmTicketsEditCustomer::AssignCustomerID(qint64 AID)
 void TfrmTicketsEditCustomer::SetReferredByID(qint64 AID)
 {
     FReferralByID = AID;
-    lblReferralBy->setText(AID == 0 ? QString()
-                                    : TDBC_Customers::GetCustomerDescription(FContext.Factory, AID, false, false));
+    lblReferralBy->setText(
+        AID == 0 ? QString() : TDBC_Customers::GetCustomerDescription(FContext.Factory, AID, false, false));
 }
 
 void TfrmTicketsEditCustomer::SetMasterCustomerID(qint64 AID)
@@ -1267,8 +1300,8 @@ void TfrmTicketsEditCustomer::EmailChanged(TTextEdit *AEdit, QComboBox *ARule, b
 
 void TfrmTicketsEditCustomer::EnableReferralControls(bool AEnabled)
 {
-    for (QWidget *control : std::initializer_list<QWidget *> {btnSelectReferralBy, dtReferralOn, edtReferralCredit,
-             dtReferralApplied, edtReferralComments})
+    for (QWidget *control : std::initializer_list<QWidget *> {
+             btnSelectReferralBy, dtReferralOn, edtReferralCredit, dtReferralApplied, edtReferralComments})
         control->setEnabled(AEnabled);
     btnSelectReferralBy->setEnabled(AEnabled && bool(ClientEditorHooks().SelectCustomer));
 }
@@ -1295,8 +1328,11 @@ void TfrmTicketsEditCustomer::UpdateReferralControls()
 
 QString TfrmTicketsEditCustomer::BoxText(const QString &AColumn) const
 {
-    TTextEdit *edit = FTextBoxes.value(AColumn);
-    return edit ? edit->text() : QString();
+    if (TTextEdit *edit = FTextBoxes.value(AColumn))
+        return edit->text();
+    if (TComboBoxEdit *combo = FTextCombos.value(AColumn))
+        return combo->currentText();
+    return QString();
 }
 
 TPersonNameParts TfrmTicketsEditCustomer::PersonName(const QString &APrefix) const
@@ -1320,12 +1356,14 @@ QString TfrmTicketsEditCustomer::AddressText() const
 
 QString TfrmTicketsEditCustomer::TaxpayerText() const
 {
-    return CustomerPersonBlock(PersonName(QStringLiteral("TP")), BoxText(QStringLiteral("CUSTOMER_NAME")), PostalAddress());
+    return CustomerPersonBlock(
+        PersonName(QStringLiteral("TP")), BoxText(QStringLiteral("CUSTOMER_NAME")), PostalAddress());
 }
 
 QString TfrmTicketsEditCustomer::SpouseText() const
 {
-    return CustomerPersonBlock(PersonName(QStringLiteral("SP")), BoxText(QStringLiteral("CUSTOMER_NAME")), PostalAddress());
+    return CustomerPersonBlock(
+        PersonName(QStringLiteral("SP")), BoxText(QStringLiteral("CUSTOMER_NAME")), PostalAddress());
 }
 
 QString TfrmTicketsEditCustomer::FolderLabelText() const
@@ -1346,8 +1384,8 @@ void TfrmTicketsEditCustomer::OpenURL(TTextEdit *AEdit, const QString &ACaption)
         return;
     }
     if (!OpenWebAddress(AEdit->text()))
-        ShowErrorMessage(QStringLiteral("The address ") + WebAddressToOpen(AEdit->text())
-            + QStringLiteral(" could not be opened."));
+        ShowErrorMessage(
+            QStringLiteral("The address ") + WebAddressToOpen(AEdit->text()) + QStringLiteral(" could not be opened."));
 }
 
 void TfrmTicketsEditCustomer::GeneratePassword()
@@ -1433,8 +1471,8 @@ void TfrmTicketsEditCustomer::PrintWindow()
     TdlgPrintPreviewBase preview(OwnerWindow());
     TPrintReportLink link;
     link.Caption = windowTitle();
-    link.PageLayout = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-        QPageLayout::Millimeter);
+    link.PageLayout = QPageLayout(
+        QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     link.Paint = [image](QPainter &APainter, QPagedPaintDevice &ADevice) {
         const QRect page(0, 0, ADevice.width(), ADevice.height());
         const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -49,9 +50,21 @@ class TfrmTicketsEditCustomer : public TfrmBarManagerInputBase
 public:
     /// The tab an entity opens the editor on (the entity type codes of the change log).
     enum TStartEntity : int {
-        seNone = 0, seUserAction = 1, seWorkTime = 5, seSyncedEmail = 7, sePayment = 13, seDeposit = 32,
-        seInvoice = 33, seNote = 34, seTask = 39, seProject = 41, seProblem = 44, seProblemTrigger = 45,
-        seDocument = 56, seReferral = 58, seAssociate = 59
+        seNone = 0,
+        seUserAction = 1,
+        seWorkTime = 5,
+        seSyncedEmail = 7,
+        sePayment = 13,
+        seDeposit = 32,
+        seInvoice = 33,
+        seNote = 34,
+        seTask = 39,
+        seProject = 41,
+        seProblem = 44,
+        seProblemTrigger = 45,
+        seDocument = 56,
+        seReferral = 58,
+        seAssociate = 59
     };
 
     explicit TfrmTicketsEditCustomer(const TClientEditorContext &AContext, QWidget *AParent = nullptr);
@@ -104,6 +117,8 @@ public:
     QLabel *LoadingLabel() const { return lblLoading; }
     /// The editor control of a column ("CUSTOMER_NAME" …); none for columns without a text box.
     TTextEdit *TextBox(const QString &AColumn) const { return FTextBoxes.value(AColumn); }
+    /// The combo box of a text column chosen from suggestions (state, country, language).
+    TComboBoxEdit *TextCombo(const QString &AColumn) const { return FTextCombos.value(AColumn); }
     QComboBox *ReferralStatusBox() const { return cbxReferralStatus; }
     TTextEdit *ReferredOnBox() const { return dtReferralOn; }
     TTextEdit *AppliedOnBox() const { return dtReferralApplied; }
@@ -137,6 +152,9 @@ private:
     void CreateRibbon();
     void CreateDetailTab();
     void CreatePersonGroup(const QString &APrefix, const QString &ATitle);
+    /// A label with the chosen client and the button that picks one through the client picker hook.
+    QHBoxLayout *CreateClientChoice(QWidget *AParent, const QString &AName, const QString &AHint, QLabel *&ALabel,
+        QPushButton *&AButton, std::function<void(qint64)> AChoose);
     void CreateMemoTab();
     void CreateReferralsTab();
     void CreatePortalTab();
@@ -181,6 +199,7 @@ private:
     bool FReading = false;
 
     QHash<QString, TTextEdit *> FTextBoxes;
+    QHash<QString, TComboBoxEdit *> FTextCombos;
     QList<TTab> FTabs;
     QFrame *FInfoFrame = nullptr;
     QLabel *lblLoading = nullptr;

@@ -5,13 +5,13 @@
 
 #include "datacache/ClassEmailAddressSendPermissions.h"
 #include "datacache/ClassPersonSalutation.h"
+#include "gui/customfields/FrameCustomFields.h"
+#include "platform/widgets/Action.h"
+#include "platform/widgets/GridDataController.h"
+#include "records/clients/ClassDBC_CustomerAssociates.h"
 #include "records/customfields/ClassDBC_CustomFieldInstances.h"
 #include "records/customfields/ClassDBC_CustomFieldTemplates.h"
-#include "gui/customfields/FrameCustomFields.h"
-#include "records/clients/ClassDBC_CustomerAssociates.h"
 #include "screens/clients/ClientEditorAssociates.h"
-#include "platform/widgets/GridDataController.h"
-#include "platform/widgets/Action.h"
 #include "screens/clients/WebAddressOpener.h"
 #include "testsupport/PrintQt.h"
 
@@ -36,7 +36,8 @@ TEST_F(ClientEditorDb, AClientLoadsAfterTheWindowShowsItsTabsBuildWhenShownAndAS
     const qint64 templateID = FA->GetDBC<TDBC_CustomFieldTemplates>()->AddTemplateIfNotExists(
         QStringLiteral("Referral source"), 2, cftText, Variant(QStringLiteral("none")), QString());
     const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
-        {"CUSTOMER_TP_FIRST_NAME", Variant(QStringLiteral("John"))}, {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))},
+        {"CUSTOMER_TP_FIRST_NAME", Variant(QStringLiteral("John"))},
+        {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))},
         {"CUSTOMER_ADDRESS_LINE1", Variant(QStringLiteral("1 Main St"))}});
     FA->GetDBC<TDBC_CustomFieldInstances>()->WriteInstanceValue(
         enClients, id, templateID, Variant(QStringLiteral("Web")), nullptr);
@@ -46,7 +47,9 @@ TEST_F(ClientEditorDb, AClientLoadsAfterTheWindowShowsItsTabsBuildWhenShownAndAS
     EXPECT_FALSE(form.LoadingLabel()->isVisible());
     EXPECT_EQ(form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text(), QStringLiteral("Acme"));
     EXPECT_EQ(form.CustomerIDLabel()->text(), QString::number(id));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit ") + FA->GetDBC<TDBC_Customers>()->GetRecordIntf(id)->GetCustomerDescription(false, false));
+    EXPECT_EQ(form.windowTitle(),
+        QStringLiteral("Edit ")
+            + FA->GetDBC<TDBC_Customers>()->GetRecordIntf(id)->GetCustomerDescription(false, false));
     EXPECT_FALSE(form.SaveAction()->isEnabled());
 
     // The custom fields page is built when its tab is first shown.
@@ -130,8 +133,8 @@ TEST_F(ClientEditorDb, ValidationShowsTheFirstFailingCheckOnItsTabAndWritesNothi
                 f.SetReferredByID(id);
             },
             "Referrals", "Referring client must be another entity, not the referral itself."},
-        {"empty return type", [](TfrmTicketsEditCustomer &f) { Type(f.TextBox(QStringLiteral("CUSTOMER_RETURN_TYPE")), {}); },
-            "Detail",
+        {"empty return type",
+            [](TfrmTicketsEditCustomer &f) { Type(f.TextBox(QStringLiteral("CUSTOMER_RETURN_TYPE")), {}); }, "Detail",
             "Empty value of field \"Return type\" is not allowed. Please enter it manually or select a value from the "
             "list."},
         {"custom salutation without text",
@@ -152,7 +155,9 @@ TEST_F(ClientEditorDb, ValidationShowsTheFirstFailingCheckOnItsTabAndWritesNothi
             },
             "Referrals", "Please enter the date of the referral."},
         {"bad spouse birth date",
-            [](TfrmTicketsEditCustomer &f) { Type(f.TextBox(QStringLiteral("CUSTOMER_SP_BIRTH_DATE")), QStringLiteral("31/12/1970")); },
+            [](TfrmTicketsEditCustomer &f) {
+                Type(f.TextBox(QStringLiteral("CUSTOMER_SP_BIRTH_DATE")), QStringLiteral("31/12/1970"));
+            },
             "Detail", "Please enter the spouse birth date."},
         {"credit not a number",
             [&](TfrmTicketsEditCustomer &f) {
@@ -193,12 +198,14 @@ TEST_F(ClientEditorDb, AnotherWorkstationsChangeRefreshesTheOpenEditorAndWarnsOv
         row->NotifyDBC_Update(this, false);
     };
     writeOnB(QStringLiteral("Acme Two"));
-    ASSERT_TRUE(PollUntil(*FA, [&] { return form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text() == QStringLiteral("Acme Two"); }));
+    ASSERT_TRUE(PollUntil(
+        *FA, [&] { return form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text() == QStringLiteral("Acme Two"); }));
     EXPECT_FALSE(form.FormDBCMT()->ModifiedOutsideEditor()) << "no edits: refreshed silently";
 
     Type(QStringLiteral("CUSTOMER_CODE"), QStringLiteral("C-1"));
     writeOnB(QStringLiteral("Acme Three"));
-    ASSERT_TRUE(PollUntil(*FA, [&] { return form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text() == QStringLiteral("Acme Three"); }));
+    ASSERT_TRUE(PollUntil(
+        *FA, [&] { return form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text() == QStringLiteral("Acme Three"); }));
     EXPECT_TRUE(form.FormDBCMT()->ModifiedOutsideEditor()) << "the edits were replaced and the user told";
     EXPECT_TRUE(form.TextBox(QStringLiteral("CUSTOMER_CODE"))->text().isEmpty());
 }
@@ -325,12 +332,15 @@ private:
 
 TEST_F(ClientEditorDb, DetailCommandsOpenAddressesFollowEmailRulesAndCopyBlocks)
 {
-    const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
-        {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))}, {"CUSTOMER_URL", Variant(QStringLiteral("acme.com"))},
-        {"CUSTOMER_ADDRESS_LINE1", Variant(QStringLiteral("1 Main St"))},
-        {"CUSTOMER_ADDRESS_CITY", Variant(QStringLiteral("Springfield"))},
-        {"CUSTOMER_ADDRESS_STATE", Variant(QStringLiteral("IL"))}, {"CUSTOMER_ADDRESS_ZIP", Variant(QStringLiteral("62701"))},
-        {"CUSTOMER_TP_EMAIL", Variant(QStringLiteral("john@acme.com"))}, {"CUSTOMER_TP_EMAIL_LIST", Variant(qint32(0))}});
+    const qint64 id = NewClient(
+        {{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))},
+            {"CUSTOMER_URL", Variant(QStringLiteral("acme.com"))},
+            {"CUSTOMER_ADDRESS_LINE1", Variant(QStringLiteral("1 Main St"))},
+            {"CUSTOMER_ADDRESS_CITY", Variant(QStringLiteral("Springfield"))},
+            {"CUSTOMER_ADDRESS_STATE", Variant(QStringLiteral("IL"))},
+            {"CUSTOMER_ADDRESS_ZIP", Variant(QStringLiteral("62701"))},
+            {"CUSTOMER_TP_EMAIL", Variant(QStringLiteral("john@acme.com"))},
+            {"CUSTOMER_TP_EMAIL_LIST", Variant(qint32(0))}});
     TfrmTicketsEditCustomer &form = Open(id);
     ASSERT_TRUE(Loaded());
 
@@ -391,8 +401,9 @@ TEST_F(ClientEditorDb, ThePortalPasswordIsGeneratedMaskedSavedAndNeverLogged)
 
 TEST_F(ClientEditorDb, ADuplicateStartsAsAModifiedNewClientWithTheSourcesValues)
 {
-    const qint64 source = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
-        {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))}, {"CUSTOMER_QUICKBOOKS_LIST_ID", Variant(QStringLiteral("QB-1"))}});
+    const qint64 source = NewClient(
+        {{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}, {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))},
+            {"CUSTOMER_QUICKBOOKS_LIST_ID", Variant(QStringLiteral("QB-1"))}});
     FForm = std::make_unique<TfrmTicketsEditCustomer>(FContext);
     FForm->InitializeForm();
     FForm->DuplicateCustomer(source);
@@ -437,12 +448,15 @@ TEST_F(ClientEditorDb, TheAssociatesTabListsLiveOrDeletedAssociatesAndDeletesThe
     const auto cells = [frame](const char *ACaption) {
         QStringList values;
         for (int i = 0; i < frame->GetDataController()->RecordCount(); ++i)
-            values << frame->GetDataController()->GetValue(i, frame->Column(QLatin1String(ACaption))->ItemIndex).ToString();
+            values << frame->GetDataController()
+                          ->GetValue(i, frame->Column(QLatin1String(ACaption))->ItemIndex)
+                          .ToString();
         return values;
     };
     EXPECT_EQ(cells("Full Name"), QStringList {QStringLiteral("Lea Law")});
     EXPECT_EQ(cells("Send Emails?"), QStringList {QStringLiteral("Do not send any emails to this address")});
-    EXPECT_EQ(form.PageControl()->tabText(form.TabIndex(QStringLiteral("Associates"))), QStringLiteral("Associates (1)"));
+    EXPECT_EQ(
+        form.PageControl()->tabText(form.TabIndex(QStringLiteral("Associates"))), QStringLiteral("Associates (1)"));
 
     frame->SetShowDeleted(true);
     EXPECT_EQ(cells("Full Name"), QStringList {QStringLiteral("Old")});
@@ -461,10 +475,12 @@ TEST_F(ClientEditorDb, TheAssociatesTabListsLiveOrDeletedAssociatesAndDeletesThe
         QTest::mouseClick(frame->DeleteButton(), Qt::LeftButton);
         EXPECT_EQ(boxes.Boxes.size(), 1u);
     }
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT ASSOC_DELETED FROM TT_CUSTOMER_ASSOCIATES WHERE ASSOC_ID = %1").arg(lawyer)),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT ASSOC_DELETED FROM TT_CUSTOMER_ASSOCIATES WHERE ASSOC_ID = %1").arg(lawyer)),
         QStringList {QStringLiteral("1")});
     EXPECT_TRUE(cells("Full Name").isEmpty());
-    EXPECT_EQ(form.PageControl()->tabText(form.TabIndex(QStringLiteral("Associates"))), QStringLiteral("Associates (0)"));
+    EXPECT_EQ(
+        form.PageControl()->tabText(form.TabIndex(QStringLiteral("Associates"))), QStringLiteral("Associates (0)"));
 }
 
 } // namespace

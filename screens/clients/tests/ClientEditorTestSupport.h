@@ -5,6 +5,7 @@
 
 #include "gui/grids/tests/EditorTestSupport.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
+#include "platform/widgets/InputEditors.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"
 #include "records/customfields/CustomFieldsRegistration.h"
@@ -13,7 +14,6 @@
 #include "security/ClassDBC_UserActions.h"
 #include "security/ClassDBC_Users.h"
 #include "security/tests/UserActionTestSupport.h"
-#include "platform/widgets/InputEditors.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -35,13 +35,13 @@ protected:
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CreateTrackedTables({QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"),
-                                QStringLiteral("TT_CATEGORIES"), QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"),
-                                QStringLiteral("TT_EMAIL_TEMPLATES"), QStringLiteral("TT_USERS"),
-                                QStringLiteral("TT_COMPANIES"), QStringLiteral("TT_RETURN_TYPES"),
-                                QStringLiteral("TT_COMPANY_SETTINGS"), QStringLiteral("ORG_LINK_USER_USER"),
-                                QStringLiteral("ORG_LINK_CLIENT_USER"), QStringLiteral("CF_TEMPLATES"),
-                                QStringLiteral("CF_INSTANCES"), QStringLiteral("TT_CUSTOMER_ASSOCIATES")},
+        CreateTrackedTables(
+            {QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"),
+                QStringLiteral("TT_DOCS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EMAIL_TEMPLATES"),
+                QStringLiteral("TT_USERS"), QStringLiteral("TT_COMPANIES"), QStringLiteral("TT_RETURN_TYPES"),
+                QStringLiteral("TT_COMPANY_SETTINGS"), QStringLiteral("ORG_LINK_USER_USER"),
+                QStringLiteral("ORG_LINK_CLIENT_USER"), QStringLiteral("CF_TEMPLATES"), QStringLiteral("CF_INSTANCES"),
+                QStringLiteral("TT_CUSTOMER_ASSOCIATES")},
             TablesVersion());
         Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
                             "USER_LOGIN) VALUES (7, 'Jane', 1, 1, 0, 'jane')"));

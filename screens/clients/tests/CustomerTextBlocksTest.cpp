@@ -9,8 +9,8 @@ using namespace bcv;
 
 namespace {
 
-const TPersonNameParts kJohn {QStringLiteral("Mr."), QStringLiteral("John"), QStringLiteral("Smith"),
-    QStringLiteral("Jr.")};
+const TPersonNameParts kJohn {
+    QStringLiteral("Mr."), QStringLiteral("John"), QStringLiteral("Smith"), QStringLiteral("Jr.")};
 const TPersonNameParts kJane {QString(), QStringLiteral("Jane"), QStringLiteral("Smith"), QString()};
 const TPostalAddressParts kAddress {QStringLiteral(" 1 Main St "), QString(), QStringLiteral("Suite 4"),
     QStringLiteral(" Springfield "), QStringLiteral("IL"), QStringLiteral("62701 "), QStringLiteral("usa")};
