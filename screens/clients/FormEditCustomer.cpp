@@ -16,6 +16,7 @@
 #include "gui/VdcMainForm.h"
 #include "gui/customfields/FrameCustomFields.h"
 #include "gui/grids/ClassBarManagerInputFormDBCMT.h"
+#include "gui/grids/ClassBarMenuView_ActionList.h"
 #include "gui/grids/VdcDlgPrintPreviewBase.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "gui/inputs/ClassVDC_EntityType.h"
@@ -279,6 +280,8 @@ TfrmTicketsEditCustomer::TfrmTicketsEditCustomer(const TClientEditorContext &ACo
     resize(1000, 860);
 
     FCustomer = FContext.Factory->GetDBC<TDBC_Customers>()->CreateDatabaseRecord();
+    FFilters.SetOwnerUAC([this] { FireUpdateAllControls(); });
+    FFilters.SetOwnerReady([this] { return IsFormReady(); });
     f_CustomerID = TBarMenuFilterView_ID::AddHidden(&FFilters);
     f_CustomerID->SetFilterValue(0, TBarMenuFilterView::fceNo);
 
@@ -337,6 +340,7 @@ TfrmTicketsEditCustomer::TfrmTicketsEditCustomer(const TClientEditorContext &ACo
 TfrmTicketsEditCustomer::~TfrmTicketsEditCustomer()
 {
     FormDBCMT()->Unsubscribe();
+    v_CustomerStatus->WaitForWrites();
     FFilters.AbortAndWaitForControls();
 }
 
@@ -380,6 +384,24 @@ void TfrmTicketsEditCustomer::CreateRibbon()
     const auto saved = [this, loaded] { return loaded() && GetCustomerID() != 0; };
 
     TBar *status = addBar(QStringLiteral("Client Status"), QStringLiteral("barClientStatus"));
+    auto *statusMenu = new TBarSubItem(BarManager());
+    statusMenu->setObjectName(QStringLiteral("barsiCustomerStatus"));
+    statusMenu->SetCaption(QStringLiteral("Status"));
+    status->ItemLinks().Add(statusMenu);
+    TRecordStatusContext statusContext;
+    statusContext.Factory = FContext.Factory;
+    statusContext.SessionMutex = FContext.SessionMutex;
+    statusContext.Broadcaster = this;
+    v_CustomerStatus = TBarMenuView_CustomerStatus::Link(&FFilters, statusMenu, &ActionManager(), statusContext);
+    TBarMenuView_CustomerStatus::SetOnStatusChange(v_CustomerStatus, [this](TCustomerStatus AStatus) {
+        // The row was written by the status command; the editor's copy follows so that a later save
+        // keeps it.
+        FCustomer->SetDeletedValue(AStatus == csDeleted);
+        if (FCustomer->HasField(QStringLiteral("CUSTOMER_ACTIVE")))
+            FCustomer->SetValueByName(QStringLiteral("CUSTOMER_ACTIVE"), Variant(AStatus == csActive));
+        FireUpdateAllControls();
+    });
+    v_CustomerStatus->Build();
     actCustomerIsProspect = command(
         QStringLiteral("Is Prospect"), QStringLiteral("CustomerIsProspect"), status->ItemLinks(), true, saved, [this] {
             FIsProspect = actCustomerIsProspect->isChecked();
@@ -896,6 +918,7 @@ void TfrmTicketsEditCustomer::ReadFromLinkedObjects(bool ATriggerEvents)
             type->setCurrentIndex(salutation);
         }
         SetMasterCustomerID(number("PRIMARY_CUSTOMER_ID"));
+        ShowCustomerStatus();
 
         // The referral: a stored status outside 0..3 raises here and the load stops.
         const TReferralStatus status = TReferralStatusHelper::FromInt(number("REFERRAL_STATUS"));
@@ -1266,6 +1289,17 @@ void TfrmTicketsEditCustomer::AssignCustomerID(qint64 AID)
         FCustomFields->Reload();
     if (FAssociates)
         FAssociates->SetCustomerID(AID);
+    ShowCustomerStatus();
+}
+
+void TfrmTicketsEditCustomer::ShowCustomerStatus()
+{
+    const qint64 id = GetCustomerID();
+    v_CustomerStatus->SetRecordID(id);
+    if (id == 0)
+        v_CustomerStatus->Disable();
+    else
+        v_CustomerStatus->ShowStatus(CustomerRecord()->GetCustomerStatus());
 }
 
 // ---- Detail helpers ---------------------------------------------------------------------------------

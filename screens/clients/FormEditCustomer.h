@@ -24,6 +24,7 @@ class QTabWidget;
 namespace bcv {
 
 class TAction;
+class TBarMenuView_RecordStatus;
 class TBarMenuFilterView_ID;
 class TCheckBox;
 class TCheckComboBox;
@@ -130,6 +131,7 @@ public:
     QPushButton *OpenURLButton() const { return btnOpenCustomerURL; }
     QLabel *CustomerIDLabel() const { return lblCustomerID; }
     TAction *IsProspectAction() const { return actCustomerIsProspect; }
+    TBarMenuView_RecordStatus *StatusMenu() const { return v_CustomerStatus; }
     TAction *CopyAddressAction() const { return actCopyAddress; }
     TAction *CopyFolderLabelAction() const { return actCopyFolderLabel; }
     TfraCustomFields *CustomFieldsFrame() const { return FCustomFields; }
@@ -173,6 +175,8 @@ private:
     /// The referral credit question and bookkeeping; false when the user stopped the save.
     bool ApplyReferralCredit(TReferralStatus ANewStatus, Currency ACredit);
     void AbandonSaving();
+    /// The status menu for the client shown (disabled without an id).
+    void ShowCustomerStatus();
     TPersonNameParts PersonName(const QString &APrefix) const;
     TPostalAddressParts PostalAddress() const;
     QString BoxText(const QString &AColumn) const;
@@ -233,6 +237,7 @@ private:
     TfraCustomFields *FCustomFields = nullptr;
     TfraClientEditorAssociates *FAssociates = nullptr;
 
+    TBarMenuView_RecordStatus *v_CustomerStatus = nullptr;
     TAction *actCustomerIsProspect = nullptr;
     TAction *actCopyAddress = nullptr;
     TAction *actCopyTaxpayer = nullptr;

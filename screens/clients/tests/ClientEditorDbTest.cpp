@@ -5,7 +5,9 @@
 
 #include "datacache/ClassEmailAddressSendPermissions.h"
 #include "datacache/ClassPersonSalutation.h"
+#include "gui/VdcActionView.h"
 #include "gui/customfields/FrameCustomFields.h"
+#include "gui/grids/ClassBarMenuView_ActionList.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/clients/ClassDBC_CustomerAssociates.h"
@@ -183,6 +185,28 @@ TEST_F(ClientEditorDb, ValidationShowsTheFirstFailingCheckOnItsTabAndWritesNothi
         EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_CODE")), QStringLiteral("NULL"));
     }
     EXPECT_TRUE(Actions().isEmpty());
+}
+
+TEST_F(ClientEditorDb, TheStatusMenuWritesTheClientsStateWhichTheSaveLeavesAlone)
+{
+    const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
+        {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))}});
+    TfrmTicketsEditCustomer &form = Open(id);
+    ASSERT_TRUE(Loaded());
+    TBarMenuView_RecordStatus *status = form.StatusMenu();
+    EXPECT_EQ(status->RecordID(), id);
+    EXPECT_EQ(status->StatusCode(), qint32(csActive));
+    TMessageBoxRecorder boxes({1});
+    ASSERT_TRUE(status->Command(1)->Action()->isEnabled());
+    status->Command(1)->Action()->Execute();
+    status->WaitForWrites();
+    EXPECT_TRUE(
+        RunEventLoopUntil([&] { return Column(id, QStringLiteral("CUSTOMER_ACTIVE")) == QStringLiteral("0"); }));
+
+    Type(QStringLiteral("CUSTOMER_CODE"), QStringLiteral("A-7"));
+    ASSERT_TRUE(form.SaveCustomer(false));
+    EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_CODE")), QStringLiteral("A-7"));
+    EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_ACTIVE")), QStringLiteral("0"));
 }
 
 TEST_F(ClientEditorDb, AnotherWorkstationsChangeRefreshesTheOpenEditorAndWarnsOverEdits)
