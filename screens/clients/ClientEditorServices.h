@@ -7,6 +7,7 @@
 #include "foundation/core/DateTime.h"
 #include "sql/session/SessionServices.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -72,10 +73,10 @@ struct TClientEditorHooks {
     std::function<void(qint64 ACustomerID, qint64 AOfficeID)> SendPasswordReminder;
     /// The outgoing mail server of the connection; empty when none is set up.
     std::function<QString()> OutgoingMailServer;
-    /// Builds the content of a list tab ("History", "Tasks", "Notes" …) filtered to the editor's client;
-    /// none hides the tab. Called once, when the tab is first shown.
-    std::function<QWidget *(const QString &ATabName, TBarMenuFilterView_ID *ACustomerFilter, QWidget *AParent)>
-        CreateListTab;
+    /// The content of a list tab filtered to the editor's client, by tab name ("History", "Tasks",
+    /// "Notes" …); a tab without an entry is not shown. Called once, when the tab is first shown.
+    using TListTabCreator = std::function<QWidget *(TBarMenuFilterView_ID *ACustomerFilter, QWidget *AParent)>;
+    QHash<QString, TListTabCreator> ListTabs;
     /// The billing of referral credits; none: credits are not billed (the client's links are still kept).
     std::shared_ptr<IReferralCreditBilling> ReferralCreditBilling;
 };

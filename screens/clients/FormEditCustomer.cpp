@@ -310,7 +310,7 @@ TfrmTicketsEditCustomer::TfrmTicketsEditCustomer(const TClientEditorContext &ACo
         else if (tab == QLatin1String("Client Portal"))
             CreatePortalTab();
         else if (tab == QLatin1String("Custom Fields") || tab == QLatin1String("Associates")
-            || ClientEditorHooks().CreateListTab)
+            || ClientEditorHooks().ListTabs.contains(tab))
             AddTab(tab, new QWidget(pcCustomer));
     }
     connect(pcCustomer, &QTabWidget::currentChanged, this, [this](int AIndex) { BuildTabContent(AIndex); });
@@ -809,8 +809,8 @@ void TfrmTicketsEditCustomer::BuildTabContent(int AIndex)
             });
             layout->addWidget(FAssociates);
             FAssociates->SetCustomerID(GetCustomerID());
-        } else if (ClientEditorHooks().CreateListTab) {
-            if (QWidget *content = ClientEditorHooks().CreateListTab(tab.Name, f_CustomerID, page))
+        } else if (const auto create = ClientEditorHooks().ListTabs.value(tab.Name)) {
+            if (QWidget *content = create(f_CustomerID, page))
                 layout->addWidget(content);
         }
         return;

@@ -113,6 +113,36 @@ TEST_F(ClientEditorDb, ANewClientSavesWithNullsForEmptyBoxesAndGetsItsIdAndTabs)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("(%1) Bright Ltd\n1120S").arg(id));
 }
 
+TEST_F(ClientEditorDb, ANewReferralOpensOnItsTabAndListTabsOfOtherScreensAreBuiltWhenShown)
+{
+    const qint64 referrer = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Referrer"))}});
+    int built = 0;
+    ClientEditorHooks().ListTabs.insert(QStringLiteral("Notes"), [&](TBarMenuFilterView_ID *AFilter, QWidget *AParent) {
+        ++built;
+        EXPECT_EQ(AFilter, FForm->CustomerFilter());
+        return new QLabel(QStringLiteral("notes"), AParent);
+    });
+    ClientEditorContext() = FContext;
+    FForm.reset(ShowFormCreateReferral(referrer));
+    ClientEditorContext() = {};
+    FForm->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(FForm->PageControl()->currentIndex(), FForm->TabIndex(QStringLiteral("Referrals")));
+    EXPECT_EQ(FForm->ReferralStatusBox()->currentIndex(), int(rsPending));
+    EXPECT_EQ(FForm->ReferredByID(), referrer);
+    EXPECT_EQ(FForm->ReferredOnBox()->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_FALSE(FForm->AppliedOnBox()->isEnabled());
+
+    ASSERT_GE(FForm->TabIndex(QStringLiteral("Notes")), 0);
+    EXPECT_LT(FForm->TabIndex(QStringLiteral("Tasks")), 0) << "no screen gives the tasks list";
+    EXPECT_EQ(built, 0);
+    FForm->PageControl()->setCurrentIndex(FForm->TabIndex(QStringLiteral("Notes")));
+    FForm->PageControl()->setCurrentIndex(0);
+    FForm->PageControl()->setCurrentIndex(FForm->TabIndex(QStringLiteral("Notes")));
+    EXPECT_EQ(built, 1);
+    ClientEditorHooks().ListTabs.clear();
+}
+
 TEST_F(ClientEditorDb, ValidationShowsTheFirstFailingCheckOnItsTabAndWritesNothing)
 {
     const qint64 other = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Other"))}});
