@@ -610,7 +610,7 @@ void TfrmTicketsEditCustomer::CreateDetailTab()
     cbxOffice->setObjectName(QStringLiteral("cbxOffice"));
     forms[1]->addRow(QStringLiteral("Serviced by office:"), cbxOffice);
     v_Office = TInputControlData_Office::Link(this, &InputControlManager(), cbxOffice, ctSelectControl, QString());
-    v_Office->Link([this] { return FOfficeID; },
+    v_Office->Link([record] { return static_cast<TDBC_CustomerRecord *>(record)->GetCustomerOfficeID(); },
         [this, record](qint64 AID) {
             FOfficeID = AID;
             static_cast<TDBC_CustomerRecord *>(record)->SetCustomerOfficeID(AID);
@@ -897,7 +897,6 @@ void TfrmTicketsEditCustomer::ReadFromLinkedObjects(bool ATriggerEvents)
             return record.HasField(QLatin1String(AColumn)) ? record.GetIdOrZeroByName(QLatin1String(AColumn)) : 0;
         };
         FOfficeID = number("CUSTOMER_SERVICED_BY_OFFICE_ID");
-        v_Office->SetID(FOfficeID, false);
         FIsProspect = record.GetBoolOrFalseByName(QStringLiteral("CUSTOMER_PROSPECT"));
         actCustomerIsProspect->setChecked(FIsProspect);
         chkMailList->setChecked(record.GetBoolOrFalseByName(QStringLiteral("CUSTOMER_MAIL_LIST")));
@@ -1116,7 +1115,6 @@ void TfrmTicketsEditCustomer::WriteToLinkedObjects()
     }
     record.SetValueByName(QStringLiteral("CUSTOMER_PROSPECT"), Variant(FIsProspect));
     setId("PRIMARY_CUSTOMER_ID", FMasterCustomerID);
-    static_cast<TDBC_CustomerRecord &>(record).SetCustomerOfficeID(FOfficeID);
 }
 
 bool TfrmTicketsEditCustomer::Save()
