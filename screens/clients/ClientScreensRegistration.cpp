@@ -8,6 +8,7 @@
 #include "screens/clients/FormEditNoteModal.h"
 #include "screens/clients/FormSelectCustomers.h"
 #include "screens/clients/FormViewCustomers.h"
+#include "screens/clients/FormEditCustomer.h"
 
 namespace bcv {
 
@@ -19,6 +20,9 @@ void RegisterClientScreens()
     TVdcMainForm::RegisterStandardFormBehavior<TfrmSelectCustomers>(
         [](QWidget *AForm) { TVdcMainForm::SetStandardFormSize(AForm); });
     MainWindowOpenHooks()[QStringLiteral("aCustomersViewCustomers")] = [] { ShowFormViewCustomers(); };
+    // The client editor over the client table: the main window's new-client command and client links.
+    MainWindowOpenHooks().insert(QStringLiteral("aCustomersCreateCustomer"), [] { ShowFormTicketsCreateCustomer(); });
+    CommandLineOpenHooks().OpenClient = [](qint64 AID) { ShowFormTicketsEditCustomer(AID); };
 }
 
 } // namespace bcv
