@@ -168,7 +168,6 @@ TfrmEditProblem::TfrmEditProblem(qint64 AProblemID, QWidget *AParent) : TfrmBarM
         [problem] { return problem->GetProblemSolution(); },
         [problem](const TExtRichText &ASolution) { problem->SetProblemSolution(ASolution); });
     v_fraDetailInstructions->SetContentName(QStringLiteral("Default problem instructions"));
-    v_fraDetailInstructions->SetOnChange(TReferenceToProcedure([this] { SolutionChanged(); }));
     FGridViewFrameManager->Add(tsSummary).SetAlwaysVisible();
     FGridViewFrameManager->Add(tsEdit).SetAlwaysVisible();
 
@@ -285,16 +284,6 @@ TDBC_ProblemRecord *TfrmEditProblem::ProblemRecord() const
 bool TfrmEditProblem::IsPending() const
 {
     return !ProblemRecord()->GetIsSolved();
-}
-
-void TfrmEditProblem::SolutionChanged()
-{
-    if (!IsInitialized() || IsLoading())
-        return;
-    if (IsFormModified())
-        FireUpdateAllControls();
-    else
-        SetFormModified(true);
 }
 
 void TfrmEditProblem::SetActiveControl()

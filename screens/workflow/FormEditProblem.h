@@ -76,7 +76,6 @@ private:
     void Reassign();
     void BuildDetailInfoPanel(TInfoPanel *AInfoPanel);
     void SummaryBuilt(bool AIsEmpty);
-    void SolutionChanged();
 
     std::unique_ptr<TDBC_Record> FProblemRecord;
     std::unique_ptr<TDBC_Record> FProblemTemplateRecord;

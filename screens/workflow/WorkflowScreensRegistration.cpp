@@ -2,6 +2,7 @@
 
 #include "screens/workflow/ClassVDC_ProblemID.h"
 #include "screens/workflow/FormEditProblem.h"
+#include "screens/workflow/FormEditProblemTemplate.h"
 
 namespace bcv {
 
@@ -9,6 +10,7 @@ void RegisterWorkflowScreens()
 {
     RegisterProblemIDFilterView();
     RegisterEditProblemBehavior();
+    RegisterEditProblemTemplateBehavior();
 }
 
 } // namespace bcv
