@@ -47,8 +47,9 @@ void AddProblemRecordSummaryReport(TSummaryReport &ASummaryReport, TDBC_ProblemR
         })
         .AddName(QStringLiteral("Created on:"))
         .AddValue([problem]() -> QString {
-            return problem->GetProblemID() == 0 ? QString()
-                                                : DateToYmdText(false, problem->GetCreationTimeStampLocal());
+            // A row without its time stamp shows no date rather than the zero date.
+            const TDateTime created = problem->GetProblemID() == 0 ? 0 : problem->GetCreationTimeStampLocal();
+            return created == 0 ? QString() : DateToYmdText(false, created);
         })
         .AddName(QStringLiteral("Notified on:"))
         .AddValue([problem]() -> QString {

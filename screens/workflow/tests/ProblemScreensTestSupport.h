@@ -7,6 +7,7 @@
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
+#include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/inputs/FilterViewRegistration.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
 #include "records/notes/NotesAndProblemsServices.h"
@@ -98,11 +99,15 @@ protected:
         context.SessionMutex = [this] { return Session(); };
         InstallProblemScreens(context);
         SetPermissionFacts(FFacts);
+        TGridViewColumnValueContext values;
+        values.Factory = FA;
+        SetGridViewColumnValueContext(values);
     }
     void TearDown() override
     {
         InstallProblemScreens({});
         SetPermissionFacts(nullptr);
+        SetGridViewColumnValueContext({});
         TBarMenuFilterViewClassFactory::Clear();
         SetValueDescriptorFactory(nullptr);
         RecordsDatabase::TearDown();
@@ -118,14 +123,15 @@ protected:
         RecordsDatabase::WaitForWrites();
     }
 
-    /// A pending problem of the template on the task, for client 0, owned by user 7.
-    qint64 NewProblem(qint64 ATemplateID, qint64 ATaskID, const QString &ASolution = QStringLiteral("Call the client"))
+    /// A pending problem of the template on the task and client, owned by user 7.
+    qint64 NewProblem(qint64 ATemplateID, qint64 ATaskID, const QString &ASolution = QStringLiteral("Call the client"),
+        qint64 ACustomerID = 0)
     {
         TWF_WriteFrame frame {Session(), this, nullptr, nullptr};
         TExtRichText solution;
         solution.PlainText = ASolution;
-        std::unique_ptr<TDBC_ProblemRecord> problem
-            = TDBC_ProblemRecord::CreateNewProblem(FA, ATemplateID, 0, ATaskID, 7, 0, solution, oamManual, frame);
+        std::unique_ptr<TDBC_ProblemRecord> problem = TDBC_ProblemRecord::CreateNewProblem(
+            FA, ATemplateID, ACustomerID, ATaskID, 7, 0, solution, oamManual, frame);
         WaitForWrites();
         return problem->GetProblemID();
     }
