@@ -1,8 +1,8 @@
 // A database with problems for the problem screens: category 1 "Tax returns", staff template 10
 // "Missing W-2" and client template 11 "Unsigned form" (category 1), open project 30 with open task 40,
-// closed project 31 with open task 41, task 42 without project, users 7 (Jane, the session) and 8 (Ken);
-// pending problem 90 of template 11 on task 40, stored before the workstations connect.
-// Both workstations are connected; the problem screens are installed on workstation A.
+// closed project 31 with open task 41 (both tasks of client 5 "Acme"), task 42 without project, users 7 (Jane, the
+// session) and 8 (Ken); pending problem 90 of template 11 on task 40, stored before the workstations connect. Both
+// workstations are connected; the problem screens are installed on workstation A.
 #pragma once
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
@@ -10,6 +10,7 @@
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/inputs/FilterViewRegistration.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
+#include "records/clients/ClassDBC_Customers.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/problems/ClassDBC_ProblemCategories.h"
 #include "records/problems/ClassDBC_ProblemTemplates.h"
@@ -53,13 +54,14 @@ protected:
         RegisterNoteAndProblemRecords();
         RegisterWorkflowRecords();
         TDBC_Factory::RegisterClass<TDBC_Users>();
+        TDBC_Factory::RegisterClass<TDBC_Customers>();
     }
     QStringList Tables() const override
     {
         return {QStringLiteral("TT_EXCEPTION_CATEGORIES"), QStringLiteral("TT_EXCEPTION_TYPES"),
             QStringLiteral("TT_EXCEPTIONS"), QStringLiteral("TT_INTERRUPTS"), QStringLiteral("TT_TASKS"),
             QStringLiteral("TT_TICKETS"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_TICKET_TYPES"),
-            QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_USERS")};
+            QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS")};
     }
     void PrepareTables() override
     {
@@ -79,8 +81,10 @@ protected:
         Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_TYPE_ID, TICKET_YEAR, TICKET_CLOSED, "
                             "TICKET_DELETED) VALUES (30, 1, 2024, 0, 0), (31, 1, 2023, 1, 0)"));
         Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TASK_TYPE_ID, CUSTOMER_ID, TASK_OWNER, "
-                            "TASK_COMPLETED) VALUES (40, 30, 5, NULL, 7, 0), (41, 31, 5, NULL, 7, 0), "
+                            "TASK_COMPLETED) VALUES (40, 30, 5, 5, 7, 0), (41, 31, 5, 5, 7, 0), "
                             "(42, NULL, 0, NULL, 8, 0)"));
+        Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, CUSTOMER_NAME, CUSTOMER_DELETED) VALUES "
+                            "(5, 'Acme', 0)"));
         // Written before the workstations connect, so that a change of it is the first they poll.
         Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (EX_ID, EX_TYPE, TASK_ID, OWNER_ID, EX_CLEARED, EX_INFO) VALUES "
                             "(90, 11, 40, 7, 0, 'Call the client')"));
