@@ -141,6 +141,36 @@ TEST_F(EditProblem, APendingProblemIsEditedSolvedReopenedAndReassignedWithItsAud
     EXPECT_EQ(ActionTypes(), QStringList({"207:" + n, "209:" + n, "206:" + n, "208:" + n, "210:" + n}));
 }
 
+TEST_F(EditProblem, RecreatingAClientProblemOfAClientOpensItsNotificationAndAnotherOwnerIsRefusedReassigning)
+{
+    TfrmEditProblem &form = Open(91);
+    EXPECT_EQ(Enabled(), QStringLiteral("01000"));
+    QStringList mails;
+    TProblemScreensContext context = ProblemScreensContext();
+    context.Hooks.EditProblemEmail = [&](const QString &ATemplateName, const TExtRichText &ASolution, qint64 AProblemID,
+                                         qint64 ACustomerID) {
+        mails << QStringLiteral("%1|%2|%3|%4").arg(ATemplateName, ASolution.PlainText).arg(AProblemID).arg(ACustomerID);
+    };
+    InstallProblemScreens(context);
+    form.RecreateAction()->FireExecuteEvent();
+    ASSERT_TRUE(WaitForSolved(false));
+    EXPECT_EQ(mails, QStringList({QStringLiteral("Unsigned form|Sign the form|91|5")}));
+
+    // Owned by Ken now, the problem is not Jane's to reassign: the rule's reason is shown.
+    Exec(QStringLiteral("UPDATE TT_EXCEPTIONS SET OWNER_ID = 8 WHERE EX_ID = 91"));
+    ASSERT_TRUE(PollUntil(*FA, [&] { return form.ProblemRecord()->GetProblemOwnerID() == 8; }));
+    SetSelectUserRoutine([](QWidget *, const QString &, qint64 &) -> bool {
+        ADD_FAILURE() << "the picker opened";
+        return false;
+    });
+    TMessageBoxRecorder boxes;
+    form.UpdateAllControls();
+    form.ReassignAction()->FireExecuteEvent();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(boxes.Boxes[0].Question.contains(QStringLiteral("You are not the owner or manager of this problem")))
+        << boxes.Boxes[0].Question.toStdString();
+}
+
 TEST_F(EditProblem, AnEmptySolutionIsRefusedAndAStaffTemplateUsesTheStaffCaption)
 {
     TfrmEditProblem &form = Open(NewProblem(10, 42));
@@ -183,7 +213,7 @@ TEST_F(EditProblem, AProblemFromAnEmailIsCreatedWithTheMessageAsItsSolution)
     WaitForWrites();
     const QStringList stored = QueryColumn(QStringLiteral(
         "SELECT CONCAT_WS('|', EX_ID, EX_TYPE, OWNER_ID, COALESCE(CUSTOMER_ID, 'null'), TASK_ID, EX_INFO, "
-        "EX_INFO_RTF IS NOT NULL) FROM TT_EXCEPTIONS WHERE EX_ID <> 90"));
+        "EX_INFO_RTF IS NOT NULL) FROM TT_EXCEPTIONS WHERE EX_ID NOT IN (90, 91)"));
     ASSERT_EQ(stored.size(), 1);
     const qint64 id = stored.first().section(QLatin1Char('|'), 0, 0).toLongLong();
     EXPECT_EQ(stored.first().section(QLatin1Char('|'), 1), QStringLiteral("10|8|null|40|Please send the W-2 form.|1"));

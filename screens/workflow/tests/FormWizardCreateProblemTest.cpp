@@ -2,10 +2,15 @@
 // templates with an edited solution, the review and the problems written, and the pages' rules.
 #include "screens/workflow/FormWizardCreateProblem.h"
 #include "gui/FrameRichTextEditor.h"
+#include "gui/SummaryReport.h"
 #include "gui/grids/tests/EditorTestSupport.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
+#include "gui/inputs/RichViewFrameView.h"
+#include "platform/widgets/BarManager.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/InputEditors.h"
+#include "screens/workflow/ClassVDC_SolveProblem.h"
+#include "screens/workflow/FormEditProblem.h"
 #include "screens/workflow/FrameProblemTemplates.h"
 #include "screens/workflow/tests/ProblemScreensTestSupport.h"
 #include "testsupport/PrintQt.h"
@@ -14,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace bcv;
 using namespace bcv::test;
@@ -91,6 +97,24 @@ protected:
             [&] { return FWizard->ProblemTemplatesGrid()->GetDataController()->RecordCount() == ACount; }, 15000);
     }
     QString SolutionText() const { return FWizard->SolutionEditor()->GetRichText().PlainText; }
+    /// Drives a run for client 5, task 40 and the template with its default solution; the new problem's ID.
+    qint64 CreateThroughWizard(qint64 ATemplateID)
+    {
+        TfrmWizardCreateProblem &wizard = Start(0);
+        EXPECT_TRUE(wizard.CustomersGrid()->SetFocusedRecordID(5));
+        Next();
+        EXPECT_TRUE(RunEventLoopUntil([&] { return wizard.TasksGrid()->SetFocusedRecordID(40); }, 15000));
+        Next();
+        EXPECT_TRUE(TemplatesLoaded(2));
+        wizard.ProblemTemplatesGrid()->AddCheckedID(ATemplateID);
+        for (int page = TfrmWizardCreateProblem::tsProblemTemplates; page < TfrmWizardCreateProblem::tsFinish; ++page)
+            Next();
+        WaitForWrites();
+        EXPECT_EQ(wizard.CurrentPage(), TfrmWizardCreateProblem::tsFinish);
+        wizard.btnBaseNextClick(); // OK closes the wizard
+        const QStringList ids = QueryColumn(QStringLiteral("SELECT MAX(EX_ID) FROM TT_EXCEPTIONS"));
+        return ids.isEmpty() ? 0 : ids.first().toLongLong();
+    }
 
     QPointer<TfrmWizardCreateProblem> FWizard;
     TProblemWizardResult FResult;
@@ -141,7 +165,7 @@ TEST_F(CreateProblemWizard, AClientsTaskGetsOneProblemPerTemplateWithTheEditedSo
         EXPECT_TRUE(boxes.Boxes[0].Question.startsWith(QStringLiteral("You have changed one of problem solutions.")));
         EXPECT_EQ(wizard.CurrentPage(), TfrmWizardCreateProblem::tsTotal);
     }
-    EXPECT_TRUE(QueryColumn(QStringLiteral("SELECT EX_ID FROM TT_EXCEPTIONS WHERE EX_ID <> 90")).isEmpty())
+    EXPECT_TRUE(QueryColumn(QStringLiteral("SELECT EX_ID FROM TT_EXCEPTIONS WHERE EX_ID NOT IN (90, 91)")).isEmpty())
         << "nothing is written before the review's Next";
 
     Next();
@@ -150,7 +174,7 @@ TEST_F(CreateProblemWizard, AClientsTaskGetsOneProblemPerTemplateWithTheEditedSo
     EXPECT_EQ(Buttons(), QStringLiteral("010")) << "no way back once written";
     const QStringList stored = QueryColumn(QStringLiteral(
         "SELECT CONCAT_WS('|', EX_ID, EX_TYPE, CUSTOMER_ID, TASK_ID, OWNER_ID, EX_CLEARED, EX_INFO) FROM "
-        "TT_EXCEPTIONS WHERE EX_ID <> 90 ORDER BY EX_ID"));
+        "TT_EXCEPTIONS WHERE EX_ID NOT IN (90, 91) ORDER BY EX_ID"));
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[0].section(QLatin1Char('|'), 1), QStringLiteral("10|5|40|7|0|Ask the client for the W-2"));
     EXPECT_EQ(stored[1].section(QLatin1Char('|'), 1), QStringLiteral("11|5|40|7|0|Sign the form"));
@@ -174,6 +198,62 @@ TEST_F(CreateProblemWizard, WithoutAClientOnlyStaffTemplatesAreOfferedAndBackRel
     EXPECT_TRUE(RunEventLoopUntil([&] { return wizard.TasksGrid()->GetRecordIndexByID(42) == 0; }, 15000));
 
     EXPECT_THROW(wizard.Start(4), Exception);
+}
+
+TEST_F(CreateProblemWizard, AWizardProblemIsEditedSolvedFromTheTasksMenuAndSummarisedAsSolved)
+{
+    const qint64 id = CreateThroughWizard(11);
+    ASSERT_GT(id, 91);
+    EXPECT_TRUE(FWizard.isNull() || !FWizard->isVisible()) << "OK closes the wizard";
+
+    // Edited in the editor.
+    auto editor = std::make_unique<TfrmEditProblem>(id);
+    editor->InitializeForm();
+    editor->Load();
+    editor->show();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return editor->IsFormLoaded() && !editor->IsLoading(); }, 15000));
+    TExtRichText solution;
+    solution.PlainText = QStringLiteral("Sign and return the form");
+    editor->SolutionView()->SetRichText(solution, true);
+    ASSERT_TRUE(editor->Save());
+    WaitForWrites();
+    EXPECT_EQ(StoredProblem(id), QStringLiteral("0|7|Sign and return the form"));
+
+    // Solved from the task's menu.
+    TBarMenuFilterManager filters;
+    TBarManager bars;
+    auto *task = TBarMenuFilterView_ID::AddHidden(&filters);
+    task->SetFilterValue(40, TBarMenuFilterView::fceNo);
+    TBarMenuView_SolveProblemByTask *menu
+        = TBarMenuView_SolveProblemByTask::Link(&filters, new TBarSubItem(&bars), task);
+    menu->MenuBarSubItem()->Popup();
+    TBarItem *item = nullptr;
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] {
+            const TBarItemLinks &links = menu->MenuBarSubItem()->ItemLinks();
+            for (int i = 0; i < links.Count(); ++i)
+                if (links.Item(i)->Tag() == id)
+                    item = links.Item(i);
+            return item != nullptr;
+        },
+        15000));
+    {
+        TMessageBoxRecorder boxes({1});
+        item->Click();
+        WaitForWrites();
+    }
+    filters.AbortAndWaitForControls();
+    EXPECT_EQ(StoredProblem(id).left(2), QStringLiteral("1|"));
+    const QString n = QString::number(id);
+    EXPECT_EQ(ActionTypes(), QStringList({"207:" + n, "209:" + n, "206:" + n}));
+
+    // The editor's summary follows the change and shows the problem solved.
+    ASSERT_TRUE(PollUntil(*FA, [&] { return editor->ProblemRecord()->GetIsSolved(); }));
+    editor->UpdateAllControls();
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return editor->SummaryViewer()->toPlainText().contains(QStringLiteral("Solved")); }, 15000))
+        << editor->SummaryViewer()->toPlainText().toStdString();
+    EXPECT_TRUE(editor->SummaryViewer()->toPlainText().contains(QStringLiteral("Sign and return the form")));
 }
 
 } // namespace

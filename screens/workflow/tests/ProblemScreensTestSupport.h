@@ -88,6 +88,8 @@ protected:
         // Written before the workstations connect, so that a change of it is the first they poll.
         Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (EX_ID, EX_TYPE, TASK_ID, OWNER_ID, EX_CLEARED, EX_INFO) VALUES "
                             "(90, 11, 40, 7, 0, 'Call the client')"));
+        Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (EX_ID, EX_TYPE, TASK_ID, CUSTOMER_ID, OWNER_ID, EX_CLEARED, "
+                            "EX_INFO) VALUES (91, 11, 40, 5, 7, 1, 'Sign the form')"));
     }
     void SetUp() override
     {
