@@ -47,12 +47,8 @@ namespace {
 
 constexpr int kHelpContext = 505;
 constexpr int kCreateAlertIcon = 103;
-constexpr int kCaptionLength = 40;
 constexpr int kEditIcon = 197;
 constexpr int kCreateIcon = 135;
-
-const QString StaffCaption = QStringLiteral("Instructions to your staff how to solve the problem:");
-const QString ClientCaption = QStringLiteral("Instructions to your client how to solve the problem:");
 
 struct TActionInfo {
     const char *Caption, *Name, *Active, *Passive, *Plural, *Single;
@@ -78,14 +74,6 @@ void SetIdOrNull(TDBC_Record &ARecord, const QString &AFieldName, qint64 AID)
     ARecord.SetValueByName(AFieldName, AID == 0 ? Variant::Null() : Variant(AID));
 }
 
-TDBC_Factory &Factory()
-{
-    TDBC_Factory *factory = ProblemScreensContext().Factory;
-    if (!factory)
-        throw Exception(QStringLiteral("The problem screens are not installed."));
-    return *factory;
-}
-
 } // namespace
 
 TfrmEditProblem::TfrmEditProblem(qint64 AProblemID, QWidget *AParent) : TfrmBarManagerInputBase(AParent)
@@ -98,7 +86,7 @@ TfrmEditProblem::TfrmEditProblem(qint64 AProblemID, QWidget *AParent) : TfrmBarM
     HideSaveAndNew();
 
     // 2. The five records.
-    TDBC_Factory &factory = Factory();
+    TDBC_Factory &factory = ProblemScreensFactory();
     FProblemRecord = factory.GetDBC<TDBC_Problems>()->CreateDatabaseRecord();
     FProblemTemplateRecord = factory.GetDBC<TDBC_ProblemTemplates>()->CreateDatabaseRecord();
     FProblemCategoryRecord = factory.GetDBC<TDBC_ProblemCategories>()->CreateDatabaseRecord();
@@ -106,15 +94,7 @@ TfrmEditProblem::TfrmEditProblem(qint64 AProblemID, QWidget *AParent) : TfrmBarM
     FProjectRecord = factory.GetDBC<TDBC_Projects>()->CreateDatabaseRecord();
 
     // Controls: the tab tree beside the pages.
-    auto *layout = new QVBoxLayout(ContentPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *splitter = new QSplitter(Qt::Horizontal, ContentPanel());
-    layout->addWidget(splitter);
-    tvTabs = new QTreeWidget(splitter);
-    tvTabs->setObjectName(QStringLiteral("tvTabs"));
-    pcBase = new QTabWidget(splitter);
-    pcBase->setObjectName(QStringLiteral("pcBase"));
-    splitter->setStretchFactor(1, 1);
+    CreateProblemEditorTabs(ContentPanel(), tvTabs, pcBase);
 
     tsSummary = new QWidget();
     tsSummary->setObjectName(QStringLiteral("tsSummary"));
@@ -302,7 +282,7 @@ bool TfrmEditProblem::UpdateAllControls()
         return true;
     FGridViewFrameManager->UpdateAllControls();
     liDetailInstructions->setText(
-        As<TDBC_ProblemTemplateRecord>(FProblemTemplateRecord)->GetIsInternal() ? StaffCaption : ClientCaption);
+        ProblemInstructionsCaption(As<TDBC_ProblemTemplateRecord>(FProblemTemplateRecord)->GetIsInternal()));
     const QString description = ProblemRecord()->GetProblemDescription(true, true);
     if (description != FSummaryDescription) {
         FSummaryDescription = description;
@@ -330,7 +310,7 @@ void TfrmEditProblem::SummaryBuilt(bool AIsEmpty)
 
 void TfrmEditProblem::BuildDetailInfoPanel(TInfoPanel *AInfoPanel)
 {
-    TDBC_Factory &factory = Factory();
+    TDBC_Factory &factory = ProblemScreensFactory();
     TDBC_ProblemRecord *record = ProblemRecord();
     AInfoPanel->AddText(QStringLiteral("It is assigned to"));
     AInfoPanel->AddText(TDBC_UserRecord::GetUserDescription(&factory, record->GetProblemOwnerID(), true, false),
@@ -370,21 +350,12 @@ bool TfrmEditProblem::Save()
 {
     if (!TfrmBarManagerInputBase::Save())
         return false;
-    ShowHourglassCursor();
-    BeginSaving();
-    try {
-        WriteToLinkedObjects();
+    SaveProblemEditor(*this, [this] {
         if (IsNewEntity())
             ProblemRecord()->CreateNewProblemWithEmail(oamFromCurrentTask, FEmailID, ProblemWriteFrame(this, false));
         else
             ProblemRecord()->UpdateProblemSolution(ProblemWriteFrame(this, false));
-    } catch (...) {
-        EndSaving();
-        HideHourglassCursor();
-        throw;
-    }
-    EndSaving();
-    HideHourglassCursor();
+    });
     return true;
 }
 
@@ -392,14 +363,8 @@ void TfrmEditProblem::FormLoaded(bool AFirstLoad)
 {
     TfrmBarManagerInputBase::FormLoaded(AFirstLoad);
     FGridViewFrameManager->BuildTreeView();
-    if (IsNewEntity()) {
-        setWindowTitle(QStringLiteral("Create New Problem"));
-        setWindowIcon(DM() ? DM()->ilToolbarsSmall.GetIcon(kCreateIcon) : QIcon());
-    } else {
-        setWindowTitle(QStringLiteral("Edit ")
-            + TruncateWithEllipsis(ProblemRecord()->GetProblemDescription(false, false), kCaptionLength));
-        setWindowIcon(DM() ? DM()->ilToolbarsSmall.GetIcon(kEditIcon) : QIcon());
-    }
+    SetProblemEditorCaption(*this, IsNewEntity(), QStringLiteral("Create New Problem"), kCreateIcon,
+        ProblemRecord()->GetProblemDescription(false, false), kEditIcon);
 }
 
 void TfrmEditProblem::SaveLayout()

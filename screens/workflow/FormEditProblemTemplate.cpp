@@ -33,20 +33,8 @@ namespace {
 
 constexpr int kHelpContext = 603;
 constexpr int kCreateAlertIcon = 409;
-constexpr int kCaptionLength = 40;
 constexpr int kCreateIcon = 508;
 constexpr int kEditIcon = 510;
-
-const QString StaffCaption = QStringLiteral("Instructions to your staff how to solve the problem:");
-const QString ClientCaption = QStringLiteral("Instructions to your client how to solve the problem:");
-
-TDBC_Factory &Factory()
-{
-    TDBC_Factory *factory = ProblemScreensContext().Factory;
-    if (!factory)
-        throw Exception(QStringLiteral("The problem screens are not installed."));
-    return *factory;
-}
 
 } // namespace
 
@@ -58,20 +46,12 @@ TfrmEditProblemTemplate::TfrmEditProblemTemplate(qint64 AProblemTemplateID, QWid
     FLayoutBarManagerPath = QStringLiteral("TfrmEditProblemTemplate.BarManager");
     SetSaveMode();
     SetHelpContext(kHelpContext);
-    FProblemTemplateRecord = Factory().GetDBC<TDBC_ProblemTemplates>()->CreateDatabaseRecord();
+    FProblemTemplateRecord = ProblemScreensFactory().GetDBC<TDBC_ProblemTemplates>()->CreateDatabaseRecord();
     FBarFilterManager = std::make_unique<TBarMenuFilterManager>(Synchronizer());
     FBarFilterManager->SetOwnerUAC([this] { FireUpdateAllControls(); });
     FBarFilterManager->SetOwnerReady([this] { return IsFormReady(); });
 
-    auto *layout = new QVBoxLayout(ContentPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *splitter = new QSplitter(Qt::Horizontal, ContentPanel());
-    layout->addWidget(splitter);
-    tvTabs = new QTreeWidget(splitter);
-    tvTabs->setObjectName(QStringLiteral("tvTabs"));
-    pcBase = new QTabWidget(splitter);
-    pcBase->setObjectName(QStringLiteral("pcBase"));
-    splitter->setStretchFactor(1, 1);
+    CreateProblemEditorTabs(ContentPanel(), tvTabs, pcBase);
     tsDetail = new QWidget();
     tsDetail->setObjectName(QStringLiteral("tsDetail"));
     auto *detail = new QVBoxLayout(tsDetail);
@@ -191,7 +171,7 @@ bool TfrmEditProblemTemplate::UpdateAllControls()
     if (!FGridViewFrameManager)
         return true;
     FGridViewFrameManager->UpdateAllControls();
-    liDetailInstructions->setText(ProblemTemplateRecord()->GetIsInternal() ? StaffCaption : ClientCaption);
+    liDetailInstructions->setText(ProblemInstructionsCaption(ProblemTemplateRecord()->GetIsInternal()));
     return true;
 }
 
@@ -216,21 +196,12 @@ bool TfrmEditProblemTemplate::Save()
 {
     if (!TfrmBarManagerInputBase::Save())
         return false;
-    ShowHourglassCursor();
-    BeginSaving();
-    try {
-        WriteToLinkedObjects();
+    SaveProblemEditor(*this, [this] {
         if (IsNewEntity())
             ProblemTemplateRecord()->CreateNewProblemTemplate(ProblemWriteFrame(this, false));
         else
             ProblemTemplateRecord()->UpdateProblemTemplate(ProblemWriteFrame(this, false));
-    } catch (...) {
-        EndSaving();
-        HideHourglassCursor();
-        throw;
-    }
-    EndSaving();
-    HideHourglassCursor();
+    });
     return true;
 }
 
@@ -238,15 +209,8 @@ void TfrmEditProblemTemplate::FormLoaded(bool AFirstLoad)
 {
     TfrmBarManagerInputBase::FormLoaded(AFirstLoad);
     FGridViewFrameManager->BuildTreeView();
-    if (IsNewEntity()) {
-        setWindowTitle(QStringLiteral("Create Problem Template"));
-        setWindowIcon(DM() ? DM()->ilToolbarsSmall.GetIcon(kCreateIcon) : QIcon());
-    } else {
-        setWindowTitle(QStringLiteral("Edit ")
-            + TruncateWithEllipsis(
-                ProblemTemplateRecord()->GetProblemTemplateDescription(false, false), kCaptionLength));
-        setWindowIcon(DM() ? DM()->ilToolbarsSmall.GetIcon(kEditIcon) : QIcon());
-    }
+    SetProblemEditorCaption(*this, IsNewEntity(), QStringLiteral("Create Problem Template"), kCreateIcon,
+        ProblemTemplateRecord()->GetProblemTemplateDescription(false, false), kEditIcon);
 }
 
 namespace {

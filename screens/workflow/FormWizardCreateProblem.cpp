@@ -42,14 +42,6 @@ TProblemWizardGrids &InstalledGrids()
     return grids;
 }
 
-TDBC_Factory &Factory()
-{
-    TDBC_Factory *factory = ProblemScreensContext().Factory;
-    if (!factory)
-        throw Exception(QStringLiteral("The problem screens are not installed."));
-    return *factory;
-}
-
 qint64 ValueOf(const TBarMenuFilterView_ID *AFilter)
 {
     return AFilter ? AFilter->GetFilterValue() : 0;
@@ -388,7 +380,7 @@ void TfrmWizardCreateProblem::LoadProblemSolutions()
     fraProblemTemplates->GetCheckedIDs(ids);
     if (ids.isEmpty())
         return;
-    TDBC_Factory &factory = Factory();
+    TDBC_Factory &factory = ProblemScreensFactory();
     std::vector<std::pair<qint64, TProblemTemplateInfo>> solutions;
     solutions.reserve(size_t(ids.size()));
     for (const qint64 id : ids) {
@@ -432,7 +424,7 @@ void TfrmWizardCreateProblem::FillTotal()
         throw Exception(QStringLiteral("FTaskID = 0 in TfrmWizardCreateProblem.tsTotalShow."));
     if (FProblemSolutions.empty())
         throw Exception(QStringLiteral("Count problem solution = 0 in TfrmWizardCreateProblem.tsTotalShow."));
-    TDBC_Factory &factory = Factory();
+    TDBC_Factory &factory = ProblemScreensFactory();
     lvFinish->setUpdatesEnabled(false);
     lvFinish->clear();
     std::unique_ptr<TDBC_Record> row = factory.GetDBC<TDBC_Tasks>()->CreateDatabaseRecord();
@@ -474,7 +466,7 @@ void TfrmWizardCreateProblem::FillTotal()
 
 void TfrmWizardCreateProblem::CreateProblems()
 {
-    TDBC_Factory &factory = Factory();
+    TDBC_Factory &factory = ProblemScreensFactory();
     std::unique_ptr<TDBC_Record> row = factory.GetDBC<TDBC_Tasks>()->CreateDatabaseRecord();
     auto &task = static_cast<TDBC_TaskRecord &>(*row);
     task.SetIdentityValue(TaskID());
@@ -499,7 +491,7 @@ void TfrmWizardCreateProblem::CreateProblems()
 
 QString TfrmWizardCreateProblem::StartText()
 {
-    TDBC_Factory &factory = Factory();
+    TDBC_Factory &factory = ProblemScreensFactory();
     QString text = QStringLiteral("You are creating problems");
     if (TaskID() != 0 && CustomerID() != 0) {
         std::unique_ptr<TDBC_Record> row = factory.GetDBC<TDBC_Tasks>()->CreateDatabaseRecord();

@@ -34,14 +34,6 @@ const QString FieldInternal = QStringLiteral("ET_INTERNAL");
 const QString ProblemsCount = QStringLiteral("ProblemsCountByProblemTemplate");
 const QString TriggersCount = QStringLiteral("ProblemTriggersCountByProblemTemplate");
 
-TDBC_Factory &Factory()
-{
-    TDBC_Factory *factory = ProblemScreensContext().Factory;
-    if (!factory)
-        throw Exception(QStringLiteral("The problem screens are not installed."));
-    return *factory;
-}
-
 TAction *NewAction(QObject *AOwner, const QString &ACaption)
 {
     auto *action = new TAction(AOwner);
@@ -54,7 +46,7 @@ TAction *NewAction(QObject *AOwner, const QString &ACaption)
 TfraProblemTemplates::TfraProblemTemplates(QWidget *AOwner) : TfraCheckedGridViewFrame(AOwner)
 {
     setObjectName(QStringLiteral("fraProblemTemplates"));
-    TDBC_Factory &factory = Factory();
+    TDBC_Factory &factory = ProblemScreensFactory();
 
     // 1. The focused template; a change of it does not reload the grid.
     f_FocusedProblemTemplateID = TBarMenuFilterView_ProblemTemplateID::AddHidden(GetBarReportManager());
@@ -107,8 +99,10 @@ TfraProblemTemplates::TfraProblemTemplates(QWidget *AOwner) : TfraCheckedGridVie
         {
             ShowHourglassCursor();
             try {
-                problems = Factory().GetDBC<TDBC_Problems>()->GetProblemCountByProblemTemplate(id);
-                triggers = Factory().GetDBC<TDBC_ProblemTriggers>()->DB_GetProblemTriggerCountByProblemTemplate(id);
+                problems = ProblemScreensFactory().GetDBC<TDBC_Problems>()->GetProblemCountByProblemTemplate(id);
+                triggers = ProblemScreensFactory()
+                               .GetDBC<TDBC_ProblemTriggers>()
+                               ->DB_GetProblemTriggerCountByProblemTemplate(id);
             } catch (...) {
                 HideHourglassCursor();
                 throw;
@@ -124,7 +118,8 @@ TfraProblemTemplates::TfraProblemTemplates(QWidget *AOwner) : TfraCheckedGridVie
         if (ARecordIndex < 0)
             return QString();
         TWF_WriteFrame frame = ProblemWriteFrame(this, true).OnThread(AThread);
-        TDBC_ProblemTemplateRecord::DeleteProblemTemplate(&Factory(), RowTemplateID(ARecordIndex), true, frame);
+        TDBC_ProblemTemplateRecord::DeleteProblemTemplate(
+            &ProblemScreensFactory(), RowTemplateID(ARecordIndex), true, frame);
         return QString();
     });
 
@@ -229,7 +224,7 @@ QString TfraProblemTemplates::BuildProblemTemplatesSelectText(int ATablesVersion
 
 void TfraProblemTemplates::BuildProblemTemplatesQuery(TSQL_SelectQueryBuilder &ABuilder) const
 {
-    ABuilder.SelectSQL = BuildProblemTemplatesSelectText(Factory().TablesVersionDB());
+    ABuilder.SelectSQL = BuildProblemTemplatesSelectText(ProblemScreensFactory().TablesVersionDB());
     ABuilder.FromSQL = QStringLiteral("FROM [TT_EXCEPTION_TYPES]")
         + QStringLiteral(" LEFT JOIN [TT_EXCEPTION_CATEGORIES] ON [TT_EXCEPTION_CATEGORIES].[EC_ID] = "
                          "[TT_EXCEPTION_TYPES].[ET_CATEGORY]");
@@ -268,7 +263,7 @@ void TfraProblemTemplates::BuildDeleteProblemTemplateQuestion(const QString &APr
 
 void TfraProblemTemplates::ReloadTemplates()
 {
-    TDBC_Factory &factory = Factory();
+    TDBC_Factory &factory = ProblemScreensFactory();
     TSQL_SelectQueryBuilder builder;
     BuildProblemTemplatesQuery(builder);
     std::unique_ptr<TDBC_Record> row = factory.GetDBC<TDBC_ProblemTemplates>()->CreateDatabaseRecord();

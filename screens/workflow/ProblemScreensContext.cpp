@@ -3,6 +3,15 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"
 
+#include "foundation/text/TextRoutines.h"
+#include "gui/UnitDataModule.h"
+#include "gui/grids/FormBarManagerInputBase.h"
+#include "platform/widgets/Hourglass.h"
+
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace bcv {
@@ -22,6 +31,14 @@ void InstallProblemScreens(const TProblemScreensContext &AContext)
     Installed() = AContext;
 }
 
+TDBC_Factory &ProblemScreensFactory()
+{
+    TDBC_Factory *factory = Installed().Factory;
+    if (!factory)
+        throw Exception(QStringLiteral("The problem screens are not installed."));
+    return *factory;
+}
+
 const TProblemScreensContext &ProblemScreensContext()
 {
     return Installed();
@@ -30,13 +47,12 @@ const TProblemScreensContext &ProblemScreensContext()
 TWF_WriteFrame ProblemWriteFrame(void *ABroadcaster, bool AWithWorkflowLock)
 {
     const TProblemScreensContext &context = Installed();
-    if (!context.Factory)
-        throw Exception(QStringLiteral("The problem screens are not installed."));
+    TDBC_Factory &factory = ProblemScreensFactory();
     TWF_WriteFrame frame;
     frame.SessionMutex = context.SessionMutex ? context.SessionMutex() : nullptr;
     frame.Broadcaster = ABroadcaster;
     if (AWithWorkflowLock)
-        frame.AtomicMutex = context.Factory->GetWorkFlowAtomicMutex();
+        frame.AtomicMutex = factory.GetWorkFlowAtomicMutex();
     return frame;
 }
 
@@ -49,6 +65,48 @@ void ShowProblemScreenWindow(QWidget *AWindow)
     }
     AWindow->setAttribute(Qt::WA_DeleteOnClose);
     AWindow->show();
+}
+
+QString ProblemInstructionsCaption(bool AInternal)
+{
+    return AInternal ? QStringLiteral("Instructions to your staff how to solve the problem:")
+                     : QStringLiteral("Instructions to your client how to solve the problem:");
+}
+
+void SetProblemEditorCaption(QWidget &AForm, bool AIsNew, const QString &ACreateCaption, int ACreateIcon,
+    const QString &ADescription, int AEditIcon)
+{
+    AForm.setWindowTitle(AIsNew ? ACreateCaption : QStringLiteral("Edit ") + TruncateWithEllipsis(ADescription, 40));
+    AForm.setWindowIcon(DM() ? DM()->ilToolbarsSmall.GetIcon(AIsNew ? ACreateIcon : AEditIcon) : QIcon());
+}
+
+void CreateProblemEditorTabs(QWidget *AContentPanel, QTreeWidget *&ATabs, QTabWidget *&APages)
+{
+    auto *layout = new QVBoxLayout(AContentPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Horizontal, AContentPanel);
+    layout->addWidget(splitter);
+    ATabs = new QTreeWidget(splitter);
+    ATabs->setObjectName(QStringLiteral("tvTabs"));
+    APages = new QTabWidget(splitter);
+    APages->setObjectName(QStringLiteral("pcBase"));
+    splitter->setStretchFactor(1, 1);
+}
+
+void SaveProblemEditor(TfrmBarManagerInputBase &AForm, const std::function<void()> &AWrite)
+{
+    ShowHourglassCursor();
+    AForm.BeginSaving();
+    try {
+        AForm.WriteToLinkedObjects();
+        AWrite();
+    } catch (...) {
+        AForm.EndSaving();
+        HideHourglassCursor();
+        throw;
+    }
+    AForm.EndSaving();
+    HideHourglassCursor();
 }
 
 } // namespace bcv

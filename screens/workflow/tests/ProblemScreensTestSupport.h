@@ -8,6 +8,7 @@
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
 #include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/grids/tests/GridsTestFakes.h"
 #include "gui/inputs/FilterViewRegistration.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
 #include "records/clients/ClassDBC_Customers.h"
@@ -29,25 +30,10 @@
 
 namespace bcv::test {
 
-/// User 7 with the roles given, for the permission rules.
-class ProblemPermissionFacts : public IPermissionFacts
-{
-public:
-    qint64 GetCurrentUserID() const override { return 7; }
-    qint32 GetCurrentUserRoles() const override { return Roles; }
-    int GetTablesVersionDB() const override { return 205; }
-    std::optional<TPermissionUserFacts> FindUser(qint64) const override { return std::nullopt; }
-    QString GetUserNameByID(qint64) const override { return QString(); }
-    bool GetTaskTemplateRequireManagerToClose(qint64) const override { return false; }
-    bool CanContinueWorkflowOnFailure(qint64) const override { return false; }
-    bool GetProjectTemplateRequireManagerToClose(qint64) const override { return false; }
-    qint32 Roles = 0;
-};
-
 class ProblemScreensDatabase : public RecordsDatabase
 {
 protected:
-    std::shared_ptr<ProblemPermissionFacts> FFacts = std::make_shared<ProblemPermissionFacts>();
+    std::shared_ptr<TestPermissionFacts> FFacts = std::make_shared<TestPermissionFacts>();
 
     void RegisterRecords() override
     {
