@@ -1,8 +1,8 @@
 // The problem-ID filter: registered under filter type 47 and captioned "Problem".
+#include "screens/workflow/ClassVDC_ProblemID.h"
 #include "gui/BarMenuFilterManager.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
 #include "gui/inputs/FilterViewRegistration.h"
-#include "screens/workflow/ClassVDC_ProblemID.h"
 
 #include <gtest/gtest.h>
 

@@ -94,6 +94,20 @@ TEST_F(EditProblem, APendingProblemIsEditedSolvedReopenedAndReassignedWithItsAud
         << form.windowTitle().toStdString();
     EXPECT_EQ(form.SolutionView()->GetRichText().PlainText, QStringLiteral("Call the client"));
     EXPECT_TRUE(Summary().contains(QStringLiteral("Pending"))) << Summary().toStdString();
+    // The edit tab's panel: the owner, then the task and its project.
+    QString panel;
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] {
+            panel.clear();
+            for (QLabel *label : form.InfoPanel()->Labels())
+                panel += label->text() + QLatin1Char(' ');
+            return panel.contains(QStringLiteral("related"));
+        },
+        15000))
+        << panel.toStdString();
+    EXPECT_TRUE(panel.contains(QStringLiteral("It is assigned to user #7: \"Jane\" and related to task #40: ")))
+        << panel.toStdString();
+    EXPECT_TRUE(panel.contains(QStringLiteral(" and project #30: "))) << panel.toStdString();
 
     TypeSolution(QStringLiteral("Ask for the signed form"));
     ASSERT_TRUE(form.IsFormModified());

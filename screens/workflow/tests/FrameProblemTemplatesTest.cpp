@@ -2,6 +2,8 @@
 // the editor with their validation, the grid of the other workstation following them after a poll, the
 // grid's filters and statement, and the delete question.
 #include "screens/workflow/FrameProblemTemplates.h"
+#include "gui/grids/GridViewFrameActionView.h"
+#include "gui/grids/tests/EditorTestSupport.h"
 #include "gui/inputs/RichViewFrameView.h"
 #include "gui/inputs/TextEditView.h"
 #include "platform/widgets/GridDataController.h"
@@ -154,6 +156,25 @@ TEST_F(ProblemTemplates, AnotherWorkstationsTemplateShowsInTheGridAfterAPoll)
     ASSERT_TRUE(PollUntil(*FA, [&] { return Rows().size() == 3; })) << Rows().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Rows().contains(QStringLiteral("%1:Tax returns:Late payment").arg(id)));
     EXPECT_NE(grid.GetRecordIndexByID(id), -1);
+}
+
+TEST_F(ProblemTemplates, DeletingATemplateInUseSolvesItsProblemsAndTheRowLeavesTheGrid)
+{
+    TfraProblemTemplates &grid = Grid(ynfAll);
+    ASSERT_TRUE(grid.SetFocusedRecordID(11));
+    grid.UpdateAllControls();
+    TMessageBoxRecorder boxes({1});
+    grid.DeleteAction()->FireExecuteEvent();
+    WaitForWrites();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(boxes.Boxes[0].Question.startsWith(
+        QStringLiteral("The problem template \"Unsigned form\" is used in pending problems.")))
+        << boxes.Boxes[0].Question.toStdString();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT ET_DELETED + 0 FROM TT_EXCEPTION_TYPES WHERE ET_ID = 11")),
+        QStringList {QStringLiteral("1")});
+    EXPECT_EQ(StoredProblem(90).left(2), QStringLiteral("1|")) << "its pending problem is solved";
+    EXPECT_TRUE(PollUntil(*FA, [&] { return grid.GetRecordIndexByID(11) == -1; }));
+    EXPECT_EQ(Rows(), QStringList({"10:Tax returns:Missing W-2"}));
 }
 
 TEST_F(ProblemTemplates, TheInternalOnlyFilterAndDeletedCategoriesDecideTheRows)
