@@ -305,7 +305,7 @@ bool TfrmWizardCreateProblem::IsCancelEnabled()
     return ActivePageIndex() != tsFinish;
 }
 
-bool TfrmWizardCreateProblem::IsManualActionBtnNext()
+bool TfrmWizardCreateProblem::NextPageAction()
 {
     switch (ActivePageIndex()) {
     case tsCustomers:
@@ -336,7 +336,7 @@ bool TfrmWizardCreateProblem::IsManualActionBtnNext()
     }
 }
 
-bool TfrmWizardCreateProblem::IsManualActionBtnPrev()
+bool TfrmWizardCreateProblem::PrevPageAction()
 {
     switch (ActivePageIndex()) {
     case tsCustomers:
@@ -362,6 +362,29 @@ bool TfrmWizardCreateProblem::IsManualActionBtnPrev()
         return false;
     default:
         throw Exception(InvalidPage);
+    }
+}
+
+bool TfrmWizardCreateProblem::IsManualActionBtnNext()
+{
+    // The buttons' clicks come from Qt's event dispatch: a failing step is reported and the page stays.
+    try {
+        return NextPageAction();
+    } catch (...) {
+        HandleCommandException(std::current_exception());
+        UpdateWizardControls();
+        return true;
+    }
+}
+
+bool TfrmWizardCreateProblem::IsManualActionBtnPrev()
+{
+    try {
+        return PrevPageAction();
+    } catch (...) {
+        HandleCommandException(std::current_exception());
+        UpdateWizardControls();
+        return true;
     }
 }
 
@@ -394,6 +417,10 @@ void TfrmWizardCreateProblem::LoadProblemSolutions()
         solutions.emplace_back(id, std::move(info));
     }
     FProblemSolutions = std::move(solutions);
+    // A new set of templates starts a new run: nothing of it is written yet.
+    FProblemIdList.clear();
+    if (FResult)
+        *FResult = TProblemWizardResult();
     fraProblemSolution->ClearModified();
     ShowSolution(0);
 }
@@ -472,18 +499,26 @@ void TfrmWizardCreateProblem::CreateProblems()
     task.SetIdentityValue(TaskID());
     task.ExecSelect();
     const qint64 owner = task.GetTaskOwnerID();
-    FProblemIdList.clear();
-    if (FResult)
-        *FResult = TProblemWizardResult();
-    for (const auto &[templateID, info] : FProblemSolutions) {
-        std::unique_ptr<TDBC_ProblemRecord> problem = TDBC_ProblemRecord::CreateNewProblem(&factory, templateID,
-            CustomerID(), TaskID(), owner, 0, info.ProblemSolution, oamFromCurrentTask, ProblemWriteFrame(this, false));
-        if (!TDBC_ProblemTemplateRecord::GetIsInternal(&factory, templateID))
-            FProblemIdList << problem->GetProblemID();
-        if (FResult) {
-            FResult->ProblemIdList = FProblemIdList;
-            FResult->CustomerID = CustomerID();
+    size_t written = 0;
+    try {
+        for (const auto &[templateID, info] : FProblemSolutions) {
+            std::unique_ptr<TDBC_ProblemRecord> problem
+                = TDBC_ProblemRecord::CreateNewProblem(&factory, templateID, CustomerID(), TaskID(), owner, 0,
+                    info.ProblemSolution, oamFromCurrentTask, ProblemWriteFrame(this, false));
+            ++written;
+            if (!TDBC_ProblemTemplateRecord::GetIsInternal(&factory, templateID))
+                FProblemIdList << problem->GetProblemID();
+            if (FResult) {
+                FResult->ProblemIdList = FProblemIdList;
+                FResult->CustomerID = CustomerID();
+            }
         }
+    } catch (...) {
+        // The problems written stay; a second Next writes only the others.
+        FProblemSolutions.erase(FProblemSolutions.begin(), FProblemSolutions.begin() + std::ptrdiff_t(written));
+        if (!FProblemSolutions.empty())
+            FillTotal();
+        throw;
     }
 }
 

@@ -97,6 +97,9 @@ public:
     void ChangeTask();
 
 private:
+    /// The page's step before the base moves: true stays on the page. Raises what the step raises.
+    bool NextPageAction();
+    bool PrevPageAction();
     qint64 CustomerID() const;
     qint64 ProjectID() const;
     qint64 TaskID() const;

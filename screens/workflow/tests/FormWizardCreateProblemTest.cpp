@@ -6,6 +6,7 @@
 #include "gui/grids/tests/EditorTestSupport.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "gui/inputs/RichViewFrameView.h"
+#include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/InputEditors.h"
@@ -97,8 +98,8 @@ protected:
             [&] { return FWizard->ProblemTemplatesGrid()->GetDataController()->RecordCount() == ACount; }, 15000);
     }
     QString SolutionText() const { return FWizard->SolutionEditor()->GetRichText().PlainText; }
-    /// Drives a run for client 5, task 40 and the template with its default solution; the new problem's ID.
-    qint64 CreateThroughWizard(qint64 ATemplateID)
+    /// Drives a run for client 5 and task 40 with the templates' default solutions to the review page.
+    TfrmWizardCreateProblem &ToReview(const QList<qint64> &ATemplateIDs)
     {
         TfrmWizardCreateProblem &wizard = Start(0);
         EXPECT_TRUE(wizard.CustomersGrid()->SetFocusedRecordID(5));
@@ -106,9 +107,19 @@ protected:
         EXPECT_TRUE(RunEventLoopUntil([&] { return wizard.TasksGrid()->SetFocusedRecordID(40); }, 15000));
         Next();
         EXPECT_TRUE(TemplatesLoaded(2));
-        wizard.ProblemTemplatesGrid()->AddCheckedID(ATemplateID);
-        for (int page = TfrmWizardCreateProblem::tsProblemTemplates; page < TfrmWizardCreateProblem::tsFinish; ++page)
+        for (const qint64 id : ATemplateIDs)
+            wizard.ProblemTemplatesGrid()->AddCheckedID(id);
+        Next();
+        for (int i = 0; i < ATemplateIDs.size(); ++i)
             Next();
+        EXPECT_EQ(wizard.CurrentPage(), TfrmWizardCreateProblem::tsTotal);
+        return wizard;
+    }
+    /// A whole run with one template; the new problem's ID.
+    qint64 CreateThroughWizard(qint64 ATemplateID)
+    {
+        TfrmWizardCreateProblem &wizard = ToReview({ATemplateID});
+        Next();
         WaitForWrites();
         EXPECT_EQ(wizard.CurrentPage(), TfrmWizardCreateProblem::tsFinish);
         wizard.btnBaseNextClick(); // OK closes the wizard
@@ -198,6 +209,33 @@ TEST_F(CreateProblemWizard, WithoutAClientOnlyStaffTemplatesAreOfferedAndBackRel
     EXPECT_TRUE(RunEventLoopUntil([&] { return wizard.TasksGrid()->GetRecordIndexByID(42) == 0; }, 15000));
 
     EXPECT_THROW(wizard.Start(4), Exception);
+}
+
+TEST_F(CreateProblemWizard, AFailedWriteIsReportedAndASecondNextWritesOnlyTheRest)
+{
+    Exec(QStringLiteral("CREATE TRIGGER refuse_unsigned BEFORE INSERT ON TT_EXCEPTIONS FOR EACH ROW "
+                        "IF NEW.EX_TYPE = 11 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF"));
+    QStringList errors;
+    const TCommandErrorHandler previous = SetCommandErrorHandler([&](const QString &AMessage) { errors << AMessage; });
+    TfrmWizardCreateProblem &wizard = ToReview({10, 11});
+    Next();
+    WaitForWrites();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("refused"))) << errors[0].toStdString();
+    EXPECT_EQ(wizard.CurrentPage(), TfrmWizardCreateProblem::tsTotal);
+    EXPECT_EQ(wizard.TotalGrid()->GetDataController()->RecordCount(), 1) << "the written problem left the review";
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EX_TYPE FROM TT_EXCEPTIONS WHERE EX_ID NOT IN (90, 91)")),
+        QStringList {QStringLiteral("10")});
+
+    Exec(QStringLiteral("DROP TRIGGER refuse_unsigned"));
+    Next();
+    WaitForWrites();
+    SetCommandErrorHandler(previous);
+    EXPECT_EQ(wizard.CurrentPage(), TfrmWizardCreateProblem::tsFinish);
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT EX_TYPE FROM TT_EXCEPTIONS WHERE EX_ID NOT IN (90, 91) ORDER BY EX_ID")),
+        QStringList({QStringLiteral("10"), QStringLiteral("11")}));
+    EXPECT_EQ(FResult.ProblemIdList.size(), 1) << "the client-related problem, for the notification";
 }
 
 TEST_F(CreateProblemWizard, AWizardProblemIsEditedSolvedFromTheTasksMenuAndSummarisedAsSolved)
