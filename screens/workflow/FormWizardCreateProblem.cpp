@@ -1,5 +1,6 @@
 #include "screens/workflow/FormWizardCreateProblem.h"
 
+#include "app/MainMenuCommands.h"
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"
 #include "gui/BarMenuFilterManager.h"
@@ -62,6 +63,12 @@ QWidget *NewPage(QStackedWidget *APages, const char *AName)
 void InstallProblemWizardGrids(TProblemWizardGrids AGrids)
 {
     InstalledGrids() = std::move(AGrids);
+    // The main window's "Create problem..." command is available exactly while the wizard can be shown.
+    const QString command = QStringLiteral("aWorkflowCreateProblem");
+    if (InstalledGrids().CreateCustomersGrid && InstalledGrids().CreateTasksGrid)
+        MainWindowOpenHooks().insert(command, [] { ShowWizardCreateProblem(0, 0, 0, 0, 0); });
+    else
+        MainWindowOpenHooks().remove(command);
 }
 
 const TProblemWizardGrids &ProblemWizardGrids()

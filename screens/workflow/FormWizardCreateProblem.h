@@ -32,7 +32,8 @@ struct TProblemWizardGrids {
         TBarMenuFilterView_ID *AProjectID)>
         CreateTasksGrid;
 };
-/// Installs (or, with empty members, removes) the grids. Main thread.
+/// Installs (or, with empty members, removes) the grids, and with both the main window's "Create
+/// problem..." command (open hook "aWorkflowCreateProblem"). Main thread.
 void InstallProblemWizardGrids(TProblemWizardGrids AGrids);
 const TProblemWizardGrids &ProblemWizardGrids();
 

@@ -1,6 +1,7 @@
 // The create-problem wizard against the real server, driven page by page: a client, its task, two
 // templates with an edited solution, the review and the problems written, and the pages' rules.
 #include "screens/workflow/FormWizardCreateProblem.h"
+#include "app/MainMenuCommands.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/SummaryReport.h"
 #include "gui/grids/tests/EditorTestSupport.h"
@@ -209,6 +210,10 @@ TEST_F(CreateProblemWizard, WithoutAClientOnlyStaffTemplatesAreOfferedAndBackRel
     EXPECT_TRUE(RunEventLoopUntil([&] { return wizard.TasksGrid()->GetRecordIndexByID(42) == 0; }, 15000));
 
     EXPECT_THROW(wizard.Start(4), Exception);
+    EXPECT_TRUE(MainWindowOpenHooks().contains(QStringLiteral("aWorkflowCreateProblem")));
+    InstallProblemWizardGrids({});
+    EXPECT_FALSE(MainWindowOpenHooks().contains(QStringLiteral("aWorkflowCreateProblem")))
+        << "without the grids the command stays disabled";
 }
 
 TEST_F(CreateProblemWizard, AFailedWriteIsReportedAndASecondNextWritesOnlyTheRest)
