@@ -3,6 +3,7 @@
 #include "datacache/ClassYesNoStatus.h"
 #include "datacache/DBC_Factory.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/ClassDBC_ProjectStatuses.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "foundation/core/DateTime.h"
@@ -72,32 +73,52 @@ TGridViewComputedWorkflowStatuses::~TGridViewComputedWorkflowStatuses()
     FFactory->Unsubscribe(this);
 }
 
-std::optional<TGridViewTaskStatus> TGridViewComputedWorkflowStatuses::FindTaskStatus(qint64 ATaskID)
+namespace {
+
+/// The cached status of the id read by AMake, or nothing: with caching off a request would read the
+/// database here, on the main thread; a miss is queued by the cache and counted as a pending cell.
+template<class TStatuses, class TStatus, class TMake>
+std::optional<TStatus> FindCached(TDBC_Factory *AFactory, qint64 AEntityID, TMake AMake)
 {
-    TDBC_TaskStatuses &statuses = *FFactory->GetDBC<TDBC_TaskStatuses>();
-    // With caching off a request would read the database here, on the main thread.
+    TStatuses &statuses = *AFactory->GetDBC<TStatuses>();
     if (!statuses.IsCaching())
         return std::nullopt;
-    IDBC_ComputedRecord<TDBC_TaskStatusRecord> handle = statuses.GetRecordIntf(ATaskID, false);
+    auto handle = statuses.GetRecordIntf(AEntityID, false);
     if (!handle) {
         ColumnValues::MarkPending();
         return std::nullopt;
     }
-    const TDBC_TaskStatusRecord &record = *handle.Record();
-    TGridViewTaskStatus status;
-    status.ProjectTaskStatus = ProjectTaskStatusToInt(record.GetProjectTaskStatus());
-    status.ProjectTaskStatusDescription = record.GetProjectTaskStatusDescription();
-    status.IconMask = record.GetIconMask();
-    status.TaskProblems = record.GetTaskProblems();
-    status.PendingProblemSolutions = record.GetPendingProblemSolutions();
-    status.ProblemSolvedCount = record.GetProblemSolvedCount();
-    status.ProblemPendingCount = record.GetProblemPendingCount();
-    return status;
+    return AMake(*handle.Record());
 }
 
-std::optional<TGridViewProjectStatus> TGridViewComputedWorkflowStatuses::FindProjectStatus(qint64)
+} // namespace
+
+std::optional<TGridViewTaskStatus> TGridViewComputedWorkflowStatuses::FindTaskStatus(qint64 ATaskID)
 {
-    return std::nullopt;
+    return FindCached<TDBC_TaskStatuses, TGridViewTaskStatus>(FFactory, ATaskID, [](const TDBC_TaskStatusRecord &ARecord) {
+        TGridViewTaskStatus status;
+        status.ProjectTaskStatus = ProjectTaskStatusToInt(ARecord.GetProjectTaskStatus());
+        status.ProjectTaskStatusDescription = ARecord.GetProjectTaskStatusDescription();
+        status.IconMask = ARecord.GetIconMask();
+        status.TaskProblems = ARecord.GetTaskProblems();
+        status.PendingProblemSolutions = ARecord.GetPendingProblemSolutions();
+        status.ProblemSolvedCount = ARecord.GetProblemSolvedCount();
+        status.ProblemPendingCount = ARecord.GetProblemPendingCount();
+        return status;
+    });
+}
+
+std::optional<TGridViewProjectStatus> TGridViewComputedWorkflowStatuses::FindProjectStatus(qint64 AProjectID)
+{
+    return FindCached<TDBC_ProjectStatuses, TGridViewProjectStatus>(FFactory, AProjectID, [](const TDBC_ProjectStatusRecord &ARecord) {
+        TGridViewProjectStatus status;
+        status.IconMask = ARecord.GetIconMask();
+        status.ProjectProblemSolvedCount = ARecord.GetProblemSolvedCount();
+        status.ProjectProblemPendingCount = ARecord.GetProblemPendingCount();
+        status.Progress = ARecord.GetProgress();
+        status.ProjectStatus = ARecord.GetProjectStatus();
+        return status;
+    });
 }
 
 void TGridViewComputedWorkflowStatuses::HandleDBCMT(const TDBC_MonitorTransaction &AMt)

@@ -191,6 +191,11 @@ TDBC_ComputedRecordHandle TDBC_ComputedBase::GetRecord(bool ALoadIfNotInCache, q
                 return handle;
         }
     }
+    return TDBC_ComputedRecordHandle::Owned(CreateComputedRecord(AEntityID, !IsComputedWithoutQuery(AEntityID)));
+}
+
+std::unique_ptr<TDBC_ComputedRecord> TDBC_ComputedBase::CreateComputedRecord(qint64 AEntityID, bool ASelect)
+{
     std::unique_ptr<TDBC_Record> created = CreateDatabaseRecord();
     auto *computed = dynamic_cast<TDBC_ComputedRecord *>(created.get());
     if (!computed)
@@ -198,9 +203,10 @@ TDBC_ComputedRecordHandle TDBC_ComputedBase::GetRecord(bool ALoadIfNotInCache, q
     std::unique_ptr<TDBC_ComputedRecord> record(computed);
     created.release();
     record->SetIdentityValue(AEntityID);
-    record->ExecSelect();
+    if (ASelect)
+        record->ExecSelect();
     record->Compute();
-    return TDBC_ComputedRecordHandle::Owned(std::move(record));
+    return record;
 }
 
 void TDBC_ComputedBase::SendItemToListener(

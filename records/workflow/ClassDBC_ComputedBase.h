@@ -139,6 +139,13 @@ public:
     /// Clears the controller, frees the manager and forgets every consumer.
     void Clear() override;
 
+protected:
+    /// Whether the record of the id is computed from a blank record alone, without its SELECT (rows that
+    /// do not exist yet). None here.
+    virtual bool IsComputedWithoutQuery(qint64 AEntityID) const { return false; }
+    /// A blank record of the controller with the id, computed; the caller owns it.
+    std::unique_ptr<TDBC_ComputedRecord> CreateComputedRecord(qint64 AEntityID, bool ASelect);
+
 private:
     std::unique_ptr<TDBC_ComputedRecordsManager> FRecordsManager; // guarded by FRecordsManagerLock
     qint32 FCachingLockCount = 0; // guarded by FRecordsManagerLock

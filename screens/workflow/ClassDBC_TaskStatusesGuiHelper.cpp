@@ -10,88 +10,184 @@
 
 namespace bcv {
 
+T128BitMask EntityTypeMask(std::initializer_list<int> AEntityTypes)
+{
+    T128BitMask mask;
+    mask.Init(AEntityTypes);
+    return mask;
+}
+
 namespace {
 
-constexpr int kBlankImage = 365;
-
 /// The icons of a task mask other than the deadline, in the order their texts are put in front.
-const struct {
-    qint32 Bit;
-    int StateIndex; // position in the glyph: deadline, problems, e-mails, documents, notes
-    int ImageIndex;
-    const char *Text;
-} kMaskParts[] = {
+const TStatusTipPart kTaskTipParts[] = {
     {kTaskIconNotes, 4, 231, "has notes"},
     {kTaskIconDocuments, 3, 226, "has documents"},
     {kTaskIconEmails, 2, 112, "has emails"},
     {kTaskIconPendingProblems, 1, 321, "has pending problems"},
 };
 
-void BuildTaskTip(int AIconMask, QVector<int> &AImageIndexes, QString &AText)
+} // namespace
+
+void BuildStatusMaskTip(int AIconMask, std::span<const TStatusTipPart> AParts, const QString &APrefix,
+    QVector<int> &AImageIndexes, QString &AText)
 {
     const QString separator = QStringLiteral(", ");
-    for (const auto &part : kMaskParts) {
+    for (const TStatusTipPart &part : AParts) {
         const bool set = AIconMask & part.Bit;
         TScreenTipRepositoryDataModule::SetScreenTipStatePart(part.StateIndex, AImageIndexes,
-            set ? part.ImageIndex : kBlankImage, AText, set ? QLatin1String(part.Text) : QString(), separator);
+            set ? part.ImageIndex : kStatusTipBlankImage, AText, set ? QLatin1String(part.Text) : QString(), separator);
     }
-    if (AIconMask >= kTaskIconPastDeadline)
+    // Bits 32 and 16 of both masks; the deadline stands first in the glyph.
+    if (AIconMask & 32)
         TScreenTipRepositoryDataModule::SetScreenTipStatePart(
             0, AImageIndexes, 367, AText, QStringLiteral("is past deadline"), separator);
-    else if (AIconMask >= kTaskIconDueToday)
+    else if (AIconMask & 16)
         TScreenTipRepositoryDataModule::SetScreenTipStatePart(
             0, AImageIndexes, 366, AText, QStringLiteral("is due today"), separator);
     else
-        TScreenTipRepositoryDataModule::SetScreenTipStatePart(0, AImageIndexes, kBlankImage, AText, QString(), separator);
+        TScreenTipRepositoryDataModule::SetScreenTipStatePart(
+            0, AImageIndexes, kStatusTipBlankImage, AText, QString(), separator);
     if (!AText.isEmpty())
-        AText.prepend(QStringLiteral("This task "));
+        AText.prepend(APrefix);
 }
 
-} // namespace
+// ---- TDBC_StatusRecordsManager -------------------------------------------------------------------
+
+TDBC_StatusRecordsManager::TDBC_StatusRecordsManager(TDBC_ComputedBase *AParentDBC, const QString &ADeletedFieldName,
+    const QString &AIdentityFieldName, const TCountedColumns &ACountedColumns, const T128BitMask &ASubscription)
+    : TDBC_ComputedRecordsManager(AParentDBC, ADeletedFieldName, AIdentityFieldName),
+      FNoteCounters(etNote, ACountedColumns.Note),
+      FDocumentCounters(etDocument, ACountedColumns.Document),
+      FEmailCounters(etSyncedEmail, ACountedColumns.Email)
+{
+    const std::pair<TIdCounterDBCMT *, TCount> counters[] = {
+        {&FNoteCounters, cNotes}, {&FDocumentCounters, cDocuments}, {&FEmailCounters, cEmails}};
+    for (const auto &[counter, count] : counters) {
+        counter->EnableDBCMT(true);
+        counter->SetCaptionBuilder([this, count = count](int AValue, qint64 AEntityID) {
+            UpdateCachedStatus(AEntityID, [&](TDBC_ComputedRecord &ARecord) { SetCount(ARecord, count, AValue); });
+        });
+    }
+    AParentDBC->DBC_Factory()->Subscribe(Listener(), ASubscription);
+}
+
+void TDBC_StatusRecordsManager::AddFrame(TfraBase *AFrame)
+{
+    if (std::find(FFrames.begin(), FFrames.end(), AFrame) == FFrames.end())
+        FFrames.push_back(AFrame);
+}
+
+void TDBC_StatusRecordsManager::RemoveFrame(TfraBase *AFrame)
+{
+    FFrames.erase(std::remove(FFrames.begin(), FFrames.end(), AFrame), FFrames.end());
+}
+
+bool TDBC_StatusRecordsManager::IsWrite(const TDBC_MonitorTransaction &AMt)
+{
+    return AMt.TransactionType == ttInsert || AMt.TransactionType == ttUpdate || AMt.TransactionType == ttDelete;
+}
+
+void TDBC_StatusRecordsManager::HandleDBCMT_Status(const TDBC_MonitorTransaction &AMt)
+{
+    if (AMt.Broadcaster != this)
+        return;
+    switch (AMt.TransactionType) {
+    case ttLoadStart:
+        // Readers see a batch only once it is complete.
+        Records().Lock();
+        break;
+    case ttLoadItem: {
+        auto *loaded = dynamic_cast<TDBC_ComputedRecord *>(AMt.DatabaseRecord);
+        if (!loaded)
+            break;
+        TSQL_TableLock lock(Records());
+        TDBC_ComputedRecord *record = StoreLoadedRecord(loaded, AMt.EntityID);
+        const qint64 id = record->GetIdentityValue();
+        FNoteCounters.SetCounterValue(id, GetCount(*record, cNotes));
+        FDocumentCounters.SetCounterValue(id, GetCount(*record, cDocuments));
+        FEmailCounters.SetCounterValue(id, GetCount(*record, cEmails));
+        NotifyRecordUpdated(record);
+        break;
+    }
+    case ttLoadFinish:
+        Records().Unlock();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDBC_StatusRecordsManager::HandleDBCMT_Problem(const TDBC_MonitorTransaction &AMt)
+{
+    if (!IsWrite(AMt) || !AMt.DatabaseRecord)
+        return;
+    const qint64 task = AMt.DatabaseRecord->GetIdOrZeroByName(QStringLiteral("TASK_ID"));
+    if (task == 0)
+        return;
+    ParentDBC()->DBC_Factory()->GetDBC<TDBC_Tasks>()->SendToListener(
+        Listener(), task, QStringList {QStringLiteral("TICKET_ID")}, {}, false);
+}
+
+void TDBC_StatusRecordsManager::HandleDBCMT_Counters(const TDBC_MonitorTransaction &AMt)
+{
+    FNoteCounters.HandleDBCMT(AMt);
+    FDocumentCounters.HandleDBCMT(AMt);
+    FEmailCounters.HandleDBCMT(AMt);
+}
+
+void TDBC_StatusRecordsManager::UpdateCachedStatus(
+    qint64 AEntityID, const std::function<void(TDBC_ComputedRecord &ARecord)> &AChange)
+{
+    if (!ParentDBC()->HasRecord(AEntityID))
+        return;
+    TDBC_ComputedRecordHandle handle = ParentDBC()->GetRecord(false, AEntityID);
+    if (!handle)
+        return;
+    AChange(*handle.Record());
+    handle.Record()->Compute();
+    NotifyRecordUpdated(handle.Record());
+}
 
 // ---- TDBC_TaskStatusesRecordsManager -------------------------------------------------------------
 
 TDBC_TaskStatusesRecordsManager::TDBC_TaskStatusesRecordsManager(TDBC_TaskStatuses *AParentDBC)
-    : TDBC_ComputedRecordsManager(AParentDBC, QString(), QStringLiteral("TASK_ID"))
-{
-    const struct {
-        TIdCounterDBCMT *Counter;
-        void (TDBC_TaskStatusRecord::*Set)(qint32);
-    } counters[] = {
-        {&FNoteCounters, &TDBC_TaskStatusRecord::SetNoteCount},
-        {&FDocumentCounters, &TDBC_TaskStatusRecord::SetDocumentCount},
-        {&FEmailCounters, &TDBC_TaskStatusRecord::SetEmailCount},
-    };
-    for (const auto &counter : counters) {
-        counter.Counter->EnableDBCMT(true);
-        counter.Counter->SetCaptionBuilder([this, set = counter.Set](int ACount, qint64 ATaskID) {
-            UpdateCachedStatus(ATaskID, [&](TDBC_TaskStatusRecord &ARecord) { (ARecord.*set)(ACount); });
-        });
-    }
-    T128BitMask mask;
-    mask.Init({etSyncedEmail, etNote, etTask, etProblem, etDocument, etTaskStatus});
-    AParentDBC->DBC_Factory()->Subscribe(Listener(), mask);
-}
+    : TDBC_StatusRecordsManager(AParentDBC, QString(), QStringLiteral("TASK_ID"),
+          {QStringLiteral("TASK_ID"), QStringLiteral("TASK_ID"), QStringLiteral("EE_TASK_ID")},
+          EntityTypeMask({etSyncedEmail, etNote, etTask, etProblem, etDocument, etTaskStatus}))
+{ }
 
 TDBC_TaskStatusesRecordsManager::~TDBC_TaskStatusesRecordsManager()
 {
     Shutdown();
 }
 
-TDBC_TaskStatuses &TDBC_TaskStatusesRecordsManager::Statuses() const
+qint32 TDBC_TaskStatusesRecordsManager::GetCount(const TDBC_ComputedRecord &ARecord, TCount ACount) const
 {
-    return *static_cast<TDBC_TaskStatuses *>(ParentDBC());
+    const auto &status = static_cast<const TDBC_TaskStatusRecord &>(ARecord);
+    switch (ACount) {
+    case cNotes:
+        return status.GetNoteCount();
+    case cDocuments:
+        return status.GetDocumentCount();
+    case cEmails:
+        break;
+    }
+    return status.GetEmailCount();
 }
 
-void TDBC_TaskStatusesRecordsManager::AddFrame(TfraBase *AFrame)
+void TDBC_TaskStatusesRecordsManager::SetCount(TDBC_ComputedRecord &ARecord, TCount ACount, qint32 AValue)
 {
-    if (std::find(FFrames.begin(), FFrames.end(), AFrame) == FFrames.end())
-        FFrames.push_back(AFrame);
-}
-
-void TDBC_TaskStatusesRecordsManager::RemoveFrame(TfraBase *AFrame)
-{
-    FFrames.erase(std::remove(FFrames.begin(), FFrames.end(), AFrame), FFrames.end());
+    auto &status = static_cast<TDBC_TaskStatusRecord &>(ARecord);
+    switch (ACount) {
+    case cNotes:
+        return status.SetNoteCount(AValue);
+    case cDocuments:
+        return status.SetDocumentCount(AValue);
+    case cEmails:
+        break;
+    }
+    status.SetEmailCount(AValue);
 }
 
 void TDBC_TaskStatusesRecordsManager::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
@@ -104,108 +200,37 @@ void TDBC_TaskStatusesRecordsManager::HandleDBCMT(const TDBC_MonitorTransaction 
         HandleDBCMT_Problem(AMt);
         break;
     case etTaskStatus:
-        HandleDBCMT_TaskStatus(AMt);
+        HandleDBCMT_Status(AMt);
         break;
     default:
         break;
     }
-    FNoteCounters.HandleDBCMT(AMt);
-    FDocumentCounters.HandleDBCMT(AMt);
-    FEmailCounters.HandleDBCMT(AMt);
-}
-
-void TDBC_TaskStatusesRecordsManager::HandleDBCMT_TaskStatus(const TDBC_MonitorTransaction &AMt)
-{
-    if (AMt.Broadcaster != this)
-        return;
-    switch (AMt.TransactionType) {
-    case ttLoadStart:
-        // Readers see a batch only once it is complete.
-        Records().Lock();
-        break;
-    case ttLoadItem: {
-        auto *loaded = dynamic_cast<TDBC_TaskStatusRecord *>(AMt.DatabaseRecord);
-        if (!loaded)
-            break;
-        TSQL_TableLock lock(Records());
-        auto *record = static_cast<TDBC_TaskStatusRecord *>(StoreLoadedRecord(loaded, AMt.EntityID));
-        const qint64 task = record->GetTaskID();
-        FNoteCounters.SetCounterValue(task, record->GetNoteCount());
-        FDocumentCounters.SetCounterValue(task, record->GetDocumentCount());
-        FEmailCounters.SetCounterValue(task, record->GetEmailCount());
-        NotifyRecordUpdated(record);
-        break;
-    }
-    case ttLoadFinish:
-        Records().Unlock();
-        break;
-    default:
-        break;
-    }
+    HandleDBCMT_Counters(AMt);
 }
 
 void TDBC_TaskStatusesRecordsManager::HandleDBCMT_Task(const TDBC_MonitorTransaction &AMt)
 {
-    switch (AMt.TransactionType) {
-    case ttInsert:
-    case ttUpdate:
-    case ttDelete: {
-        if (!AMt.DatabaseRecord || !Statuses().HasRecord(AMt.EntityID))
-            return;
-        if (const auto *task = dynamic_cast<const TDBC_TaskRecord *>(AMt.DatabaseRecord))
-            UpdateCachedStatus(AMt.EntityID, [task](TDBC_TaskStatusRecord &ARecord) { ARecord.SetTaskInfo(*task); });
-        else
-            Recompute(AMt.EntityID); // a row of another shape: read the status again
-        return;
-    }
-    case ttLoadItem:
+    if (AMt.TransactionType == ttLoadItem) {
         if (AMt.Broadcaster == this)
             Recompute(AMt.EntityID);
         return;
-    default:
-        return;
     }
-}
-
-void TDBC_TaskStatusesRecordsManager::HandleDBCMT_Problem(const TDBC_MonitorTransaction &AMt)
-{
-    if ((AMt.TransactionType != ttInsert && AMt.TransactionType != ttUpdate && AMt.TransactionType != ttDelete)
-        || !AMt.DatabaseRecord)
+    if (!IsWrite(AMt) || !AMt.DatabaseRecord || !ParentDBC()->HasRecord(AMt.EntityID))
         return;
-    const qint64 task = AMt.DatabaseRecord->GetIdOrZeroByName(QStringLiteral("TASK_ID"));
-    if (task == 0)
-        return;
-    ParentDBC()->DBC_Factory()->GetDBC<TDBC_Tasks>()->SendToListener(
-        Listener(), task, QStringList {QStringLiteral("TICKET_ID")}, {}, false);
+    if (const auto *task = dynamic_cast<const TDBC_TaskRecord *>(AMt.DatabaseRecord))
+        UpdateCachedStatus(AMt.EntityID, [task](TDBC_ComputedRecord &ARecord) {
+            static_cast<TDBC_TaskStatusRecord &>(ARecord).SetTaskInfo(*task);
+        });
+    else
+        Recompute(AMt.EntityID); // a row of another shape: read the status again
 }
 
-void TDBC_TaskStatusesRecordsManager::UpdateCachedStatus(
-    qint64 ATaskID, const std::function<void(TDBC_TaskStatusRecord &ARecord)> &AChange)
-{
-    if (!Statuses().HasRecord(ATaskID))
-        return;
-    Statuses().WithRecord(ATaskID, false, [&](TDBC_TaskStatusRecord *ARecord) {
-        if (!ARecord)
-            return;
-        AChange(*ARecord);
-        ARecord->Compute();
-        NotifyRecordUpdated(ARecord);
-    });
-}
+// ---- Switching the cache and the updater ---------------------------------------------------------
 
-// ---- Switching the cache -------------------------------------------------------------------------
-
-namespace {
-
-TDBC_ComputedBase::TRecordsManagerCreator CreatorOf(TDBC_TaskStatuses &AStatuses)
-{
-    return [&AStatuses] { return std::make_unique<TDBC_TaskStatusesRecordsManager>(&AStatuses); };
-}
-
-TDBC_ComputedBase::TRecordsManagerHandler FrameHandler(TfraBase *AFrame, bool AAdd)
+TDBC_ComputedBase::TRecordsManagerHandler StatusFrameHandler(TfraBase *AFrame, bool AAdd)
 {
     return [AFrame, AAdd](TDBC_ComputedRecordsManager &AManager) {
-        auto &manager = static_cast<TDBC_TaskStatusesRecordsManager &>(AManager);
+        auto &manager = static_cast<TDBC_StatusRecordsManager &>(AManager);
         if (AAdd)
             manager.AddFrame(AFrame);
         else
@@ -213,49 +238,24 @@ TDBC_ComputedBase::TRecordsManagerHandler FrameHandler(TfraBase *AFrame, bool AA
     };
 }
 
-} // namespace
-
-void TDBC_TaskStatusesGuiHelper::AttachFrame(TDBC_TaskStatuses &AStatuses, TfraBase *AFrame)
-{
-    AStatuses.BeginCaching(CreatorOf(AStatuses), FrameHandler(AFrame, true));
-}
-
-void TDBC_TaskStatusesGuiHelper::DetachFrame(TDBC_TaskStatuses &AStatuses, TfraBase *AFrame)
-{
-    AStatuses.EndCaching(FrameHandler(AFrame, false));
-}
-
-void TDBC_TaskStatusesGuiHelper::StartCaching(TDBC_TaskStatuses &AStatuses)
-{
-    AStatuses.BeginCaching(CreatorOf(AStatuses));
-}
-
-void TDBC_TaskStatusesGuiHelper::StopCaching(TDBC_TaskStatuses &AStatuses)
-{
-    AStatuses.EndCaching();
-}
-
-// ---- TDBC_TaskStatusUpdater ----------------------------------------------------------------------
-
-TDBC_TaskStatusUpdater::TDBC_TaskStatusUpdater(
-    TDBC_Factory *AFactory, std::function<qint64()> AIdGetter, const std::function<void()> &AUpdateProcedure)
+TDBC_StatusUpdater::TDBC_StatusUpdater(TDBC_Factory *AFactory, TDBC_EntityType AEntityType,
+    std::function<qint64()> AIdGetter, const std::function<void()> &AUpdateProcedure)
     : FFactory(AFactory),
+      FEntityType(AEntityType),
       FIdGetter(std::move(AIdGetter)),
       FDelayedEvent(std::make_unique<TDelayedEvent>(AUpdateProcedure, kDelayMsecs))
 {
-    T128BitMask mask;
-    mask.Init({etTaskStatus});
-    FFactory->Subscribe(TDBC_MonitorListener(this, &TDBC_TaskStatusUpdater::HandleDBCMT), mask);
+    FFactory->Subscribe(TDBC_MonitorListener(this, &TDBC_StatusUpdater::HandleDBCMT), EntityTypeMask({AEntityType}));
 }
 
-TDBC_TaskStatusUpdater::~TDBC_TaskStatusUpdater()
+TDBC_StatusUpdater::~TDBC_StatusUpdater()
 {
     FFactory->Unsubscribe(this);
 }
 
-void TDBC_TaskStatusUpdater::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
+void TDBC_StatusUpdater::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
 {
-    if (AMt.EntityType == etTaskStatus && FIdGetter && FIdGetter() == AMt.EntityID)
+    if (AMt.EntityType == FEntityType && FIdGetter && FIdGetter() == AMt.EntityID)
         FDelayedEvent->FireEvent();
 }
 
@@ -264,18 +264,18 @@ void TDBC_TaskStatusUpdater::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
 TdmTaskStatus::TdmTaskStatus()
 {
     BuildStateCombinationScreenTips(
-        RegisterDataModule()->ilToolbarsSmall, kBlankImage,
+        RegisterDataModule()->ilToolbarsSmall, kStatusTipBlankImage,
         [](int ACombination, QVector<int> &AImageIndexes, QString &AText, int) {
-            BuildTaskTip(ACombination, AImageIndexes, AText);
+            BuildStatusMaskTip(ACombination, kTaskTipParts, QStringLiteral("This task "), AImageIndexes, AText);
         },
         4, {3, 2, 2, 2, 2});
 }
 
 QString TdmTaskStatus::TipText(int AIconMask)
 {
-    QVector<int> images(5, kBlankImage);
+    QVector<int> images(5, kStatusTipBlankImage);
     QString text;
-    BuildTaskTip(AIconMask, images, text);
+    BuildStatusMaskTip(AIconMask, kTaskTipParts, QStringLiteral("This task "), images, text);
     return text;
 }
 

@@ -1,6 +1,7 @@
-// The task status cache against the real server with two workstations: switched on by its consumers,
-// batches, counts following notes, task changes and problems (through the recompute thread), a change
-// made on one workstation reaching the statuses cached on the other, the updater and the screen tips.
+// The task and project status caches against the real server with two workstations: switched on by
+// their consumers, batches, counts following notes, task, project and problem changes (through the
+// recompute thread), a change made on one workstation reaching the statuses cached on the other, the
+// updater and the screen tips.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "records/notes/ClassDBC_NoteRecord.h"
@@ -12,10 +13,17 @@
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowServices.h"
-#include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
+#include "records/workflow/ClassDBC_ProjectRecord.h"
+#include "records/workflow/ClassDBC_Projects.h"
+#include "screens/workflow/ClassDBC_ProjectStatusesGuiHelper.h"
 #include "testsupport/PrintQt.h"
 
+#include "foundation/core/DateTime.h"
+
+#include <QDateTime>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace bcv;
 using namespace bcv::test;
@@ -40,9 +48,12 @@ protected:
     void TearDown() override
     {
         for (TDBC_Factory *workstation : {FA, FB})
-            if (workstation)
+            if (workstation) {
                 while (workstation->GetDBC<TDBC_TaskStatuses>()->IsCaching())
                     TDBC_TaskStatusesGuiHelper::StopCaching(*workstation->GetDBC<TDBC_TaskStatuses>());
+                while (workstation->GetDBC<TDBC_ProjectStatuses>()->IsCaching())
+                    TDBC_ProjectStatusesGuiHelper::StopCaching(*workstation->GetDBC<TDBC_ProjectStatuses>());
+            }
         RecordsDatabase::TearDown();
         TWF_Services::InstallNotesAndProblems(nullptr);
     }
@@ -68,6 +79,27 @@ protected:
                             "TASK_ACTIVE, TASK_CREATED, TASK_UPDATED) VALUES (%1, 1, 7, 1, 0, 0, NOW(), NOW())")
                  .arg(project));
         return Value(QStringLiteral("SELECT MAX(TASK_ID) FROM TT_TASKS"));
+    }
+    qint64 ProjectOf(qint64 ATaskID) const
+    {
+        return Value(QStringLiteral("SELECT TICKET_ID FROM TT_TASKS WHERE TASK_ID=%1").arg(ATaskID));
+    }
+    /// Switches project caching on at the workstation and waits until the project's status is cached.
+    static void CacheProjectStatus(TDBC_Factory *AWorkstation, qint64 AProjectID)
+    {
+        TDBC_ProjectStatuses &statuses = *AWorkstation->GetDBC<TDBC_ProjectStatuses>();
+        if (!statuses.IsCaching())
+            TDBC_ProjectStatusesGuiHelper::StartCaching(statuses);
+        statuses.GetRecordIntf(AProjectID, false);
+        ASSERT_TRUE(PollUntil(*AWorkstation, [&] { return statuses.HasRecord(AProjectID); }));
+    }
+    /// The cached project's status text and icon mask, "-" when it is not cached.
+    static QString CachedProject(TDBC_Factory *AWorkstation, qint64 AProjectID)
+    {
+        IDBC_ComputedRecord<TDBC_ProjectStatusRecord> handle
+            = AWorkstation->GetDBC<TDBC_ProjectStatuses>()->GetRecordIntf(AProjectID, false);
+        return handle ? QStringLiteral("%1|%2").arg(handle->GetProjectStatus()).arg(handle->GetIconMask())
+                      : QStringLiteral("-");
     }
     qint64 InsertProblem(qint64 ATaskID)
     {
@@ -179,8 +211,11 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
 {
     const qint64 task = InsertTask();
     const qint64 problem = InsertProblem(task);
+    const qint64 project = ProjectOf(task);
     CacheStatus(FA, task);
     CacheStatus(FB, task);
+    CacheProjectStatus(FB, project);
+    EXPECT_EQ(CachedProject(FB, project), QStringLiteral("INACTIVE: 1 open task|%1").arg(kProjectIconPendingProblems));
     ASSERT_EQ(Cached(FB, task, &TDBC_TaskStatusRecord::GetIconMask), kTaskIconPendingProblems);
 
     // A note on A: both counts move from the notification alone.
@@ -228,6 +263,23 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
         row->NotifyDBC_Update(this, false);
     }
     ASSERT_TRUE(PollUntil(*FB, [&] { return CachedStatus(FB, task) == qint32(ptsCompletedTask); }));
+    // The project's status is read again once the recompute thread runs.
+    ASSERT_TRUE(PollUntil(*FB, [&] {
+        return CachedProject(FB, project) == QStringLiteral("IDLE: 1 completed task|%1").arg(kProjectIconIdle);
+    })) << CachedProject(FB, project).toStdString();
+
+    // A deadline set on A reaches B's project status from the polled project row.
+    {
+        std::unique_ptr<TDBC_Record> row = FA->GetDBC<TDBC_Projects>()->CreateDatabaseRecord();
+        row->SetIdentityValue(project);
+        row->ExecSelect();
+        row->SetDateTimeOrZeroByIndex(FA->GetDBC<TDBC_Projects>()->IDX_TICKET_DUEBY,
+            std::floor(QDateTimeToDateTime(QDateTime::currentDateTime())));
+        row->NotifyDBC_Update(this, false);
+    }
+    ASSERT_TRUE(PollUntil(*FB, [&] {
+        return CachedProject(FB, project) == QStringLiteral("IDLE: 1 completed task|%1").arg(kProjectIconDueToday);
+    })) << CachedProject(FB, project).toStdString();
     IDBC_ComputedRecord<TDBC_TaskStatusRecord> onB = Statuses(FB).GetRecordIntf(task, false);
     ASSERT_TRUE(onB);
     EXPECT_TRUE(onB->GetProjectTaskStatusDescription().startsWith(QStringLiteral("COMPLETE: on ")))
@@ -293,6 +345,15 @@ TEST(TaskStatusTips, OneTipPerIconMaskWithTheDeadlineFirst)
         QStringLiteral("This task is past deadline, has pending problems, has emails, has documents, has notes"));
     EXPECT_EQ(TScreenTipRepositoryDataModule::GetDataModule<TdmProjectTaskStatus>()->GetHintText(Variant(qint32(5))),
         QStringLiteral("This task has been completed"));
+}
+
+TEST(ProjectStatusTips, OneTipPerProjectIconMask)
+{
+    EXPECT_EQ(TScreenTipRepositoryDataModule::GetDataModule<TdmProjectStatus>()->strRepository.Count(), 192);
+    EXPECT_EQ(TdmProjectStatus::TipText(0), QString());
+    EXPECT_EQ(TdmProjectStatus::TipText(kProjectIconFuture), QStringLiteral("This project has not yet occurred"));
+    EXPECT_EQ(TdmProjectStatus::TipText(kProjectIconIdle | kProjectIconDueToday | kProjectIconNotes),
+        QStringLiteral("This project is due today, has no active tasks, has notes"));
 }
 
 } // namespace

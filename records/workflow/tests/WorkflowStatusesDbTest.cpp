@@ -1,8 +1,11 @@
-// Task statuses against the real server: the MySQL-dialect SELECT with its correlated counts, computed
-// for a batch of tasks, and the controller's answers with caching off.
+// Task and project statuses against the real server: the MySQL-dialect SELECTs with their correlated
+// counts, computed for batches, future projects answered without a query, and the controllers' answers
+// with caching off.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "records/tests/RecordsDbTestSupport.h"
+#include "records/workflow/ClassDBC_ProjectStatuses.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
+#include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "testsupport/PrintQt.h"
 
@@ -19,17 +22,27 @@ namespace {
 struct StatusCollector {
     std::map<qint64, std::unique_ptr<TSQL_Record>> Records;
     int Finished = 0;
+    QStringList Events; ///< "start", "item <id>", "finish"
     void OnTransaction(const TDBC_MonitorTransaction &AMt)
     {
-        if (AMt.TransactionType == ttLoadItem && AMt.DatabaseRecord)
+        if (AMt.TransactionType == ttLoadItem && AMt.DatabaseRecord) {
             Records[AMt.EntityID] = AMt.DatabaseRecord->GetCopy();
-        else if (AMt.TransactionType == ttLoadFinish)
+            Events << QStringLiteral("item %1").arg(AMt.EntityID);
+        } else if (AMt.TransactionType == ttLoadStart) {
+            Events << QStringLiteral("start");
+        } else if (AMt.TransactionType == ttLoadFinish) {
             ++Finished;
+            Events << QStringLiteral("finish");
+        }
     }
     TDBC_MonitorListener Listener() { return TDBC_MonitorListener(this, &StatusCollector::OnTransaction); }
     const TDBC_TaskStatusRecord &operator[](qint64 AID) const
     {
         return static_cast<const TDBC_TaskStatusRecord &>(*Records.at(AID));
+    }
+    const TDBC_ProjectStatusRecord &Project(qint64 AID) const
+    {
+        return static_cast<const TDBC_ProjectStatusRecord &>(*Records.at(AID));
     }
 };
 
@@ -43,6 +56,16 @@ protected:
             QStringLiteral("TT_TASKS"), QStringLiteral("TT_EXCEPTIONS"),
             QStringLiteral("TT_DOCS"), QStringLiteral("EE_EMAILS")};
     }
+    /// Project template 1 with the steps 11, 12 and 13 in that order (and a disabled one).
+    void PrepareTables() override
+    {
+        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_CREATE_FIRST_TASK, "
+                            "TICKET_TYPE_AUTOCREATE_HELPER_TASK, TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED) VALUES "
+                            "(1, 'Annual review', 1, 0, 0, 0)"));
+        Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
+                            "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE) VALUES (11, 1, 'Collect', 1, 0, "
+                            "0, 0), (12, 1, 'Prepare', 2, 0, 0, 0), (14, 1, 'Old', 3, 1, 0, 0), (13, 1, 'File', 4, 0, 0, 0)"));
+    }
 
     qint64 Value(const QString &ASql) const
     {
@@ -50,11 +73,13 @@ protected:
         return values.isEmpty() ? -1 : values.first().toLongLong();
     }
     /// A project due on ADueBy (SQL, NULL for none).
-    qint64 InsertProject(const QString &ADueBy)
+    qint64 InsertProject(const QString &ADueBy, bool AClosed = false, bool ADeleted = false)
     {
         Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_TYPE_ID, TICKET_OWNER, TICKET_CREATOR, TICKET_CLOSED, "
-                            "TICKET_CREATED, TICKET_DUEBY) VALUES (1, 7, 7, 0, NOW(), %1)")
-                 .arg(ADueBy));
+                            "TICKET_DELETED, TICKET_CREATED, TICKET_DUEBY) VALUES (1, 7, 7, %2, %3, NOW(), %1)")
+                 .arg(ADueBy)
+                 .arg(AClosed ? 1 : 0)
+                 .arg(ADeleted ? 1 : 0));
         return Value(QStringLiteral("SELECT MAX(TICKET_ID) FROM TT_TICKETS"));
     }
     /// A task of the project; AState is "new", "changed", "active" or "completed".
@@ -72,6 +97,20 @@ protected:
                  .arg(ADueBy));
         return Value(QStringLiteral("SELECT MAX(TASK_ID) FROM TT_TASKS"));
     }
+    /// A task of the template (0: custom) created at ACreated and last changed at AUpdated (SQL).
+    qint64 InsertTemplateTask(qint64 AProjectID, qint64 ATemplateID, bool ACompleted, bool AActive,
+        const QString &AUpdated = QStringLiteral("'2026-01-05 10:00:00'"))
+    {
+        Exec(QStringLiteral("INSERT INTO TT_TASKS (TICKET_ID, TICKET_TYPE_ID, TASK_TYPE_ID, TASK_OWNER, TASK_SEQ, "
+                            "TASK_COMPLETED, TASK_ACTIVE, TASK_CREATED, TASK_UPDATED) VALUES (%1, 1, %2, 7, 1, %3, %4, "
+                            "'2026-01-05 10:00:00', %5)")
+                 .arg(AProjectID)
+                 .arg(ATemplateID == 0 ? QStringLiteral("NULL") : QString::number(ATemplateID))
+                 .arg(ACompleted ? 1 : 0)
+                 .arg(AActive ? 1 : 0)
+                 .arg(AUpdated));
+        return Value(QStringLiteral("SELECT MAX(TASK_ID) FROM TT_TASKS"));
+    }
     void InsertProblem(qint64 ATaskID, const QString &AInfo, bool ASolved)
     {
         Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (TASK_ID, EX_INFO, EX_CLEARED, EX_TIMESTAMP) VALUES (%1, '%2', "
@@ -80,22 +119,24 @@ protected:
                  .arg(AInfo)
                  .arg(ASolved ? 1 : 0));
     }
-    void InsertNote(qint64 ATaskID, bool ADeleted = false)
+    void InsertNote(qint64 ATaskID, bool ADeleted = false, const char *AColumn = "TASK_ID")
     {
-        Exec(QStringLiteral("INSERT INTO TT_NOTES (TASK_ID, NOTE_TEXT, NOTE_DELETED) VALUES (%1, 'n', %2)")
+        Exec(QStringLiteral("INSERT INTO TT_NOTES (%3, NOTE_TEXT, NOTE_DELETED) VALUES (%1, 'n', %2)")
                  .arg(ATaskID)
-                 .arg(ADeleted ? 1 : 0));
+                 .arg(ADeleted ? 1 : 0)
+                 .arg(QLatin1String(AColumn)));
     }
     void InsertDocument(qint64 ATaskID)
     {
         Exec(QStringLiteral("INSERT INTO TT_DOCS (TASK_ID, DOC_DELETED) VALUES (%1, 0)").arg(ATaskID));
     }
-    void InsertEmail(qint64 ATaskID)
+    void InsertEmail(qint64 ATaskID, const char *AColumn = "EE_TASK_ID")
     {
-        Exec(QStringLiteral("INSERT INTO EE_EMAILS (EE_TASK_ID, EE_DELETED) VALUES (%1, 0)").arg(ATaskID));
+        Exec(QStringLiteral("INSERT INTO EE_EMAILS (%2, EE_DELETED) VALUES (%1, 0)").arg(ATaskID).arg(QLatin1String(AColumn)));
     }
 
     TDBC_TaskStatuses &Statuses() { return *FA->GetDBC<TDBC_TaskStatuses>(); }
+    TDBC_ProjectStatuses &ProjectStatuses() { return *FA->GetDBC<TDBC_ProjectStatuses>(); }
 };
 
 using TaskStatuses = TaskStatusesDatabase;
@@ -236,6 +277,116 @@ TEST_F(TaskStatuses, ComputedRecordsCannotBeWritten)
             EXPECT_EQ(e.Message(), QLatin1String(name));
         }
     }
+}
+
+using ProjectStatusRecords = TaskStatusesDatabase;
+
+TEST_F(ProjectStatusRecords, ABatchComputesProgressStepsTextsAndIconMasks)
+{
+    const QString yesterday = QStringLiteral("CURDATE() - INTERVAL 1 DAY");
+    const QString today = QStringLiteral("CURDATE()");
+    const QString nextMonth = QStringLiteral("CURDATE() + INTERVAL 1 MONTH");
+    const QString none = QStringLiteral("NULL");
+    const QString later = QStringLiteral("'2026-01-06 09:00:00'");
+
+    const qint64 closedThree = InsertProject(yesterday, true);
+    for (qint64 step : {11, 12, 13})
+        InsertTemplateTask(closedThree, step, true, false, later);
+    const qint64 deletedClosed = InsertProject(none, true, true);
+    InsertTemplateTask(deletedClosed, 11, true, false, later);
+    const qint64 activeMixed = InsertProject(none);
+    InsertTemplateTask(activeMixed, 11, true, false, later);
+    const qint64 inProgress = InsertTemplateTask(activeMixed, 12, false, true, later);
+    InsertTemplateTask(activeMixed, 0, false, false);
+    InsertProblem(inProgress, QStringLiteral("Missing W-2"), false);
+    InsertProblem(inProgress, QStringLiteral("Old"), true);
+    InsertNote(activeMixed, false, "TICKET_ID");
+    InsertEmail(activeMixed, "EE_TICKET_ID");
+    const qint64 inactiveOne = InsertProject(none);
+    InsertTemplateTask(inactiveOne, 12, false, false);
+    const qint64 idleNextMonth = InsertProject(nextMonth);
+    InsertTemplateTask(idleNextMonth, 11, true, false, later);
+    InsertTemplateTask(idleNextMonth, 12, true, false, later);
+    const qint64 idleToday = InsertProject(today);
+    InsertTemplateTask(idleToday, 11, true, false, later);
+    InsertTemplateTask(idleToday, 12, true, false, later);
+    const qint64 noTasks = InsertProject(yesterday);
+
+    StatusCollector collector;
+    auto ids = std::make_unique<TStdUniqueIdList>(16, true);
+    for (qint64 id : {closedThree, deletedClosed, activeMixed, inactiveOne, idleNextMonth, idleToday, noTasks})
+        ids->Add(id);
+    ProjectStatuses().SendToListener(collector.Listener(), std::move(ids), true, {}, QString(), {}, false);
+    ASSERT_TRUE(PollUntil(*FA, [&] { return collector.Finished == 1; }));
+    ASSERT_EQ(collector.Records.size(), 7u);
+
+    const struct {
+        qint64 Project;
+        const char *Status;
+        const char *Progress;
+        qint32 Mask;
+        qint64 Downgrade, Upgrade;
+        qint32 Open, Closed, Active, Pending, Solved;
+    } cases[] = {
+        {closedThree, "CLOSED: 3 tasks completed", "100%", 0, 0, 0, 0, 3, 0, 0, 0},
+        {deletedClosed, "DELETED: 1 task completed", "100%", 0, 0, 0, 0, 1, 0, 0, 0},
+        // The last template task (step 2 of 3) is in progress: 100 * (3 + 2) / 9.
+        {activeMixed, "ACTIVE: 2 open, 1 completed task", "56%", 8 + 4 + 1, 11, 13, 2, 1, 1, 1, 1},
+        // Never changed since it was created: 100 * (3 + 1) / 9.
+        {inactiveOne, "INACTIVE: 1 open task", "44%", 0, 11, 13, 1, 0, 0, 0, 0},
+        // Completed: 100 * (3 + 3) / 9; the last task's own step is the one to go back to.
+        {idleNextMonth, "IDLE: 2 completed tasks", "67%", kProjectIconIdle, 12, 13, 0, 2, 0, 0, 0},
+        {idleToday, "IDLE: 2 completed tasks", "67%", kProjectIconDueToday, 12, 13, 0, 2, 0, 0, 0},
+        {noTasks, "NEW: there are no open/complete tasks", "0%", kProjectIconPastDeadline, 0, 11, 0, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Project);
+        const TDBC_ProjectStatusRecord &status = collector.Project(c.Project);
+        EXPECT_EQ(status.GetProjectStatus(), QLatin1String(c.Status));
+        EXPECT_EQ(status.GetProgress(), QLatin1String(c.Progress));
+        EXPECT_EQ(status.GetIconMask(), c.Mask);
+        EXPECT_EQ(status.GetDowngradeTaskTemplateID(), c.Downgrade);
+        EXPECT_EQ(status.GetUpgradeTaskTemplateID(), c.Upgrade);
+        EXPECT_EQ(status.GetOpenTasks(), c.Open);
+        EXPECT_EQ(status.GetClosedTasks(), c.Closed);
+        EXPECT_EQ(status.GetActiveTasks(), c.Active);
+        EXPECT_EQ(status.GetIsActive(), c.Active > 0);
+        EXPECT_EQ(status.GetProblemPendingCount(), c.Pending);
+        EXPECT_EQ(status.GetProblemSolvedCount(), c.Solved);
+    }
+    EXPECT_EQ(collector.Project(activeMixed).GetLastTaskID(), inProgress);
+    EXPECT_EQ(collector.Project(activeMixed).GetNoteCount(), 1);
+    EXPECT_EQ(collector.Project(activeMixed).GetEmailCount(), 1);
+}
+
+TEST_F(ProjectStatusRecords, FutureProjectsAreComputedWithoutAQueryAfterTheRealOnes)
+{
+    const qint64 p1 = InsertProject(QStringLiteral("NULL"));
+    const qint64 p2 = InsertProject(QStringLiteral("NULL"));
+    StatusCollector collector;
+    auto ids = std::make_unique<TStdUniqueIdList>(4, true);
+    for (qint64 id : {p1, qint64(-5), p2})
+        ids->Add(id);
+    ProjectStatuses().SendToListener(collector.Listener(), std::move(ids), true, {}, QString(), {}, false);
+    ASSERT_TRUE(PollUntil(*FA, [&] { return collector.Finished == 2; }));
+    EXPECT_EQ(collector.Events,
+        QStringList({QStringLiteral("start"), QStringLiteral("item %1").arg(p1), QStringLiteral("item %1").arg(p2),
+            QStringLiteral("finish"), QStringLiteral("start"), QStringLiteral("item -5"), QStringLiteral("finish")}));
+    const TDBC_ProjectStatusRecord &future = collector.Project(-5);
+    EXPECT_EQ(future.GetProjectStatus(), QStringLiteral("FUTURE: Not started yet"));
+    EXPECT_EQ(future.GetProgress(), QString());
+    EXPECT_EQ(future.GetIconMask(), kProjectIconFuture);
+
+    // Alone, by id and with caching off, a future project is answered at once.
+    StatusCollector single;
+    ProjectStatuses().SendToListener(single.Listener(), -7, {}, {}, true);
+    EXPECT_EQ(single.Events, QStringList({QStringLiteral("item -7")}));
+    IDBC_ComputedRecord<TDBC_ProjectStatusRecord> handle = ProjectStatuses().GetRecordIntf(-7, true);
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->GetIconMask(), kProjectIconFuture);
+    EXPECT_EQ(TDBC_ProjectStatusRecord::GetProjectStatusDescription(FA, true, p1),
+        QStringLiteral("NEW: there are no open/complete tasks"));
+    EXPECT_EQ(TDBC_ProjectStatusRecord::GetProjectStatusDescription(FA, true, 0), QString());
 }
 
 } // namespace
