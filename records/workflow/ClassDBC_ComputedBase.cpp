@@ -212,7 +212,14 @@ std::unique_ptr<TDBC_ComputedRecord> TDBC_ComputedBase::CreateComputedRecord(qin
 void TDBC_ComputedBase::SendItemToListener(
     const TDBC_MonitorListener &AListener, const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
 {
-    std::unique_ptr<TDBC_Record> record = CreateDatabaseRecord();
+    SendComputedBlankRecords(AListener, {0}, AOnFinishHandler, ASkipStartFinishLoading);
+}
+
+void TDBC_ComputedBase::SendComputedBlankRecords(const TDBC_MonitorListener &AListener,
+    const QList<qint64> &AEntityIDs, const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
+{
+    // The record is made first, so that a controller that cannot make one raises before any event.
+    std::unique_ptr<TDBC_ComputedRecord> record = CreateComputedRecord(0, false);
     TDBC_MonitorTransaction mt;
     mt.Init(FEntityType, 0, const_cast<void *>(AListener.Object()), this, 0, false);
     const auto frame = [&](TDBC_TransactionType AType) {
@@ -222,13 +229,13 @@ void TDBC_ComputedBase::SendItemToListener(
     };
     if (!ASkipStartFinishLoading)
         frame(ttLoadStart);
-    RunListenerCall([&] {
-        if (auto *computed = dynamic_cast<TDBC_ComputedRecord *>(record.get()))
-            computed->Compute();
-        mt.SetType(ttLoadItem, record.get());
-        AListener(mt);
-    });
-    record.reset();
+    for (qint64 id : AEntityIDs)
+        RunListenerCall([&] {
+            record->SetIdentityValue(id);
+            record->Compute();
+            mt.SetType(ttLoadItem, record.get());
+            AListener(mt);
+        });
     if (!ASkipStartFinishLoading)
         frame(ttLoadFinish);
     if (AOnFinishHandler)
@@ -342,6 +349,10 @@ void TDBC_ComputedRecordsManager::RunRecomputeBatch()
         batch = std::exchange(FRecomputeQueue, std::make_unique<TStdUniqueIdList>(kListCapacity, true));
     }
     ++FRecomputeBatchCount;
+    {
+        TSQL_TableLock lock(*FRecords);
+        CountLoadsUnderWay(*batch);
+    }
     FParentDBC->SendToListener(Listener(), std::move(batch), false, {}, QString(), {}, false);
 }
 
@@ -370,6 +381,7 @@ void TDBC_ComputedRecordsManager::EndLoadingFromCache()
             return;
         batch = FLoadingEntityIDs.GetCopy();
         FLoadingEntityIDs.Clear();
+        CountLoadsUnderWay(*batch);
     }
     FParentDBC->SendToListener(Listener(), std::move(batch), true, {}, QString(), {}, false);
 }
@@ -383,6 +395,7 @@ TDBC_ComputedRecordHandle TDBC_ComputedRecordsManager::GetRecord(bool ALoadIfMis
             FLoadingEntityIDs.TryAdd(AEntityID);
         } else if (!FLoadingIfNotInCache && FLoadingEntityIDs.TryAdd(AEntityID)) {
             FLoadingIfNotInCache = true;
+            ++FLoadsUnderWay[AEntityID];
             try {
                 FParentDBC->SendToListener(Listener(), AEntityID, QStringList(), {}, false);
             } catch (...) {
@@ -395,11 +408,32 @@ TDBC_ComputedRecordHandle TDBC_ComputedRecordsManager::GetRecord(bool ALoadIfMis
     return TDBC_ComputedRecordHandle::Cached(record);
 }
 
+void TDBC_ComputedRecordsManager::CountLoadsUnderWay(const TStdUniqueIdList &AEntityIDs)
+{
+    AEntityIDs.ForEachKey([this](const qint64 &AID) { ++FLoadsUnderWay[AID]; });
+}
+
+void TDBC_ComputedRecordsManager::NoteCachedRecordChanged(qint64 AEntityID)
+{
+    TSQL_TableLock lock(*FRecords);
+    if (FLoadsUnderWay.contains(AEntityID))
+        FChangedWhileLoading.insert(AEntityID);
+}
+
 TDBC_ComputedRecord *TDBC_ComputedRecordsManager::StoreLoadedRecord(TDBC_ComputedRecord *ARecord, qint64 AEntityID)
 {
     if (ARecord->SQL_Table() == FRecords.get())
         return ARecord;
-    if (auto *cached = static_cast<TDBC_ComputedRecord *>(FRecords->FindRecordByEntityID(AEntityID))) {
+    const auto underWay = FLoadsUnderWay.find(AEntityID);
+    if (underWay != FLoadsUnderWay.end() && --*underWay <= 0)
+        FLoadsUnderWay.erase(underWay);
+    auto *cached = static_cast<TDBC_ComputedRecord *>(FRecords->FindRecordByEntityID(AEntityID));
+    if (cached && FChangedWhileLoading.remove(AEntityID)) {
+        // Read before the change that updated the cached record may have been written: read it again.
+        Recompute(AEntityID);
+        return nullptr;
+    }
+    if (cached) {
         cached->CopyFrom(*ARecord);
         return cached;
     }

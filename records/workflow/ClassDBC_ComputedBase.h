@@ -9,6 +9,8 @@
 #include "foundation/threads/StdEvent.h"
 #include "foundation/threads/StdThreadPool.h"
 
+#include <QHash>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -143,13 +145,38 @@ protected:
     /// Whether the record of the id is computed from a blank record alone, without its SELECT (rows that
     /// do not exist yet). None here.
     virtual bool IsComputedWithoutQuery(qint64 AEntityID) const { return false; }
-    /// A blank record of the controller with the id, computed; the caller owns it.
+    /// A record of the controller with the id, read by its SELECT when ASelect, computed; the caller owns
+    /// it.
     std::unique_ptr<TDBC_ComputedRecord> CreateComputedRecord(qint64 AEntityID, bool ASelect);
+    /// On the calling thread: ttLoadStart, one blank record per id (its identity set, 0 as null) computed
+    /// and sent with ttLoadItem, ttLoadFinish (the frame unless skipped), then the handler. What the
+    /// listener or the handler raises is swallowed.
+    void SendComputedBlankRecords(const TDBC_MonitorListener &AListener, const QList<qint64> &AEntityIDs,
+        const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading);
 
 private:
     std::unique_ptr<TDBC_ComputedRecordsManager> FRecordsManager; // guarded by FRecordsManagerLock
     qint32 FCachingLockCount = 0; // guarded by FRecordsManagerLock
     mutable std::recursive_mutex FRecordsManagerLock;
+};
+
+/// A computed controller of one record class: the typed lookups.
+template<class TRecord> class TDBC_ComputedController : public TDBC_ComputedBase
+{
+public:
+    using TDBC_ComputedBase::TDBC_ComputedBase;
+
+    /// The lookup of GetRecord, typed.
+    IDBC_ComputedRecord<TRecord> GetRecordIntf(qint64 AEntityID, bool ALoadIfNotInCache)
+    {
+        return IDBC_ComputedRecord<TRecord>(GetRecord(ALoadIfNotInCache, AEntityID));
+    }
+    /// Calls the handler once with the record (nullptr when there is none) while the handle is held.
+    void WithRecord(qint64 AEntityID, bool ALoadIfNotInCache, const std::function<void(TRecord *ARecord)> &AHandler)
+    {
+        IDBC_ComputedRecord<TRecord> handle = GetRecordIntf(AEntityID, ALoadIfNotInCache);
+        AHandler(handle.Record());
+    }
 };
 
 /// The cache of a computed controller while caching is on: loads missing records in batches, takes the
@@ -194,8 +221,13 @@ protected:
     /// call it first in their destructor, while their HandleDBCMT still exists.
     void Shutdown();
     /// The cached record of a delivered one: the record itself when the cache owns it, else the cached
-    /// record of its id refreshed from it, else a new cached copy. Cache lock held by the caller.
+    /// record of its id refreshed from it, else a new cached copy. Nullptr when the cached record was
+    /// changed in place while this load was under way (see NoteCachedRecordChanged): the delivered record
+    /// may be older than that change, so it is dropped and the id queued for recomputation. Cache lock
+    /// held by the caller.
     TDBC_ComputedRecord *StoreLoadedRecord(TDBC_ComputedRecord *ARecord, qint64 AEntityID);
+    /// Tells the manager that the cached record of the id was changed in place from a notification.
+    void NoteCachedRecordChanged(qint64 AEntityID);
 
 private:
     friend class TRecomputeThread;
@@ -208,6 +240,10 @@ private:
     TStdUniqueIdList FLoadingEntityIDs {kListCapacity, true}; // guarded by the cache lock
     qint32 FLoadingLockCount = 0; // guarded by the cache lock
     bool FLoadingIfNotInCache = false; // guarded by the cache lock
+    /// Requests under way per id, and the ids changed in place meanwhile. Guarded by the cache lock.
+    QHash<qint64, int> FLoadsUnderWay;
+    QSet<qint64> FChangedWhileLoading;
+    void CountLoadsUnderWay(const TStdUniqueIdList &AEntityIDs);
     std::mutex FRecomputeLock;
     std::unique_ptr<TStdUniqueIdList> FRecomputeQueue; // guarded by FRecomputeLock
     TStdEvent FRecomputeSignal {false, false};

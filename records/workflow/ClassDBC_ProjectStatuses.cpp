@@ -222,12 +222,12 @@ QString TDBC_ProjectStatusRecord::GetProjectStatusDescription(
 // ---- TDBC_ProjectStatuses ------------------------------------------------------------------------
 
 TDBC_ProjectStatuses::TDBC_ProjectStatuses(TDBC_Factory *ADBC_Factory)
-    : TDBC_ComputedBase(ADBC_Factory, etProjectStatus)
+    : TDBC_ComputedController(ADBC_Factory, etProjectStatus)
 { }
 
 void TDBC_ProjectStatuses::Clear()
 {
-    TDBC_ComputedBase::Clear();
+    TDBC_ComputedController::Clear();
     std::lock_guard guard(FColumnsLock);
     for (int *index : {&IDX_ProjectID, &IDX_IsDeleted, &IDX_ProjectTemplateID, &IDX_IsClosed, &IDX_ProjectDeadline,
              &IDX_IsActive, &IDX_Progress, &IDX_IconMask, &IDX_ProjectStatus, &IDX_OpenTasks, &IDX_ClosedTasks,
@@ -279,57 +279,15 @@ std::unique_ptr<TDBC_Record> TDBC_ProjectStatuses::CreateDatabaseRecord()
     return record;
 }
 
-IDBC_ComputedRecord<TDBC_ProjectStatusRecord> TDBC_ProjectStatuses::GetRecordIntf(
-    qint64 AProjectID, bool ALoadIfNotInCache)
-{
-    return IDBC_ComputedRecord<TDBC_ProjectStatusRecord>(GetRecord(ALoadIfNotInCache, AProjectID));
-}
-
-void TDBC_ProjectStatuses::WithRecord(
-    qint64 AProjectID, bool ALoadIfNotInCache, const std::function<void(TDBC_ProjectStatusRecord *ARecord)> &AHandler)
-{
-    IDBC_ComputedRecord<TDBC_ProjectStatusRecord> handle = GetRecordIntf(AProjectID, ALoadIfNotInCache);
-    AHandler(handle.Record());
-}
-
-void TDBC_ProjectStatuses::SendFutureRecords(const TDBC_MonitorListener &AListener, const TStdUniqueIdList &AProjectIDs,
-    const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
-{
-    TDBC_MonitorTransaction mt;
-    mt.Init(FEntityType, 0, const_cast<void *>(AListener.Object()), this, 0, false);
-    const auto frame = [&](TDBC_TransactionType AType) {
-        mt.EntityID = 0;
-        mt.SetType(AType, nullptr);
-        RunListenerCall([&] { AListener(mt); });
-    };
-    if (!ASkipStartFinishLoading)
-        frame(ttLoadStart);
-    std::unique_ptr<TDBC_ComputedRecord> record = CreateComputedRecord(0, false);
-    AProjectIDs.ForEachKey([&](const qint64 &AProjectID) {
-        RunListenerCall([&] {
-            record->SetIdentityValue(AProjectID);
-            record->Compute();
-            mt.SetType(ttLoadItem, record.get());
-            AListener(mt);
-        });
-    });
-    if (!ASkipStartFinishLoading)
-        frame(ttLoadFinish);
-    if (AOnFinishHandler)
-        RunListenerCall(AOnFinishHandler);
-}
-
 void TDBC_ProjectStatuses::SendToListener(const TDBC_MonitorListener &AListener, qint64 AEntityID,
     const QStringList &ASelectableFields, const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
 {
     if (AEntityID >= 0) {
-        TDBC_ComputedBase::SendToListener(
+        TDBC_ComputedController::SendToListener(
             AListener, AEntityID, ASelectableFields, AOnFinishHandler, ASkipStartFinishLoading);
         return;
     }
-    TStdUniqueIdList future(1, true);
-    future.Add(AEntityID);
-    SendFutureRecords(AListener, future, AOnFinishHandler, ASkipStartFinishLoading);
+    SendComputedBlankRecords(AListener, {AEntityID}, AOnFinishHandler, ASkipStartFinishLoading);
 }
 
 void TDBC_ProjectStatuses::SendToListener(const TDBC_MonitorListener &AListener,
@@ -338,22 +296,27 @@ void TDBC_ProjectStatuses::SendToListener(const TDBC_MonitorListener &AListener,
 {
     if (!AEntityIDs || AEntityIDs->Count() == 0)
         return;
-    auto future = std::make_shared<TStdUniqueIdList>(AEntityIDs->Count(), true);
+    QList<qint64> future;
     auto real = std::make_unique<TStdUniqueIdList>(AEntityIDs->Count(), true);
-    AEntityIDs->ForEachKey([&](const qint64 &AID) { (AID < 0 ? future->TryAdd(AID) : real->TryAdd(AID)); });
-    if (future->Count() == 0) {
-        TDBC_ComputedBase::SendToListener(AListener, std::move(AEntityIDs), AIsLoader, ASelectableFields,
+    AEntityIDs->ForEachKey([&](const qint64 &AID) {
+        if (AID < 0)
+            future.append(AID);
+        else
+            real->Add(AID);
+    });
+    if (future.isEmpty()) {
+        TDBC_ComputedController::SendToListener(AListener, std::move(AEntityIDs), AIsLoader, ASelectableFields,
             AOrderCondition, AOnFinishHandler, ASkipStartFinishLoading);
         return;
     }
     const TDBC_OnFinishHandler sendFuture = [this, AListener, future, AOnFinishHandler, ASkipStartFinishLoading] {
-        SendFutureRecords(AListener, *future, AOnFinishHandler, ASkipStartFinishLoading);
+        SendComputedBlankRecords(AListener, future, AOnFinishHandler, ASkipStartFinishLoading);
     };
     if (real->Count() == 0) {
         sendFuture();
         return;
     }
-    TDBC_ComputedBase::SendToListener(
+    TDBC_ComputedController::SendToListener(
         AListener, std::move(real), AIsLoader, ASelectableFields, AOrderCondition, sendFuture, false);
 }
 

@@ -94,18 +94,13 @@ private:
 /// The computed controller of project statuses (entity type 66, never in the change log). Registered by
 /// RegisterWorkflowRecords; caching is switched on by the consumers (see the project status cache of the
 /// workflow screens).
-class TDBC_ProjectStatuses : public TDBC_ComputedBase
+class TDBC_ProjectStatuses : public TDBC_ComputedController<TDBC_ProjectStatusRecord>
 {
 public:
     explicit TDBC_ProjectStatuses(TDBC_Factory *ADBC_Factory);
 
     std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override;
     void Clear() override;
-
-    IDBC_ComputedRecord<TDBC_ProjectStatusRecord> GetRecordIntf(qint64 AProjectID, bool ALoadIfNotInCache);
-    /// Calls the handler once with the record (nullptr when there is none) while the handle is held.
-    void WithRecord(qint64 AProjectID, bool ALoadIfNotInCache,
-        const std::function<void(TDBC_ProjectStatusRecord *ARecord)> &AHandler);
 
     /// A negative id is answered at once on the calling thread; others as for every computed record.
     void SendToListener(const TDBC_MonitorListener &AListener, qint64 AEntityID, const QStringList &ASelectableFields,
@@ -128,10 +123,6 @@ protected:
     bool IsComputedWithoutQuery(qint64 AEntityID) const override { return AEntityID < 0; }
 
 private:
-    /// Start, one computed record per id, finish (the frame unless skipped), then the handler.
-    void SendFutureRecords(const TDBC_MonitorListener &AListener, const TStdUniqueIdList &AProjectIDs,
-        const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading);
-
     std::mutex FColumnsLock;
 };
 

@@ -363,11 +363,11 @@ qint32 TDBC_TaskStatusRecord::GetProblemPendingCount(
 
 // ---- TDBC_TaskStatuses ---------------------------------------------------------------------------
 
-TDBC_TaskStatuses::TDBC_TaskStatuses(TDBC_Factory *ADBC_Factory) : TDBC_ComputedBase(ADBC_Factory, etTaskStatus) { }
+TDBC_TaskStatuses::TDBC_TaskStatuses(TDBC_Factory *ADBC_Factory) : TDBC_ComputedController(ADBC_Factory, etTaskStatus) { }
 
 void TDBC_TaskStatuses::Clear()
 {
-    TDBC_ComputedBase::Clear();
+    TDBC_ComputedController::Clear();
     std::lock_guard guard(FColumnsLock);
     for (int *index : {&IDX_TaskID, &IDX_IconMask, &IDX_TaskProblemPendingCount, &IDX_TaskProblemSolvedCount,
              &IDX_PendingProblemSolutions, &IDX_TaskProblems, &IDX_EmailCount, &IDX_DocumentCount, &IDX_NoteCount,
@@ -405,18 +405,6 @@ std::unique_ptr<TDBC_Record> TDBC_TaskStatuses::CreateDatabaseRecord()
     add("ProjectTaskStatus", ftInteger, Variant(qint32(ptsNewTask)), IDX_ProjectTaskStatus);
     add("ProjectTaskStatusDescription", ftWideString, Variant::Null(), IDX_ProjectTaskStatusDescription);
     return record;
-}
-
-IDBC_ComputedRecord<TDBC_TaskStatusRecord> TDBC_TaskStatuses::GetRecordIntf(qint64 ATaskID, bool ALoadIfNotInCache)
-{
-    return IDBC_ComputedRecord<TDBC_TaskStatusRecord>(GetRecord(ALoadIfNotInCache, ATaskID));
-}
-
-void TDBC_TaskStatuses::WithRecord(
-    qint64 ATaskID, bool ALoadIfNotInCache, const std::function<void(TDBC_TaskStatusRecord *ARecord)> &AHandler)
-{
-    IDBC_ComputedRecord<TDBC_TaskStatusRecord> handle = GetRecordIntf(ATaskID, ALoadIfNotInCache);
-    AHandler(handle.Record());
 }
 
 } // namespace bcv

@@ -88,18 +88,13 @@ private:
 /// The computed controller of task statuses (entity type 68, never in the change log). Registered by
 /// RegisterWorkflowRecords; caching is switched on by the consumers (see the task status cache of the
 /// workflow screens).
-class TDBC_TaskStatuses : public TDBC_ComputedBase
+class TDBC_TaskStatuses : public TDBC_ComputedController<TDBC_TaskStatusRecord>
 {
 public:
     explicit TDBC_TaskStatuses(TDBC_Factory *ADBC_Factory);
 
     std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override;
     void Clear() override;
-
-    IDBC_ComputedRecord<TDBC_TaskStatusRecord> GetRecordIntf(qint64 ATaskID, bool ALoadIfNotInCache);
-    /// Calls the handler once with the record (nullptr when there is none) while the handle is held.
-    void WithRecord(
-        qint64 ATaskID, bool ALoadIfNotInCache, const std::function<void(TDBC_TaskStatusRecord *ARecord)> &AHandler);
 
     int IDX_TaskID = -1, IDX_IconMask = -1, IDX_TaskProblemPendingCount = -1, IDX_TaskProblemSolvedCount = -1,
         IDX_PendingProblemSolutions = -1, IDX_TaskProblems = -1, IDX_EmailCount = -1, IDX_DocumentCount = -1,

@@ -31,34 +31,6 @@ TDBC_ProjectStatusesRecordsManager::~TDBC_ProjectStatusesRecordsManager()
     Shutdown();
 }
 
-qint32 TDBC_ProjectStatusesRecordsManager::GetCount(const TDBC_ComputedRecord &ARecord, TCount ACount) const
-{
-    const auto &status = static_cast<const TDBC_ProjectStatusRecord &>(ARecord);
-    switch (ACount) {
-    case cNotes:
-        return status.GetNoteCount();
-    case cDocuments:
-        return status.GetDocumentCount();
-    case cEmails:
-        break;
-    }
-    return status.GetEmailCount();
-}
-
-void TDBC_ProjectStatusesRecordsManager::SetCount(TDBC_ComputedRecord &ARecord, TCount ACount, qint32 AValue)
-{
-    auto &status = static_cast<TDBC_ProjectStatusRecord &>(ARecord);
-    switch (ACount) {
-    case cNotes:
-        return status.SetNoteCount(AValue);
-    case cDocuments:
-        return status.SetDocumentCount(AValue);
-    case cEmails:
-        break;
-    }
-    status.SetEmailCount(AValue);
-}
-
 void TDBC_ProjectStatusesRecordsManager::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
 {
     switch (AMt.EntityType) {

@@ -21,10 +21,6 @@ public:
 
     void HandleDBCMT(const TDBC_MonitorTransaction &AMt) override;
 
-protected:
-    qint32 GetCount(const TDBC_ComputedRecord &ARecord, TCount ACount) const override;
-    void SetCount(TDBC_ComputedRecord &ARecord, TCount ACount, qint32 AValue) override;
-
 private:
     void HandleDBCMT_Project(const TDBC_MonitorTransaction &AMt);
     void HandleDBCMT_Task(const TDBC_MonitorTransaction &AMt);

@@ -56,18 +56,26 @@ void BuildStatusMaskTip(int AIconMask, std::span<const TStatusTipPart> AParts, c
 
 TDBC_StatusRecordsManager::TDBC_StatusRecordsManager(TDBC_ComputedBase *AParentDBC, const QString &ADeletedFieldName,
     const QString &AIdentityFieldName, const TCountedColumns &ACountedColumns, const T128BitMask &ASubscription)
-    : TDBC_ComputedRecordsManager(AParentDBC, ADeletedFieldName, AIdentityFieldName),
-      FNoteCounters(etNote, ACountedColumns.Note),
-      FDocumentCounters(etDocument, ACountedColumns.Document),
-      FEmailCounters(etSyncedEmail, ACountedColumns.Email)
+    : TDBC_ComputedRecordsManager(AParentDBC, ADeletedFieldName, AIdentityFieldName)
 {
-    const std::pair<TIdCounterDBCMT *, TCount> counters[] = {
-        {&FNoteCounters, cNotes}, {&FDocumentCounters, cDocuments}, {&FEmailCounters, cEmails}};
-    for (const auto &[counter, count] : counters) {
-        counter->EnableDBCMT(true);
-        counter->SetCaptionBuilder([this, count = count](int AValue, qint64 AEntityID) {
-            UpdateCachedStatus(AEntityID, [&](TDBC_ComputedRecord &ARecord) { SetCount(ARecord, count, AValue); });
+    const std::unique_ptr<TDBC_Record> prototype = AParentDBC->CreateDatabaseRecord();
+    const struct {
+        TDBC_EntityType EntityType;
+        const QString &Column;
+        const char *Field;
+    } counted[] = {
+        {etNote, ACountedColumns.Note, "NoteCount"},
+        {etDocument, ACountedColumns.Document, "DocumentCount"},
+        {etSyncedEmail, ACountedColumns.Email, "EmailCount"},
+    };
+    for (const auto &c : counted) {
+        TCounter counter {std::make_unique<TIdCounterDBCMT>(c.EntityType, c.Column), c.EntityType, c.Column,
+            prototype->GetIndexByName(QLatin1String(c.Field))};
+        counter.Counter->EnableDBCMT(true);
+        counter.Counter->SetCaptionBuilder([this, index = counter.FieldIndex](int AValue, qint64 AEntityID) {
+            UpdateCachedStatus(AEntityID, [&](TDBC_ComputedRecord &ARecord) { ARecord.SetIntegerByIndex(index, AValue); });
         });
+        FCounters.push_back(std::move(counter));
     }
     AParentDBC->DBC_Factory()->Subscribe(Listener(), ASubscription);
 }
@@ -103,10 +111,11 @@ void TDBC_StatusRecordsManager::HandleDBCMT_Status(const TDBC_MonitorTransaction
             break;
         TSQL_TableLock lock(Records());
         TDBC_ComputedRecord *record = StoreLoadedRecord(loaded, AMt.EntityID);
+        if (!record)
+            break;
         const qint64 id = record->GetIdentityValue();
-        FNoteCounters.SetCounterValue(id, GetCount(*record, cNotes));
-        FDocumentCounters.SetCounterValue(id, GetCount(*record, cDocuments));
-        FEmailCounters.SetCounterValue(id, GetCount(*record, cEmails));
+        for (const TCounter &counter : FCounters)
+            counter.Counter->SetCounterValue(id, record->GetIntegerOrZeroByIndex(counter.FieldIndex));
         NotifyRecordUpdated(record);
         break;
     }
@@ -131,9 +140,16 @@ void TDBC_StatusRecordsManager::HandleDBCMT_Problem(const TDBC_MonitorTransactio
 
 void TDBC_StatusRecordsManager::HandleDBCMT_Counters(const TDBC_MonitorTransaction &AMt)
 {
-    FNoteCounters.HandleDBCMT(AMt);
-    FDocumentCounters.HandleDBCMT(AMt);
-    FEmailCounters.HandleDBCMT(AMt);
+    const bool counted = AMt.TransactionType == ttInsert || AMt.TransactionType == ttDelete;
+    for (const TCounter &counter : FCounters) {
+        if (AMt.IsPolled && counted && AMt.EntityType == counter.EntityType && AMt.DatabaseRecord) {
+            const qint64 id = AMt.DatabaseRecord->GetIdOrZeroByName(counter.Column);
+            if (id != 0 && ParentDBC()->HasRecord(id))
+                Recompute(id);
+            continue;
+        }
+        counter.Counter->HandleDBCMT(AMt);
+    }
 }
 
 void TDBC_StatusRecordsManager::UpdateCachedStatus(
@@ -146,6 +162,7 @@ void TDBC_StatusRecordsManager::UpdateCachedStatus(
         return;
     AChange(*handle.Record());
     handle.Record()->Compute();
+    NoteCachedRecordChanged(AEntityID);
     NotifyRecordUpdated(handle.Record());
 }
 
@@ -160,34 +177,6 @@ TDBC_TaskStatusesRecordsManager::TDBC_TaskStatusesRecordsManager(TDBC_TaskStatus
 TDBC_TaskStatusesRecordsManager::~TDBC_TaskStatusesRecordsManager()
 {
     Shutdown();
-}
-
-qint32 TDBC_TaskStatusesRecordsManager::GetCount(const TDBC_ComputedRecord &ARecord, TCount ACount) const
-{
-    const auto &status = static_cast<const TDBC_TaskStatusRecord &>(ARecord);
-    switch (ACount) {
-    case cNotes:
-        return status.GetNoteCount();
-    case cDocuments:
-        return status.GetDocumentCount();
-    case cEmails:
-        break;
-    }
-    return status.GetEmailCount();
-}
-
-void TDBC_TaskStatusesRecordsManager::SetCount(TDBC_ComputedRecord &ARecord, TCount ACount, qint32 AValue)
-{
-    auto &status = static_cast<TDBC_TaskStatusRecord &>(ARecord);
-    switch (ACount) {
-    case cNotes:
-        return status.SetNoteCount(AValue);
-    case cDocuments:
-        return status.SetDocumentCount(AValue);
-    case cEmails:
-        break;
-    }
-    status.SetEmailCount(AValue);
 }
 
 void TDBC_TaskStatusesRecordsManager::HandleDBCMT(const TDBC_MonitorTransaction &AMt)

@@ -37,7 +37,8 @@ void BuildStatusMaskTip(int AIconMask, std::span<const TStatusTipPart> AParts, c
     QVector<int> &AImageIndexes, QString &AText);
 
 /// What the task and project status caches share (concrete managers call Shutdown in their destructor,
-/// while their HandleDBCMT still exists): the consumers' frames, the counts of notes,
+/// while their HandleDBCMT still exists; their records have the fields "NoteCount", "DocumentCount"
+/// and "EmailCount"): the consumers' frames, the counts of notes,
 /// documents and e-mails per cached entity, the handling of the manager's own loads and the reload of a
 /// changed problem's task. Every handler runs on the main thread.
 class TDBC_StatusRecordsManager : public TDBC_ComputedRecordsManager
@@ -57,16 +58,14 @@ public:
     const std::vector<TfraBase *> &Frames() const { return FFrames; }
 
 protected:
-    enum TCount { cNotes, cDocuments, cEmails };
-    virtual qint32 GetCount(const TDBC_ComputedRecord &ARecord, TCount ACount) const = 0;
-    virtual void SetCount(TDBC_ComputedRecord &ARecord, TCount ACount, qint32 AValue) = 0;
-
     /// The manager's own loads of its entity type: the cache is locked from start to finish; each record
     /// is stored, its counts taken over and announced.
     void HandleDBCMT_Status(const TDBC_MonitorTransaction &AMt);
     /// Loads the task of a changed problem (only its project column), answered as a ttLoadItem of etTask.
     void HandleDBCMT_Problem(const TDBC_MonitorTransaction &AMt);
-    /// Passes the transaction to the three counters.
+    /// Passes the transaction to the three counters. A counted row inserted or deleted by another
+    /// workstation reloads the status instead: its change may be read back late, after a reload that
+    /// already counted it.
     void HandleDBCMT_Counters(const TDBC_MonitorTransaction &AMt);
     /// Runs AChange on the cached status of the id, computes it and announces it; nothing when the status
     /// is not cached.
@@ -74,10 +73,15 @@ protected:
     static bool IsWrite(const TDBC_MonitorTransaction &AMt);
 
 private:
+    struct TCounter {
+        std::unique_ptr<TIdCounterDBCMT> Counter;
+        TDBC_EntityType EntityType;
+        QString Column; // of the counted rows, naming the entity
+        int FieldIndex; // of the count in the records
+    };
+
     std::vector<TfraBase *> FFrames;
-    TIdCounterDBCMT FNoteCounters;
-    TIdCounterDBCMT FDocumentCounters;
-    TIdCounterDBCMT FEmailCounters;
+    std::vector<TCounter> FCounters; // notes, documents, e-mails
 };
 
 /// The cache of task statuses while a task list, problem list or task editor is open. Counts of notes,
@@ -92,10 +96,6 @@ public:
     ~TDBC_TaskStatusesRecordsManager() override;
 
     void HandleDBCMT(const TDBC_MonitorTransaction &AMt) override;
-
-protected:
-    qint32 GetCount(const TDBC_ComputedRecord &ARecord, TCount ACount) const override;
-    void SetCount(TDBC_ComputedRecord &ARecord, TCount ACount, qint32 AValue) override;
 
 private:
     void HandleDBCMT_Task(const TDBC_MonitorTransaction &AMt);

@@ -218,13 +218,15 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
     EXPECT_EQ(CachedProject(FB, project), QStringLiteral("INACTIVE: 1 open task|%1").arg(kProjectIconPendingProblems));
     ASSERT_EQ(Cached(FB, task, &TDBC_TaskStatusRecord::GetIconMask), kTaskIconPendingProblems);
 
+    FB->Subscribe(FOnB.Listener(), Mask({etNote}));
     // A note on A: both counts move from the notification alone.
     TExtRichText text;
     text.PlainText = QStringLiteral("Called the client");
     const qint64 note = TDBC_NoteRecord::CreateNewNoteForTask(FA, text, 0, task, 0, 0, 0, Session(), this, nullptr);
     ASSERT_TRUE(PollUntil(*FA, [&] { return Cached(FA, task, &TDBC_TaskStatusRecord::GetNoteCount) == 1; }));
     EXPECT_EQ(Cached(FA, task, &TDBC_TaskStatusRecord::GetIconMask), kTaskIconPendingProblems | kTaskIconNotes);
-    ASSERT_TRUE(PollUntil(*FB, [&] { return Cached(FB, task, &TDBC_TaskStatusRecord::GetNoteCount) == 1; }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return Cached(FB, task, &TDBC_TaskStatusRecord::GetNoteCount) == 1; }))
+        << FOnB.Lines().join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(Cached(FB, task, &TDBC_TaskStatusRecord::GetIconMask), kTaskIconPendingProblems | kTaskIconNotes);
 
     // Editing the note's text changes no count; deleting it lowers it again.
@@ -237,7 +239,8 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
         row->NotifyDBC_Delete(this, false);
     }
     ASSERT_TRUE(PollUntil(*FA, [&] { return Cached(FA, task, &TDBC_TaskStatusRecord::GetNoteCount) == 0; }));
-    ASSERT_TRUE(PollUntil(*FB, [&] { return Cached(FB, task, &TDBC_TaskStatusRecord::GetNoteCount) == 0; }));
+    ASSERT_TRUE(PollUntil(*FB, [&] { return Cached(FB, task, &TDBC_TaskStatusRecord::GetNoteCount) == 0; }))
+        << FOnB.Lines().join(QStringLiteral("; ")).toStdString();
 
     // Solving the problem on A reloads the status through the recompute thread on both.
     {
