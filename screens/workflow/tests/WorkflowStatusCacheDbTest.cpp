@@ -45,6 +45,12 @@ protected:
             QStringLiteral("EE_EMAILS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EXCEPTION_TYPES"),
             QStringLiteral("TT_EXCEPTION_CATEGORIES")};
     }
+    void SetUp() override
+    {
+        RecordsDatabase::SetUp();
+        FA->Subscribe(FPolledOnA.Listener(), Mask({etTask, etProblem}));
+        FB->Subscribe(FPolledOnB.Listener(), Mask({etTask, etProblem}));
+    }
     void TearDown() override
     {
         for (TDBC_Factory *workstation : {FA, FB})
@@ -78,7 +84,22 @@ protected:
         Exec(QStringLiteral("INSERT INTO TT_TASKS (TICKET_ID, TICKET_TYPE_ID, TASK_OWNER, TASK_SEQ, TASK_COMPLETED, "
                             "TASK_ACTIVE, TASK_CREATED, TASK_UPDATED) VALUES (%1, 1, 7, 1, 0, 0, NOW(), NOW())")
                  .arg(project));
-        return Value(QStringLiteral("SELECT MAX(TASK_ID) FROM TT_TASKS"));
+        const qint64 task = Value(QStringLiteral("SELECT MAX(TASK_ID) FROM TT_TASKS"));
+        WaitUntilPolled(etTask, task);
+        return task;
+    }
+    /// Rows inserted by statements reach both workstations by polling; the tests start once they have,
+    /// so that a late delivery does not fall into what they count.
+    void WaitUntilPolled(TDBC_EntityType AEntityType, qint64 AID)
+    {
+        const auto seen = [&](const TRecordingListener &AListener) {
+            for (const TDBC_MonitorTransaction &mt : AListener.Transactions())
+                if (mt.EntityType == AEntityType && mt.EntityID == AID && mt.TransactionType == ttInsert)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(PollUntil(*FA, [&] { return seen(FPolledOnA); }));
+        EXPECT_TRUE(PollUntil(*FB, [&] { return seen(FPolledOnB); }));
     }
     qint64 ProjectOf(qint64 ATaskID) const
     {
@@ -106,7 +127,9 @@ protected:
         Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (TASK_ID, EX_INFO, EX_CLEARED, EX_TIMESTAMP) VALUES (%1, "
                             "'Missing W-2', 0, NOW())")
                  .arg(ATaskID));
-        return Value(QStringLiteral("SELECT MAX(EX_ID) FROM TT_EXCEPTIONS"));
+        const qint64 problem = Value(QStringLiteral("SELECT MAX(EX_ID) FROM TT_EXCEPTIONS"));
+        WaitUntilPolled(etProblem, problem);
+        return problem;
     }
 
     static TDBC_TaskStatuses &Statuses(TDBC_Factory *AWorkstation) { return *AWorkstation->GetDBC<TDBC_TaskStatuses>(); }
@@ -130,6 +153,8 @@ protected:
         IDBC_ComputedRecord<TDBC_TaskStatusRecord> handle = Statuses(AWorkstation).GetRecordIntf(ATaskID, false);
         return handle ? qint32(handle->GetProjectTaskStatus()) : -1;
     }
+    TRecordingListener FPolledOnA, FPolledOnB;
+
     int StatusUpdates(const TRecordingListener &AListener, qint64 ATaskID) const
     {
         int count = 0;
