@@ -296,6 +296,11 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
         return CachedProject(FB, project) == QStringLiteral("IDLE: 1 completed task|%1").arg(kProjectIconIdle);
     })) << CachedProject(FB, project).toStdString();
 
+    std::optional<TGridViewProjectStatus> column = TGridViewComputedWorkflowStatuses(FB).FindProjectStatus(project);
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->ProjectStatus, QStringLiteral("IDLE: 1 completed task"));
+    EXPECT_EQ(column->ProjectProblemSolvedCount, 1);
+
     // A deadline set on A reaches B's project status from the polled project row.
     {
         std::unique_ptr<TDBC_Record> row = FA->GetDBC<TDBC_Projects>()->CreateDatabaseRecord();
