@@ -94,8 +94,10 @@ private:
 /// is missing, so that grids never wait on the database.
 ///
 /// Locks: FRecordsManagerLock (re-entrant) before the cache table's lock; the recompute queue's lock is
-/// never held with either. Caching, batches and deliveries run on the main thread; GetRecord and the
-/// requests may be made from any thread.
+/// never held with either. Caching, batches and deliveries run on the main thread. While caching is
+/// on, requests without loading belong on the main thread too (a miss asks the cache to load, and the
+/// cache's loads are delivered on the thread of its first request); reads with loading, and every
+/// request with caching off, may be made from any thread that serves its synchronisers.
 class TDBC_ComputedBase : public TDBC_Base
 {
 public:
