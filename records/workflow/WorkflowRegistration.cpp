@@ -2,10 +2,12 @@
 
 #include "datacache/DBC_Factory.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
+#include "records/workflow/ClassDBC_ProjectStatuses.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
+#include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 
@@ -18,6 +20,8 @@ void RegisterWorkflowRecords()
     TDBC_Factory::RegisterClass<TDBC_TaskInstructions>();
     TDBC_Factory::RegisterClass<TDBC_Projects>();
     TDBC_Factory::RegisterClass<TDBC_Tasks>();
+    TDBC_Factory::RegisterClass<TDBC_TaskStatuses>();
+    TDBC_Factory::RegisterClass<TDBC_ProjectStatuses>();
     TDBC_Factory::RegisterDescriptor(etProjectTemplate,
         static_cast<TDBC_Factory::TDBC_Descriptor>(&TDBC_ProjectTemplateRecord::GetProjectTemplateDescription));
     TDBC_Factory::RegisterDescriptor(etTaskTemplate,
