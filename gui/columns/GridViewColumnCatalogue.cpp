@@ -56,12 +56,19 @@ const struct {
     {"TdmErrorIndicator", StatusModule<TdmErrorIndicator>},
 };
 
+// Modules of higher subsystems, registered by them at start-up.
+QHash<QString, TScreenTipRepositoryDataModule *(*)()> &RegisteredStatusModules()
+{
+    static QHash<QString, TScreenTipRepositoryDataModule *(*)()> modules;
+    return modules;
+}
+
 bool IsKnownStatusModule(const QString &AClassName)
 {
     for (const auto &module : StatusModules)
         if (AClassName == QLatin1String(module.Name))
             return true;
-    return false;
+    return RegisteredStatusModules().contains(AClassName);
 }
 
 // One gate of a dependency: its fields from the schema version on.
@@ -202,7 +209,13 @@ TScreenTipRepositoryDataModule *FindStatusDataModule(const QString &AClassName)
     for (const auto &module : StatusModules)
         if (AClassName == QLatin1String(module.Name))
             return module.Get();
-    return nullptr;
+    const auto get = RegisteredStatusModules().value(AClassName);
+    return get ? get() : nullptr;
+}
+
+void RegisterStatusDataModule(const QString &AClassName, TScreenTipRepositoryDataModule *(*AGet)())
+{
+    RegisteredStatusModules().insert(AClassName, AGet);
 }
 
 QStringList GridViewColumnCatalogueSelfCheck()

@@ -33,6 +33,9 @@ QStringList ColumnDependencyFields(const char *ADependency, int ASchemaVersion);
 /// The shared status data module of the class name, or nullptr when the program has none of that
 /// name. Main thread.
 TScreenTipRepositoryDataModule *FindStatusDataModule(const QString &AClassName);
+/// Makes a status module of a higher subsystem known to the catalogue by its class name (the
+/// workflow screens' task and project statuses). Start-up, main thread; a second call replaces.
+void RegisterStatusDataModule(const QString &AClassName, TScreenTipRepositoryDataModule *(*AGet)());
 
 /// What the catalogue still lacks of code: one line per kind of gap (calculated entries without a
 /// convertor, SQL-builder entries without a builder, status modules not built, routines bound to no

@@ -1,5 +1,8 @@
 #include "screens/workflow/WorkflowScreensRegistration.h"
 
+#include "gui/columns/GridViewColumnCatalogue.h"
+#include "screens/workflow/ClassDBC_ProjectStatusesGuiHelper.h"
+#include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProblemID.h"
 #include "screens/workflow/FormEditProblem.h"
 #include "screens/workflow/FormEditProblemTemplate.h"
@@ -8,6 +11,13 @@ namespace bcv {
 
 void RegisterWorkflowScreens()
 {
+    // The status icons of the task and project columns.
+    RegisterStatusDataModule(QStringLiteral("TdmTaskStatus"),
+        []() -> TScreenTipRepositoryDataModule * { return TScreenTipRepositoryDataModule::GetDataModule<TdmTaskStatus>(); });
+    RegisterStatusDataModule(QStringLiteral("TdmProjectStatus"),
+        []() -> TScreenTipRepositoryDataModule * { return TScreenTipRepositoryDataModule::GetDataModule<TdmProjectStatus>(); });
+    RegisterStatusDataModule(QStringLiteral("TdmProjectTaskStatus"),
+        []() -> TScreenTipRepositoryDataModule * { return TScreenTipRepositoryDataModule::GetDataModule<TdmProjectTaskStatus>(); });
     RegisterProblemIDFilterView();
     RegisterEditProblemBehavior();
     RegisterEditProblemTemplateBehavior();
