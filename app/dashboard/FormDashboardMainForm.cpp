@@ -157,7 +157,7 @@ TfrmDashboardMainForm *TfrmDashboardMainForm::ShowDashboard(TSQL_FrameWork &AFra
     const QSize size = window->size();
     QMdiSubWindow *frame = AMainWindow.ShowChildWindow(window);
     if (!frame->isMaximized())
-        frame->resize(frame->size().expandedTo(size));
+        frame->resize(size);
     return window;
 }
 
