@@ -80,6 +80,7 @@ TfrmDashboardMainForm::TfrmDashboardMainForm(TSQL_FrameWork &AFrameWork, TfrmMai
     placeLayout->setContentsMargins(0, 0, 0, 0);
     cxSplitter1->addWidget(dxNavBar1);
     cxSplitter1->addWidget(FFramePlace);
+    cxSplitter1->setStretchFactor(0, 0);
     cxSplitter1->setStretchFactor(1, 1);
     cxSplitter1->setSizes({kNavBarWidth, 800});
     layout->addWidget(cxSplitter1, 1);
@@ -282,7 +283,8 @@ void TfrmDashboardMainForm::DpiChanged(int ANewDpi, double AScaleFactor)
     QList<int> sizes = cxSplitter1->sizes();
     if (sizes.size() == 2) {
         const int total = sizes.at(0) + sizes.at(1);
-        cxSplitter1->setSizes({width, qMax(0, total - width)});
+        // Before the first layout the total is 0: the page keeps the rest, growing with the window.
+        cxSplitter1->setSizes({width, qMax(total - width, 4 * width)});
     }
 }
 

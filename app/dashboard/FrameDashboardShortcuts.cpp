@@ -93,7 +93,7 @@ const std::vector<TDiagramGroup> &AdministrationGroups()
 
 void FillDiagram(TFlowChart *AChart, const std::vector<TDiagramGroup> &AGroups)
 {
-    constexpr qreal columnWidth = 250, boxWidth = 215, boxHeight = 44, top = 50, step = 56, left = 20;
+    constexpr qreal columnWidth = 205, boxWidth = 185, boxHeight = 44, top = 50, step = 56, left = 20;
     qreal x = left;
     for (const TDiagramGroup &group : AGroups) {
         AChart->AddGroupCaption(QString::fromUtf8(group.Caption), QPointF(x, 10));
@@ -274,12 +274,17 @@ TfraDashboardShortcuts::TfraDashboardShortcuts(QWidget *AOwner)
     connect(btnPermissions, &QPushButton::clicked, this, [this] { FActions.value("actViewPermissions")->Execute(); });
 
     // The ribbon's "Actions" bar; "New Invoice" is the caption of the "Create Invoice" button.
-    for (const char *name : {"actCreateWorkTime", "actActionsNewCustomer", "actActionsNewReferral",
-             "actActionsNewDocument", "actActionsNewPdfDocument", "actActionsNewTask", "actActionsNewProject",
-             "actActionsNewEmail", "actCreateInvoice", "actCreatePayment", "actCreateDeposit"}) {
+    const std::pair<const char *, const char *> buttons[] = {{"actCreateWorkTime", "chronometer-start"},
+        {"actActionsNewCustomer", "contact-new"}, {"actActionsNewReferral", "list-add-user"},
+        {"actActionsNewDocument", "document-new"}, {"actActionsNewPdfDocument", "application-pdf"},
+        {"actActionsNewTask", "task-new"}, {"actActionsNewProject", "project-development-new-template"},
+        {"actActionsNewEmail", "mail-message-new"}, {"actCreateInvoice", "view-financial-list"},
+        {"actCreatePayment", "wallet-open"}, {"actCreateDeposit", "view-bank"}};
+    for (const auto &[name, icon] : buttons) {
         auto *button = new TBarLargeButton(bmFrame);
         button->setObjectName(QStringLiteral("barlb") + QString::fromLatin1(name).mid(3));
         button->SetAction(FActions.value(QString::fromLatin1(name)));
+        button->SetGlyph(QIcon::fromTheme(QString::fromLatin1(icon)).pixmap(32, 32));
         if (qstrcmp(name, "actCreateInvoice") == 0)
             button->SetCaption(QStringLiteral("New Invoice"));
         barActions->ItemLinks().Add(button);

@@ -10,6 +10,7 @@
 #include "app/dashboard/FrameDashboardShortcuts.h"
 #include "app/dashboard/ShortcutsController.h"
 #include "app/tests/AppTestSupport.h"
+#include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
@@ -25,8 +26,6 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTimer>
-#include <QEventLoop>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QTest>
@@ -39,22 +38,6 @@ namespace {
 
 constexpr int kAdministrator = 1 | 4;
 constexpr int kOutsourcer = 1 | 8;
-
-/// Runs the event loop (idle calls run only when it is about to block) until the condition holds.
-bool RunUntil(const std::function<bool()> &ACondition, int ATimeoutMsec = 30000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (ACondition())
-            loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(ATimeoutMsec, &loop, &QEventLoop::quit);
-    if (!ACondition())
-        loop.exec();
-    return ACondition();
-}
 
 /// An inner frame that counts its loads.
 class CountingFrame : public TfraBase
@@ -191,7 +174,8 @@ TEST_F(DashboardDbTest, OneWindowWhosePagesAreMadeOnceAndLoadedWhenIdle)
     ASSERT_NE(tasks, nullptr);
     EXPECT_EQ(dashboard->windowTitle(), QStringLiteral("Dashboard -- Tasks"));
     EXPECT_EQ(tasks->Loads, 0);
-    EXPECT_TRUE(RunUntil([&] { return tasks->Loads == 1; }));
+    // Idle calls run when the event loop is about to block.
+    EXPECT_TRUE(RunEventLoopUntil([&] { return tasks->Loads == 1; }, 30000));
     EXPECT_EQ(dashboard->ItemsCountInfo()->text(), QStringLiteral("Items: 3"));
     EXPECT_FALSE(shortcuts->SidePanel()->isVisible());
 

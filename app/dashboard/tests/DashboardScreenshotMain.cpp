@@ -1,6 +1,6 @@
 // Draws the dashboard on its shortcuts page into docs/screenshots/dashboard.png, logged in to a throwaway
 // database on the test server; run by `./bcv screenshots` under Xvfb.
-#include "app/ApplicationShell.h"
+#include "app/StartupRegistrations.h"
 #include "app/FormMainWindow.h"
 #include "app/ShellWindowHooks.h"
 #include "app/dashboard/FormDashboardMainForm.h"
@@ -59,6 +59,6 @@ int main(int argc, char **argv)
     GTarget = test::ScreenshotFolder(argc, argv);
     TSkinController skin;
     test::PrepareScreenshotLook(skin);
-    RegisterApplication();
+    RegisterShellWindowBehaviors();
     return RUN_ALL_TESTS();
 }
