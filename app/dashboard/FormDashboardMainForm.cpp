@@ -5,6 +5,7 @@
 #include "app/dashboard/FrameDashboardHosted.h"
 #include "app/dashboard/FrameDashboardShortcuts.h"
 #include "foundation/threads/StdWinSynchronizer.h"
+#include "gui/FormDialogsMenuCustomization.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcDpiManager.h"
 #include "platform/widgets/BarManager.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSplitter>
@@ -221,8 +223,25 @@ TRibbon *TfrmDashboardMainForm::BindRibbon(TBarManager *ABarManager)
         return nullptr;
     FRibbon = new TRibbon(ABarManager, this);
     FRibbon->setObjectName(QStringLiteral("dxRibbon1"));
+    FRibbon->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FRibbon, &QWidget::customContextMenuRequested, this, [this](const QPoint &APos) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("More Commands..."), this, [this] { CustomizeActivePage(); });
+        menu.exec(FRibbon->mapToGlobal(APos));
+    });
     FRibbonPlace->addWidget(FRibbon);
     return FRibbon;
+}
+
+TdlgMenuCustomization *TfrmDashboardMainForm::CustomizeActivePage()
+{
+    TfraDashboardBase *active = ActiveFrame();
+    if (!active)
+        return nullptr;
+    TdlgMenuCustomization *dialog = TdlgMenuCustomization::CreateEx(active->BarManager(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
 }
 
 void TfrmDashboardMainForm::CloseWindow()

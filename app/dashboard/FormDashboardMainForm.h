@@ -24,6 +24,7 @@ class TSQL_FrameWork;
 class TStdWinSynchronizer;
 class TfraDashboardBase;
 class TfrmMainWindow;
+class TdlgMenuCustomization;
 
 /// Main thread. At most one exists (Instance); it frees itself when closed. The framework object and the
 /// main window are borrowed and outlive it.
@@ -66,6 +67,9 @@ public:
     TBarManager *RibbonBarManager() const { return FRibbonBarManager; }
     TRibbon *Ribbon() const { return FRibbon; }
     QLabel *ItemsCountInfo() const { return FItemsCountInfo; }
+    /// Opens the bar customisation of the active page (the ribbon's "More Commands..."); its "Save layout"
+    /// and "Clear layout" act on that page's stored layout. None without an active page.
+    TdlgMenuCustomization *CustomizeActivePage();
     /// Closes the window's sub-window (or the window itself when it has none).
     void CloseWindow();
 

@@ -3,12 +3,15 @@
 #include "app/FormMainWindow.h"
 #include "app/dashboard/FormDashboardMainForm.h"
 #include "foundation/core/Exception.h"
+#include "gui/FormDialogsMenuCustomization.h"
 #include "gui/VdcDpiManager.h"
 #include "gui/grids/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ThemeIcons.h"
+
+#include <QPointer>
 
 namespace bcv {
 
@@ -51,6 +54,21 @@ TfraDashboardBase::TfraDashboardBase(QWidget *AOwner, const QString &ALayoutBarM
         },
         this);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The customisation dialog opened for the page's bars saves and clears the page's layout.
+    bmFrame->SetOnShowCustomizingForm([this](TBarManager *, QWidget *AForm) {
+        auto *dialog = qobject_cast<TdlgMenuCustomization *>(AForm);
+        if (!dialog)
+            return;
+        const QPointer<TfraDashboardBase> self(this);
+        dialog->OnLayoutClearEvent = [self] {
+            if (self)
+                self->ClearMenuLayout();
+        };
+        dialog->OnLayoutSaveEvent = [self] {
+            if (self)
+                self->SaveMenuLayout();
+        };
+    });
     SubscribeDpiChanged(false, TDpiChangedHandler(this, &TfraDashboardBase::DpiChanged));
 }
 

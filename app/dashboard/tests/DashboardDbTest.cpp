@@ -12,7 +12,9 @@
 #include "app/tests/AppTestSupport.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/FormDialogsMenuCustomization.h"
 #include "gui/GuiFoundation.h"
+#include "gui/grids/GuiLayoutManager.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
@@ -62,7 +64,7 @@ protected:
         RegisterDashboardBehaviors();
         FPrevious = TdlgMessageBox::SetHook([this](TdlgMessageBox &ADialog) {
             FShown << ADialog.windowTitle() + QStringLiteral(": ") + ADialog.QuestionLabel()->text();
-            ADialog.PressButton(3);
+            ADialog.PressButton(FAnswer);
         });
         CreateDatabase(205);
     }
@@ -113,6 +115,8 @@ protected:
 
     TdlgMessageBox::THook FPrevious;
     QStringList FShown;
+    /// The button pressed in message boxes.
+    int FAnswer = 3;
     std::unique_ptr<TSQL_FrameWork> FFrameWork;
     std::unique_ptr<TSQL_FrameWorkGuiSession> FSession;
     std::unique_ptr<TfrmMainWindow> FWindow;
@@ -196,6 +200,26 @@ TEST_F(DashboardDbTest, OneWindowWhosePagesAreMadeOnceAndLoadedWhenIdle)
     QApplication::processEvents();
     EXPECT_EQ(tasks->Loads, 1);
     dashboard->SelectPage(dfShortcuts);
+
+    // "Clear layout" of the customisation forgets the active page's bar layout only; "Save layout" stores it.
+    TGuiLayoutManager *layouts = GuiLayoutManager();
+    ASSERT_NE(layouts, nullptr);
+    const QString shortcutsPath = shortcuts->LayoutBarManagerPath();
+    const QString tasksPath = QStringLiteral("TfraDashboardTasksFrame.BarManager");
+    shortcuts->SaveMenuLayout();
+    dashboard->FrameManager().GetFrame(1)->SaveMenuLayout();
+    ASSERT_TRUE(layouts->CachedRecord(tasksPath).has_value());
+    TdlgMenuCustomization *customization = dashboard->CustomizeActivePage();
+    ASSERT_NE(customization, nullptr);
+    FAnswer = 1;
+    customization->ClearLayout();
+    FAnswer = 3;
+    EXPECT_FALSE(layouts->CachedRecord(shortcutsPath).has_value());
+    EXPECT_TRUE(layouts->CachedRecord(tasksPath).has_value());
+    customization->SaveLayout();
+    EXPECT_TRUE(layouts->CachedRecord(shortcutsPath).has_value());
+    customization->close();
+    FShown.clear();
 
     // An id without a class leaves no page active and the ribbon unbound.
     dashboard->FrameManager().ShowFrame(9, dashboard->ActiveFrame()->parentWidget());
