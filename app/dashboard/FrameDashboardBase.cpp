@@ -151,6 +151,10 @@ void TfraDashboardBase::BeforeActivate()
 void TfraDashboardBase::AfterActivate()
 {
     show();
+    if (TfrmDashboardMainForm *window = GetMainDashboardForm()) {
+        const QString info = GetItemCountInfo();
+        window->UpdateItemCountInfo(info.isEmpty() ? QStringLiteral("Items:") : info);
+    }
     FireUpdateAllControls();
 }
 

@@ -194,6 +194,7 @@ TEST_F(DashboardDbTest, OneWindowWhosePagesAreMadeOnceAndLoadedWhenIdle)
     // Back to the shortcuts: the same frame, its side panel docked again; nothing made twice.
     dashboard->SelectPage(dfShortcuts);
     EXPECT_EQ(dashboard->ActiveFrame(), shortcuts);
+    EXPECT_EQ(dashboard->ItemsCountInfo()->text(), QStringLiteral("Items:"));
     EXPECT_EQ(dashboard->FrameManager().FrameCount(), 3);
     EXPECT_EQ(shortcuts->SidePanel()->parentWidget(), dashboard->GroupControl(dfShortcuts));
     dashboard->SelectPage(dfTasks);
@@ -276,6 +277,19 @@ TEST_F(DashboardDbTest, RightsDecideWhichShortcutsAreEnabled)
         EXPECT_TRUE(controller.IsObjectEnabled(controller.FindShortcut(QStringLiteral("Select Connection"))));
         EXPECT_FALSE(controller.IsObjectEnabled(controller.FindShortcut(QStringLiteral("View Invoices"))));
     }
+
+    // A saved change of the user's own row re-evaluates the shortcuts shortly afterwards.
+    TfraDashboardShortcuts *shortcuts = Shortcuts(TfrmDashboardMainForm::Instance());
+    TAction *invite = shortcuts->Action(QStringLiteral("actInviteUser"));
+    EXPECT_FALSE(invite->isEnabled());
+    DashboardShortcutHooks().insert(QStringLiteral("actInviteUser"), [] { });
+    FWindow->Action(QStringLiteral("actTabbedView"))->Execute();
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] {
+            FFrameWork->WakeUpBroadcasting();
+            return invite->isEnabled();
+        },
+        30000));
 }
 
 TEST_F(DashboardDbTest, ThePermissionsViewListsTheRulesOfEachObject)
