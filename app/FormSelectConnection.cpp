@@ -459,8 +459,34 @@ void TfrmSelectConnection::ExportExecute()
     if (selected.isEmpty())
         return;
     const QString fileName = TVdcPathDialogManager::Instance().ExecuteSaveDialog(dtSaveConnectionFile, selected);
+    if (!fileName.isEmpty())
+        ExportConnectionToFile(selected, fileName);
+}
+
+void TfrmSelectConnection::ExportAllExecute()
+{
+    const QString fileName = TVdcPathDialogManager::Instance().ExecuteSaveDialog(
+        dtSaveConnectionFile, QStringLiteral("Brindlecove Connections.reg"));
+    if (!fileName.isEmpty())
+        ExportAllConnectionsToFile(fileName);
+}
+
+void TfrmSelectConnection::ImportExecute()
+{
+    const QString fileName = TVdcPathDialogManager::Instance().ExecuteOpenDialog(dtOpenConnectionFile, QString());
     if (fileName.isEmpty())
         return;
+    struct TFinally {
+        TfrmSelectConnection *Form;
+        ~TFinally() { Form->Reload(); }
+    } finally {this};
+    ImportConnectionFromFile(fileName);
+}
+
+void ExportConnectionToFile(const QString &AConnectionName, const QString &AFileName)
+{
+    const QString &selected = AConnectionName;
+    const QString &fileName = AFileName;
     if (!TSQL_FrameWorkSettings::ConnectionExistsInRegistry(selected)) {
         ShowErrorMessage(QStringLiteral("Settings for connection ") + Quoted(selected)
             + QStringLiteral(" are not found in system registry."));
@@ -483,12 +509,9 @@ void TfrmSelectConnection::ExportExecute()
         QStringLiteral("Connection ") + Quoted(selected) + QStringLiteral(" was successfully exported."));
 }
 
-void TfrmSelectConnection::ExportAllExecute()
+void ExportAllConnectionsToFile(const QString &AFileName)
 {
-    const QString fileName = TVdcPathDialogManager::Instance().ExecuteSaveDialog(
-        dtSaveConnectionFile, QStringLiteral("Brindlecove Connections.reg"));
-    if (fileName.isEmpty())
-        return;
+    const QString &fileName = AFileName;
     if (!TRegistry().KeyExists(TSQL_FrameWorkSettings::GetAppRegKey())) {
         ShowErrorMessage(QStringLiteral(
             "There are no Brindlecove connections found in system registry. Please check if you have rights to read "
@@ -504,15 +527,9 @@ void TfrmSelectConnection::ExportAllExecute()
     ShowInformationMessage(QStringLiteral("All connections were successfully exported."));
 }
 
-void TfrmSelectConnection::ImportExecute()
+void ImportConnectionFromFile(const QString &AFileName)
 {
-    const QString fileName = TVdcPathDialogManager::Instance().ExecuteOpenDialog(dtOpenConnectionFile, QString());
-    if (fileName.isEmpty())
-        return;
-    struct TFinally {
-        TfrmSelectConnection *Form;
-        ~TFinally() { Form->Reload(); }
-    } finally {this};
+    const QString &fileName = AFileName;
     if (QFileInfo(fileName).suffix().toLower() == QLatin1String("reg") && !IsIniText(fileName)) {
         const QString name = PrepareRegistryFileForImport(fileName);
         TRegistry::ImportRegFile(fileName);

@@ -29,6 +29,15 @@ struct TConnectionSettingsHooks {
 };
 TConnectionSettingsHooks &ConnectionSettingsHooks();
 
+/// A stored connection written to a file: ".reg" (lower case) in the registry format, else the ini form.
+/// Failures and success are told in message boxes. Main thread.
+void ExportConnectionToFile(const QString &AConnectionName, const QString &AFileName);
+/// Every stored connection written to a ".reg" file; told in message boxes.
+void ExportAllConnectionsToFile(const QString &AFileName);
+/// A connection read from a ".reg" or ini file and stored (an ini one under a name the user gives); told
+/// in message boxes.
+void ImportConnectionFromFile(const QString &AFileName);
+
 /// Main thread. The framework object and the main window are borrowed and outlive the window. Every
 /// failing command is reported in a message box and leaves the list and the store as they were.
 class TfrmSelectConnection : public QDialog

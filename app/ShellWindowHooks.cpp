@@ -7,6 +7,7 @@
 #include "app/FormSelectConnection.h"
 #include "app/FormUpdateApplication.h"
 #include "app/MainMenuCommands.h"
+#include "app/dashboard/FormDashboardMainForm.h"
 #include "security/ClassSQL_FrameWork.h"
 
 namespace bcv {
@@ -14,7 +15,8 @@ namespace bcv {
 namespace {
 
 const char *const kOpenHooks[]
-    = {"aFileConnectionSettings", "aFileAcceptInvitation", "aFileUpdateApplication", "actFileInstallOCRLanguages"};
+    = {"aFileConnectionSettings", "aFileAcceptInvitation", "aFileUpdateApplication", "actFileInstallOCRLanguages",
+        "aWorkflowDashboard"};
 
 } // namespace
 
@@ -40,6 +42,8 @@ void InstallShellWindowHooks(TSQL_FrameWork &AFrameWork, TfrmMainWindow &AMainWi
         [&AFrameWork, &AMainWindow] { ShowUpdateApplication(AFrameWork, &AMainWindow); });
     MainWindowOpenHooks().insert(QStringLiteral("actFileInstallOCRLanguages"),
         [&AFrameWork, &AMainWindow] { ShowInstallOCRLanguages(AFrameWork, &AMainWindow); });
+    MainWindowOpenHooks().insert(QStringLiteral("aWorkflowDashboard"),
+        [&AFrameWork, &AMainWindow] { TfrmDashboardMainForm::ShowDashboard(AFrameWork, AMainWindow); });
     QObject::connect(&AMainWindow, &TfrmMainWindow::AcceptInvitationRequested, &AMainWindow,
         [&AMainWindow] { ShowAcceptInvitation(AMainWindow); });
 }

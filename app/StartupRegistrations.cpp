@@ -2,6 +2,7 @@
 
 #include "app/ClassDBC_BackgroundJobs.h"
 #include "app/FormBackgroundJobManagerGUI.h"
+#include "app/dashboard/FormDashboardMainForm.h"
 #include "app/FormEditSettings.h"
 #include "app/FormEnterNewPassword.h"
 #include "app/FormSelectConnection.h"
@@ -87,6 +88,7 @@ void RegisterShellWindowBehaviors()
     // A child window: sized only; the main window places it.
     TVdcMainForm::RegisterStandardFormBehavior<TfrmBackgroundJobManagerGUI>(
         [](QWidget *AForm) { TVdcMainForm::SetFormSize(AForm, 950, 650); });
+    RegisterDashboardBehaviors();
 }
 
 } // namespace bcv
