@@ -1,9 +1,14 @@
 #include "screens/workflow/WorkflowScreensRegistration.h"
 
+#include "screens/workflow/FormEditFutureTaskProperties.h"
+#include "screens/workflow/FormSelectDeadline.h"
+
 namespace bcv {
 
 void RegisterWorkflowScreens()
 {
+    RegisterSelectDeadlineBehavior();
+    RegisterEditFutureTaskPropertiesBehavior();
 }
 
 } // namespace bcv
