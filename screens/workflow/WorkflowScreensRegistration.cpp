@@ -1,5 +1,6 @@
 #include "screens/workflow/WorkflowScreensRegistration.h"
 
+#include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
 #include "screens/workflow/FormEditFutureTaskProperties.h"
 #include "screens/workflow/FormSelectDeadline.h"
 
@@ -9,6 +10,7 @@ void RegisterWorkflowScreens()
 {
     RegisterSelectDeadlineBehavior();
     RegisterEditFutureTaskPropertiesBehavior();
+    RegisterProjectTaskTemplateFilterViews();
 }
 
 } // namespace bcv
