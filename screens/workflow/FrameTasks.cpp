@@ -1,0 +1,262 @@
+#include "screens/workflow/FrameTasks.h"
+
+#include "datacache/DBC_Factory.h"
+#include "foundation/threads/NotifyEventHandler.h"
+#include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
+#include "gui/grids/ClassGridViewColumnGroupManager.h"
+#include "gui/grids/ClassGridViewFrameDBCMT.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/ClassDBC_Projects.h"
+#include "records/workflow/ClassDBC_TaskStatuses.h"
+#include "records/workflow/ClassDBC_TaskTemplates.h"
+#include "records/workflow/ClassDBC_Tasks.h"
+#include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
+#include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
+#include "security/ClassDBC_Users.h"
+#include "sql/driver/SQL_Parameters.h"
+
+namespace bcv {
+
+namespace {
+
+constexpr int kTasksColumnGroup = 17;
+constexpr int kEstimatedColumnCount = 72;
+
+const QStringList &TaskColumns()
+{
+    static const QStringList columns {QStringLiteral("TASK_ID"), QStringLiteral("TASK_TYPE_ID"),
+        QStringLiteral("TASK_SEQ"), QStringLiteral("TASK_OWNER"), QStringLiteral("TASK_MANAGER"),
+        QStringLiteral("TASK_CLOSER"), QStringLiteral("TASK_CREATOR"), QStringLiteral("TASK_SERVICED_BY_OFFICE_ID"),
+        QStringLiteral("CUSTOMER_ID"), QStringLiteral("TICKET_ID"), QStringLiteral("TASK_ACTIVE"),
+        QStringLiteral("TASK_COMPLETED"), QStringLiteral("TaskInfo"), QStringLiteral("TASK_INFO"),
+        QStringLiteral("TASK_INFO_RTF"), QStringLiteral("TaskDescription"), QStringLiteral("TaskDeadline"),
+        QStringLiteral("TaskOwnerName"), QStringLiteral("TASK_CREATED"), QStringLiteral("TaskCreatedDaysAgo"),
+        QStringLiteral("TaskCreatedDate"), QStringLiteral("TaskCreatedTimestamp"), QStringLiteral("TASK_UPDATED"),
+        QStringLiteral("TaskUpdatedDaysAgo"), QStringLiteral("TaskUpdatedDate"), QStringLiteral("TaskUpdatedTimestamp"),
+        QStringLiteral("ProjectTemplateName"), QStringLiteral("TASK_COMPLETED_TIMESTAMP_UTC"),
+        QStringLiteral("TaskCompletedDaysAgo"), QStringLiteral("TaskCompletedDate"),
+        QStringLiteral("TaskCompletedTimestamp"), QStringLiteral("TaskTense"), QStringLiteral("TaskInstructionID"),
+        QStringLiteral("ProjectTaskOrder"), QStringLiteral("TaskOwnerType"), QStringLiteral("ProjectTaskTemplate"),
+        QStringLiteral("ProjectTemplateOrderTaskTemplate")};
+    return columns;
+}
+
+const QStringList &ProjectColumns()
+{
+    static const QStringList columns {QStringLiteral("TICKET_ID"), QStringLiteral("TICKET_TYPE_ID"),
+        QStringLiteral("TICKET_OWNER"), QStringLiteral("TICKET_SERVICED_BY_OFFICE_ID"), QStringLiteral("TICKET_DELETED"),
+        QStringLiteral("TICKET_CLOSED"), QStringLiteral("TICKET_DUEBY"), QStringLiteral("ProjectDeadline"),
+        QStringLiteral("ProjectTemplateName"), QStringLiteral("TICKET_YEAR"), QStringLiteral("TICKET_QUARTER"),
+        QStringLiteral("TICKET_MONTH"), QStringLiteral("TICKET_WEEK"), QStringLiteral("ProjectYear"),
+        QStringLiteral("ProjectQuarter"), QStringLiteral("ProjectMonth"), QStringLiteral("ProjectWeek")};
+    return columns;
+}
+
+const QStringList &StatusColumns()
+{
+    static const QStringList columns {QStringLiteral("TASK_ID"), QStringLiteral("TaskStatus"),
+        QStringLiteral("TaskStatusIcon"), QStringLiteral("TaskAlert"), QStringLiteral("TaskProblems"),
+        QStringLiteral("TaskStatusIconForProject"), QStringLiteral("TaskProblemPendingCount"),
+        QStringLiteral("TaskProblemSolvedCount"), QStringLiteral("TaskProblemPendingSolutions")};
+    return columns;
+}
+
+} // namespace
+
+TfraTasks::TfraTasks(TDBC_Factory *AFactory, QWidget *AOwner) : TfraCheckedGridViewFrame(AOwner), FFactory(AFactory)
+{
+    CreateColumnManager(GetGridViewColumnBehaviorManager(), GetGridViewColumnGroupManager(), kEstimatedColumnCount);
+    CreateColumns(kTasksColumnGroup);
+    SetColumnID(GetColumn(QStringLiteral("TASK_ID")));
+    FPGVCColumnTaskID = Column("TASK_ID");
+    FPGVCColumnTaskTemplateID = Column("TASK_TYPE_ID");
+    FPGVCColumnTaskOwnerID = Column("TASK_OWNER");
+    FPGVCColumnTaskDeadlineDateTime = Column("TASK_DUEBY");
+
+    SetStandardGridViewBehavior(QStringLiteral("tasks"));
+    SetPopupMenuItemVisibleExport(true, QStringLiteral("Tasks"));
+    SetPopupMenuItemVisiblePrint(true);
+    FTasksCompleteButton = new TBarButton(BarManager());
+    FTasksCompleteButton->SetCaption(QStringLiteral("Complete task"));
+    AddPopupMenuItem(FTasksCompleteButton, 3, true, true);
+    FTasksShowClosedButton = new TBarButton(BarManager());
+    FTasksShowClosedButton->SetCaption(QStringLiteral("Show closed tasks"));
+    FTasksShowClosedButton->SetButtonStyle(bsChecked);
+    AddPopupMenuItem(FTasksShowClosedButton, 4, true, true);
+    FTasksShowClosedButton->SetOnClick(TNotifyEventHandler::Create(this, [this](QObject *) { ShowClosedToggle(); }));
+    SetCheckedMode(false, false);
+    if (CheckedModeBarButton())
+        CheckedModeBarButton()->SetCaption(QStringLiteral("Select multiple tasks"));
+
+    SetOnReload([this](QObject *) { LoadTasks(); });
+
+    TDBC_Users *users = FFactory->GetDBC<TDBC_Users>();
+    FReloadDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, etTask, nullptr);
+    FTaskDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_Tasks>(), nullptr, TaskColumns());
+    FTaskOwnerDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskOwnerName")});
+    FTaskCloserDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskCloserName")});
+    FTaskManagerDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskManagerName")});
+    FTaskCreatorDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskCreatorName")});
+    FTaskTemplateDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_TaskTemplates>(), nullptr,
+        QStringList {QStringLiteral("TaskTemplateName"), QStringLiteral("ProjectTaskOrder"),
+            QStringLiteral("TaskDescription"), QStringLiteral("ProjectTaskTemplate"),
+            QStringLiteral("ProjectTemplateOrderTaskTemplate")});
+    FProjectDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_Projects>(), nullptr, ProjectColumns());
+    FProjectTemplateDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_ProjectTemplates>(),
+        nullptr,
+        QStringList {QStringLiteral("ProjectTemplateName"), QStringLiteral("TaskDescription"),
+            QStringLiteral("ProjectTaskTemplate"), QStringLiteral("ProjectTemplateOrderTaskTemplate")});
+    FProjectOwnerDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("ProjectOwnerName")});
+    FTaskStatusDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, &Statuses(), nullptr, StatusColumns());
+
+    // The filters read their slots at every call: a view a host assigns later takes effect at once.
+    const auto addTaskFilters = [this](TBarMenuFilterManagerDBCMT &AFilters) {
+        AFilters.AddProjectTaskTemplate(f_ProjectTaskTemplate);
+        AFilters.AddProjectTaskTemplateOrdered(f_ProjectTaskTemplateOrderedBefore);
+        AFilters.AddProjectTaskTemplateOrdered(f_ProjectTaskTemplateOrderedAfter);
+        AFilters.Add(f_TaskOwnerID, QStringLiteral("TASK_OWNER"));
+        AFilters.Add(f_TaskOfficeID, QStringLiteral("TASK_SERVICED_BY_OFFICE_ID"));
+        AFilters.Add(f_TaskDeadline, QStringLiteral("TASK_COMPLETED"), QString(), QStringLiteral("TASK_DUEBY"),
+            TServerTimeManager::tzcDoNotConvert);
+        AFilters.Add(f_TaskState);
+        AFilters.Add(f_TaskCustomerID, QStringLiteral("CUSTOMER_ID"));
+    };
+    const auto addProjectFilters = [this](TBarMenuFilterManagerDBCMT &AFilters) {
+        AFilters.Add(f_ProjectTemplateID, QStringLiteral("TICKET_TYPE_ID"));
+        AFilters.Add(f_ProjectOwnerID, QStringLiteral("TICKET_OWNER"));
+        AFilters.Add(f_ProjectDeadline, QStringLiteral("TICKET_CLOSED"), QStringLiteral("TICKET_DELETED"),
+            QStringLiteral("TICKET_DUEBY"), TServerTimeManager::tzcDoNotConvert);
+    };
+    addTaskFilters(FReloadDBCMT->Filters());
+    addProjectFilters(FReloadDBCMT->Filters());
+    addTaskFilters(FTaskDBCMT->Filters());
+    addProjectFilters(FProjectDBCMT->Filters());
+    FReloadQueryFilters = std::make_unique<TBarMenuFilterManagerDBCMT>(FFactory->ServerTimeManager());
+    FReloadQueryFilters->Add(f_TaskCustomerID, QStringLiteral("CUSTOMER_ID"));
+    FReloadQueryFilters->Add(f_TaskState);
+    FReloadQueryFilters->Add(f_ProjectID, QStringLiteral("TICKET_ID"));
+
+    FTaskDBCMT->Link(FTaskStatusDBCMT.get(), QStringLiteral("TASK_ID"), FPGVCColumnTaskID);
+    FTaskDBCMT->Link(FTaskOwnerDBCMT.get(), QStringLiteral("TASK_OWNER"), FPGVCColumnTaskOwnerID);
+    FTaskDBCMT->Link(FTaskCloserDBCMT.get(), QStringLiteral("TASK_CLOSER"), Column("TASK_CLOSER"));
+    FTaskDBCMT->Link(FTaskCreatorDBCMT.get(), QStringLiteral("TASK_CREATOR"), Column("TASK_CREATOR"));
+    FTaskDBCMT->Link(FTaskManagerDBCMT.get(), QStringLiteral("TASK_MANAGER"), Column("TASK_MANAGER"));
+    FTaskDBCMT->Link(FTaskTemplateDBCMT.get(), QStringLiteral("TASK_TYPE_ID"), FPGVCColumnTaskTemplateID);
+    FTaskDBCMT->Link(FProjectDBCMT.get(), QStringLiteral("TICKET_ID"), Column("TICKET_ID"));
+    FProjectDBCMT->Link(FProjectTemplateDBCMT.get(), QStringLiteral("TICKET_TYPE_ID"), Column("TICKET_TYPE_ID"));
+    FProjectDBCMT->Link(FProjectOwnerDBCMT.get(), QStringLiteral("TICKET_OWNER"), Column("TICKET_OWNER"));
+    FTaskDBCMT->AddDependentSystemColumns();
+
+    FInitialized = true;
+    TDBC_TaskStatusesGuiHelper::AttachFrame(Statuses(), this);
+}
+
+TfraTasks::~TfraTasks()
+{
+    TDBC_TaskStatusesGuiHelper::DetachFrame(Statuses(), this);
+    FTaskStatusDBCMT.reset();
+    FProjectOwnerDBCMT.reset();
+    FProjectTemplateDBCMT.reset();
+    FProjectDBCMT.reset();
+    FTaskTemplateDBCMT.reset();
+    FTaskCloserDBCMT.reset();
+    FTaskOwnerDBCMT.reset();
+    FTaskManagerDBCMT.reset();
+    FTaskCreatorDBCMT.reset();
+    FTaskDBCMT.reset();
+    FReloadDBCMT.reset();
+}
+
+TGridColumn *TfraTasks::Column(const char *AName) const
+{
+    return GetColumn(QLatin1String(AName));
+}
+
+TDBC_TaskStatuses &TfraTasks::Statuses() const
+{
+    return *FFactory->GetDBC<TDBC_TaskStatuses>();
+}
+
+void TfraTasks::SetFilterValue_TaskState(
+    TTaskStateFilter AValue, TBarMenuFilterView::TFireChangedEvent AFireChangedEvent, TDateTime ADateLocal)
+{
+    f_TaskState = TBarMenuFilterView_TaskState::AddHidden(&FOwnFilters);
+    f_TaskState->SetFilterValue(AValue, ADateLocal, AFireChangedEvent);
+}
+
+void TfraTasks::SetFilterValue_ProjectID(TBarMenuFilterView::TFireChangedEvent AFireChangedEvent, qint64 AValue)
+{
+    f_ProjectID = TBarMenuFilterView_ProjectID::AddHidden(&FOwnFilters);
+    f_ProjectID->SetFilterValue(AValue, AFireChangedEvent);
+}
+
+qint64 TfraTasks::GetTaskCustomerID() const
+{
+    return f_TaskCustomerID ? f_TaskCustomerID->GetFilterValue() : 0;
+}
+
+qint64 TfraTasks::GetProjectID() const
+{
+    return f_ProjectID ? f_ProjectID->GetFilterValue() : 0;
+}
+
+bool TfraTasks::IsShowClosed() const
+{
+    return FTasksShowClosedButton && FTasksShowClosedButton->Down();
+}
+
+void TfraTasks::SetPopupMenuItemVisibleTasksComplete(TBarItemVisible AValue)
+{
+    FTasksCompleteButton->SetVisible(AValue);
+}
+
+void TfraTasks::SetPopupMenuItemVisibleTasksShowClosed(TBarItemVisible AValue)
+{
+    FTasksShowClosedButton->SetVisible(AValue);
+}
+
+void TfraTasks::ShowClosedToggle()
+{
+    if (!f_TaskState)
+        return;
+    const TTaskStateFilter next = f_TaskState->GetFilterValue() == ttsOpen ? ttsClosed : ttsOpen;
+    f_TaskState->SetFilterValue(next, 0, TBarMenuFilterView::fceNo);
+    FTasksShowClosedButton->SetDown(next == ttsClosed);
+    Reload();
+}
+
+void TfraTasks::BeginLoadingFrame(bool AIsBatchLoading)
+{
+    if (FLoadingLockCount++ == 0)
+        Statuses().BeginLoadingFromCache();
+    TfraCheckedGridViewFrame::BeginLoadingFrame(AIsBatchLoading);
+}
+
+void TfraTasks::EndLoadingFrame(bool AIsBatchLoading)
+{
+    TfraCheckedGridViewFrame::EndLoadingFrame(AIsBatchLoading);
+    if (--FLoadingLockCount == 0)
+        Statuses().EndLoadingFromCache();
+}
+
+void TfraTasks::LoadTasks()
+{
+    if (!FInitialized)
+        return;
+    TDBC_Tasks *tasks = FFactory->GetDBC<TDBC_Tasks>();
+    TSQL_SelectQueryBuilder builder;
+    std::unique_ptr<TSQL_Record> record = tasks->MergeDatabaseRecords(builder, {FFactory->GetDBC<TDBC_Projects>()});
+    builder.SelectSQL += QStringLiteral(
+        " LEFT JOIN [TT_TICKETS] ON [TT_TICKETS].[TICKET_ID] = [TT_TASKS].[TICKET_ID]");
+    builder.WhereSQL = QStringLiteral("(([TT_TICKETS].[TICKET_DELETED] IS NULL) OR ([TT_TICKETS].[TICKET_DELETED] = 0))");
+    FReloadQueryFilters->AddWhereConditions(builder, QStringLiteral("TT_TASKS"));
+    builder.OrderBySQL = QStringLiteral("[TT_TASKS].[TASK_ID]");
+    tasks->SendToListener(FReloadDBCMT->Listener(), builder, std::move(record), true, {});
+}
+
+} // namespace bcv

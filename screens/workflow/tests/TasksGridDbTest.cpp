@@ -1,0 +1,165 @@
+// The tasks grid against the real server with two workstations: the rows and their status columns
+// load with one status batch, a task completed on workstation A changes its row on B after a poll (and
+// leaves B's list of open tasks), and the show-closed toggle.
+#include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/grids/ClassGridViewFrameDBCMT.h"
+#include "platform/widgets/GridDataController.h"
+#include "platform/widgets/GridColumn.h"
+#include "records/notes/NotesAndProblemsServices.h"
+#include "records/offices/OfficeRecordsRegistration.h"
+#include "records/workflow/ClassDBC_TaskRecord.h"
+#include "records/workflow/ClassDBC_TaskStatuses.h"
+#include "records/workflow/ClassDBC_Tasks.h"
+#include "records/workflow/WorkflowRegistration.h"
+#include "records/workflow/WorkflowServices.h"
+#include "records/workflow/WorkflowWriteOperation.h"
+#include "screens/workflow/FrameTasks.h"
+#include "screens/workflow/tests/WorkflowTestSupport.h"
+#include "security/DBC_UserActionRecord.h"
+#include "security/tests/UserActionTestSupport.h"
+#include "foundation/threads/tests/ThreadTestSupport.h"
+#include "testsupport/PrintQt.h"
+
+#include <QElapsedTimer>
+
+
+using namespace bcv;
+using namespace bcv::test;
+
+namespace {
+
+/// The inputs fixture (open tasks 11 to 13 of Ann, completed 14) with the workflow and problem records,
+/// a second workstation B whose grid columns read B's status cache, and a session of Ann on A.
+class TasksGrid : public WorkflowInputsDatabase
+{
+protected:
+    void RegisterMore() override
+    {
+        TDBC_Factory::RegisterClass<TDBC_UserActions>();
+        RegisterWorkflowRecords();
+        RegisterNoteAndProblemRecords();
+        RegisterOfficeRecords();
+        TestUsers::Set({{1, {QStringLiteral("Ann")}}});
+    }
+    QStringList MoreTables() const override
+    {
+        return QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_TICKETS"),
+            QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EXCEPTIONS"),
+            QStringLiteral("EE_EMAILS"), QStringLiteral("TT_EXCEPTION_TYPES"), QStringLiteral("TT_EXCEPTION_CATEGORIES")}
+            + OfficeAndClientTables();
+    }
+    void SetUp() override
+    {
+        WorkflowInputsDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FB = &NewWorkstation();
+        FB->Connect();
+        FFrameWork = std::make_unique<TestFrameWork>(*FA);
+        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
+        FSession->SetCurrentUser(1);
+        FStatusesB = std::make_unique<TGridViewComputedWorkflowStatuses>(FB);
+        TGridViewColumnValueContext context;
+        context.Factory = FB;
+        context.WorkflowStatuses = FStatusesB.get();
+        SetGridViewColumnValueContext(context);
+    }
+    void TearDown() override
+    {
+        if (FA) {
+            FA->WaitForAtomicMutexes();
+            FA->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+            FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+        }
+        FFrames.clear();
+        SetGridViewColumnValueContext({});
+        FStatusesB.reset();
+        FSession.reset();
+        FFrameWork.reset();
+        WorkflowInputsDatabase::TearDown();
+        TWF_Services::InstallNotesAndProblems(nullptr);
+    }
+
+    /// A frame on B, loaded; AOpenOnly gives it the task-state view "open".
+    TfraTasks *Open(bool AOpenOnly)
+    {
+        FFrames.push_back(std::make_unique<TfraTasks>(FB));
+        TfraTasks *frame = FFrames.back().get();
+        if (AOpenOnly)
+            frame->SetFilterValue_TaskState(ttsOpen, TBarMenuFilterView::fceNo, 0);
+        frame->Reload();
+        EXPECT_TRUE(Poll(*FB, [&] { return frame->GetDataController()->RecordCount() == (AOpenOnly ? 3 : 4); }));
+        return frame;
+    }
+    /// Wakes the workstation's polling and runs the event loop (which serves the workstations'
+    /// synchronisers) until the predicate holds.
+    static bool Poll(TDBC_Factory &AWorkstation, const std::function<bool()> &APredicate)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            AWorkstation.WakeUpPolling();
+            if (RunEventLoopUntil(APredicate, 200))
+                return true;
+        } while (timer.elapsed() < 20000);
+        return false;
+    }
+    static Variant Cell(TfraTasks *AFrame, qint64 ATaskID, const char *AColumn)
+    {
+        const int row = AFrame->GetRecordIndexByID(ATaskID);
+        TGridColumn *column = AFrame->GetColumn(QLatin1String(AColumn));
+        if (row < 0 || !column)
+            return Variant::Null();
+        return AFrame->GetDataController()->GetValue(row, column->ItemIndex);
+    }
+
+    TDBC_Factory *FB = nullptr;
+    std::unique_ptr<TestFrameWork> FFrameWork;
+    std::unique_ptr<TSQL_FrameWorkSession> FSession;
+    std::unique_ptr<TGridViewComputedWorkflowStatuses> FStatusesB;
+    std::vector<std::unique_ptr<TfraTasks>> FFrames;
+};
+
+TEST_F(TasksGrid, ATaskCompletedOnOneWorkstationChangesTheOtherWorkstationsGridAfterAPoll)
+{
+    TfraTasks *all = Open(false);
+    TfraTasks *open = Open(true);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(FB->GetDBC<TDBC_TaskStatuses>()->IsCaching()) << "the frames keep the status cache on";
+    EXPECT_TRUE(Poll(*FB, [&] { return !Cell(all, 11, "TaskStatusIcon").IsNull(); }))
+        << "a status arrives after the batch and its cells are computed again";
+    const QString before = Cell(all, 11, "TaskStatusIcon").ToString();
+    EXPECT_EQ(Cell(all, 11, "TaskOwnerName").ToString(), QStringLiteral("Ann"));
+    EXPECT_FALSE(Cell(all, 11, "TASK_COMPLETED").ToBool());
+
+    {
+        const TWF_WriteFrame frame {FSession->GetSessionMutex(), this, nullptr, FA->GetWorkFlowAtomicMutex()};
+        TDBC_TaskRecord::CompleteTask(FA, 11, upmUpgrade, QString(), true, true, frame);
+    }
+    FA->WaitForAtomicMutexes();
+    FA->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_COMPLETED FROM TT_TASKS WHERE TASK_ID=11")),
+        QStringList {QStringLiteral("1")});
+
+    EXPECT_TRUE(Poll(*FB, [&] {
+        return Cell(all, 11, "TASK_COMPLETED").ToBool() && Cell(all, 11, "TaskStatusIcon").ToString() != before;
+    })) << "status before: " << before.toStdString() << ", after: "
+        << Cell(all, 11, "TaskStatusIcon").ToString().toStdString();
+    EXPECT_TRUE(Poll(*FB, [&] { return open->GetRecordIndexByID(11) < 0; })) << "it left the list of open tasks";
+    EXPECT_EQ(open->GetDataController()->RecordCount(), 2);
+}
+
+TEST_F(TasksGrid, ShowClosedTogglesBetweenOpenAndClosedTasks)
+{
+    TfraTasks *open = Open(true);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(open->IsShowClosed());
+    open->ShowClosedToggle();
+    EXPECT_TRUE(open->IsShowClosed());
+    EXPECT_TRUE(Poll(*FB, [&] { return open->GetDataController()->RecordCount() == 1; }));
+    EXPECT_GE(open->GetRecordIndexByID(14), 0);
+    open->ShowClosedToggle();
+    EXPECT_TRUE(Poll(*FB, [&] { return open->GetDataController()->RecordCount() == 3; }));
+}
+
+} // namespace
