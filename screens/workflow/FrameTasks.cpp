@@ -3,6 +3,7 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/threads/NotifyEventHandler.h"
 #include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
+#include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
@@ -14,6 +15,8 @@
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
 #include "security/ClassDBC_Users.h"
 #include "sql/driver/SQL_Parameters.h"
+
+#include <QCoreApplication>
 
 namespace bcv {
 
@@ -61,10 +64,31 @@ const QStringList &StatusColumns()
     return columns;
 }
 
+/// The status image columns of tasks show the task status modules' glyphs and tips. The modules live
+/// with the application; the program-wide behaviours point to them from the first tasks frame on.
+void AttachTaskStatusModules()
+{
+    static TScreenTipRepositoryDataModule *taskStatus = nullptr;
+    static TScreenTipRepositoryDataModule *projectTaskStatus = nullptr;
+    if (taskStatus)
+        return;
+    taskStatus = new TdmTaskStatus();
+    taskStatus->setParent(QCoreApplication::instance());
+    projectTaskStatus = new TdmProjectTaskStatus();
+    projectTaskStatus->setParent(QCoreApplication::instance());
+    TGridViewColumnBehaviorManager *behaviors = GetGridViewColumnBehaviorManager();
+    const std::pair<const char *, TScreenTipRepositoryDataModule *> columns[] = {
+        {"TaskAlert", taskStatus}, {"TaskStatusIcon", projectTaskStatus}, {"TaskStatusIconForProject", projectTaskStatus}};
+    for (const auto &[name, module] : columns)
+        if (PGridViewColumnBehavior behavior = behaviors->GetColumnBehavior(QLatin1String(name)))
+            behavior->ScreenTipRepositoryDataModule = module;
+}
+
 } // namespace
 
 TfraTasks::TfraTasks(TDBC_Factory *AFactory, QWidget *AOwner) : TfraCheckedGridViewFrame(AOwner), FFactory(AFactory)
 {
+    AttachTaskStatusModules();
     CreateColumnManager(GetGridViewColumnBehaviorManager(), GetGridViewColumnGroupManager(), kEstimatedColumnCount);
     CreateColumns(kTasksColumnGroup);
     SetColumnID(GetColumn(QStringLiteral("TASK_ID")));
