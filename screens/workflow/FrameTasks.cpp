@@ -5,15 +5,21 @@
 #include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
+#include "gui/grids/ClassGridViewFrameActionViewValidators.h"
+#include "gui/grids/GridViewFrameActionView.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
+#include "platform/widgets/GridDataController.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
+#include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
+#include "records/workflow/WorkflowWriteOperation.h"
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
 #include "security/ClassDBC_Users.h"
+#include "security/UnitPermissions.h"
 #include "sql/driver/SQL_Parameters.h"
 
 #include <QCoreApplication>
@@ -86,7 +92,8 @@ void AttachTaskStatusModules()
 
 } // namespace
 
-TfraTasks::TfraTasks(TDBC_Factory *AFactory, QWidget *AOwner) : TfraCheckedGridViewFrame(AOwner), FFactory(AFactory)
+TfraTasks::TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner)
+    : TfraCheckedGridViewFrame(AOwner), FContext(AContext), FFactory(AContext.Factory)
 {
     AttachTaskStatusModules();
     CreateColumnManager(GetGridViewColumnBehaviorManager(), GetGridViewColumnGroupManager(), kEstimatedColumnCount);
@@ -113,6 +120,7 @@ TfraTasks::TfraTasks(TDBC_Factory *AFactory, QWidget *AOwner) : TfraCheckedGridV
         CheckedModeBarButton()->SetCaption(QStringLiteral("Select multiple tasks"));
 
     SetOnReload([this](QObject *) { LoadTasks(); });
+    CreateActions();
 
     TDBC_Users *users = FFactory->GetDBC<TDBC_Users>();
     FReloadDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, etTask, nullptr);
@@ -182,6 +190,7 @@ TfraTasks::TfraTasks(TDBC_Factory *AFactory, QWidget *AOwner) : TfraCheckedGridV
 
 TfraTasks::~TfraTasks()
 {
+    FActionManager.reset();
     TDBC_TaskStatusesGuiHelper::DetachFrame(Statuses(), this);
     FTaskStatusDBCMT.reset();
     FProjectOwnerDBCMT.reset();
@@ -194,6 +203,69 @@ TfraTasks::~TfraTasks()
     FTaskCreatorDBCMT.reset();
     FTaskDBCMT.reset();
     FReloadDBCMT.reset();
+}
+
+void TfraTasks::CreateActions()
+{
+    namespace V = TGridViewFrameActionViewValidators;
+    FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
+    const auto rowValue = [this](int ARecordIndex, const char *AColumn) {
+        TGridColumn *column = Column(AColumn);
+        return column ? GetDataController()->GetValue(ARecordIndex, column->ItemIndex) : Variant::Null();
+    };
+    const auto id = [rowValue](int ARecordIndex, const char *AColumn) {
+        const Variant value = rowValue(ARecordIndex, AColumn);
+        return value.IsNull() ? qint64(0) : value.ToInt64();
+    };
+    const auto permit = [this, id, rowValue](bool AFail) {
+        return [this, id, rowValue, AFail](int ARecordIndex) {
+            const qint32 problems = qint32(id(ARecordIndex, "TaskProblemPendingCount"));
+            const Variant closedValue = rowValue(ARecordIndex, "TASK_COMPLETED");
+            const bool closed = !closedValue.IsNull() && closedValue.ToBool();
+            const qint64 templateID = id(ARecordIndex, "TASK_TYPE_ID");
+            const qint64 owner = id(ARecordIndex, "TASK_OWNER");
+            const qint64 manager = id(ARecordIndex, "TASK_MANAGER");
+            if (AFail)
+                return CanFailTask(problems, closed, templateID, owner, manager)
+                    ? QString()
+                    : CanFailTaskReason(problems, closed, templateID, owner, manager);
+            return CanCompleteTask(problems, closed, templateID, owner, manager)
+                ? QString()
+                : CanCompleteTaskReason(problems, closed, templateID, owner, manager);
+        };
+    };
+    for (const bool fail : {false, true}) {
+        TGridViewFrameActionView &view = TGridViewFrameActionView::Link(
+            FActionManager.get(), fail ? QList<QObject *> {} : QList<QObject *> {FTasksCompleteButton});
+        view.SetActionInfo(fail ? QStringLiteral("fail") : QStringLiteral("complete"),
+            fail ? QStringLiteral("failed") : QStringLiteral("completed"), QStringLiteral("tasks"),
+            QStringLiteral("task"));
+        view.SetActionSmallImageIndex(fail ? 5 : 11).SetActionLargeImageIndex(fail ? 1 : 19);
+        V::InvalidateIfTrue(view, Column("TASK_COMPLETED"), QStringLiteral("completed"));
+        if (fail)
+            V::InvalidateIfZeroID(view, Column("TASK_TYPE_ID"), QStringLiteral("this is not a project workflow task"));
+        V::InvalidateIfNegativeID(view, FPGVCColumnTaskID, QStringLiteral("it is a future or skipped task"));
+        V::InvalidateIfZeroID(view, FPGVCColumnTaskID, QStringLiteral("it is a non-existent task"));
+        V::InvalidateIfNonZeroID(view, Column("TaskProblemPendingCount"), QStringLiteral("it has pending problems"));
+        view.AddOnPermit(permit(fail));
+        view.SetOnBatchConfirm(false);
+        view.SetOnExecute([this, fail](int ARecordIndex, TStdPooledThread *AThread) {
+            return CompleteRow(ARecordIndex, AThread, fail);
+        });
+        (fail ? FTasksFail : FTasksComplete) = &view;
+    }
+}
+
+QString TfraTasks::CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool AFail)
+{
+    if (ARecordIndex < 0)
+        return QStringLiteral("The task is no longer listed.");
+    const Variant value = GetDataController()->GetValue(ARecordIndex, FPGVCColumnTaskID->ItemIndex);
+    const qint64 taskID = value.IsNull() ? 0 : value.ToInt64();
+    const TWF_WriteFrame frame {
+        FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, AThread, FFactory->GetWorkFlowAtomicMutex()};
+    TDBC_TaskRecord::CompleteTask(FFactory, taskID, AFail ? upmDowngrade : upmUpgrade, QString(), true, true, frame);
+    return QString();
 }
 
 TGridColumn *TfraTasks::Column(const char *AName) const

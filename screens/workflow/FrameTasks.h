@@ -10,6 +10,7 @@
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_ProjectState.h"
 #include "platform/widgets/BarManager.h"
+#include "screens/workflow/WorkflowScreensContext.h"
 
 #include <memory>
 
@@ -21,10 +22,13 @@ class TBarMenuFilterView_ProjectTaskTemplateOrderedAfter;
 class TBarMenuFilterView_ProjectTaskTemplateOrderedBefore;
 class TDBC_Factory;
 class TDBC_TaskStatuses;
+class TStdPooledThread;
+class TGridViewFrameActionManager;
+class TGridViewFrameActionView;
 class TGridViewFrameDBCMT;
 struct TGridColumn;
 
-/// Main thread. The factory outlives the frame. The filter views stay the host's; a view assigned after
+/// Main thread. The context's workstation outlives the frame. The filter views stay the host's; a view assigned after
 /// construction takes effect at once (the controllers read the slots at every call). While the frame
 /// lives the task status cache of the factory is on.
 class TfraTasks : public TfraCheckedGridViewFrame
@@ -32,7 +36,7 @@ class TfraTasks : public TfraCheckedGridViewFrame
     Q_OBJECT
 
 public:
-    explicit TfraTasks(TDBC_Factory *AFactory, QWidget *AOwner = nullptr);
+    explicit TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner = nullptr);
     ~TfraTasks() override;
 
     void SetFilter_TaskOwnerID(TBarMenuFilterView_UserID *AValue) { f_TaskOwnerID = AValue; }
@@ -78,6 +82,10 @@ public:
     TGridColumn *PGVCColumnTaskOwnerID() const { return FPGVCColumnTaskOwnerID; }
     TGridColumn *PGVCColumnTaskDeadlineDateTime() const { return FPGVCColumnTaskDeadlineDateTime; }
     TGridViewFrameDBCMT *TaskDBCMT() const { return FTaskDBCMT.get(); }
+    TGridViewFrameActionManager *GridActionManager() const { return FActionManager.get(); }
+    /// Completes (fails) the selected tasks: the workflow moves on (back) from each.
+    TGridViewFrameActionView *a_TasksComplete() const { return FTasksComplete; }
+    TGridViewFrameActionView *a_TasksFail() const { return FTasksFail; }
 
     /// The outermost loading is bracketed by the status cache's loading, so that the statuses the rows
     /// miss are fetched with one query.
@@ -88,7 +96,8 @@ protected:
     /// The reload: every task whose project is not deleted, narrowed by the client, task-state and
     /// project views in SQL and by the other views in memory, delivered to the reload controller.
     virtual void LoadTasks();
-    TDBC_Factory *Factory() const { return FFactory; }
+    TDBC_Factory *Factory() const { return FContext.Factory; }
+    const TWorkflowScreensContext &Context() const { return FContext; }
     TGridViewFrameDBCMT *ReloadDBCMT() const { return FReloadDBCMT.get(); }
 
     TBarMenuFilterView_UserID *f_TaskOwnerID = nullptr;
@@ -108,8 +117,16 @@ protected:
 private:
     TGridColumn *Column(const char *AName) const;
     TDBC_TaskStatuses &Statuses() const;
+    void CreateActions();
+    /// The completion or failure of the row's task under the workflow lock; AThread is the long
+    /// operation's worker, or none.
+    QString CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool AFail);
 
+    TWorkflowScreensContext FContext;
     TDBC_Factory *FFactory;
+    std::unique_ptr<TGridViewFrameActionManager> FActionManager;
+    TGridViewFrameActionView *FTasksComplete = nullptr;
+    TGridViewFrameActionView *FTasksFail = nullptr;
     bool FInitialized = false;
     TCustomerStatus FTaskCustomerStatus = csActive;
     int FLoadingLockCount = 0;

@@ -16,17 +16,36 @@
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 #include "security/DBC_UserActionRecord.h"
+#include "security/PermissionFacts.h"
+#include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/GridViewFrameActionView.h"
 #include "security/tests/UserActionTestSupport.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 
 
 using namespace bcv;
 using namespace bcv::test;
 
 namespace {
+
+/// Ann (1), an administrator, is logged in.
+struct TFacts : IPermissionFacts {
+    qint64 GetCurrentUserID() const override { return 1; }
+    qint32 GetCurrentUserRoles() const override { return 0x7fffffff; }
+    int GetTablesVersionDB() const override { return 205; }
+    std::optional<TPermissionUserFacts> FindUser(qint64 AUserID) const override
+    {
+        return TPermissionUserFacts {QStringLiteral("User %1").arg(AUserID)};
+    }
+    QString GetUserNameByID(qint64 AUserID) const override { return QStringLiteral("User %1").arg(AUserID); }
+    bool GetTaskTemplateRequireManagerToClose(qint64) const override { return false; }
+    bool CanContinueWorkflowOnFailure(qint64) const override { return true; }
+    bool GetProjectTemplateRequireManagerToClose(qint64) const override { return false; }
+};
 
 /// The inputs fixture (open tasks 11 to 13 of Ann, completed 14) with the workflow and problem records,
 /// a second workstation B whose grid columns read B's status cache, and a session of Ann on A.
@@ -58,6 +77,10 @@ protected:
         FFrameWork = std::make_unique<TestFrameWork>(*FA);
         FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
         FSession->SetCurrentUser(1);
+        FFrameWorkB = std::make_unique<TestFrameWork>(*FB);
+        FSessionB = std::make_unique<TSQL_FrameWorkSession>(*FFrameWorkB, uioService);
+        FSessionB->SetCurrentUser(1);
+        SetPermissionFacts(std::make_shared<TFacts>());
         FStatusesB = std::make_unique<TGridViewComputedWorkflowStatuses>(FB);
         TGridViewColumnValueContext context;
         context.Factory = FB;
@@ -70,10 +93,16 @@ protected:
             FA->WaitForAtomicMutexes();
             FA->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
             FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+            FB->WaitForAtomicMutexes();
+            FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+            FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
         }
         FFrames.clear();
+        SetPermissionFacts(nullptr);
         SetGridViewColumnValueContext({});
         FStatusesB.reset();
+        FSessionB.reset();
+        FFrameWorkB.reset();
         FSession.reset();
         FFrameWork.reset();
         WorkflowInputsDatabase::TearDown();
@@ -83,7 +112,7 @@ protected:
     /// A frame on B, loaded; AOpenOnly gives it the task-state view "open".
     TfraTasks *Open(bool AOpenOnly)
     {
-        FFrames.push_back(std::make_unique<TfraTasks>(FB));
+        FFrames.push_back(std::make_unique<TfraTasks>(TWorkflowScreensContext {FB, [this] { return FSessionB->GetSessionMutex(); }, 1}));
         TfraTasks *frame = FFrames.back().get();
         if (AOpenOnly)
             frame->SetFilterValue_TaskState(ttsOpen, TBarMenuFilterView::fceNo, 0);
@@ -116,6 +145,8 @@ protected:
     TDBC_Factory *FB = nullptr;
     std::unique_ptr<TestFrameWork> FFrameWork;
     std::unique_ptr<TSQL_FrameWorkSession> FSession;
+    std::unique_ptr<TestFrameWork> FFrameWorkB;
+    std::unique_ptr<TSQL_FrameWorkSession> FSessionB;
     std::unique_ptr<TGridViewComputedWorkflowStatuses> FStatusesB;
     std::vector<std::unique_ptr<TfraTasks>> FFrames;
 };
@@ -160,6 +191,52 @@ TEST_F(TasksGrid, ShowClosedTogglesBetweenOpenAndClosedTasks)
     EXPECT_GE(open->GetRecordIndexByID(14), 0);
     open->ShowClosedToggle();
     EXPECT_TRUE(Poll(*FB, [&] { return open->GetDataController()->RecordCount() == 3; }));
+}
+
+TEST_F(TasksGrid, CompleteAndFailRunOnTheFocusedTaskUnlessTheRowForbidsIt)
+{
+    Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (TASK_ID, EX_INFO, EX_CLEARED, EX_TIMESTAMP) VALUES (13, 'Missing "
+                        "W-2', 0, NOW())"));
+    TfraTasks *all = Open(false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(Poll(*FB, [&] { return Cell(all, 13, "TaskProblemPendingCount").ToInt64() == 1; }));
+    QStringList questions;
+    const auto previous = TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
+        questions << ADialog.QuestionLabel()->text();
+        ADialog.PressButton(mrNo);
+    });
+    const struct {
+        const char *Name;
+        qint64 Task;
+        bool Fail;
+        QString Reason; ///< empty: the task is completed
+    } cases[] = {
+        {"a custom task cannot fail", 12, true, QStringLiteral("This task cannot be failed because this is not a project "
+                                                               "workflow task")},
+        {"pending problems", 13, false,
+            QStringLiteral("This task cannot be completed because it has pending problems")},
+        {"a completed task", 14, false, QStringLiteral("This task cannot be completed because it is already completed")},
+        {"an open custom task completes", 12, false, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(all->SetFocusedRecordID(c.Task));
+        TGridViewFrameActionView *action = c.Fail ? all->a_TasksFail() : all->a_TasksComplete();
+        action->FireExecuteEvent();
+        FB->WaitForAtomicMutexes();
+        FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+        const int row = all->GetRecordIndexByID(c.Task);
+        if (c.Reason.isEmpty()) {
+            EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_COMPLETED FROM TT_TASKS WHERE TASK_ID=%1").arg(c.Task)),
+                QStringList {QStringLiteral("1")});
+        } else {
+            EXPECT_EQ(all->StrikeOutText(row), c.Reason);
+            EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_TASKS WHERE TASK_COMPLETED=1")),
+                QStringList {QStringLiteral("1")})
+                << "nothing more was completed";
+        }
+    }
+    TdlgMessageBox::SetHook(previous);
 }
 
 } // namespace

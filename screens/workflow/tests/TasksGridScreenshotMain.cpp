@@ -86,7 +86,7 @@ TEST_F(TasksGridScreenshot, Draw)
     {
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        auto *frame = new TfraTasks(FA, &window);
+        auto *frame = new TfraTasks(TWorkflowScreensContext {FA, {}, 1}, &window);
         layout->addWidget(frame);
         frame->Reload();
         ASSERT_TRUE(RunEventLoopUntil([&] { return frame->GetDataController()->RecordCount() == 5; }, 20000));
