@@ -4,6 +4,7 @@
 #include "foundation/threads/NotifyEventHandler.h"
 #include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
+#include "gui/InfoPanel.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameActionViewValidators.h"
 #include "gui/grids/GridViewFrameActionView.h"
@@ -191,6 +192,7 @@ TfraTasks::TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner)
 TfraTasks::~TfraTasks()
 {
     FActionManager.reset();
+    SetInfoPanel(nullptr, QString(), QString());
     TDBC_TaskStatusesGuiHelper::DetachFrame(Statuses(), this);
     FTaskStatusDBCMT.reset();
     FProjectOwnerDBCMT.reset();
@@ -281,13 +283,17 @@ TDBC_TaskStatuses &TfraTasks::Statuses() const
 void TfraTasks::SetFilterValue_TaskState(
     TTaskStateFilter AValue, TBarMenuFilterView::TFireChangedEvent AFireChangedEvent, TDateTime ADateLocal)
 {
-    f_TaskState = TBarMenuFilterView_TaskState::AddHidden(&FOwnFilters);
+    if (!FOwnTaskState)
+        FOwnTaskState = TBarMenuFilterView_TaskState::AddHidden(&FOwnFilters);
+    f_TaskState = FOwnTaskState;
     f_TaskState->SetFilterValue(AValue, ADateLocal, AFireChangedEvent);
 }
 
 void TfraTasks::SetFilterValue_ProjectID(TBarMenuFilterView::TFireChangedEvent AFireChangedEvent, qint64 AValue)
 {
-    f_ProjectID = TBarMenuFilterView_ProjectID::AddHidden(&FOwnFilters);
+    if (!FOwnProjectID)
+        FOwnProjectID = TBarMenuFilterView_ProjectID::AddHidden(&FOwnFilters);
+    f_ProjectID = FOwnProjectID;
     f_ProjectID->SetFilterValue(AValue, AFireChangedEvent);
 }
 
@@ -324,6 +330,14 @@ void TfraTasks::ShowClosedToggle()
     f_TaskState->SetFilterValue(next, 0, TBarMenuFilterView::fceNo);
     FTasksShowClosedButton->SetDown(next == ttsClosed);
     Reload();
+}
+
+void TfraTasks::CreateInfoPanel(QWidget *AForm, QFrame *AInfoPanelLayoutGroup, const QString &AForEntityName)
+{
+    SetInfoPanel(nullptr, QString(), QString());
+    FOwnInfoPanel = std::make_unique<TInfoPanel>(AForm, AInfoPanelLayoutGroup);
+    SetInfoPanel(FOwnInfoPanel.get(), QStringLiteral("You are viewing all tasks for this ") + AForEntityName,
+        QStringLiteral("{tasks|task|tasks}"));
 }
 
 void TfraTasks::BeginLoadingFrame(bool AIsBatchLoading)

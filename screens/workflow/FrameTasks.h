@@ -12,6 +12,7 @@
 #include "platform/widgets/BarManager.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 
+#include <QFrame>
 #include <memory>
 
 namespace bcv {
@@ -21,6 +22,7 @@ class TBarMenuFilterView_ProjectTaskTemplate;
 class TBarMenuFilterView_ProjectTaskTemplateOrderedAfter;
 class TBarMenuFilterView_ProjectTaskTemplateOrderedBefore;
 class TDBC_Factory;
+class TInfoPanel;
 class TDBC_TaskStatuses;
 class TStdPooledThread;
 class TGridViewFrameActionManager;
@@ -74,6 +76,9 @@ public:
     void SetPopupMenuItemVisibleTasksShowClosed(TBarItemVisible AValue);
     /// Open becomes closed, anything else open; set silently, then the frame reloads.
     void ShowClosedToggle();
+    /// Replaces an information panel made earlier by a new one in AInfoPanelLayoutGroup of AForm, owned by
+    /// the frame: "You are viewing all tasks for this " and AForEntityName, with the task count.
+    void CreateInfoPanel(QWidget *AForm, QFrame *AInfoPanelLayoutGroup, const QString &AForEntityName);
 
     TBarButton *barbTasksComplete() const { return FTasksCompleteButton; }
     TBarButton *barbTasksShowClosed() const { return FTasksShowClosedButton; }
@@ -133,6 +138,9 @@ private:
     TBarButton *FTasksCompleteButton = nullptr;
     TBarButton *FTasksShowClosedButton = nullptr;
     TBarMenuFilterManager FOwnFilters;
+    TBarMenuFilterView_TaskState *FOwnTaskState = nullptr;
+    TBarMenuFilterView_ProjectID *FOwnProjectID = nullptr;
+    std::unique_ptr<TInfoPanel> FOwnInfoPanel;
 
     TGridColumn *FPGVCColumnTaskID = nullptr;
     TGridColumn *FPGVCColumnTaskTemplateID = nullptr;
