@@ -211,14 +211,8 @@ void TfraTasks::CreateActions()
 {
     namespace V = TGridViewFrameActionViewValidators;
     FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
-    const auto rowValue = [this](int ARecordIndex, const char *AColumn) {
-        TGridColumn *column = Column(AColumn);
-        return column ? GetDataController()->GetValue(ARecordIndex, column->ItemIndex) : Variant::Null();
-    };
-    const auto id = [rowValue](int ARecordIndex, const char *AColumn) {
-        const Variant value = rowValue(ARecordIndex, AColumn);
-        return value.IsNull() ? qint64(0) : value.ToInt64();
-    };
+    const auto rowValue = [this](int ARecordIndex, const char *AColumn) { return RowValue(ARecordIndex, AColumn); };
+    const auto id = [this](int ARecordIndex, const char *AColumn) { return RowID(ARecordIndex, AColumn); };
     const auto permit = [this, id, rowValue](bool AFail) {
         return [this, id, rowValue, AFail](int ARecordIndex) {
             const qint32 problems = qint32(id(ARecordIndex, "TaskProblemPendingCount"));
@@ -262,12 +256,23 @@ QString TfraTasks::CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool
 {
     if (ARecordIndex < 0)
         return QStringLiteral("The task is no longer listed.");
-    const Variant value = GetDataController()->GetValue(ARecordIndex, FPGVCColumnTaskID->ItemIndex);
-    const qint64 taskID = value.IsNull() ? 0 : value.ToInt64();
+    const qint64 taskID = RowID(ARecordIndex, "TASK_ID");
     const TWF_WriteFrame frame {
         FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, AThread, FFactory->GetWorkFlowAtomicMutex()};
     TDBC_TaskRecord::CompleteTask(FFactory, taskID, AFail ? upmDowngrade : upmUpgrade, QString(), true, true, frame);
     return QString();
+}
+
+Variant TfraTasks::RowValue(int ARecordIndex, const char *AColumn) const
+{
+    TGridColumn *column = Column(AColumn);
+    return column && ARecordIndex >= 0 ? GetDataController()->GetValue(ARecordIndex, column->ItemIndex) : Variant::Null();
+}
+
+qint64 TfraTasks::RowID(int ARecordIndex, const char *AColumn) const
+{
+    const Variant value = RowValue(ARecordIndex, AColumn);
+    return value.IsNull() ? 0 : value.ToInt64();
 }
 
 TGridColumn *TfraTasks::Column(const char *AName) const

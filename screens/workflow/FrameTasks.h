@@ -101,6 +101,9 @@ protected:
     /// The reload: every task whose project is not deleted, narrowed by the client, task-state and
     /// project views in SQL and by the other views in memory, delivered to the reload controller.
     virtual void LoadTasks();
+    /// The row's value in the named column (Null for a missing column), and the same read as an id.
+    Variant RowValue(int ARecordIndex, const char *AColumn) const;
+    qint64 RowID(int ARecordIndex, const char *AColumn) const;
     TDBC_Factory *Factory() const { return FContext.Factory; }
     const TWorkflowScreensContext &Context() const { return FContext; }
     TGridViewFrameDBCMT *ReloadDBCMT() const { return FReloadDBCMT.get(); }

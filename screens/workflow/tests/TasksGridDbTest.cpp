@@ -14,6 +14,7 @@
 #include "records/workflow/WorkflowServices.h"
 #include "records/workflow/WorkflowWriteOperation.h"
 #include "screens/workflow/FrameTasks.h"
+#include "screens/workflow/FrameTasks_Project.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/PermissionFacts.h"
@@ -23,6 +24,7 @@
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "testsupport/PrintQt.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QLabel>
 
@@ -237,6 +239,96 @@ TEST_F(TasksGrid, CompleteAndFailRunOnTheFocusedTaskUnlessTheRowForbidsIt)
         }
     }
     TdlgMessageBox::SetHook(previous);
+}
+
+/// Project 100 (template 7 "Annual", due 2024-05-01) with its step 71 done (task 21, due 2024-05-10) and
+/// step 72 open (task 22); project 101 without template with a closed task 23.
+class ProjectTasks : public TasksGrid
+{
+protected:
+    /// Creating a task runs the problem triggers.
+    QStringList MoreTables() const override { return TasksGrid::MoreTables() << QStringLiteral("TT_INTERRUPTS"); }
+    void PrepareMore() override
+    {
+        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_DISABLED, "
+                            "TICKET_TYPE_DELETED) VALUES (7, 'Annual', 0, 0)"));
+        Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
+                            "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE) VALUES "
+                            "(71, 7, 'Collect', 1, 0, 0, 0), (72, 7, 'Prepare', 2, 0, 0, 0)"));
+        Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_TYPE_ID, TICKET_OWNER, TICKET_CLOSED, TICKET_DELETED, "
+                            "TICKET_CREATED, TICKET_DUEBY, CUSTOMER_ID) VALUES (100, 7, 1, 0, 0, NOW(), '2024-05-01', 5), "
+                            "(101, NULL, 1, 0, 0, NOW(), NULL, 5)"));
+        Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TICKET_TYPE_ID, TASK_TYPE_ID, TASK_OWNER, TASK_SEQ, "
+                            "TASK_COMPLETED, TASK_INFO, CUSTOMER_ID, TASK_DUEBY, TASK_CREATED) VALUES "
+                            "(21, 100, 7, 71, 2, NULL, 1, 'Collect the forms', 5, '2024-05-10', NOW()), "
+                            "(22, 100, 7, 72, 1, 4, 0, 'Prepare', 5, NULL, NOW()), "
+                            "(23, 101, NULL, NULL, 1, NULL, 1, 'Custom', 5, NULL, NOW())"));
+    }
+    TfraTasks_Project *OpenProject(qint64 AProjectID, int ARows)
+    {
+        FProjectFrames.push_back(std::make_unique<TfraTasks_Project>(
+            TWorkflowScreensContext {FB, [this] { return FSessionB->GetSessionMutex(); }, 1}));
+        TfraTasks_Project *frame = FProjectFrames.back().get();
+        if (AProjectID != 0)
+            frame->SetFilterValue_ProjectID(TBarMenuFilterView::fceNo, AProjectID);
+        frame->Reload();
+        EXPECT_TRUE(Poll(*FB, [&] { return frame->GetDataController()->RecordCount() == ARows; }));
+        return frame;
+    }
+    bool JumpEnabled(TfraTasks_Project *AFrame, qint64 ATaskID)
+    {
+        EXPECT_TRUE(AFrame->SetFocusedRecordID(ATaskID));
+        AFrame->GridActionManager()->UpdateAllControls(true, true);
+        return AFrame->a_JumpToAnotherTask()->Action()->isEnabled();
+    }
+    void TearDown() override
+    {
+        if (FB) {
+            FB->WaitForAtomicMutexes();
+            FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+        }
+        FProjectFrames.clear();
+        TasksGrid::TearDown();
+    }
+
+    std::vector<std::unique_ptr<TfraTasks_Project>> FProjectFrames;
+};
+
+TEST_F(ProjectTasks, AClosedTaskOfAWorkflowCanBeJumpedToAndGetsTheEarlierDeadline)
+{
+    EXPECT_EQ(OpenProject(0, 0)->GetDataController()->RecordCount(), 0) << "no project, no rows";
+    TfraTasks_Project *custom = OpenProject(101, 1);
+    TfraTasks_Project *annual = OpenProject(100, 2);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(JumpEnabled(custom, 23)) << "a project without template never jumps";
+    EXPECT_FALSE(JumpEnabled(annual, 22)) << "an open task cannot be jumped to";
+    ASSERT_TRUE(JumpEnabled(annual, 21));
+
+    annual->a_JumpToAnotherTask()->FireExecuteEvent();
+    FB->WaitForAtomicMutexes();
+    FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+    FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_COMPLETED FROM TT_TASKS WHERE TASK_ID=22")),
+        QStringList {QStringLiteral("1")})
+        << "the open task was closed";
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS(':', TASK_TYPE_ID, TICKET_ID, DATE(TASK_DUEBY), TASK_INFO, "
+                                         "TASK_COMPLETED) FROM TT_TASKS WHERE TASK_ID > 23")),
+        QStringList {QStringLiteral("71:100:2024-05-01:Collect the forms:0")})
+        << "a new task of the step, due at the project's earlier deadline";
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_ACTIONS WHERE ACTION_TYPE=326")),
+        QStringList {QStringLiteral("1")});
+    EXPECT_TRUE(Poll(*FB, [&] { return annual->GetDataController()->RecordCount() == 3; }))
+        << "the new task arrives in the project's list";
+}
+
+TEST(ProjectTaskJump, DeadlineOfTheNewTask)
+{
+    const TDateTime may1 = QDateToDateTime(QDate(2024, 5, 1)), may10 = QDateToDateTime(QDate(2024, 5, 10));
+    EXPECT_EQ(ProjectTaskJumpDeadline(-3, may10, may1), may1) << "a future step takes the project's";
+    EXPECT_EQ(ProjectTaskJumpDeadline(21, may10, may1), may1);
+    EXPECT_EQ(ProjectTaskJumpDeadline(21, may1, may10), may1);
+    EXPECT_EQ(ProjectTaskJumpDeadline(21, 0, may1), may1);
+    EXPECT_EQ(ProjectTaskJumpDeadline(21, may10, 0), may10);
 }
 
 } // namespace
