@@ -114,7 +114,10 @@ void TfraTasks_Project::LoadTasks()
         EndLoadingFrame(false);
         return;
     }
-    TfraTasks::LoadTasks();
+    if (FProjectTasksSender)
+        FProjectTasksSender(Factory(), GetProjectID(), ReloadDBCMT()->Listener());
+    else
+        TfraTasks::LoadTasks();
 }
 
 void TfraTasks_Project::HandleDBCMT(const TDBC_MonitorTransaction &AMt)

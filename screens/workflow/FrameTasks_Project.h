@@ -38,8 +38,9 @@ class TfraTasks_Project : public TfraTasks
 
 public:
     /// Delivers the project's rows to the listener (the frame's reload controller): the project tasks
-    /// loader, which adds the future and skipped steps; without one the stored tasks are listed.
-    using TProjectTasksSender = std::function<void(TDBC_Factory *AFactory, qint64 AProjectID)>;
+    /// loader, which adds the future and skipped steps. Without one the stored tasks are listed.
+    using TProjectTasksSender
+        = std::function<void(TDBC_Factory *AFactory, qint64 AProjectID, const TDBC_MonitorListener &AListener)>;
 
     explicit TfraTasks_Project(const TWorkflowScreensContext &AContext, QWidget *AOwner = nullptr);
     ~TfraTasks_Project() override;
@@ -47,6 +48,7 @@ public:
     TGridViewFrameActionView *a_JumpToAnotherTask() const { return FJumpToAnotherTask; }
     /// "You cancelled the jumping to another task" after a refused confirmation, else empty.
     const QString &JumpResultText() const { return FJumpResultText; }
+    void SetProjectTasksSender(TProjectTasksSender ASender) { FProjectTasksSender = std::move(ASender); }
     /// Answers the number of problems of a project before a jump (none: no question).
     void SetProjectProblemCounter(std::function<qint64(qint64 AProjectID)> ACounter)
     {
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<TDelayedEvent> FDelayedEvent;
     TGridViewFrameActionView *FJumpToAnotherTask = nullptr;
     std::function<qint64(qint64)> FProjectProblemCounter;
+    TProjectTasksSender FProjectTasksSender;
     QString FJumpResultText;
 };
 
