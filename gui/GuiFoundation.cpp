@@ -10,6 +10,7 @@
 #include "gui/grids/FormEditGUIReport.h"
 #include "gui/grids/VdcDlgListBox.h"
 #include "gui/grids/frmLongOperation.h"
+#include "gui/orglinks/FormOrgEditLinkToUser.h"
 #include "platform/widgets/Action.h"
 
 namespace bcv {
@@ -30,6 +31,7 @@ void RegisterGuiFoundation()
     RegisterEnterLoginPasswordBehavior();
     RegisterListBoxFormBehavior();
     RegisterEditGUIReportBehavior();
+    RegisterOrgEditLinkToUserBehavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }
