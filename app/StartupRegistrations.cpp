@@ -17,6 +17,7 @@
 #include "records/documents/DocumentRecordsRegistration.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
+#include "records/organisation/OrganisationRecordsRegistration.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/ClassDBC_UserActions.h"
@@ -34,6 +35,7 @@ void RegisterDataControllers()
     RegisterDocumentRecords();
     RegisterWorkflowRecords();
     RegisterOfficeRecords();
+    RegisterOrganisationRecords();
     RegisterNoteAndProblemRecords();
     RegisterGuiReportRecords();
     RegisterMailEngine();
