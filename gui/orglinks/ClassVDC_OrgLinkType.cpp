@@ -32,15 +32,6 @@ void TComboBoxView_OrgLinkType::SetOrgEntityLinkKind(TDBC_OrgEntityLinkKind AVal
     static_cast<TInputControlData_OrgLinkType *>(ControlData())->SetOrgEntityLinkKind(AValue);
 }
 
-void TComboBoxView_OrgLinkType::PostDataToControl()
-{
-    TComboBoxView::PostDataToControl();
-    if (ComboBox() && ToBeSelectedID() == UnselectedID() && ComboBox()->currentIndex() >= 0) {
-        TChangeEventGuard<TComboBoxEdit> lock(ComboBox());
-        ComboBox()->setCurrentIndex(-1);
-    }
-}
-
 qint64 TComboBoxView_OrgLinkType::SelectedLinkTypeID()
 {
     if (IsInputPending() || !HasID())

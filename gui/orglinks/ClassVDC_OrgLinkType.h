@@ -36,9 +36,6 @@ public:
     void SetOrgEntityLinkKind(TDBC_OrgEntityLinkKind AValue);
     /// The selected type's id; -1 when none is selected or input is pending.
     qint64 SelectedLinkTypeID();
-    /// The list starts without a selection unless a type is to be selected (a list without a prompt
-    /// entry would otherwise show its first item as chosen).
-    void PostDataToControl() override;
 };
 
 } // namespace bcv
