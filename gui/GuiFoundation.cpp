@@ -11,6 +11,7 @@
 #include "gui/grids/VdcDlgListBox.h"
 #include "gui/grids/frmLongOperation.h"
 #include "gui/orglinks/FormOrgEditLinkToUser.h"
+#include "gui/orglinks/FormSelectCustomer2.h"
 #include "platform/widgets/Action.h"
 
 namespace bcv {
@@ -32,6 +33,7 @@ void RegisterGuiFoundation()
     RegisterListBoxFormBehavior();
     RegisterEditGUIReportBehavior();
     RegisterOrgEditLinkToUserBehavior();
+    RegisterSelectCustomer2Behavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }
