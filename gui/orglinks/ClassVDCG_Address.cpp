@@ -325,13 +325,6 @@ template<std::size_t N> QStringList ListOf(const char *const (&ATexts)[N])
     return list;
 }
 
-/// Adds the texts without ids, in their order.
-void AddTexts(TControlData &AData, const QStringList &ATexts)
-{
-    for (const QString &text : ATexts)
-        AData.AddListItem(text, 0);
-}
-
 } // namespace
 
 const QStringList &AddressCountryNames()
@@ -346,12 +339,24 @@ const QStringList &AddressStateCodes()
     return codes;
 }
 
-TInputControlData_AddressCountry::TInputControlData_AddressCountry(
-    TControlTarget AControlTarget, const QString &ASelectText)
-    : TInputControlData(AControlTarget, ASelectText)
+TInputControlData_AddressList::TInputControlData_AddressList(TControlTarget AControlTarget, const QString &ASelectText,
+    const QStringList &(*ATexts)(), const QString &ADefaultAllItemsText)
+    : TInputControlData(AControlTarget, ASelectText), FTexts(ATexts), FDefaultAllItemsText(ADefaultAllItemsText)
 {
     FSortItemList = false;
 }
+
+void TInputControlData_AddressList::AddListItems()
+{
+    for (const QString &text : FTexts())
+        AddListItem(text, 0);
+}
+
+TInputControlData_AddressCountry::TInputControlData_AddressCountry(
+    TControlTarget AControlTarget, const QString &ASelectText)
+    : TInputControlData_AddressList(
+        AControlTarget, ASelectText, &AddressCountryNames, QStringLiteral("-- All Countries --"))
+{ }
 
 TComboBoxView_AddressCountry *TInputControlData_AddressCountry::Link(QWidget *AForm,
     TInputControlManager *AInputControlManager, const QString &ASelectText, TControlTarget AControlTarget,
@@ -361,17 +366,10 @@ TComboBoxView_AddressCountry *TInputControlData_AddressCountry::Link(QWidget *AF
         AComboBox, std::make_unique<TInputControlData_AddressCountry>(AControlTarget, ASelectText)));
 }
 
-void TInputControlData_AddressCountry::AddListItems()
-{
-    AddTexts(*this, AddressCountryNames());
-}
-
 TInputControlData_AddressState::TInputControlData_AddressState(
     TControlTarget AControlTarget, const QString &ASelectText)
-    : TInputControlData(AControlTarget, ASelectText)
-{
-    FSortItemList = false;
-}
+    : TInputControlData_AddressList(AControlTarget, ASelectText, &AddressStateCodes, QString())
+{ }
 
 TComboBoxView_AddressState *TInputControlData_AddressState::Link(QWidget *AForm,
     TInputControlManager *AInputControlManager, const QString &ASelectText, TControlTarget AControlTarget,
@@ -379,11 +377,6 @@ TComboBoxView_AddressState *TInputControlData_AddressState::Link(QWidget *AForm,
 {
     return AInputControlManager->Add(std::make_unique<TComboBoxView_AddressState>(AForm, AInputControlManager,
         AComboBox, std::make_unique<TInputControlData_AddressState>(AControlTarget, ASelectText)));
-}
-
-void TInputControlData_AddressState::AddListItems()
-{
-    AddTexts(*this, AddressStateCodes());
 }
 
 } // namespace bcv

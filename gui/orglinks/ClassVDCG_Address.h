@@ -22,8 +22,22 @@ public:
     using TTextComboBoxView::TTextComboBoxView;
 };
 
-/// The country names, unsorted; "-- All Countries --" for all. Owned by its view.
-class TInputControlData_AddressCountry : public TInputControlData
+/// A fixed, unsorted list of texts (no ids) with its all-items text. Owned by its view.
+class TInputControlData_AddressList : public TInputControlData
+{
+public:
+    TInputControlData_AddressList(TControlTarget AControlTarget, const QString &ASelectText,
+        const QStringList &(*ATexts)(), const QString &ADefaultAllItemsText);
+    void AddListItems() override;
+    QString GetDefaultAllItemsText() const override { return FDefaultAllItemsText; }
+
+private:
+    const QStringList &(*FTexts)();
+    QString FDefaultAllItemsText;
+};
+
+/// The country names; "-- All Countries --" for all.
+class TInputControlData_AddressCountry : public TInputControlData_AddressList
 {
 public:
     explicit TInputControlData_AddressCountry(
@@ -31,20 +45,16 @@ public:
     /// A view over the combo box with new data, added to (and owned by) the manager.
     static TComboBoxView_AddressCountry *Link(QWidget *AForm, TInputControlManager *AInputControlManager,
         const QString &ASelectText, TControlTarget AControlTarget, TComboBoxEdit *AComboBox);
-    void AddListItems() override;
-    QString GetDefaultAllItemsText() const override { return QStringLiteral("-- All Countries --"); }
 };
 
-/// The state codes, unsorted; no all-items text. Owned by its view.
-class TInputControlData_AddressState : public TInputControlData
+/// The state codes; no all-items text.
+class TInputControlData_AddressState : public TInputControlData_AddressList
 {
 public:
     explicit TInputControlData_AddressState(
         TControlTarget AControlTarget = ctEditControl, const QString &ASelectText = QString());
     static TComboBoxView_AddressState *Link(QWidget *AForm, TInputControlManager *AInputControlManager,
         const QString &ASelectText, TControlTarget AControlTarget, TComboBoxEdit *AComboBox);
-    void AddListItems() override;
-    QString GetDefaultAllItemsText() const override { return QString(); }
 };
 
 } // namespace bcv
