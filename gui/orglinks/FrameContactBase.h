@@ -73,6 +73,9 @@ public:
     TBarButton *DeleteItem() const { return barbDelete; }
     /// Fills the button menu's texts as when it opens.
     void PreparePopup();
+    /// Fills the primary mark and the value controls from the row; change events are not passed on
+    /// meanwhile, and the modified mark stays.
+    void Load(const TDBC_OrgContactRecord &ARecord);
 
 protected:
     /// One add button per kind but the first (the unknown one): caption, icon and tag of each.
@@ -80,8 +83,6 @@ protected:
     /// Sets FType, the id, the primary mark and the entity from the row, then Init and Load.
     void InitFromRecord(const TDBC_OrgContactRecord &ARecord, bool AIsModified, TContactEvent AOnPrimary,
         TContactEvent AOnDelete, TContactEvent AOnAdd, TContactEvent AOnChange);
-    /// Fills the value controls from the row; change events are not passed on meanwhile.
-    void Load(const TDBC_OrgContactRecord &ARecord);
     virtual void LoadValues(const TDBC_OrgContactRecord &ARecord) = 0;
     /// Inserts the contact with the frame's values and answers its id.
     virtual qint64 CreateContact() = 0;
