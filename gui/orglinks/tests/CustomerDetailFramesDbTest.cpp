@@ -248,3 +248,35 @@ TEST_F(CustomerDetailFrames, ContactChangesOfOtherEntitiesAreIgnoredAndAnEmptyCu
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CustomerDetailFrames, ACompanyIsSavedWithItsLinkAndNamedByItsRelationship)
+{
+    auto company = std::unique_ptr<TDBC_OrgCompanyRecord>(
+        static_cast<TDBC_OrgCompanyRecord *>(FA->GetDBC<TDBC_OrgCompany>()->CreateDatabaseRecord().release()));
+    TfraCustomerCompany frame(nullptr, FA);
+    frame.Init(&FManager, 1, *company, nullptr, 1300, false, {});
+    FManager.WaitForControls();
+    EXPECT_TRUE(frame.ContactFrames(K::ckAddress).isEmpty());
+    frame.LinkTypeView()->SetID(32, true);
+    frame.edtName->setText(QStringLiteral(" Acme "));
+    frame.edtEIN->setText(QStringLiteral("12-3456789"));
+    frame.Save();
+    ASSERT_GT(frame.GetID(), 0);
+    EXPECT_EQ(frame.GetName(), QStringLiteral("Employer: Acme"));
+    EXPECT_EQ(frame.GetName(0, QStringLiteral("Acme")), QStringLiteral("Acme")) << "no type, no separator";
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', NAME, EIN) FROM ORG_COMPANIES")),
+        QStringList({"Acme|12-3456789"}));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ORG_ENTITY1_ID, ORG_ENTITY2_ID, LINK_TYPE_ID) FROM "
+                                         "ORG_LINK_CLIENT_COMPANY")),
+        QStringList({QStringLiteral("1|%1|32").arg(frame.GetID())}));
+
+    frame.edtName->setText(QStringLiteral("Acme Ltd"));
+    frame.Save();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM ORG_LINK_CLIENT_COMPANY")), QStringList({"1"}))
+        << "a second save updates the company and its link";
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT NAME FROM ORG_COMPANIES")), QStringList({"Acme Ltd"}));
+}
+
+} // namespace
