@@ -561,22 +561,57 @@ QString TfraCustomerBase::LinkedName(qint64 ALinkTypeID, const QString &AName) c
         FDBC_Factory->GetDBC<TDBC_OrgEntityLinkTypes>()->GetLinkTypeText(ALinkTypeID), AName, QStringLiteral(": "));
 }
 
+QLineEdit *TfraCustomerBase::AddDataEdit(
+    const QString &AName, int AWidth, void (TfraCustomerBase::*AOnChange)(QObject *))
+{
+    auto *edit = new QLineEdit(lgData->parentWidget());
+    edit->setObjectName(AName);
+    edit->setFixedWidth(AWidth);
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, AOnChange] { (this->*AOnChange)(edit); });
+    return edit;
+}
+
+void TfraCustomerBase::PlaceData(const QString &ACaption, QWidget *AControl, int ARow, int AColumn, int ASpan)
+{
+    lgData->addWidget(new QLabel(ACaption, lgData->parentWidget()), ARow * 2, AColumn, 1, ASpan);
+    lgData->addWidget(AControl, ARow * 2 + 1, AColumn, 1, ASpan, Qt::AlignLeft);
+}
+
+void TfraCustomerBase::SaveEntityAndLink(const std::function<bool()> &AUpdateStored,
+    const std::function<qint64()> &ACreate, TDBC_OrgEntityKind AKind, TDBC_CacheBase &ALinks, TCreateLink ACreateLink)
+{
+    if (!FIsModified)
+        return;
+    FLinkTypeID = std::max<qint64>(0, GetLinkTypeID());
+    const TDateTime from = GetLinkValidityFromDate();
+    const TDateTime to = GetLinkValidityToDate();
+    bool linked = false;
+    if (GetID() != 0 && AUpdateStored()) {
+        if (FLinkID != 0)
+            if (auto link = CopyOfCachedRecord<TDBC_OrgLinkBaseRecord>(ALinks, FLinkID)) {
+                link->Update(FLinkTypeID, from, to, FCustomerID, GetID(), this);
+                linked = true;
+            }
+    } else {
+        SetEntityInfo(TDBC_OrgEntityInfo::Create(ACreate(), AKind));
+    }
+    if (!linked)
+        FLinkID = ACreateLink(FDBC_Factory, FLinkTypeID, from, to, FCustomerID, GetID(), this);
+    FIsModified = false;
+}
+
 // ---- Persons
 
 TfraCustomerPerson::TfraCustomerPerson(QWidget *AOwner, TDBC_Factory *ADBC_Factory)
     : TfraCustomerBase(AOwner, ADBC_Factory)
 {
     QWidget *group = lgData->parentWidget();
-    const auto edit = [this, group](const QString &AName, int AWidth) {
-        auto *e = new QLineEdit(group);
-        e->setObjectName(AName);
-        e->setFixedWidth(AWidth);
-        connect(e, &QLineEdit::textChanged, this, [this, e] { PersonChange(e); });
-        return e;
+    const auto edit = [this](const QString &AName, int AWidth) {
+        return AddDataEdit(
+            AName, AWidth, static_cast<void (TfraCustomerBase::*)(QObject *)>(&TfraCustomerPerson::PersonChange));
     };
-    const auto place = [this, group](const QString &ACaption, QWidget *AControl, int ARow, int AColumn, int ASpan = 1) {
-        lgData->addWidget(new QLabel(ACaption, group), ARow * 2, AColumn, 1, ASpan);
-        lgData->addWidget(AControl, ARow * 2 + 1, AColumn, 1, ASpan, Qt::AlignLeft);
+    const auto place = [this](const QString &ACaption, QWidget *AControl, int ARow, int AColumn, int ASpan = 1) {
+        PlaceData(ACaption, AControl, ARow, AColumn, ASpan);
     };
     edtPrefix = edit(QStringLiteral("edtPrefix"), 75);
     edtFirstName = edit(QStringLiteral("edtFirstName"), 100);
@@ -702,11 +737,6 @@ QString TfraCustomerPerson::GetName() const
 
 void TfraCustomerPerson::SaveEntity()
 {
-    if (!FIsModified)
-        return;
-    FLinkTypeID = std::max<qint64>(0, GetLinkTypeID());
-    const TDateTime from = GetLinkValidityFromDate();
-    const TDateTime to = GetLinkValidityToDate();
     TDBC_OrgPersonRecord::TPersonValues values;
     values.BirthDate = DateOf(deBirthDate);
     values.Prefix = Trim(edtPrefix->text());
@@ -718,26 +748,15 @@ void TfraCustomerPerson::SaveEntity()
     values.PersonSalutation = v_cbxSalutationType->GetPersonSalutationType();
     values.CustomSalutationText = Trim(edtSalutation->text());
     values.PreferredLanguage = Trim(edtPreferredLanguage->text());
-    auto &links = *FDBC_Factory->GetDBC<TDBC_OrgLinkClientPerson>();
-    std::unique_ptr<TDBC_OrgPersonRecord> person;
-    if (GetID() != 0)
-        person = CopyOfCachedRecord<TDBC_OrgPersonRecord>(*FDBC_Factory->GetDBC<TDBC_OrgPerson>(), GetID());
-    bool linked = false;
-    if (person) {
-        person->Update(values, this);
-        if (FLinkID != 0)
-            if (auto link = CopyOfCachedRecord<TDBC_OrgLinkClientPersonRecord>(links, FLinkID)) {
-                link->Update(FLinkTypeID, from, to, FCustomerID, GetID(), this);
-                linked = true;
-            }
-    } else {
-        SetEntityInfo(
-            TDBC_OrgEntityInfo::Create(TDBC_OrgPersonRecord::CreateNewPerson(FDBC_Factory, values, this), ekPerson));
-    }
-    if (!linked)
-        FLinkID = TDBC_OrgLinkClientPersonRecord::CreateNewLink(
-            FDBC_Factory, FLinkTypeID, from, to, FCustomerID, GetID(), this);
-    FIsModified = false;
+    SaveEntityAndLink(
+        [&] {
+            auto person = CopyOfCachedRecord<TDBC_OrgPersonRecord>(*FDBC_Factory->GetDBC<TDBC_OrgPerson>(), GetID());
+            if (person)
+                person->Update(values, this);
+            return bool(person);
+        },
+        [&] { return TDBC_OrgPersonRecord::CreateNewPerson(FDBC_Factory, values, this); }, ekPerson,
+        *FDBC_Factory->GetDBC<TDBC_OrgLinkClientPerson>(), &TDBC_OrgLinkClientPersonRecord::CreateNewLink);
 }
 
 // ---- Companies
@@ -745,23 +764,12 @@ void TfraCustomerPerson::SaveEntity()
 TfraCustomerCompany::TfraCustomerCompany(QWidget *AOwner, TDBC_Factory *ADBC_Factory)
     : TfraCustomerBase(AOwner, ADBC_Factory)
 {
-    QWidget *group = lgData->parentWidget();
-    const auto edit = [this, group](const QString &AName, int AWidth) {
-        auto *e = new QLineEdit(group);
-        e->setObjectName(AName);
-        e->setFixedWidth(AWidth);
-        connect(e, &QLineEdit::textChanged, this, [this, e] { AllChange(e); });
-        return e;
-    };
-    edtName = edit(QStringLiteral("edtName"), 250);
-    edtEIN = edit(QStringLiteral("edtEIN"), 150);
-    edtPreferredLanguage = edit(QStringLiteral("edtPreferredLanguage"), 250);
-    lgData->addWidget(new QLabel(QStringLiteral("Name:"), group), 0, 0);
-    lgData->addWidget(edtName, 1, 0);
-    lgData->addWidget(new QLabel(QStringLiteral("EIN:"), group), 0, 1);
-    lgData->addWidget(edtEIN, 1, 1);
-    lgData->addWidget(new QLabel(QStringLiteral("Preferred Language:"), group), 2, 0);
-    lgData->addWidget(edtPreferredLanguage, 3, 0);
+    edtName = AddDataEdit(QStringLiteral("edtName"), 250, &TfraCustomerBase::AllChange);
+    edtEIN = AddDataEdit(QStringLiteral("edtEIN"), 150, &TfraCustomerBase::AllChange);
+    edtPreferredLanguage = AddDataEdit(QStringLiteral("edtPreferredLanguage"), 250, &TfraCustomerBase::AllChange);
+    PlaceData(QStringLiteral("Name:"), edtName, 0, 0);
+    PlaceData(QStringLiteral("EIN:"), edtEIN, 0, 1);
+    PlaceData(QStringLiteral("Preferred Language:"), edtPreferredLanguage, 1, 0);
 }
 
 void TfraCustomerCompany::Init(TInputControlManager *AInputControlManager, qint64 ACustomerID,
@@ -801,34 +809,18 @@ QString TfraCustomerCompany::GetName() const
 
 void TfraCustomerCompany::SaveEntity()
 {
-    if (!FIsModified)
-        return;
-    FLinkTypeID = std::max<qint64>(0, GetLinkTypeID());
-    const TDateTime from = GetLinkValidityFromDate();
-    const TDateTime to = GetLinkValidityToDate();
     const QString name = Trim(edtName->text());
     const QString ein = Trim(edtEIN->text());
     const QString language = Trim(edtPreferredLanguage->text());
-    auto &links = *FDBC_Factory->GetDBC<TDBC_OrgLinkClientCompany>();
-    std::unique_ptr<TDBC_OrgCompanyRecord> company;
-    if (GetID() != 0)
-        company = CopyOfCachedRecord<TDBC_OrgCompanyRecord>(*FDBC_Factory->GetDBC<TDBC_OrgCompany>(), GetID());
-    bool linked = false;
-    if (company) {
-        company->Update(name, ein, language, this);
-        if (FLinkID != 0)
-            if (auto link = CopyOfCachedRecord<TDBC_OrgLinkClientCompanyRecord>(links, FLinkID)) {
-                link->Update(FLinkTypeID, from, to, FCustomerID, GetID(), this);
-                linked = true;
-            }
-    } else {
-        SetEntityInfo(TDBC_OrgEntityInfo::Create(
-            TDBC_OrgCompanyRecord::CreateNewCompany(FDBC_Factory, name, ein, language, this), ekCompany));
-    }
-    if (!linked)
-        FLinkID = TDBC_OrgLinkClientCompanyRecord::CreateNewLink(
-            FDBC_Factory, FLinkTypeID, from, to, FCustomerID, GetID(), this);
-    FIsModified = false;
+    SaveEntityAndLink(
+        [&] {
+            auto company = CopyOfCachedRecord<TDBC_OrgCompanyRecord>(*FDBC_Factory->GetDBC<TDBC_OrgCompany>(), GetID());
+            if (company)
+                company->Update(name, ein, language, this);
+            return bool(company);
+        },
+        [&] { return TDBC_OrgCompanyRecord::CreateNewCompany(FDBC_Factory, name, ein, language, this); }, ekCompany,
+        *FDBC_Factory->GetDBC<TDBC_OrgLinkClientCompany>(), &TDBC_OrgLinkClientCompanyRecord::CreateNewLink);
 }
 
 } // namespace bcv

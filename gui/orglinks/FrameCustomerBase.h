@@ -28,6 +28,7 @@ class TBarSubItem;
 class TComboBoxEdit;
 class TComboBoxView_OrgLinkType;
 class TComboBoxView_PersonSalutationType;
+class TDBC_CacheBase;
 class TDBC_Factory;
 class TDBC_OrgContactRecord;
 class TDBC_OrgLinkBaseRecord;
@@ -112,6 +113,17 @@ protected:
     void UpdateCustomFieldsGroup();
     /// The relationship type's text and the name joined with ": " (no separator when either is empty).
     QString LinkedName(qint64 ALinkTypeID, const QString &AName) const;
+    /// A text edit of the data group whose changes reach AOnChange.
+    QLineEdit *AddDataEdit(const QString &AName, int AWidth, void (TfraCustomerBase::*AOnChange)(QObject *));
+    /// The caption above the control in the data group's grid.
+    void PlaceData(const QString &ACaption, QWidget *AControl, int ARow, int AColumn, int ASpan = 1);
+    /// The saving of a descendant's entity and link, when modified: AUpdateStored rewrites the stored
+    /// entity (false when it is not cached), else ACreate inserts it and the frame takes its id with
+    /// AKind; then the cached link is rewritten, or a new one made with ACreateLink.
+    using TCreateLink = qint64 (*)(TDBC_Factory *ADBC_Factory, qint64 ALinkTypeID, TDateTime AValidityFromDate,
+        TDateTime AValidityToDate, qint64 AEntity1_ID, qint64 AEntity2_ID, void *ABroadcaster);
+    void SaveEntityAndLink(const std::function<bool()> &AUpdateStored, const std::function<qint64()> &ACreate,
+        TDBC_OrgEntityKind AKind, TDBC_CacheBase &ALinks, TCreateLink ACreateLink);
 
     TDBC_Factory *FDBC_Factory;
     TInputControlManager *FInputControlManager = nullptr;
