@@ -60,10 +60,13 @@ TfraUserLinkUsers::TfraUserLinkUsers(QWidget *AOwner, TDBC_Factory *ADBC_Factory
     SetOnReload([this](QObject *) { LoadLinks(); });
 
     FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
-    const auto popupButton = [this](const QString &AName) {
+    int popupIndex = 0;
+    const auto popupButton = [this, &popupIndex](const QString &AName) {
         auto *button = new TBarButton(BarManager());
         button->setObjectName(AName);
-        AddPopupMenuItem(button, 0, false, false);
+        // The four commands lead the menu, a separator after the last.
+        const int index = popupIndex++;
+        AddPopupMenuItem(button, index, false, index == 3);
         return button;
     };
     const auto canAdd = TVdcActionView::TEnabler([this] { return CanEnableFrameOwnerControls() && UserID() != 0; });
