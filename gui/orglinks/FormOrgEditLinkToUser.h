@@ -49,6 +49,7 @@ public:
     bool UpdateAllControls() override;
     void SaveLayout() override;
 
+    const QString &Description() const { return FDescription; }
     qint64 UserID() const { return FUserID; }
     /// The chosen relationship type; -1 for none.
     qint64 LinkTypeID() const;

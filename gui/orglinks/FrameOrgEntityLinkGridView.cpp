@@ -110,19 +110,19 @@ void TfraOrgEntityLinkGridView::HandleLinkTransaction(const TDBC_MonitorTransact
     auto passing = [&]() -> bool { return record && PassesFilter(TGridViewColumnIdentityRow(*record)); };
     switch (ATransaction.TransactionType) {
     case ttInsert:
-        if (passing())
-            InsertRecord(
-                TGridViewColumnIdentityRow(*record), true, {}, TGridViewColumnIdentityRow::IdentityOf(*record));
+    case ttUpdate: {
+        if (!record)
+            break;
+        const qint64 id = TGridViewColumnIdentityRow::IdentityOf(*record);
+        const int index = GetRecordIndexByID(id);
+        if (!passing())
+            DeleteRecordByID(true, id);
+        else if (index >= 0)
+            UpdateRecord(index, TGridViewColumnIdentityRow(*record), {}, true);
+        else
+            InsertRecord(TGridViewColumnIdentityRow(*record), true, {}, id);
         break;
-    case ttUpdate:
-        if (passing()) {
-            const qint64 id = TGridViewColumnIdentityRow::IdentityOf(*record);
-            IterateData(true, [&](TGridDataController *, int ARecordIndex, bool &) {
-                if (RecordID(ARecordIndex) == id)
-                    UpdateRecord(ARecordIndex, TGridViewColumnIdentityRow(*record), {}, false);
-            });
-        }
-        break;
+    }
     case ttDelete:
         DeleteRecordByID(true, ATransaction.EntityID);
         break;

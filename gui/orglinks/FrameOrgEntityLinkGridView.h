@@ -27,17 +27,19 @@ public:
     TDBC_OrgLinkBase *OrgLinkBase() const { return FOrgLinkBase; }
     /// Non-zero ids restrict the rows to links with that first entity, second entity, or either.
     void SetMasterID(qint64 AValue) { FMasterID = AValue; }
+    qint64 MasterID() const { return FMasterID; }
     void SetSlaveID(qint64 AValue) { FSlaveID = AValue; }
     void SetDualID(qint64 AValue) { FDualID = AValue; }
     qint64 DualID() const { return FDualID; }
     bool IsInitialized() const { return FInitialized; }
 
-    /// Whether a link row passes the master, slave and dual filters.
-    bool PassesFilter(const IGridViewColumnRow &ARow) const;
+    /// Whether a link row passes the master, slave and dual filters; a descendant may narrow it.
+    virtual bool PassesFilter(const IGridViewColumnRow &ARow) const;
     /// The checked frame's update, then the id, entity, type and validity cells from the link row.
     void UpdateRecord(int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames,
         bool AUseBeginEndUpdate) override;
-    /// The change-log listener: link rows of this frame's table only; loads only of its own.
+    /// The change-log listener: link rows of this frame's table only; loads only of its own. An inserted or
+    /// updated link that passes the filter is added or rewritten, one that no longer passes is removed.
     void HandleLinkTransaction(const TDBC_MonitorTransaction &ATransaction);
 
     TGridColumn *ColumnLinkType() const { return FColumnLinkType; }

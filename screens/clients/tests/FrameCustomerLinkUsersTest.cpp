@@ -3,13 +3,17 @@
 #include "screens/clients/FrameCustomerLinkUsers.h"
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/InputControlManager.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/GridViewFrameActionView.h"
+#include "gui/orglinks/ClassVDC_OrgLinkType.h"
+#include "gui/orglinks/FormOrgEditLinkToUser.h"
+#include "gui/orglinks/FrameUsers.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"
 #include "records/offices/ClassDBC_OrgLinkClientUser.h"
 #include "records/offices/OfficeRecordsRegistration.h"
-#include "screens/clients/FormEditOrgLinkToUser.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/ClassDBC_Users.h"
 #include "testsupport/PrintQt.h"
@@ -67,20 +71,24 @@ protected:
             FMessages << ADialog.QuestionLabel()->text();
             ADialog.PressButton(1);
         });
-        FPreviousLinkHook = TdlgEditOrgLinkToUser::SetHook([this](TdlgEditOrgLinkToUser &ADialog) {
-            FDialogs << ADialog.windowTitle() + QStringLiteral(" / ") + ADialog.DescriptionLabel()->text();
+        FPreviousLinkHook = TfrmOrgEditLinkToUser::SetHook([this](TfrmOrgEditLinkToUser &ADialog) {
+            ADialog.InputControlManager().WaitForControls();
+            ADialog.UpdateAllControls();
+            FDialogs << ADialog.windowTitle() + QStringLiteral(" / ") + ADialog.Description();
             FPresets << QStringLiteral("%1:%2").arg(ADialog.UserID()).arg(ADialog.LinkTypeID());
             if (!FChoice)
-                return ADialog.reject();
-            ADialog.Preset(FChoice->first, FChoice->second, 0, 0);
-            ADialog.accept();
+                return;
+            ADialog.RelationshipTypeView()->SetID(FChoice->second, true);
+            ASSERT_TRUE(ADialog.UsersFrame()->SetFocusedRecordID(FChoice->first));
+            ADialog.UpdateAllControls();
+            ADialog.SelectAction()->FireExecuteEvent();
         });
     }
     void TearDown() override
     {
         FFrame.reset();
         TdlgMessageBox::SetHook(FPreviousMessageHook);
-        TdlgEditOrgLinkToUser::SetHook(FPreviousLinkHook);
+        TfrmOrgEditLinkToUser::SetHook(FPreviousLinkHook);
         if (FA)
             FA->GetDBC<TDBC_OrgLinkClientUser>()->ThreadPool()->WaitForThreads();
         ClientRecordsDatabase::TearDown();
@@ -126,7 +134,7 @@ protected:
     QStringList FDialogs;
     QStringList FPresets;
     TdlgMessageBox::THook FPreviousMessageHook;
-    TdlgEditOrgLinkToUser::THook FPreviousLinkHook;
+    TfrmOrgEditLinkToUser::THook FPreviousLinkHook;
 };
 
 TEST_F(StaffLinks, ListsTheClientsLiveLinksToExistingUsers)
