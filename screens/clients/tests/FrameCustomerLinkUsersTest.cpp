@@ -6,6 +6,7 @@
 #include "gui/InputControlManager.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/GridViewFrameActionView.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
 #include "gui/orglinks/ClassVDC_OrgLinkType.h"
 #include "gui/orglinks/FormOrgEditLinkToUser.h"
 #include "gui/orglinks/FrameUsers.h"
@@ -67,6 +68,7 @@ protected:
         ClientRecordsDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        SetValueDescriptorFactory(FA); // the link dialog's lists
         FPreviousMessageHook = TdlgMessageBox::SetHook([this](TdlgMessageBox &ADialog) {
             FMessages << ADialog.QuestionLabel()->text();
             ADialog.PressButton(1);
@@ -87,6 +89,7 @@ protected:
     void TearDown() override
     {
         FFrame.reset();
+        SetValueDescriptorFactory(nullptr);
         TdlgMessageBox::SetHook(FPreviousMessageHook);
         TfrmOrgEditLinkToUser::SetHook(FPreviousLinkHook);
         if (FA)
