@@ -146,7 +146,13 @@ TEST_F(StaffLinks, ListsTheClientsLiveLinksToExistingUsers)
     EXPECT_THROW(unset.Reload(), Exception) << "Frame not initialized. Call method UpdateMasterID.";
 
     Open();
-    EXPECT_TRUE(WaitForRows({QStringLiteral("101:Preparer:Ann Lee")}));
+    ASSERT_TRUE(WaitForRows({QStringLiteral("101:Preparer:Ann Lee")}));
+
+    // Links written elsewhere: one moved onto the client is added, one moved off it is removed.
+    TDBC_OrgLinkClientUserRecord::Update(FA, 104, kReviewer, 0, 0, kClient, kBob, this);
+    ASSERT_TRUE(WaitForRows({QStringLiteral("101:Preparer:Ann Lee"), QStringLiteral("104:Reviewer:Bob Hart")}));
+    TDBC_OrgLinkClientUserRecord::Update(FA, 101, kPreparer, 0, 0, 2, kAnn, this);
+    EXPECT_TRUE(WaitForRows({QStringLiteral("104:Reviewer:Bob Hart")}));
 }
 
 TEST_F(StaffLinks, CreatesAndEditsLinksAndRefusesTheTwoConflicts)
