@@ -11,6 +11,7 @@
 #include "gui/VdcMainForm.h"
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
 #include "gui/inputs/FilterViewRegistration.h"
+#include "gui/orglinks/ClassVDC_OrgEntityLinkKind.h"
 #include "mail/engine/MailEngineRegistration.h"
 #include "mail/engine/SystemMessageMail.h"
 #include "records/clients/ClientRecordsRegistration.h"
@@ -18,6 +19,7 @@
 #include "records/documents/DocumentRecordsRegistration.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
+#include "records/organisation/OrganisationRecordsRegistration.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/ClassDBC_UserActions.h"
@@ -35,6 +37,7 @@ void RegisterDataControllers()
     RegisterDocumentRecords();
     RegisterWorkflowRecords();
     RegisterOfficeRecords();
+    RegisterOrganisationRecords();
     RegisterNoteAndProblemRecords();
     RegisterGuiReportRecords();
     RegisterMailEngine();
@@ -47,7 +50,6 @@ void RegisterDataControllers()
     TDBC_Factory::RegisterDescriptor(etUser, &TDBC_UserRecord::GetUserDescription);
 }
 
-
 void RegisterFilterViews()
 {
     // The class factory refuses a second registration of a class.
@@ -56,6 +58,7 @@ void RegisterFilterViews()
         return;
     registered = true;
     RegisterInputFilterViews();
+    RegisterOrgEntityLinkFilterViews();
 }
 
 std::vector<TFilterViewRegistration> RegisteredFilterViews()

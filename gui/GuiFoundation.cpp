@@ -10,6 +10,8 @@
 #include "gui/grids/FormEditGUIReport.h"
 #include "gui/grids/VdcDlgListBox.h"
 #include "gui/grids/frmLongOperation.h"
+#include "gui/orglinks/FormOrgEditLinkToUser.h"
+#include "gui/orglinks/FormSelectCustomer2.h"
 #include "platform/widgets/Action.h"
 
 namespace bcv {
@@ -30,6 +32,8 @@ void RegisterGuiFoundation()
     RegisterEnterLoginPasswordBehavior();
     RegisterListBoxFormBehavior();
     RegisterEditGUIReportBehavior();
+    RegisterOrgEditLinkToUserBehavior();
+    RegisterSelectCustomer2Behavior();
     // Exceptions of clicked commands end in the error box.
     SetCommandErrorHandler([](const QString &AMessage) { ShowErrorMessage(AMessage); });
 }

@@ -114,6 +114,8 @@ TEST_F(StartupRegistrationsTest, TheFilterViewIdsMapToTheirClasses)
         {46, QStringLiteral("TBarMenuFilterView_ProjectBaseID")},
         {48, QStringLiteral("TBarMenuFilterView_GuiReportID")},
         {50, QStringLiteral("TBarMenuFilterView_ProblemTriggerID")},
+        {62, QStringLiteral("TBarMenuFilterView_OrgEntityLinkKind")},
+        {63, QStringLiteral("TBarMenuFilterView_OrgEntityLinkTypeID")},
     };
     RegisterFilterViews();
     std::vector<std::pair<int, QString>> actual;

@@ -371,6 +371,10 @@ void TComboBoxView::PostDataToControl()
         }
         for (int i = 0; i < itemCount; ++i)
             FComboBox->AddItemWithID(data->ItemList().Text(i), data->ItemList().ID(i));
+        // The first item added to an empty list becomes current by itself; without a prompt nothing is
+        // selected until chosen.
+        if (prompt.isEmpty())
+            FComboBox->setCurrentIndex(-1);
         if (ToBeSelectedID() != UnselectedID())
             InternalSetID(ToBeSelectedID(), false);
         else if (FSelectSingleItemAfterBuild && itemCount == 1)

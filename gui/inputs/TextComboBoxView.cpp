@@ -145,6 +145,8 @@ void TTextComboBoxView::PostDataToControl()
         FComboBox->setCurrentIndex(-1);
         for (int i = 0; data && i < data->ItemList().Count(); ++i)
             FComboBox->AddItemWithID(data->ItemList().Text(i), data->ItemList().ID(i));
+        // The first item added to an empty list becomes current by itself; the text stays empty until set.
+        FComboBox->setCurrentIndex(-1);
         RunDelayedPostToControlProcs();
     }
     FComboBox->setEnabled(FToBeEnabled && CanLoadData());

@@ -105,7 +105,7 @@ TDBC_OrgLinkBase::TDBC_OrgLinkBase(
 void TDBC_OrgLinkBase::Load()
 {
     TDBC_CacheBase::Load();
-    if (TablesVersionDB() >= kPollingTablesVersion)
+    if (IsSupported() && HasChangeIdColumn())
         StartPolling();
 }
 

@@ -70,7 +70,7 @@ public:
 
     /// The inherited Clear, then every column position back to -1.
     void Clear() override;
-    /// The inherited load; from schema 196 on, then follows the change log.
+    /// The inherited load; then, when supported and the table has its change-id column, follows the change log.
     void Load() override;
     /// Declares the seven common columns after ID and IS_DELETED on a fresh record and its server-UTC
     /// time stamps. Derived CreateDatabaseRecord calls it before declaring their own columns.
@@ -102,6 +102,9 @@ public:
 protected:
     /// The schema version from which the link tables have DBCMT_ID and follow the change log.
     static constexpr int kPollingTablesVersion = 196;
+    /// Whether the table has DBCMT_ID and follows the change log: from kPollingTablesVersion on. The link
+    /// tables of the organisation model have no change-id column at any version.
+    virtual bool HasChangeIdColumn() const { return TablesVersionDB() >= kPollingTablesVersion; }
 
     /// A new link row of class R with the common columns and, from schema 196 on, DBCMT_ID (an ordinary
     /// column); the caller owns it.
@@ -110,7 +113,7 @@ protected:
         std::lock_guard guard(FColumnsLock);
         auto record = std::make_unique<R>(this, FTableName, kLinkFieldCount);
         AddLinkFields(*record);
-        if (TablesVersionDB() >= kPollingTablesVersion)
+        if (HasChangeIdColumn())
             record->AddField(QStringLiteral("DBCMT_ID"), ftLargeint, Variant::Null(), IDX_DBCMT_ID);
         // Writes read the change id back, so a change polled before them never replaces newer cached values.
         record->SetDbcmtGuidField(IDX_DBCMT_ID);

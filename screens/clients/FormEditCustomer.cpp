@@ -2,7 +2,6 @@
 
 #include "screens/clients/ClientEditorAssociates.h"
 #include "screens/clients/FormEditCustomerAssociate.h"
-#include "screens/clients/PersonInputs.h"
 #include "screens/clients/WebAddressOpener.h"
 
 #include "app/FormMainWindow.h"
@@ -25,6 +24,8 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
+#include "gui/orglinks/ClassVDCG_Address.h"
+#include "gui/orglinks/ClassVDC_Person.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/InputEditors.h"
@@ -73,11 +74,11 @@ using TTextComboLink = std::function<TTextComboBoxView *(QWidget *, TInputContro
 const QHash<QString, TTextComboLink> kTextCombos {
     {QStringLiteral("CUSTOMER_ADDRESS_STATE"),
         [](QWidget *F, TInputControlManager *M, TComboBoxEdit *C) {
-            return TInputControlData_AddressState::Link(F, M, C);
+            return TInputControlData_AddressState::Link(F, M, QString(), ctEditControl, C);
         }},
     {QStringLiteral("CUSTOMER_ADDRESS_COUNTRY"),
         [](QWidget *F, TInputControlManager *M, TComboBoxEdit *C) {
-            return TInputControlData_AddressCountry::Link(F, M, C);
+            return TInputControlData_AddressCountry::Link(F, M, QString(), ctEditControl, C);
         }},
     {QStringLiteral("CUSTOMER_LANGUAGE"),
         [](QWidget *F, TInputControlManager *M, TComboBoxEdit *C) {

@@ -15,6 +15,7 @@
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/orglinks/ClassVDCG_Address.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Hourglass.h"
@@ -297,9 +298,9 @@ void TfrmEditCustomerAssociate::LinkControls()
         });
     v_cbxLanguage = TInputControlData_PersonLanguage::Link(this, manager, FCbxLanguage);
     v_cbxLanguage->Link(getter("ASSOC_LANGUAGE"), setter("ASSOC_LANGUAGE"));
-    v_ComboCountry = TInputControlData_AddressCountry::Link(this, manager, FComboCountry);
+    v_ComboCountry = TInputControlData_AddressCountry::Link(this, manager, QString(), ctEditControl, FComboCountry);
     v_ComboCountry->Link(getter("ASSOC_ADDRESS_COUNTRY"), setter("ASSOC_ADDRESS_COUNTRY"));
-    v_ComboState = TInputControlData_AddressState::Link(this, manager, FComboState);
+    v_ComboState = TInputControlData_AddressState::Link(this, manager, QString(), ctEditControl, FComboState);
     v_ComboState->Link(getter("ASSOC_ADDRESS_STATE"), setter("ASSOC_ADDRESS_STATE"));
 
     TRichViewFrameView::Link(

@@ -4,10 +4,10 @@
 #include "gui/InfoPanel.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/GridViewFrameActionView.h"
+#include "gui/orglinks/FormOrgEditLinkToUser.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/offices/ClassDBC_OrgLinkClientUser.h"
-#include "screens/clients/FormEditOrgLinkToUser.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/ClassDBC_UserRecord.h"
 #include "security/ClassDBC_Users.h"
@@ -32,10 +32,11 @@ QString Quoted(const QString &AText)
 } // namespace
 
 TfraCustomerLinkUsers::TfraCustomerLinkUsers(QWidget *AOwner, TDBC_Factory *ADBC_Factory)
-    : TfraOrgEntityLinkGridView(AOwner, ADBC_Factory)
+    : TfraOrgEntityLinkGridView(AOwner), FDBC_Factory(ADBC_Factory)
 {
     setObjectName(QStringLiteral("fraCustomerLinkUsers"));
     SetLinkInfo(ADBC_Factory->GetDBC<TDBC_OrgLinkClientUser>());
+    FInitialized = true;
     FColumnUserName = AddColumn(TGridValueType::String, QStringLiteral("User Name"), true, true, 150);
 
     SetStandardGridViewBehavior(QStringLiteral("client relationships"));
@@ -87,29 +88,28 @@ TfraCustomerLinkUsers::TfraCustomerLinkUsers(QWidget *AOwner, TDBC_Factory *ADBC
 
 TfraCustomerLinkUsers::~TfraCustomerLinkUsers() = default;
 
-void TfraCustomerLinkUsers::UpdateRecord(
-    int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames, bool AUseBeginEndUpdate)
+void TfraCustomerLinkUsers::UpdateLinkCells(int ARecordIndex, const IGridViewColumnRow &ARow)
 {
-    TGridDataController *data = GetDataController();
-    if (AUseBeginEndUpdate)
-        data->BeginFullUpdate();
-    TfraOrgEntityLinkGridView::UpdateRecord(ARecordIndex, ASQL_Fields, AColumnNames, false);
-    const qint64 user = ASQL_Fields.TryIdByName(QStringLiteral("ORG_ENTITY2_ID"), 0);
-    data->SetValue(
+    const qint64 user = ARow.TryIdByName(QStringLiteral("ORG_ENTITY2_ID"), 0);
+    GetDataController()->SetValue(
         ARecordIndex, FColumnUserName->ItemIndex, Variant(Factory()->GetDBC<TDBC_Users>()->GetNameOrEmptyByID(user)));
-    if (AUseBeginEndUpdate)
-        data->EndFullUpdate();
 }
 
-bool TfraCustomerLinkUsers::ShowsLink(const TSQL_Record &ALink) const
+bool TfraCustomerLinkUsers::IsLiveUser(qint64 AUserID) const
 {
-    if (!TfraOrgEntityLinkGridView::ShowsLink(ALink))
+    if (AUserID == 0)
         return false;
-    const qint64 user = ALink.GetIdOrZeroByName(QStringLiteral("ORG_ENTITY2_ID"));
-    if (user == 0)
-        return false;
-    IDBC_CacheRecord<TDBC_UserRecord> record = Factory()->GetDBC<TDBC_Users>()->GetRecordIntf(user);
+    if (FLiveUsers)
+        return FLiveUsers->contains(AUserID);
+    IDBC_CacheRecord<TDBC_UserRecord> record = Factory()->GetDBC<TDBC_Users>()->GetRecordIntf(AUserID);
     return record && !record->GetDeletedValue();
+}
+
+bool TfraCustomerLinkUsers::PassesFilter(const IGridViewColumnRow &ARow) const
+{
+    return MasterID() != 0 && TfraOrgEntityLinkGridView::PassesFilter(ARow)
+        && !ARow.TryBoolByName(QStringLiteral("IS_DELETED"), false)
+        && IsLiveUser(ARow.TryIdByName(QStringLiteral("ORG_ENTITY2_ID"), 0));
 }
 
 void TfraCustomerLinkUsers::CreateInfoPanel(QWidget *AForm, QFrame *AInfoPanelLayoutGroup)
@@ -125,14 +125,27 @@ void TfraCustomerLinkUsers::DoReload()
 {
     if (MasterID() == 0)
         throw Exception(QStringLiteral("Frame not initialized. Call method UpdateMasterID."));
-    std::vector<std::unique_ptr<TSQL_Record>> links;
-    const qint64 master = MasterID();
-    // Copies are taken under the cache's lock; the user look-ups of ShowsLink run after it.
-    Factory()->GetDBC<TDBC_OrgLinkClientUser>()->Iterate(true, [&](TDBC_OrgLinkClientUserRecord *ALink, bool &) {
-        if (!ALink->GetDeletedValue() && ALink->GetClientID() == master)
-            links.push_back(ALink->GetCopy());
+    QSet<qint64> liveUsers;
+    TDBC_Users &users = *Factory()->GetDBC<TDBC_Users>();
+    users.WaitForLoadingToComplete();
+    users.Iterate([&](TDBC_UserRecord *AUser) {
+        if (!AUser->GetDeletedValue())
+            liveUsers.insert(AUser->GetIdentityValue());
     });
-    LoadLinks(std::move(links));
+    FLiveUsers = std::move(liveUsers);
+    struct TReset {
+        std::optional<QSet<qint64>> &Users;
+        ~TReset() { Users.reset(); }
+    } reset {FLiveUsers};
+    const qint64 master = MasterID();
+    Factory()->GetDBC<TDBC_OrgLinkClientUser>()->SendToListener(
+        TDBC_MonitorListener(
+            static_cast<TfraOrgEntityLinkGridView *>(this), &TfraOrgEntityLinkGridView::HandleLinkTransaction),
+        [master](TSQL_Record *ARecord) {
+            auto *link = dynamic_cast<TDBC_OrgLinkClientUserRecord *>(ARecord);
+            return link && !link->GetDeletedValue() && link->GetClientID() == master;
+        },
+        {});
 }
 
 bool TfraCustomerLinkUsers::ValidateLink(
@@ -160,9 +173,9 @@ void TfraCustomerLinkUsers::CreateLink()
     TDateTime to = 0;
     qint64 type = 0;
     qint64 user = 0;
-    if (!EditOrgLinkToUser(Factory(), QStringLiteral("Create relationship to a user"),
-            QStringLiteral("You are creating a relationship between the client and your users."), elkClientUser, to,
-            from, 0, type, user))
+    if (!EditOrgLinkToUser(*Factory(), QStringLiteral("Create relationship to a user"),
+            QStringLiteral("You are creating a relationship between the client and your users."), elkClientUser, user,
+            type, 0, from, to))
         return;
     if (!ValidateLink(0, type, from, to, user))
         return;
@@ -181,9 +194,9 @@ void TfraCustomerLinkUsers::EditLink(qint64 ALinkID)
     qint64 user = link->GetUserID();
     const qint64 client = link->GetClientID();
     link = {}; // the dialog must not hold the cache's lock
-    if (!EditOrgLinkToUser(Factory(), QStringLiteral("Edit relationship to a user"),
+    if (!EditOrgLinkToUser(*Factory(), QStringLiteral("Edit relationship to a user"),
             QStringLiteral("You are editing an existing relationship between the client and your users."),
-            elkClientUser, to, from, 0, type, user))
+            elkClientUser, user, type, 0, from, to))
         return;
     if (!ValidateLink(ALinkID, type, from, to, user))
         return;

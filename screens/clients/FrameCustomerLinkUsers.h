@@ -2,15 +2,18 @@
 // commands that create, edit and delete them.
 #pragma once
 
-#include "screens/clients/FrameOrgEntityLinkGridView.h"
+#include "gui/orglinks/FrameOrgEntityLinkGridView.h"
 
+#include <QSet>
 #include <memory>
+#include <optional>
 
 class QFrame;
 
 namespace bcv {
 
 class TAction;
+class TDBC_Factory;
 class TGridViewFrameActionManager;
 class TInfoPanel;
 
@@ -24,11 +27,11 @@ public:
     TfraCustomerLinkUsers(QWidget *AOwner, TDBC_Factory *ADBC_Factory);
     ~TfraCustomerLinkUsers() override;
 
-    /// The link columns, then the user's name (empty for an unknown user).
-    void UpdateRecord(int ARecordIndex, const IGridViewColumnRow &ASQL_Fields, const QStringList &AColumnNames,
-        bool AUseBeginEndUpdate) override;
-    /// The base's rule, and the user exists in the user cache and is not deleted.
-    bool ShowsLink(const TSQL_Record &ALink) const override;
+    /// The base's filter (the client as first entity), a live link, and its user exists and is not
+    /// deleted.
+    bool PassesFilter(const IGridViewColumnRow &ARow) const override;
+    /// The link id of a record index; 0 for none.
+    qint64 LinkIDOf(int ARecordIndex) const { return ARecordIndex < 0 ? 0 : RecordID(ARecordIndex); }
     /// Replaces a panel made earlier by one in AGroup of the window.
     void CreateInfoPanel(QWidget *AForm, QFrame *AInfoPanelLayoutGroup);
 
@@ -42,12 +45,22 @@ public:
     TAction *EditAction() const { return FActEdit; }
     TAction *DeleteAction() const { return FActDelete; }
     TGridColumn *ColumnUserName() const { return FColumnUserName; }
+    TDBC_Factory *Factory() const { return FDBC_Factory; }
+
+protected:
+    /// The user's name (empty for an unknown user).
+    void UpdateLinkCells(int ARecordIndex, const IGridViewColumnRow &ARow) override;
 
 private:
     void DoReload();
+    bool IsLiveUser(qint64 AUserID) const;
     /// Shows the conflict of a refused link; true when the link may be written.
     bool ValidateLink(qint64 ALinkID, qint64 ALinkTypeID, TDateTime AFrom, TDateTime ATo, qint64 AUserID);
 
+    TDBC_Factory *FDBC_Factory;
+    /// The live users while a reload runs: the load's rows are filtered under the links' lock, which
+    /// must not take the users' lock.
+    std::optional<QSet<qint64>> FLiveUsers;
     TGridColumn *FColumnUserName;
     std::unique_ptr<TGridViewFrameActionManager> FActionManager;
     std::unique_ptr<TInfoPanel> FInfoPanel;

@@ -2,75 +2,7 @@
 
 #include "sql/rows/ClassSQL_Fields.h"
 
-#include <QLocale>
-#include <algorithm>
-
 namespace bcv {
-
-namespace {
-
-QStringList TextsOf(const TStringObjectList &AItems)
-{
-    QStringList texts;
-    for (const auto &item : AItems)
-        texts << item.first;
-    return texts;
-}
-
-template<class THelper> QStringList HelperTexts()
-{
-    TStringObjectList items;
-    THelper::FillStrings(items);
-    return TextsOf(items);
-}
-
-QStringList CountryNames()
-{
-    QStringList names;
-    for (int territory = QLocale::AnyTerritory + 1; territory <= QLocale::LastTerritory; ++territory) {
-        const QString name = QLocale::territoryToString(QLocale::Territory(territory));
-        if (!name.isEmpty() && name != QLatin1String("United States"))
-            names << name;
-    }
-    std::sort(names.begin(), names.end(),
-        [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; });
-    names.removeDuplicates();
-    names.prepend(QStringLiteral("USA"));
-    return names;
-}
-
-template<class TView>
-TView *LinkTextList(
-    QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox, QStringList ATexts)
-{
-    return AInputControlManager->Add(std::make_unique<TView>(
-        AForm, AInputControlManager, AComboBox, std::make_unique<TInputControlData_TextList>(std::move(ATexts))));
-}
-
-/// The salutation kinds of one kind of person, by ordinal.
-class TInputControlData_PersonSalutation : public TInputControlData
-{
-public:
-    explicit TInputControlData_PersonSalutation(TPersonSalutationKind AKind)
-        : TInputControlData(ctSelectControl), FKind(AKind)
-    {
-        FSortItemList = false;
-        SetUnselectedID(-1);
-        SetToBeSelectedID(TPersonSalutationHelper::GetDefault());
-    }
-    void AddListItems() override
-    {
-        TStringObjectList items;
-        TPersonSalutationHelper::FillStrings(items, FKind);
-        for (const auto &item : items)
-            AddListItem(item.first, item.second);
-    }
-
-private:
-    TPersonSalutationKind FKind;
-};
-
-} // namespace
 
 TInputControlData_TextList::TInputControlData_TextList(QStringList ATexts)
     : TInputControlData(ctEditControl), FTexts(std::move(ATexts))
@@ -82,35 +14,6 @@ void TInputControlData_TextList::AddListItems()
 {
     for (const QString &text : FTexts)
         AddListItem(text, 0);
-}
-
-TComboBoxView_PersonLanguage *TInputControlData_PersonLanguage::Link(
-    QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox)
-{
-    return LinkTextList<TComboBoxView_PersonLanguage>(
-        AForm, AInputControlManager, AComboBox, HelperTexts<TPersonLanguageHelper>());
-}
-
-TComboBoxView_AddressCountry *TInputControlData_AddressCountry::Link(
-    QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox)
-{
-    static const QStringList countries = CountryNames();
-    return LinkTextList<TComboBoxView_AddressCountry>(AForm, AInputControlManager, AComboBox, countries);
-}
-
-const QStringList &TInputControlData_AddressState::StateCodes()
-{
-    static const QStringList codes = QStringLiteral(
-        ",AK,AL,AR,AZ,CA,CO,CT,DC,DE,FL,GA,HI,IA,ID,IL,IN,KS,KY,LA,MA,MD,ME,MI,MN,MO,MS,MT,NC,ND,NE,NH,NJ,NM,NV,NY,"
-        "OH,OK,OR,PA,RI,SC,SD,TN,TX,UT,VA,VT,WA,WI,WV,WY,AS,FM,GU,MP,PR,VI")
-                                         .split(QLatin1Char(','));
-    return codes;
-}
-
-TComboBoxView_AddressState *TInputControlData_AddressState::Link(
-    QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox)
-{
-    return LinkTextList<TComboBoxView_AddressState>(AForm, AInputControlManager, AComboBox, StateCodes());
 }
 
 // ---- The name group
@@ -137,13 +40,12 @@ void TInputControlGroup_Person::Link(TSQL_Fields *ARecord, TComboBoxEdit *APrefi
     const auto text = [&](TTextEdit *AEdit, const QString &AColumn) {
         return TTextEditView::Link(form, manager, AEdit, true, getter(AColumn), setter(AColumn));
     };
-    FPrefix = LinkTextList<TTextComboBoxView>(form, manager, APrefix, HelperTexts<TPersonPrefixHelper>());
+    FPrefix = TInputControlData_PersonPrefix::Link(form, manager, APrefix);
     FPrefix->Link(getter(APrefixColumn), setter(APrefixColumn));
-    FSuffix = LinkTextList<TTextComboBoxView>(form, manager, ASuffix, HelperTexts<TPersonSuffixHelper>());
+    FSuffix = TInputControlData_PersonSuffix::Link(form, manager, ASuffix);
     FSuffix->Link(getter(ASuffixColumn), setter(ASuffixColumn));
-    FSalutationType = TComboBoxView::Create(
-        form, manager, ASalutationType, std::make_unique<TInputControlData_PersonSalutation>(FKind));
-    FSalutationType->SetAllowUnselectedID(false);
+    FSalutationType = TInputControlData_PersonSalutationType::Link(form, manager, ASalutationType);
+    FSalutationType->SetPersonSalutationKind(FKind);
     FSalutationType->LinkInteger(
         [ARecord, ASalutationTypeColumn] {
             const Variant value = ARecord->GetValueByName(ASalutationTypeColumn);
@@ -162,8 +64,7 @@ void TInputControlGroup_Person::Link(TSQL_Fields *ARecord, TComboBoxEdit *APrefi
 
 TPersonSalutation TInputControlGroup_Person::GetSalutationType()
 {
-    const qint64 id = FSalutationType->GetID();
-    return id < 0 ? TPersonSalutationHelper::GetDefault() : TPersonSalutationHelper::FromInt(id);
+    return FSalutationType->GetPersonSalutationType();
 }
 
 bool TInputControlGroup_Person::Validate(

@@ -1,12 +1,13 @@
-// The inputs of a person's name and address in client and associate editors: the name group (prefix,
-// salutation kind and text, suffix, last, middle and first name) and the language, country and state
-// combo boxes, each bound to text columns of the edited row.
+// The name inputs of a person in client and associate editors (prefix, salutation kind and text, suffix,
+// last, middle and first name), each bound to a column of the edited row, and a plain text list for
+// combo boxes of free text. The language, country and state lists are gui/orglinks' (ClassVDC_Person.h,
+// ClassVDCG_Address.h).
 #pragma once
 
 #include "datacache/ClassPersonSalutation.h"
-#include "gui/inputs/ClassVDC_EmailAuthMethod.h"
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
+#include "gui/orglinks/ClassVDC_Person.h"
 
 #include <QStringList>
 #include <functional>
@@ -24,41 +25,6 @@ public:
 
 private:
     QStringList FTexts;
-};
-
-class TComboBoxView_PersonLanguage : public TTextComboBoxView
-{
-public:
-    using TTextComboBoxView::TTextComboBoxView;
-};
-class TComboBoxView_AddressCountry : public TTextComboBoxView
-{
-public:
-    using TTextComboBoxView::TTextComboBoxView;
-};
-class TComboBoxView_AddressState : public TTextComboBoxView
-{
-public:
-    using TTextComboBoxView::TTextComboBoxView;
-};
-
-/// Each Link makes the view over the combo box, adds it to (and leaves it owned by) the manager and
-/// returns it; the caller links the value and builds.
-struct TInputControlData_PersonLanguage {
-    /// The spoken languages of TPersonLanguageHelper.
-    static TComboBoxView_PersonLanguage *Link(
-        QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox);
-};
-struct TInputControlData_AddressCountry {
-    /// "USA", then the other countries by name; any typed text is kept.
-    static TComboBoxView_AddressCountry *Link(
-        QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox);
-};
-struct TInputControlData_AddressState {
-    /// The 58 state codes after an empty entry; any typed text is kept.
-    static TComboBoxView_AddressState *Link(
-        QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox);
-    static const QStringList &StateCodes();
 };
 
 /// The seven name inputs of one person, bound to columns of a row the caller keeps alive. Main thread;
@@ -94,7 +60,7 @@ public:
 private:
     TPersonSalutationKind FKind;
     TTextComboBoxView *FPrefix = nullptr;
-    TComboBoxView *FSalutationType = nullptr;
+    TComboBoxView_PersonSalutationType *FSalutationType = nullptr;
     TTextEditView *FSalutation = nullptr;
     TTextComboBoxView *FSuffix = nullptr;
     TTextEditView *FLastName = nullptr;

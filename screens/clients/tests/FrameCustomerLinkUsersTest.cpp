@@ -3,13 +3,18 @@
 #include "screens/clients/FrameCustomerLinkUsers.h"
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/InputControlManager.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/GridViewFrameActionView.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/orglinks/ClassVDC_OrgLinkType.h"
+#include "gui/orglinks/FormOrgEditLinkToUser.h"
+#include "gui/orglinks/FrameUsers.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"
 #include "records/offices/ClassDBC_OrgLinkClientUser.h"
 #include "records/offices/OfficeRecordsRegistration.h"
-#include "screens/clients/FormEditOrgLinkToUser.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/ClassDBC_Users.h"
 #include "testsupport/PrintQt.h"
@@ -63,24 +68,30 @@ protected:
         ClientRecordsDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        SetValueDescriptorFactory(FA); // the link dialog's lists
         FPreviousMessageHook = TdlgMessageBox::SetHook([this](TdlgMessageBox &ADialog) {
             FMessages << ADialog.QuestionLabel()->text();
             ADialog.PressButton(1);
         });
-        FPreviousLinkHook = TdlgEditOrgLinkToUser::SetHook([this](TdlgEditOrgLinkToUser &ADialog) {
-            FDialogs << ADialog.windowTitle() + QStringLiteral(" / ") + ADialog.DescriptionLabel()->text();
+        FPreviousLinkHook = TfrmOrgEditLinkToUser::SetHook([this](TfrmOrgEditLinkToUser &ADialog) {
+            ADialog.InputControlManager().WaitForControls();
+            ADialog.UpdateAllControls();
+            FDialogs << ADialog.windowTitle() + QStringLiteral(" / ") + ADialog.Description();
             FPresets << QStringLiteral("%1:%2").arg(ADialog.UserID()).arg(ADialog.LinkTypeID());
             if (!FChoice)
-                return ADialog.reject();
-            ADialog.Preset(FChoice->first, FChoice->second, 0, 0);
-            ADialog.accept();
+                return;
+            ADialog.RelationshipTypeView()->SetID(FChoice->second, true);
+            ASSERT_TRUE(ADialog.UsersFrame()->SetFocusedRecordID(FChoice->first));
+            ADialog.UpdateAllControls();
+            ADialog.SelectAction()->FireExecuteEvent();
         });
     }
     void TearDown() override
     {
         FFrame.reset();
+        SetValueDescriptorFactory(nullptr);
         TdlgMessageBox::SetHook(FPreviousMessageHook);
-        TdlgEditOrgLinkToUser::SetHook(FPreviousLinkHook);
+        TfrmOrgEditLinkToUser::SetHook(FPreviousLinkHook);
         if (FA)
             FA->GetDBC<TDBC_OrgLinkClientUser>()->ThreadPool()->WaitForThreads();
         ClientRecordsDatabase::TearDown();
@@ -126,7 +137,7 @@ protected:
     QStringList FDialogs;
     QStringList FPresets;
     TdlgMessageBox::THook FPreviousMessageHook;
-    TdlgEditOrgLinkToUser::THook FPreviousLinkHook;
+    TfrmOrgEditLinkToUser::THook FPreviousLinkHook;
 };
 
 TEST_F(StaffLinks, ListsTheClientsLiveLinksToExistingUsers)
@@ -135,7 +146,13 @@ TEST_F(StaffLinks, ListsTheClientsLiveLinksToExistingUsers)
     EXPECT_THROW(unset.Reload(), Exception) << "Frame not initialized. Call method UpdateMasterID.";
 
     Open();
-    EXPECT_TRUE(WaitForRows({QStringLiteral("101:Preparer:Ann Lee")}));
+    ASSERT_TRUE(WaitForRows({QStringLiteral("101:Preparer:Ann Lee")}));
+
+    // Links written elsewhere: one moved onto the client is added, one moved off it is removed.
+    TDBC_OrgLinkClientUserRecord::Update(FA, 104, kReviewer, 0, 0, kClient, kBob, this);
+    ASSERT_TRUE(WaitForRows({QStringLiteral("101:Preparer:Ann Lee"), QStringLiteral("104:Reviewer:Bob Hart")}));
+    TDBC_OrgLinkClientUserRecord::Update(FA, 101, kPreparer, 0, 0, 2, kAnn, this);
+    EXPECT_TRUE(WaitForRows({QStringLiteral("104:Reviewer:Bob Hart")}));
 }
 
 TEST_F(StaffLinks, CreatesAndEditsLinksAndRefusesTheTwoConflicts)
