@@ -265,8 +265,9 @@ TEST_F(DbQueryTest, LongTextsAndBlobsReadExactlyAcrossBlocksAndBufferSizes)
         int rows = 0;
         for (; !q.Eof(); q.Next(), ++rows) {
             const int id = int(q.FieldByName(QStringLiteral("ID")).Value().ToInt64());
-            if (c.step)
+            if (c.step) {
                 ASSERT_EQ(id, c.first + rows * c.step) << c.sql;
+            }
             ASSERT_EQ(q.FieldByName(QStringLiteral("NAME")).Value().ToString(), QStringLiteral("row %1").arg(id));
             ASSERT_EQ(q.FieldByName(QStringLiteral("N")).Value(),
                 id % 5 == 0 ? Variant::Null() : Variant(qint32(-id)));
@@ -282,6 +283,31 @@ TEST_F(DbQueryTest, LongTextsAndBlobsReadExactlyAcrossBlocksAndBufferSizes)
         }
         EXPECT_EQ(rows, c.count) << c.sql;
     }
+}
+
+TEST_F(DbQueryTest, DatesAndTimestampsReadAsTheirDateTimes)
+{
+    // Before 1899-12-30 the time of day counts away from zero, as in QDateTimeToDateTime.
+    const char *values[] = {"1899-12-29 06:00:00", "1899-12-30 00:00:00", "1753-01-01 12:34:56.789",
+        "2024-02-29 23:59:58.123", "9999-12-31 23:59:59.999"};
+    Exec(QStringLiteral("CREATE TABLE DT (ID INT PRIMARY KEY, T DATETIME(3), D DATE)"));
+    for (int i = 0; i < int(std::size(values)); ++i)
+        Exec(QStringLiteral("INSERT INTO DT VALUES (%1, '%2', '%2')").arg(i).arg(QLatin1String(values[i])));
+    TDbQuery q(&Connection());
+    q.SetSql(QStringLiteral("SELECT ID, T, D FROM DT ORDER BY ID"));
+    int rows = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++rows) {
+        const QDateTime expected
+            = QDateTime::fromString(QLatin1String(values[rows]), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        const QDateTime moment = expected.isValid()
+            ? expected
+            : QDateTime::fromString(QLatin1String(values[rows]), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime utc(moment.date(), moment.time(), Qt::UTC);
+        EXPECT_EQ(q.Field(1).Value().ToDateTime(), QDateTimeToDateTime(utc)) << values[rows];
+        EXPECT_EQ(q.Field(2).Value().ToDateTime(), QDateToDateTime(utc.date())) << values[rows];
+    }
+    EXPECT_EQ(rows, int(std::size(values)));
+    EXPECT_DOUBLE_EQ(QDateTimeToDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC)), -1.25);
 }
 
 TEST_F(DbQueryTest, ExecuteReportsRowsAffectedAndOpenNeedsAResult)
