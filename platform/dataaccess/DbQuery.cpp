@@ -1032,8 +1032,12 @@ Variant TDbQuery::FieldValue(int index) const
     const char *row = d->RowBuffer.data() + d->RowInBlock * SQLULEN(qMax<SQLLEN>(d->RowBytes, 8));
     SQLLEN indicator;
     std::memcpy(&indicator, row + col.IndicatorOffset, sizeof indicator);
-    if (col.Plan.Long && !Impl::FitsBuffer(col, indicator))
-        return d->Completed[d->RowInBlock * d->Columns.size() + size_t(index)];
+    if (col.Plan.Long && !Impl::FitsBuffer(col, indicator)) {
+        const Variant &value = d->Completed[d->RowInBlock * d->Columns.size() + size_t(index)];
+        if (value.IsEmpty()) // not read whole: the driver reported other lengths when the block came again
+            throw EDbError(QStringLiteral("The value of \"%1\" could not be read whole").arg(col.Name));
+        return value;
+    }
     return ReadBuffer(col.Plan, row + col.Offset, indicator, col.Name);
 }
 
