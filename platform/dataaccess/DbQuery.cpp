@@ -17,6 +17,12 @@ namespace {
 
 // Blobs larger than this go to the server in pieces of this size, and long values come back in them.
 constexpr qsizetype ChunkBytes = 1 << 20;
+// Room of a long column's bound buffer in a result's first block, and the most it grows to.
+constexpr SQLLEN FirstLongBufferBytes = 512;
+constexpr SQLLEN MaxLongBufferBytes = 64 * 1024;
+// A block of rows takes about this much room, and at most MaxBlockBytes once long buffers have grown.
+constexpr SQLLEN BlockBytes = 256 * 1024;
+constexpr SQLLEN MaxBlockBytes = 8 * 1024 * 1024;
 // Texts longer than this are bound as long texts.
 constexpr qsizetype LongTextChars = 4000;
 // Room of an output parameter whose Size is 0.
@@ -449,6 +455,10 @@ void TDbQuery::Impl::EnsureStatement()
         Stmt = SQL_NULL_HSTMT;
         c.Fail(SQL_HANDLE_DBC, c.Dbc, QStringLiteral("Allocating a statement failed"));
     }
+    // The MariaDB driver holds a result on the client either way; a static cursor lets a block be
+    // fetched again with larger buffers (FetchLongBlock).
+    if (c.Params.Provider == TDbProvider::MySql)
+        SQLSetStmtAttr(Stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_STATIC)), 0);
 }
 
 void TDbQuery::Impl::ServerPrepare()
@@ -577,9 +587,13 @@ void TDbQuery::Impl::OpenResult(SQLSMALLINT columnCount)
     Fields.assign(size_t(columnCount), TDbField());
     FieldIndexes.clear();
     bool unboundSeen = false;
+    bool hasLong = false;
     const bool bindAfterUnbound = c.GetDataExtensions & SQL_GD_ANY_COLUMN;
-    RowBytes = 0;
-    const auto align = [](SQLLEN n) { return (n + 7) & ~SQLLEN(7); };
+    // On MySQL long columns are bound like the others, with a buffer that grows with the values met
+    // (FetchLongBlock); the statement's cursor is static, so a block can be fetched again. Elsewhere a
+    // result with a long column is read a row at a time with SQLGetData.
+    const SQLUINTEGER blockLong = SQL_GD_BOUND | SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER;
+    BlockLong = c.Params.Provider == TDbProvider::MySql && (c.GetDataExtensions & blockLong) == blockLong;
     for (SQLSMALLINT i = 0; i < columnCount; ++i) {
         SQLCHAR name[512];
         SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
@@ -601,13 +615,14 @@ void TDbQuery::Impl::OpenResult(SQLSMALLINT columnCount)
         col.Name = QString::fromUtf8(
             reinterpret_cast<const char *>(name), qMin<qsizetype>(nameLength, qsizetype(std::size(name)) - 1));
         col.Plan = PlanForSqlType(sqlType, size, scale, isUnsigned == SQL_TRUE, isMoney);
-        col.Bound = !col.Plan.Long && (bindAfterUnbound || !unboundSeen);
-        unboundSeen = unboundSeen || !col.Bound;
-        if (col.Bound) {
-            col.Offset = RowBytes;
-            RowBytes += align(col.Plan.BufferBytes);
-            col.IndicatorOffset = RowBytes;
-            RowBytes += align(sizeof(SQLLEN));
+        hasLong = hasLong || col.Plan.Long;
+        if (BlockLong) {
+            col.Bound = true;
+            if (col.Plan.Long)
+                col.Plan.BufferBytes = FirstLongBufferBytes;
+        } else {
+            col.Bound = !col.Plan.Long && (bindAfterUnbound || !unboundSeen);
+            unboundSeen = unboundSeen || !col.Bound;
         }
         TDbField &f = Fields[size_t(i)];
         f.FQuery = Owner;
@@ -618,14 +633,45 @@ void TDbQuery::Impl::OpenResult(SQLSMALLINT columnCount)
         f.FScale = scale;
         FieldIndexes.insert(col.Name.toLower(), i);
     }
-    // Rows come in blocks when every column has a fixed buffer; a long column needs SQLGetData per row.
-    const SQLULEN arraySize
-        = unboundSeen || RowBytes == 0 ? 1 : SQLULEN(std::clamp<SQLLEN>((256 * 1024) / RowBytes, 1, 512));
-    RowBuffer.assign(size_t(qMax<SQLLEN>(RowBytes, 8) * SQLLEN(arraySize)), 0);
+    BlockLong = BlockLong && hasLong;
+    // Rows come in blocks when every column is bound; otherwise a long column needs SQLGetData per row.
+    const SQLLEN rowBytes = LayoutRow();
+    ArraySize = unboundSeen || rowBytes == 0 ? 1 : SQLULEN(std::clamp<SQLLEN>(BlockBytes / rowBytes, 1, 512));
     UnboundValues.assign(size_t(columnCount), Variant());
-    SQLSetStmtAttr(Stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(qMax<SQLLEN>(RowBytes, 8))), 0);
-    SQLSetStmtAttr(Stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0);
+    Completed.assign(BlockLong ? size_t(columnCount) * ArraySize : 0, Variant());
+    CompletedCells.clear();
+    BlockStart = 0;
+    Fetched = 0;
+    SingleRowsLeft = 0;
+    SQLSetStmtAttr(Stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArraySize), 0);
+    RowsPerFetch = ArraySize;
     SQLSetStmtAttr(Stmt, SQL_ATTR_ROWS_FETCHED_PTR, &Fetched, 0);
+    BindRow();
+    Active = true;
+    Eof = false;
+    Fetch();
+}
+
+SQLLEN TDbQuery::Impl::LayoutRow()
+{
+    const auto align = [](SQLLEN n) { return (n + 7) & ~SQLLEN(7); };
+    RowBytes = 0;
+    for (TDbResultColumn &col : Columns) {
+        if (!col.Bound)
+            continue;
+        col.Offset = RowBytes;
+        RowBytes += align(col.Plan.BufferBytes);
+        col.IndicatorOffset = RowBytes;
+        RowBytes += align(sizeof(SQLLEN));
+    }
+    return RowBytes;
+}
+
+void TDbQuery::Impl::BindRow()
+{
+    const SQLLEN stride = qMax<SQLLEN>(RowBytes, 8);
+    RowBuffer.assign(size_t(stride * SQLLEN(ArraySize)), 0);
+    SQLSetStmtAttr(Stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(stride)), 0);
     for (size_t i = 0; i < Columns.size(); ++i) {
         const TDbResultColumn &col = Columns[i];
         if (!col.Bound)
@@ -634,24 +680,17 @@ void TDbQuery::Impl::OpenResult(SQLSMALLINT columnCount)
                 col.Plan.BufferBytes, reinterpret_cast<SQLLEN *>(RowBuffer.data() + col.IndicatorOffset))))
             Fail(QStringLiteral("Binding column \"%1\" failed").arg(col.Name));
     }
-    Active = true;
-    Eof = false;
-    Fetch();
 }
 
 void TDbQuery::Impl::Fetch()
 {
-    Fetched = 0;
-    RowInBlock = 0;
-    const SQLRETURN rc = SQLFetch(Stmt);
-    if (rc == SQL_NO_DATA) {
-        Eof = true;
+    if (BlockLong) {
+        FetchLongBlock();
         return;
     }
-    if (!SQL_SUCCEEDED(rc))
-        Fail(QStringLiteral("Fetching rows failed"));
-    Eof = Fetched == 0;
-    if (Eof)
+    Fetched = 0;
+    RowInBlock = 0;
+    if (!FetchRows(SQL_FETCH_NEXT, 0))
         return;
     for (size_t i = 0; i < Columns.size(); ++i) {
         const TDbResultColumn &col = Columns[i];
@@ -666,6 +705,122 @@ void TDbQuery::Impl::Fetch()
                     Stmt, SQLUSMALLINT(i + 1), col.Plan.CType, buffer.data(), col.Plan.BufferBytes, &indicator)))
                 Fail(QStringLiteral("Reading column \"%1\" failed").arg(col.Name));
             UnboundValues[i] = ReadBuffer(col.Plan, buffer.constData(), indicator, col.Name);
+        }
+    }
+}
+
+bool TDbQuery::Impl::FetchRows(SQLSMALLINT orientation, SQLLEN offset)
+{
+    const SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(Stmt) : SQLFetchScroll(Stmt, orientation, offset);
+    if (rc == SQL_NO_DATA) {
+        Eof = true;
+        return false;
+    }
+    if (!SQL_SUCCEEDED(rc))
+        Fail(QStringLiteral("Fetching rows failed"));
+    Eof = Fetched == 0;
+    return !Eof;
+}
+
+bool TDbQuery::Impl::FitsBuffer(const TDbResultColumn &col, SQLLEN indicator)
+{
+    // A text buffer also holds the NUL the driver adds.
+    const SQLLEN room = col.Plan.Kind == TValueKind::Text ? col.Plan.BufferBytes - 1 : col.Plan.BufferBytes;
+    return indicator == SQL_NULL_DATA || (indicator != SQL_NO_TOTAL && indicator <= room);
+}
+
+SQLLEN TDbQuery::Impl::Indicator(SQLULEN row, const TDbResultColumn &col) const
+{
+    SQLLEN indicator;
+    std::memcpy(&indicator, RowBuffer.data() + row * SQLULEN(qMax<SQLLEN>(RowBytes, 8)) + col.IndicatorOffset,
+        sizeof indicator);
+    return indicator;
+}
+
+void TDbQuery::Impl::SetRowsPerFetch(SQLULEN rows)
+{
+    if (RowsPerFetch == rows)
+        return;
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(Stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0)))
+        Fail(QStringLiteral("Fetching rows failed"));
+    RowsPerFetch = rows;
+}
+
+// A block whose long values all fit its buffers is used as fetched. Otherwise the buffers grow to the
+// longest value of the block (within MaxLongBufferBytes a column and MaxBlockBytes a block) and the block
+// is fetched again; when that is not enough, its rows are fetched again one at a time and the values
+// still too long are read whole with SQLGetData, which reads the one row of a single-row fetch.
+void TDbQuery::Impl::FetchLongBlock()
+{
+    BlockStart += Fetched;
+    for (const size_t cell : CompletedCells)
+        Completed[cell] = Variant();
+    CompletedCells.clear();
+    RowInBlock = 0;
+    Fetched = 0;
+    if (SingleRowsLeft > 0) {
+        --SingleRowsLeft;
+        if (FetchRows(SQL_FETCH_NEXT, 0))
+            CompleteLongValues();
+        return;
+    }
+    SetRowsPerFetch(ArraySize);
+    if (!FetchRows(SQL_FETCH_NEXT, 0))
+        return;
+    bool overflow = false, grown = false, fits = true;
+    SQLLEN rowBytes = RowBytes;
+    for (TDbResultColumn &col : Columns) {
+        if (!col.Plan.Long)
+            continue;
+        SQLLEN longest = 0;
+        for (SQLULEN row = 0; row < Fetched; ++row) {
+            const SQLLEN indicator = Indicator(row, col);
+            if (!FitsBuffer(col, indicator))
+                longest = indicator == SQL_NO_TOTAL ? std::numeric_limits<SQLLEN>::max() : qMax(longest, indicator);
+        }
+        if (longest == 0)
+            continue;
+        overflow = true;
+        const SQLLEN need = longest == std::numeric_limits<SQLLEN>::max() ? longest
+            : col.Plan.Kind == TValueKind::Text                          ? longest + 1
+                                                                         : longest;
+        const SQLLEN bytes = need > MaxLongBufferBytes
+            ? 0
+            : std::min(std::max<SQLLEN>(2 * col.Plan.BufferBytes, (need + 255) & ~SQLLEN(255)), MaxLongBufferBytes);
+        if (bytes == 0 || (rowBytes + bytes - col.Plan.BufferBytes) * SQLLEN(ArraySize) > MaxBlockBytes) {
+            fits = false;
+            continue;
+        }
+        rowBytes += bytes - col.Plan.BufferBytes;
+        col.Plan.BufferBytes = bytes;
+        grown = true;
+    }
+    if (!overflow)
+        return;
+    const SQLULEN rows = Fetched;
+    if (grown) {
+        LayoutRow();
+        BindRow();
+    }
+    Fetched = 0;
+    if (!fits) {
+        SingleRowsLeft = rows - 1;
+        SetRowsPerFetch(1);
+    }
+    if (FetchRows(SQL_FETCH_ABSOLUTE, SQLLEN(BlockStart + 1)) && !fits)
+        CompleteLongValues();
+}
+
+void TDbQuery::Impl::CompleteLongValues()
+{
+    for (SQLULEN row = 0; row < Fetched; ++row) {
+        for (size_t i = 0; i < Columns.size(); ++i) {
+            const TDbResultColumn &col = Columns[i];
+            if (!col.Plan.Long || FitsBuffer(col, Indicator(row, col)))
+                continue;
+            const size_t cell = size_t(row) * Columns.size() + i;
+            Completed[cell] = ReadLong(int(i));
+            CompletedCells.push_back(cell);
         }
     }
 }
@@ -877,6 +1032,12 @@ Variant TDbQuery::FieldValue(int index) const
     const char *row = d->RowBuffer.data() + d->RowInBlock * SQLULEN(qMax<SQLLEN>(d->RowBytes, 8));
     SQLLEN indicator;
     std::memcpy(&indicator, row + col.IndicatorOffset, sizeof indicator);
+    if (col.Plan.Long && !Impl::FitsBuffer(col, indicator)) {
+        const Variant &value = d->Completed[d->RowInBlock * d->Columns.size() + size_t(index)];
+        if (value.IsEmpty()) // not read whole: the driver reported other lengths when the block came again
+            throw EDbError(QStringLiteral("The value of \"%1\" could not be read whole").arg(col.Name));
+        return value;
+    }
     return ReadBuffer(col.Plan, row + col.Offset, indicator, col.Name);
 }
 

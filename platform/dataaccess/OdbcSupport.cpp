@@ -216,11 +216,16 @@ bool DecimalTextToCurrency(const char *text, qsizetype length, qint64 &raw)
     return true;
 }
 
+// As QDateTimeToDateTime of the UTC date and time, without building a QDateTime for every value.
 TDateTime ToDateTime(int year, int month, int day, int hour, int minute, int second, int ms, bool &valid)
 {
     const QDate date(year, month, day);
     valid = date.isValid();
-    return valid ? QDateTimeToDateTime(QDateTime(date, QTime(hour, minute, second, ms), Qt::UTC)) : 0;
+    if (!valid)
+        return 0;
+    const qint64 days = date.toJulianDay() - DateTimeEpochJulianDay;
+    const double fraction = double(QTime(hour, minute, second, ms).msecsSinceStartOfDay()) / 86400000;
+    return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
 } // namespace

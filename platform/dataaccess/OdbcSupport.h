@@ -145,8 +145,15 @@ struct TDbQuery::Impl {
     SQLLEN RowBytes = 0;
     SQLULEN Fetched = 0;
     SQLULEN RowInBlock = 0;
+    SQLULEN ArraySize = 1; ///< rows per block
     std::vector<Variant> UnboundValues; ///< the current row's values of unbound columns
     std::vector<char> Chunk; ///< the piece buffer of long values, kept between rows
+    bool BlockLong = false; ///< long columns are bound too (FetchLongBlock)
+    SQLULEN RowsPerFetch = 1; ///< the statement's row array size now
+    SQLULEN BlockStart = 0; ///< the result's row number (from 0) of the block's first row
+    SQLULEN SingleRowsLeft = 0; ///< rows of a block still to fetch one at a time
+    std::vector<Variant> Completed; ///< row * columns + column: long values read whole, else Empty
+    std::vector<size_t> CompletedCells; ///< the cells of Completed set for this block
 
     TDbConnection::Impl &Conn();
     void ReleaseStatement();
@@ -161,7 +168,15 @@ struct TDbQuery::Impl {
     SQLRETURN SendChunks();
     void ReadOutputs();
     void OpenResult(SQLSMALLINT columns);
+    SQLLEN LayoutRow();
+    void BindRow();
     void Fetch();
+    bool FetchRows(SQLSMALLINT orientation, SQLLEN offset);
+    void FetchLongBlock();
+    void SetRowsPerFetch(SQLULEN rows);
+    SQLLEN Indicator(SQLULEN row, const TDbResultColumn &col) const;
+    void CompleteLongValues();
+    static bool FitsBuffer(const TDbResultColumn &col, SQLLEN indicator);
     Variant ReadLong(int column);
     [[noreturn]] void Fail(const QString &fallback);
 };

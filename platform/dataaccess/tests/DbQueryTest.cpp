@@ -175,6 +175,141 @@ TEST_F(DbQueryTest, ReadsEveryRowAcrossFetchBlocksAndLongColumns)
     }
 }
 
+// Text of exactly `bytes` UTF-8 bytes; `seed` shifts which multi-byte character meets a given offset.
+QString TextOfBytes(qsizetype bytes, int seed)
+{
+    static const QString pieces[] = {QStringLiteral("a"), QStringLiteral("ß"), QStringLiteral("€"), QStringLiteral("😀")};
+    QString text;
+    qsizetype used = 0;
+    for (int k = seed;; ++k) {
+        const QString &piece = pieces[k % 4];
+        const qsizetype size = piece.toUtf8().size();
+        if (used + size > bytes)
+            break;
+        text += piece;
+        used += size;
+    }
+    return text + QString(bytes - used, QLatin1Char('a'));
+}
+
+QByteArray BlobOfBytes(qsizetype bytes, int seed)
+{
+    QByteArray blob(bytes, '\0');
+    for (qsizetype i = 0; i < bytes; ++i)
+        blob[i] = char((i * 31 + seed) % 7 == 0 ? 0 : (i * 131 + seed) & 0xFF); // zero bytes throughout
+    return blob;
+}
+
+TEST_F(DbQueryTest, LongTextsAndBlobsReadExactlyAcrossBlocksAndBufferSizes)
+{
+    // Lengths in bytes around the bound buffers' sizes (512 at first, then multiples of 256 as they grow),
+    // -1 for NULL. Texts keep a NUL in their buffer, so a text of 511 bytes fills one of 512.
+    std::vector<qsizetype> lengths = {-1, 0, 1, 38, 510, 511, 512, 513, 1023, 1024, 1025, 4095, 4096, 4097,
+        16383, 16384, 16385, 65535, 65536, 65537, 200000};
+    for (qsizetype n = 255; n <= 257; ++n)
+        lengths.push_back(n);
+    Exec(QStringLiteral("CREATE TABLE L (ID BIGINT PRIMARY KEY, NAME VARCHAR(40), NOTE LONGTEXT, N INT, "
+                        "DATA LONGBLOB, SHORT_BIN VARBINARY(16))"));
+    constexpr int Rows = 1500;
+    const auto noteLength = [&](int id) {
+        if (id == 700)
+            return qsizetype(1 << 20);
+        return id < 300 ? qsizetype(id % 40) : lengths[size_t(id * 7) % lengths.size()];
+    };
+    const auto dataLength = [&](int id) {
+        if (id == 1200)
+            return qsizetype(1 << 20) + 3;
+        return id < 300 ? qsizetype(id % 3 == 0 ? -1 : id % 50) : lengths[size_t(id * 11) % lengths.size()];
+    };
+    const auto note = [&](int id) {
+        const qsizetype n = noteLength(id);
+        return n < 0 ? Variant::Null() : Variant(TextOfBytes(n, id));
+    };
+    const auto data = [&](int id) {
+        const qsizetype n = dataLength(id);
+        return n < 0 ? Variant::Null() : Variant(BlobOfBytes(n, id));
+    };
+    {
+        Connection().StartTransaction();
+        TDbQuery insert(&Connection());
+        insert.SetSql(QStringLiteral("INSERT INTO L VALUES (:ID, :NAME, :NOTE, :N, :DATA, :SHORT_BIN)"));
+        insert.ParamByName(QStringLiteral("NOTE")).DataType = ftWideMemo;
+        insert.ParamByName(QStringLiteral("DATA")).DataType = ftBlob;
+        insert.ParamByName(QStringLiteral("SHORT_BIN")).DataType = ftVarBytes;
+        for (int id = 1; id <= Rows; ++id) {
+            insert.ParamByName(QStringLiteral("ID")).Value = qint64(id);
+            insert.ParamByName(QStringLiteral("NAME")).Value = QStringLiteral("row %1").arg(id);
+            insert.ParamByName(QStringLiteral("NOTE")).Value = note(id);
+            insert.ParamByName(QStringLiteral("N")).Value = id % 5 == 0 ? Variant::Null() : Variant(qint32(-id));
+            insert.ParamByName(QStringLiteral("DATA")).Value = data(id);
+            insert.ParamByName(QStringLiteral("SHORT_BIN")).Value = BlobOfBytes(id % 17, id);
+            insert.Execute();
+        }
+        Connection().Commit();
+    }
+    struct Case {
+        const char *sql;
+        int first, count, step;
+    } cases[] = {
+        {"SELECT ID, NAME, NOTE, N, DATA, SHORT_BIN FROM L ORDER BY ID", 1, Rows, 1},
+        {"SELECT NOTE, DATA, ID, SHORT_BIN, N, NAME FROM L ORDER BY ID", 1, Rows, 1},
+        // every long value fits the first buffers
+        {"SELECT ID, NOTE, NAME, DATA, N, SHORT_BIN FROM L WHERE ID < 300 ORDER BY ID", 1, 299, 1},
+        // long values first come late, after blocks of short ones
+        {"SELECT ID, NOTE, DATA, NAME, N, SHORT_BIN FROM L WHERE ID < 300 OR ID % 10 = 0 ORDER BY ID", 1, 420, 0},
+    };
+    for (const Case &c : cases) {
+        TDbQuery q(&Connection());
+        q.SetSql(QLatin1String(c.sql));
+        q.Open();
+        int rows = 0;
+        for (; !q.Eof(); q.Next(), ++rows) {
+            const int id = int(q.FieldByName(QStringLiteral("ID")).Value().ToInt64());
+            if (c.step) {
+                ASSERT_EQ(id, c.first + rows * c.step) << c.sql;
+            }
+            ASSERT_EQ(q.FieldByName(QStringLiteral("NAME")).Value().ToString(), QStringLiteral("row %1").arg(id));
+            ASSERT_EQ(q.FieldByName(QStringLiteral("N")).Value(),
+                id % 5 == 0 ? Variant::Null() : Variant(qint32(-id)));
+            const Variant text = q.FieldByName(QStringLiteral("NOTE")).Value();
+            ASSERT_EQ(text.IsNull(), noteLength(id) < 0) << c.sql << " id " << id;
+            ASSERT_TRUE(text.IsNull() || text.ToString() == note(id).ToString())
+                << c.sql << " id " << id << " length " << noteLength(id);
+            const Variant blob = q.FieldByName(QStringLiteral("DATA")).Value();
+            ASSERT_EQ(blob.IsNull(), dataLength(id) < 0) << c.sql << " id " << id;
+            ASSERT_TRUE(blob.IsNull() || blob.ToByteArray() == data(id).ToByteArray())
+                << c.sql << " id " << id << " length " << dataLength(id);
+            ASSERT_EQ(q.FieldByName(QStringLiteral("SHORT_BIN")).Value().ToByteArray(), BlobOfBytes(id % 17, id));
+        }
+        EXPECT_EQ(rows, c.count) << c.sql;
+    }
+}
+
+TEST_F(DbQueryTest, DatesAndTimestampsReadAsTheirDateTimes)
+{
+    // Before 1899-12-30 the time of day counts away from zero, as in QDateTimeToDateTime.
+    const char *values[] = {"1899-12-29 06:00:00", "1899-12-30 00:00:00", "1753-01-01 12:34:56.789",
+        "2024-02-29 23:59:58.123", "9999-12-31 23:59:59.999"};
+    Exec(QStringLiteral("CREATE TABLE DT (ID INT PRIMARY KEY, T DATETIME(3), D DATE)"));
+    for (int i = 0; i < int(std::size(values)); ++i)
+        Exec(QStringLiteral("INSERT INTO DT VALUES (%1, '%2', '%2')").arg(i).arg(QLatin1String(values[i])));
+    TDbQuery q(&Connection());
+    q.SetSql(QStringLiteral("SELECT ID, T, D FROM DT ORDER BY ID"));
+    int rows = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++rows) {
+        const QDateTime expected
+            = QDateTime::fromString(QLatin1String(values[rows]), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        const QDateTime moment = expected.isValid()
+            ? expected
+            : QDateTime::fromString(QLatin1String(values[rows]), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime utc(moment.date(), moment.time(), Qt::UTC);
+        EXPECT_EQ(q.Field(1).Value().ToDateTime(), QDateTimeToDateTime(utc)) << values[rows];
+        EXPECT_EQ(q.Field(2).Value().ToDateTime(), QDateToDateTime(utc.date())) << values[rows];
+    }
+    EXPECT_EQ(rows, int(std::size(values)));
+    EXPECT_DOUBLE_EQ(QDateTimeToDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC)), -1.25);
+}
+
 TEST_F(DbQueryTest, ExecuteReportsRowsAffectedAndOpenNeedsAResult)
 {
     Exec(QStringLiteral("CREATE TABLE T (ID BIGINT PRIMARY KEY, V INT); INSERT INTO T VALUES (1, 0), (2, 0), (3, 1)"));
