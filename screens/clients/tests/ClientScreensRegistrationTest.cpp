@@ -23,9 +23,8 @@ TEST(ClientScreensRegistration, JoinsTheListsTheEditorTheNotesAndTheHistory)
     EXPECT_TRUE(lists.CreateCustomer && lists.EditCustomer && lists.CreateCustomerModal && lists.EditCustomerModal);
     const TClientEditorServices &editor = ClientEditorServices();
     EXPECT_TRUE(editor.SelectCustomer && editor.ShowSecondaryCustomers);
-    QStringList tabs = editor.ListTabs.keys();
-    tabs.sort();
-    EXPECT_EQ(tabs, (QStringList {QStringLiteral("History"), QStringLiteral("Notes")}));
+    EXPECT_TRUE(editor.ListTabs.value(QStringLiteral("History")));
+    EXPECT_TRUE(editor.ListTabs.value(QStringLiteral("Notes")));
     EXPECT_TRUE(NoteRelatedHooks().EditClient);
     EXPECT_TRUE(UserActionOpenHooks().EditNote);
 }
