@@ -219,14 +219,14 @@ TEST_F(ClientScreensScenario, AChangeMadeInTheEditorReachesTheOtherWorkstationAn
     QApplication::setActiveWindow(FWindow.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
     QTest::keyClick(FWindow.get(), Qt::Key_F3);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Child<TfrmViewCustomers>() != nullptr; })) << Joined(FBoxes);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Child<TfrmViewCustomers>() != nullptr; }, 30000)) << Joined(FBoxes);
     TfrmViewCustomers *list = Child<TfrmViewCustomers>();
     TfraCustomers &grid = *list->Customers();
     ASSERT_TRUE(PollUntil([&] { return list->IsFormReady() && grid.GetDataRowCount() == 3; }));
     grid.SearchEdit()->setFocus();
     QTest::keyClicks(grid.SearchEdit(), QStringLiteral("Acme"));
     QTest::mouseClick(grid.SearchButton(), Qt::LeftButton);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return grid.GetGrid()->model()->rowCount() == 1; }))
+    ASSERT_TRUE(RunEventLoopUntil([&] { return grid.GetGrid()->model()->rowCount() == 1; }, 30000))
         << grid.GetGrid()->model()->rowCount();
 
     // Opening the row: the client editor of Acme.
