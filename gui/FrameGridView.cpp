@@ -210,8 +210,13 @@ TfraGridViewFrame::TfraGridViewFrame(QWidget *AOwner) : TfraBase(AOwner)
         ApplySearch();
     });
     connect(grGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &AIndex) {
-        if (FBarItemDefault && FBarItemDefault->Enabled() && AIndex.isValid() && !grGrid->model()->hasChildren(AIndex))
-            RunCommand([this] { FBarItemDefault->Click(); });
+        if (!AIndex.isValid() || grGrid->model()->hasChildren(AIndex))
+            return;
+        if (FBarItemDefault) {
+            if (FBarItemDefault->Enabled())
+                RunCommand([this] { FBarItemDefault->Click(); });
+        } else if (FEditActionForDoubleClick && FEditActionForDoubleClick->isEnabled())
+            RunCommand([this] { FEditActionForDoubleClick->Execute(); });
     });
     connect(grtvGridView, &TGridTableView::GroupingChanged, this, &TfraGridViewFrame::GridGroupingChanged);
     connect(&grtvGridView->Filter(), &TGridFilterCriteria::Changed, this, &TfraGridViewFrame::GridFilterChanged);
@@ -1677,6 +1682,11 @@ void TfraGridViewFrame::SetPopupMenuItemDefault(TBarItem *ABarItem)
 TBarItem *TfraGridViewFrame::PopupMenuItemDefault() const
 {
     return FBarItemDefault;
+}
+
+void TfraGridViewFrame::SetEditActionForDoubleClick(TAction *AAction)
+{
+    FEditActionForDoubleClick = AAction;
 }
 
 void TfraGridViewFrame::AddPopupMenuItem(

@@ -25,6 +25,7 @@ class QTimer;
 
 namespace bcv {
 
+class TAction;
 class TBarButton;
 class TBarItem;
 class TBarManager;
@@ -208,6 +209,8 @@ public:
     /// The item drawn bold and run by a double click on a row; none clears it.
     void SetPopupMenuItemDefault(TBarItem *ABarItem);
     TBarItem *PopupMenuItemDefault() const;
+    /// The frame's edit action: a double click on a row without a default item runs it when enabled.
+    void SetEditActionForDoubleClick(TAction *AAction);
     /// Links the item at AIndex, a separator before it when asked; the separator before the link that
     /// follows (if any) becomes AIsSeparatedAfter.
     void AddPopupMenuItem(TBarItem *ABarItem, int AIndex, bool AIsSeparatedBefore, bool AIsSeparatedAfter);
@@ -407,6 +410,7 @@ private:
     TBarButton *barbCustomizeColumns = nullptr;
     QString FExportFileName;
     QPointer<TBarItem> FBarItemDefault;
+    QPointer<TAction> FEditActionForDoubleClick;
     TBarButton *barbSaveTableLayout = nullptr;
     TBarButton *barbClearTableLayout = nullptr;
     int FLockedStateImageTextCount = 0;

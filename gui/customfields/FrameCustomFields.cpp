@@ -55,6 +55,7 @@ TfraCustomFields::TfraCustomFields(TDBC_Factory &ADBC_Factory, QWidget *AOwner)
 
     FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
     actEdit = CreateFrameAction(this, QStringLiteral("Edit"));
+    SetEditActionForDoubleClick(actEdit);
     actDelete = CreateFrameAction(this, QStringLiteral("Delete"));
     auto *barbEdit = new TBarButton(BarManager());
     barbEdit->setObjectName(QStringLiteral("barbCustomFieldEdit"));

@@ -74,8 +74,10 @@ struct TClientEditorServices {
     /// The outgoing mail server of the connection; empty when none is set up.
     std::function<QString()> OutgoingMailServer;
     /// The content of a list tab filtered to the editor's client, by tab name ("History", "Tasks",
-    /// "Notes" …); a tab without an entry is not shown. Called once, when the tab is first shown.
-    using TListTabCreator = std::function<QWidget *(TBarMenuFilterView_ID *ACustomerFilter, QWidget *AParent)>;
+    /// "Notes" …), on the editor's workstation and session; a tab without an entry is not shown. Called
+    /// once, when the tab is first shown.
+    using TListTabCreator = std::function<QWidget *(
+        const TClientEditorContext &AContext, TBarMenuFilterView_ID *ACustomerFilter, QWidget *AParent)>;
     QHash<QString, TListTabCreator> ListTabs;
     /// The billing of referral credits; none: credits are not billed (the client's links are still kept).
     std::shared_ptr<IReferralCreditBilling> ReferralCreditBilling;

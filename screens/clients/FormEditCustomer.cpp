@@ -811,7 +811,7 @@ void TfrmTicketsEditCustomer::BuildTabContent(int AIndex)
             layout->addWidget(FAssociates);
             FAssociates->SetCustomerID(GetCustomerID());
         } else if (const auto create = ClientEditorServices().ListTabs.value(tab.Name)) {
-            if (QWidget *content = create(f_CustomerID, page))
+            if (QWidget *content = create(FContext, f_CustomerID, page))
                 layout->addWidget(content);
         }
         return;

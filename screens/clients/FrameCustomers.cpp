@@ -152,6 +152,7 @@ TfraCustomers::TfraCustomers(TDBC_Factory &ADBC_Factory, QWidget *AOwner, bool A
             })
             .SetActionSmallImageIndex(50)
             .SetActionLargeImageIndex(73);
+        SetEditActionForDoubleClick(a_GridViewEdit);
     }
 
     SetOnReload([this](QObject *) { DoReload(); });

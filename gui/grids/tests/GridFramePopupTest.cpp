@@ -70,6 +70,18 @@ TEST(GridFramePopup, ItemsAppearAsTheOwnerAsksAndTheDefaultRunsOnDoubleClick)
     const QModelIndex row = view->model()->index(0, 0);
     emit view->doubleClicked(row);
     EXPECT_EQ(opened, 1);
+    // Without a default item the frame's edit action runs, while it is enabled.
+    int edited = 0;
+    TAction edit;
+    edit.SetOnExecute([&] { ++edited; });
+    frame->SetEditActionForDoubleClick(&edit);
+    emit view->doubleClicked(row);
+    EXPECT_EQ((QList<int> {opened, edited}), (QList<int> {2, 0})) << "the default item comes first";
+    frame->SetPopupMenuItemDefault(nullptr);
+    emit view->doubleClicked(row);
+    edit.setEnabled(false);
+    emit view->doubleClicked(row);
+    EXPECT_EQ((QList<int> {opened, edited}), (QList<int> {2, 1}));
 
     // "Customize columns" opens the column chooser and follows it when it closes.
     auto *customize = frame->findChild<TBarButton *>(QStringLiteral("barbCustomizeColumns"));

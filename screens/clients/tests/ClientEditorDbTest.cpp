@@ -117,11 +117,13 @@ TEST_F(ClientEditorDb, ANewReferralOpensOnItsTabAndListTabsOfOtherScreensAreBuil
 {
     const qint64 referrer = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Referrer"))}});
     int built = 0;
-    ClientEditorServices().ListTabs.insert(QStringLiteral("Notes"), [&](TBarMenuFilterView_ID *AFilter, QWidget *AParent) {
-        ++built;
-        EXPECT_EQ(AFilter, FForm->CustomerFilter());
-        return new QLabel(QStringLiteral("notes"), AParent);
-    });
+    ClientEditorServices().ListTabs.insert(QStringLiteral("Notes"),
+        [&](const TClientEditorContext &AContext, TBarMenuFilterView_ID *AFilter, QWidget *AParent) {
+            EXPECT_EQ(AContext.Factory, FContext.Factory);
+            ++built;
+            EXPECT_EQ(AFilter, FForm->CustomerFilter());
+            return new QLabel(QStringLiteral("notes"), AParent);
+        });
     ClientEditorContext() = FContext;
     FForm.reset(ShowFormCreateReferral(referrer));
     ClientEditorContext() = {};

@@ -1,6 +1,7 @@
 // Draws docs/screenshots/client-editor.png: the client editor on a client of a throwaway database.
 // Run by `./bcv screenshots` under Xvfb with the BCV_TEST_DB_* server; not a test.
 #include "gui/tests/ScreenshotSupport.h"
+#include "screens/ScreensRegistration.h"
 #include "screens/clients/tests/ClientEditorTestSupport.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@ TEST_F(ClientEditorScreenshot, Draw)
         {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1120S"))},
         {"CUSTOMER_EIN", Variant(QStringLiteral("12-3456789"))}, {"CUSTOMER_CODE", Variant(QStringLiteral("AND-01"))},
         {"CUSTOMER_URL", Variant(QStringLiteral("andersonbakery.example"))}});
+    // The program's wiring: the list tabs and the picker buttons as the user sees them.
+    RegisterScreens();
     TfrmTicketsEditCustomer &form = Open(id);
     form.resize(1000, 860);
     ASSERT_TRUE(Loaded());

@@ -1,6 +1,7 @@
 // Draws docs/screenshots/clients-list.png: "View Clients" over a throwaway database with a few clients
 // (the inactive one filtered out). Run under Xvfb by `./bcv screenshots`; not a test.
 #include "gui/tests/ScreenshotSupport.h"
+#include "screens/ScreensRegistration.h"
 #include "screens/clients/FormViewCustomers.h"
 #include "screens/clients/tests/ClientScreensTestSupport.h"
 
@@ -43,6 +44,8 @@ TEST_F(ClientsListScreenshot, Draw)
             {"CUSTOMER_SERVICED_BY_USER_ID", Variant(qint64(21))}});
     ASSERT_TRUE(PollUntil(*FB, [&] { return bool(Customers(FB).GetRecordIntf(last)); }));
 
+    // The program's wiring: the client commands reach the editor.
+    RegisterScreens();
     TfrmViewCustomers *window = ShowFormViewCustomers();
     ASSERT_TRUE(PollUntil(*FB, [&] { return window->IsFormReady() && window->Customers()->GetDataRowCount() > 0; }));
     window->Customers()->ApplyBestFit();
