@@ -539,8 +539,15 @@ void TfrmMainWindow::ShowUserGuide()
 
 QMdiSubWindow *TfrmMainWindow::ShowChildWindow(QWidget *AWindow)
 {
+    // The registered behaviours size a window when it is polished; the frame keeps that size (it would
+    // otherwise take the window's size hint), within the area.
+    AWindow->ensurePolished();
+    const bool sized = AWindow->testAttribute(Qt::WA_Resized);
+    const QSize wanted = AWindow->size();
     QMdiSubWindow *frame = FMdiArea->addSubWindow(AWindow);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    if (sized)
+        frame->resize(wanted.grownBy(frame->contentsMargins()).boundedTo(FMdiArea->viewport()->size()));
     if (FSession.GetUsabilityValueOrDefault(kUsabilityMaximizeWindows))
         frame->showMaximized();
     else

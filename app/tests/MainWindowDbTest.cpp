@@ -10,11 +10,13 @@
 #include "gui/FrameGridView.h"
 #include "gui/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/VdcMainForm.h"
 #include "platform/widgets/Action.h"
 #include "security/ClassSQL_FrameWork.h"
 #include "testsupport/PrintQt.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -317,5 +319,27 @@ TEST_F(MainWindowDbTest, ALoggedInAdministratorRunsCommandsInTabbedChildWindows)
         },
         60000))
         << Status().toStdString();
+    FWindow->CloseAllWindows();
+}
+
+TEST_F(MainWindowDbTest, AChildWindowKeepsTheSizeItsRegisteredBehaviourGives)
+{
+    CreateDatabase(205);
+    AddUser(1, QStringLiteral("admin"), QStringLiteral("secret"), 5);
+    // Neither tabbed view nor maximised windows.
+    Exec(QStringLiteral("UPDATE TT_USERS SET USER_USABILITY = 0 WHERE USER_ID = 1"));
+    StoreProfile(QStringLiteral("admin"), QStringLiteral("secret"));
+    ASSERT_TRUE(Start());
+    FWindow->resize(1400, 1100);
+    FWindow->show();
+    TVdcMainForm::RegisterStandardFormBehavior<QFrame>([](QWidget *AForm) { AForm->resize(640, 480); });
+    QMdiSubWindow *frame = FWindow->ShowChildWindow(new QFrame);
+    EXPECT_EQ(frame->widget()->size(), QSize(640, 480));
+
+    // A window larger than the area is held within it.
+    TVdcMainForm::RegisterStandardFormBehavior<QLabel>([](QWidget *AForm) { AForm->resize(5000, 5000); });
+    frame = FWindow->ShowChildWindow(new QLabel);
+    EXPECT_LE(frame->width(), FWindow->MdiArea()->viewport()->width());
+    EXPECT_LE(frame->height(), FWindow->MdiArea()->viewport()->height());
     FWindow->CloseAllWindows();
 }
