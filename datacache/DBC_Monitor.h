@@ -92,6 +92,9 @@ public:
     TDBC_MonitorSubscribers &Subscribers() { return *FSubscribers; }
     TDBC_MonitorTransactions &Transactions() { return *FTransactions; }
     TSQL_Core *SQL_Core() const { return FSQL_Core; }
+    /// Signalled while the broadcaster is not delivering; wait on it together with other events (never
+    /// reset it).
+    TStdEvent &BroadcasterIdleSignal() { return FBroadcasterIdleSignal; }
     /// Whether the open database has the change log.
     bool HasChangeLog() const;
 

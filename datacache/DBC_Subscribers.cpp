@@ -502,10 +502,13 @@ void TDBC_ItemsLoaderThread::LoadIds(TSQL_Query &AQuery, TDBC_Record &ARecord, b
             return;
     }
     const QString identity = QualifiedIdentity(ARecord);
+    const QString conditionTable = ARecord.CreateSelectQueryBuilder().TableName;
     FEntityIDs->Batch(kBatchCount, [&](const TStdUniqueIdList &ABatch) {
         if (IsAborted())
             return;
         TSQL_WhereQueryBuilder where;
+        // A row whose SELECT names its rows otherwise (a common table expression) gives that name.
+        where.TableName = conditionTable;
         where.AddIdListCondition(identity, ABatch);
         TSQL_Parameters parameters;
         ARecord.CreateSelectQueryBuilder(where, FOrderCondition).GetParameters(parameters);

@@ -138,6 +138,8 @@ void TSQL_FrameWorkGuiSession::OnFrameWorkConnect()
     TGridViewColumnValueContext context = GridViewColumnValueContext();
     context.Factory = &FFrameWork;
     context.DataPending = [this] { RefreshGridsWhenServerClockIsKnown(); };
+    FWorkflowStatuses = std::make_unique<TGridViewComputedWorkflowStatuses>(&FFrameWork);
+    context.WorkflowStatuses = FWorkflowStatuses.get();
     SetGridViewColumnValueContext(std::move(context));
 }
 
@@ -178,7 +180,9 @@ void TSQL_FrameWorkGuiSession::ClearColumnValueFactory()
     TGridViewColumnValueContext context = GridViewColumnValueContext();
     context.Factory = nullptr;
     context.DataPending = nullptr;
+    context.WorkflowStatuses = nullptr;
     SetGridViewColumnValueContext(std::move(context));
+    FWorkflowStatuses.reset();
 }
 
 void TSQL_FrameWorkGuiSession::Logoff()

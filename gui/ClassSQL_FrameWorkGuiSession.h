@@ -13,6 +13,7 @@ namespace bcv {
 
 class TGridViewColumnBehaviorManager;
 class TGridViewColumnDependencyDictionary;
+class TGridViewComputedWorkflowStatuses;
 class TSQL_FrameWork;
 class TStdPooledThread;
 
@@ -115,6 +116,7 @@ private:
     const TGridViewColumnBehaviorManager *FColumnBehaviorManager;
     std::unique_ptr<TGridViewColumnDependencyDictionary> FColumnDependencies;
     std::unique_ptr<QTimer> FServerClockTimer;
+    std::unique_ptr<TGridViewComputedWorkflowStatuses> FWorkflowStatuses;
 };
 
 } // namespace bcv

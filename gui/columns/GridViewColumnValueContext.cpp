@@ -3,6 +3,7 @@
 #include "datacache/ClassYesNoStatus.h"
 #include "datacache/DBC_Factory.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/core/Exception.h"
@@ -11,7 +12,10 @@
 #include "sql/driver/ServerTimeManager.h"
 #include "sql/driver/ValueTexts.h"
 
+#include "gui/grids/ClassGridViewColumnManager.h"
+
 #include <QDateTime>
+#include <QTimer>
 
 namespace bcv {
 
@@ -51,6 +55,63 @@ void SetGridViewColumnValueContext(TGridViewColumnValueContext AContext)
 const TGridViewColumnValueContext &GridViewColumnValueContext()
 {
     return Context();
+}
+
+// ---- TGridViewComputedWorkflowStatuses ------------------------------------------------------------
+
+TGridViewComputedWorkflowStatuses::TGridViewComputedWorkflowStatuses(TDBC_Factory *AFactory) : FFactory(AFactory)
+{
+    T128BitMask mask;
+    mask.Init({etTaskStatus, etProjectStatus});
+    FFactory->Subscribe(TDBC_MonitorListener(this, &TGridViewComputedWorkflowStatuses::HandleDBCMT), mask);
+}
+
+TGridViewComputedWorkflowStatuses::~TGridViewComputedWorkflowStatuses()
+{
+    *FAlive = false;
+    FFactory->Unsubscribe(this);
+}
+
+std::optional<TGridViewTaskStatus> TGridViewComputedWorkflowStatuses::FindTaskStatus(qint64 ATaskID)
+{
+    TDBC_TaskStatuses &statuses = *FFactory->GetDBC<TDBC_TaskStatuses>();
+    // With caching off a request would read the database here, on the main thread.
+    if (!statuses.IsCaching())
+        return std::nullopt;
+    IDBC_ComputedRecord<TDBC_TaskStatusRecord> handle = statuses.GetRecordIntf(ATaskID, false);
+    if (!handle) {
+        ColumnValues::MarkPending();
+        return std::nullopt;
+    }
+    const TDBC_TaskStatusRecord &record = *handle.Record();
+    TGridViewTaskStatus status;
+    status.ProjectTaskStatus = ProjectTaskStatusToInt(record.GetProjectTaskStatus());
+    status.ProjectTaskStatusDescription = record.GetProjectTaskStatusDescription();
+    status.IconMask = record.GetIconMask();
+    status.TaskProblems = record.GetTaskProblems();
+    status.PendingProblemSolutions = record.GetPendingProblemSolutions();
+    status.ProblemSolvedCount = record.GetProblemSolvedCount();
+    status.ProblemPendingCount = record.GetProblemPendingCount();
+    return status;
+}
+
+std::optional<TGridViewProjectStatus> TGridViewComputedWorkflowStatuses::FindProjectStatus(qint64)
+{
+    return std::nullopt;
+}
+
+void TGridViewComputedWorkflowStatuses::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
+{
+    if (AMt.TransactionType != ttUpdate || FRefreshQueued)
+        return;
+    FRefreshQueued = true;
+    // One refresh for a burst of arrivals (a batch delivers its statuses one by one).
+    QTimer::singleShot(0, [this, alive = FAlive] {
+        if (!*alive)
+            return;
+        FRefreshQueued = false;
+        TGridViewColumnManager::RefreshPendingCellsOfAll();
+    });
 }
 
 namespace ColumnValues {
@@ -138,6 +199,11 @@ TDBC_Factory &Factory()
 quint64 PendingFallbackCount()
 {
     return PendingFallbacks;
+}
+
+void MarkPending()
+{
+    ++PendingFallbacks;
 }
 
 void ReportPending()

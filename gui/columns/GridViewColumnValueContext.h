@@ -4,8 +4,10 @@
 
 #include "foundation/core/Variant.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
+#include "sql/rows/ClassDBC_MonitorDeclarations.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace bcv {
@@ -41,6 +43,30 @@ public:
     virtual ~IGridViewWorkflowStatuses() = default;
     virtual std::optional<TGridViewTaskStatus> FindTaskStatus(qint64 ATaskID) = 0;
     virtual std::optional<TGridViewProjectStatus> FindProjectStatus(qint64 AProjectID) = 0;
+};
+
+/// The statuses as the computed status caches hold them. A status answers only while its cache is on
+/// (a grid or editor keeps caching on) and holds it; a miss asks the cache to load it, counts the cell
+/// as pending and nothing more, and when statuses arrive the pending cells of every grid are computed
+/// again (once per burst). Created by the GUI session on connect. Main thread.
+class TGridViewComputedWorkflowStatuses : public IGridViewWorkflowStatuses
+{
+public:
+    /// Subscribes to the computed status types of the factory, which must outlive the object.
+    explicit TGridViewComputedWorkflowStatuses(TDBC_Factory *AFactory);
+    ~TGridViewComputedWorkflowStatuses() override;
+    TGridViewComputedWorkflowStatuses(const TGridViewComputedWorkflowStatuses &) = delete;
+    TGridViewComputedWorkflowStatuses &operator=(const TGridViewComputedWorkflowStatuses &) = delete;
+
+    std::optional<TGridViewTaskStatus> FindTaskStatus(qint64 ATaskID) override;
+    std::optional<TGridViewProjectStatus> FindProjectStatus(qint64 AProjectID) override;
+
+private:
+    void HandleDBCMT(const TDBC_MonitorTransaction &AMt);
+
+    TDBC_Factory *FFactory;
+    bool FRefreshQueued = false;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 /// Set by the GUI session on connect and cleared on disconnect. Main thread.
@@ -86,6 +112,9 @@ quint64 PendingFallbackCount();
 /// Called by a routine that shows its fallback because data is not ready: counts it and tells the
 /// context's DataPending.
 void ReportPending();
+/// Counts a fallback shown because data is not ready whose arrival refreshes the grids by itself
+/// (a computed status), without telling DataPending.
+void MarkPending();
 
 /// A server stamp made local, or nullopt (and DataPending called) while the server clock's offsets
 /// are still being measured. 0 stays 0.

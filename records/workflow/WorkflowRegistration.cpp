@@ -6,6 +6,7 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
+#include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 
@@ -18,6 +19,7 @@ void RegisterWorkflowRecords()
     TDBC_Factory::RegisterClass<TDBC_TaskInstructions>();
     TDBC_Factory::RegisterClass<TDBC_Projects>();
     TDBC_Factory::RegisterClass<TDBC_Tasks>();
+    TDBC_Factory::RegisterClass<TDBC_TaskStatuses>();
     TDBC_Factory::RegisterDescriptor(etProjectTemplate,
         static_cast<TDBC_Factory::TDBC_Descriptor>(&TDBC_ProjectTemplateRecord::GetProjectTemplateDescription));
     TDBC_Factory::RegisterDescriptor(etTaskTemplate,

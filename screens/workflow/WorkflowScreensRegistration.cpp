@@ -1,9 +1,38 @@
 #include "screens/workflow/WorkflowScreensRegistration.h"
 
+#include "app/FormMainWindow.h"
+#include "app/MainMenuCommands.h"
+#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/VdcMainForm.h"
+#include "gui/inputs/ValueDescriptorCaches.h"
+#include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
+#include "screens/workflow/FormCreateTask.h"
+#include "screens/workflow/FormEditFutureTaskProperties.h"
+#include "screens/workflow/FormSelectDeadline.h"
+#include "screens/workflow/WorkflowScreensContext.h"
+
 namespace bcv {
+
+TWorkflowScreensContext MainWindowWorkflowContext()
+{
+    auto *main = dynamic_cast<TfrmMainWindow *>(TVdcMainForm::MainForm());
+    TDBC_Factory *factory = ValueDescriptorFactory();
+    if (!main || !factory)
+        return {};
+    TSQL_FrameWorkGuiSession *session = &main->Session();
+    return {factory, [session] { return session->GetSessionMutex(); }, session->GetCurrentUserID()};
+}
 
 void RegisterWorkflowScreens()
 {
+    RegisterSelectDeadlineBehavior();
+    RegisterEditFutureTaskPropertiesBehavior();
+    RegisterCreateTaskBehavior();
+    RegisterProjectTaskTemplateFilterViews();
+    MainWindowOpenHooks().insert(QStringLiteral("aWorkflowCreateTask"), [] {
+        const TWorkflowScreensContext context = MainWindowWorkflowContext();
+        ShowFormCreateTask(context, 0, 0, 0, context.CurrentUserID, 0);
+    });
 }
 
 } // namespace bcv
