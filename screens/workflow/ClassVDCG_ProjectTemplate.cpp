@@ -186,6 +186,20 @@ qint64 TInputControlGroup_ProjectTemplates::GetProjectTemplateID() const
     return TemplateOf(GetCheckedRadioButton());
 }
 
+void TInputControlGroup_ProjectTemplates::SetProjectTemplateID(qint64 AProjectTemplateID, bool ATriggerEvents)
+{
+    qint64 checked = 0;
+    for (TRadioButtonView *view : FViews) {
+        const bool match = AProjectTemplateID != 0 && TemplateOf(view->RadioButton()) == AProjectTemplateID;
+        view->SetChecked(match, false);
+        if (match)
+            checked = AProjectTemplateID;
+    }
+    FSelectedProjectTemplateID = checked != 0 ? checked : -1;
+    if (ATriggerEvents && FOnChange)
+        FOnChange(checked);
+}
+
 TRadioButton *TInputControlGroup_ProjectTemplates::Button(qint64 AProjectTemplateID) const
 {
     for (TRadioButtonView *view : FViews)

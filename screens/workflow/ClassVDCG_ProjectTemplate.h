@@ -36,6 +36,9 @@ public:
     void RecreateLayouts();
     void SetOnChange(TOnChange AHandler) { FOnChange = std::move(AHandler); }
 
+    /// Checks the template's button (0 or an id without button: none) and, with ATriggerEvents, tells the
+    /// handler.
+    void SetProjectTemplateID(qint64 AProjectTemplateID, bool ATriggerEvents);
     /// The checked template's id; 0 when none.
     qint64 GetProjectTemplateID() const;
     /// The button of a template, or null.

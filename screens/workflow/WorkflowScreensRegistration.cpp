@@ -6,7 +6,10 @@
 #include "gui/VdcMainForm.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
+#include "screens/workflow/FormCreateProject.h"
 #include "screens/workflow/FormCreateTask.h"
+#include "screens/workflow/FormDialogsProjectAutoDeadline.h"
+#include "screens/workflow/FormDialogsProjectRecurrencyCopyRules.h"
 #include "screens/workflow/FormEditFutureTaskProperties.h"
 #include "screens/workflow/FormSelectDeadline.h"
 #include "screens/workflow/WorkflowScreensContext.h"
@@ -33,6 +36,11 @@ void RegisterWorkflowScreens()
         const TWorkflowScreensContext context = MainWindowWorkflowContext();
         ShowFormCreateTask(context, 0, 0, 0, context.CurrentUserID, 0);
     });
+    RegisterProjectAutoDeadlineBehavior();
+    RegisterProjectRecurrencyCopyRulesBehavior();
+    RegisterCreateProjectBehavior();
+    MainWindowOpenHooks().insert(
+        QStringLiteral("aWorkflowCreateProject"), [] { ShowFormCreateProjectPlain(MainWindowWorkflowContext()); });
 }
 
 } // namespace bcv
