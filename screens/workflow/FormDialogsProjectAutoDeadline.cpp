@@ -105,7 +105,7 @@ bool EditProjectAutoDeadline(
     form.InputControlManager().BuildControls();
     form.InitializeForm();
     form.Reload();
-    if (form.Run() != mrOk)
+    if (form.Run() != mrOk || form.AutoDeadline().IsEqual(ADeadline))
         return false;
     ADeadline = form.AutoDeadline();
     return true;

@@ -84,7 +84,7 @@ bool EditProjectRecurrencyCopyRules(const QString &AProjectContext, quint8 &ARul
     form.InputControlManager().BuildControls();
     form.InitializeForm();
     form.Reload();
-    if (form.Run() != mrOk)
+    if (form.Run() != mrOk || form.RecurrencyCopyRules() == ARules)
         return false;
     ARules = form.RecurrencyCopyRules();
     return true;
