@@ -494,7 +494,9 @@ QString TfrmCreateProject::CheckInitialDate(const TWF_ProjectRecurrency &ARecurr
         if (ADate == 0)
             error = required;
     }
-    if (ARecurrency.IsRecurrent() && ARecurrency.ForceDate.IsDefined()
+    // A semi-monthly day error already says which days a start may fall on.
+    const bool semiMonthly = type == prtSemiMonthly15thAndLast || type == prtSemiMonthly1stAnd15th;
+    if (!(semiMonthly && !error.isEmpty()) && ARecurrency.IsRecurrent() && ARecurrency.ForceDate.IsDefined()
         && !ARecurrency.ForceDate.IsDateMatching(ARecurrency.RecurrencyType, ADate))
         error = QStringLiteral("This project must start ") + ARecurrency.AsStringWithOnPreposition();
     return error;
