@@ -16,13 +16,13 @@
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/tests/UserActionTestSupport.h"
+#include "foundation/threads/tests/ThreadTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 using namespace bcv;
 using namespace bcv::test;
@@ -44,11 +44,9 @@ protected:
     }
     QStringList MoreTables() const override
     {
-        return {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_TICKETS"),
-            QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_COMPANIES"),
-            QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"), QStringLiteral("TT_DOCS"),
-            QStringLiteral("TT_RETURN_TYPES"), QStringLiteral("TT_COMPANY_SETTINGS"),
-            QStringLiteral("ORG_LINK_USER_USER"), QStringLiteral("ORG_LINK_CLIENT_USER")};
+        return QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"),
+                   QStringLiteral("TT_TICKETS"), QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS")}
+            + OfficeAndClientTables();
     }
     void PrepareMore() override
     {
@@ -137,7 +135,7 @@ TEST_F(CreateTask, ACustomTaskWithoutClientGoesToTheChosenOwnerWithItsPriorityAn
 
     form->OwnerGroup()->SetID(4, true);
     // The owner's change handler runs from the window's queue, then the priority list rebuilds.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(RunEventLoopUntil([&] {
         form->InputControlManager().WaitForControls();
         return form->PriorityGroup()->ComboView()->UserID() == 4;
     }, 10000));

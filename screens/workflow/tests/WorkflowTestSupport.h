@@ -56,6 +56,13 @@ protected:
         SetValueDescriptorFactory(nullptr);
         DataCacheDatabase::TearDown();
     }
+    /// The tables the office and client records load besides those above.
+    static QStringList OfficeAndClientTables()
+    {
+        return {QStringLiteral("TT_COMPANIES"), QStringLiteral("TT_SERVICES_PROVIDED"), QStringLiteral("TT_CATEGORIES"),
+            QStringLiteral("TT_DOCS"), QStringLiteral("TT_RETURN_TYPES"), QStringLiteral("TT_COMPANY_SETTINGS"),
+            QStringLiteral("ORG_LINK_USER_USER"), QStringLiteral("ORG_LINK_CLIENT_USER")};
+    }
     virtual void RegisterMore() { }
     virtual QStringList MoreTables() const { return {}; }
     virtual void PrepareMore() { }

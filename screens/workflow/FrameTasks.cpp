@@ -1,0 +1,377 @@
+#include "screens/workflow/FrameTasks.h"
+
+#include "datacache/DBC_Factory.h"
+#include "foundation/threads/NotifyEventHandler.h"
+#include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
+#include "gui/ClassGridViewColumnBehaviorManager.h"
+#include "gui/InfoPanel.h"
+#include "gui/grids/ClassGridViewColumnGroupManager.h"
+#include "gui/grids/ClassGridViewFrameActionViewValidators.h"
+#include "gui/grids/GridViewFrameActionView.h"
+#include "gui/grids/ClassGridViewFrameDBCMT.h"
+#include "platform/widgets/GridDataController.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/ClassDBC_Projects.h"
+#include "records/workflow/ClassDBC_TaskStatuses.h"
+#include "records/workflow/ClassDBC_TaskTemplates.h"
+#include "records/workflow/ClassDBC_TaskRecord.h"
+#include "records/workflow/ClassDBC_Tasks.h"
+#include "records/workflow/WorkflowWriteOperation.h"
+#include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
+#include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
+#include "security/ClassDBC_Users.h"
+#include "security/UnitPermissions.h"
+#include "sql/driver/SQL_Parameters.h"
+
+#include <QCoreApplication>
+
+namespace bcv {
+
+namespace {
+
+constexpr int kTasksColumnGroup = 17;
+constexpr int kEstimatedColumnCount = 72;
+
+const QStringList &TaskColumns()
+{
+    static const QStringList columns {QStringLiteral("TASK_ID"), QStringLiteral("TASK_TYPE_ID"),
+        QStringLiteral("TASK_SEQ"), QStringLiteral("TASK_OWNER"), QStringLiteral("TASK_MANAGER"),
+        QStringLiteral("TASK_CLOSER"), QStringLiteral("TASK_CREATOR"), QStringLiteral("TASK_SERVICED_BY_OFFICE_ID"),
+        QStringLiteral("CUSTOMER_ID"), QStringLiteral("TICKET_ID"), QStringLiteral("TASK_ACTIVE"),
+        QStringLiteral("TASK_COMPLETED"), QStringLiteral("TaskInfo"), QStringLiteral("TASK_INFO"),
+        QStringLiteral("TASK_INFO_RTF"), QStringLiteral("TaskDescription"), QStringLiteral("TaskDeadline"),
+        QStringLiteral("TaskOwnerName"), QStringLiteral("TASK_CREATED"), QStringLiteral("TaskCreatedDaysAgo"),
+        QStringLiteral("TaskCreatedDate"), QStringLiteral("TaskCreatedTimestamp"), QStringLiteral("TASK_UPDATED"),
+        QStringLiteral("TaskUpdatedDaysAgo"), QStringLiteral("TaskUpdatedDate"), QStringLiteral("TaskUpdatedTimestamp"),
+        QStringLiteral("ProjectTemplateName"), QStringLiteral("TASK_COMPLETED_TIMESTAMP_UTC"),
+        QStringLiteral("TaskCompletedDaysAgo"), QStringLiteral("TaskCompletedDate"),
+        QStringLiteral("TaskCompletedTimestamp"), QStringLiteral("TaskTense"), QStringLiteral("TaskInstructionID"),
+        QStringLiteral("ProjectTaskOrder"), QStringLiteral("TaskOwnerType"), QStringLiteral("ProjectTaskTemplate"),
+        QStringLiteral("ProjectTemplateOrderTaskTemplate")};
+    return columns;
+}
+
+const QStringList &ProjectColumns()
+{
+    static const QStringList columns {QStringLiteral("TICKET_ID"), QStringLiteral("TICKET_TYPE_ID"),
+        QStringLiteral("TICKET_OWNER"), QStringLiteral("TICKET_SERVICED_BY_OFFICE_ID"), QStringLiteral("TICKET_DELETED"),
+        QStringLiteral("TICKET_CLOSED"), QStringLiteral("TICKET_DUEBY"), QStringLiteral("ProjectDeadline"),
+        QStringLiteral("ProjectTemplateName"), QStringLiteral("TICKET_YEAR"), QStringLiteral("TICKET_QUARTER"),
+        QStringLiteral("TICKET_MONTH"), QStringLiteral("TICKET_WEEK"), QStringLiteral("ProjectYear"),
+        QStringLiteral("ProjectQuarter"), QStringLiteral("ProjectMonth"), QStringLiteral("ProjectWeek")};
+    return columns;
+}
+
+const QStringList &StatusColumns()
+{
+    static const QStringList columns {QStringLiteral("TASK_ID"), QStringLiteral("TaskStatus"),
+        QStringLiteral("TaskStatusIcon"), QStringLiteral("TaskAlert"), QStringLiteral("TaskProblems"),
+        QStringLiteral("TaskStatusIconForProject"), QStringLiteral("TaskProblemPendingCount"),
+        QStringLiteral("TaskProblemSolvedCount"), QStringLiteral("TaskProblemPendingSolutions")};
+    return columns;
+}
+
+/// The status image columns of tasks show the task status modules' glyphs and tips. The modules live
+/// with the application; the program-wide behaviours point to them from the first tasks frame on.
+void AttachTaskStatusModules()
+{
+    static TScreenTipRepositoryDataModule *taskStatus = nullptr;
+    static TScreenTipRepositoryDataModule *projectTaskStatus = nullptr;
+    if (taskStatus)
+        return;
+    taskStatus = new TdmTaskStatus();
+    taskStatus->setParent(QCoreApplication::instance());
+    projectTaskStatus = new TdmProjectTaskStatus();
+    projectTaskStatus->setParent(QCoreApplication::instance());
+    TGridViewColumnBehaviorManager *behaviors = GetGridViewColumnBehaviorManager();
+    const std::pair<const char *, TScreenTipRepositoryDataModule *> columns[] = {
+        {"TaskAlert", taskStatus}, {"TaskStatusIcon", projectTaskStatus}, {"TaskStatusIconForProject", projectTaskStatus}};
+    for (const auto &[name, module] : columns)
+        if (PGridViewColumnBehavior behavior = behaviors->GetColumnBehavior(QLatin1String(name)))
+            behavior->ScreenTipRepositoryDataModule = module;
+}
+
+} // namespace
+
+TfraTasks::TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner)
+    : TfraCheckedGridViewFrame(AOwner), FContext(AContext), FFactory(AContext.Factory)
+{
+    AttachTaskStatusModules();
+    CreateColumnManager(GetGridViewColumnBehaviorManager(), GetGridViewColumnGroupManager(), kEstimatedColumnCount);
+    CreateColumns(kTasksColumnGroup);
+    SetColumnID(GetColumn(QStringLiteral("TASK_ID")));
+    FPGVCColumnTaskID = Column("TASK_ID");
+    FPGVCColumnTaskTemplateID = Column("TASK_TYPE_ID");
+    FPGVCColumnTaskOwnerID = Column("TASK_OWNER");
+    FPGVCColumnTaskDeadlineDateTime = Column("TASK_DUEBY");
+
+    SetStandardGridViewBehavior(QStringLiteral("tasks"));
+    SetPopupMenuItemVisibleExport(true, QStringLiteral("Tasks"));
+    SetPopupMenuItemVisiblePrint(true);
+    FTasksCompleteButton = new TBarButton(BarManager());
+    FTasksCompleteButton->SetCaption(QStringLiteral("Complete task"));
+    AddPopupMenuItem(FTasksCompleteButton, 3, true, true);
+    FTasksShowClosedButton = new TBarButton(BarManager());
+    FTasksShowClosedButton->SetCaption(QStringLiteral("Show closed tasks"));
+    FTasksShowClosedButton->SetButtonStyle(bsChecked);
+    AddPopupMenuItem(FTasksShowClosedButton, 4, true, true);
+    FTasksShowClosedButton->SetOnClick(TNotifyEventHandler::Create(this, [this](QObject *) { ShowClosedToggle(); }));
+    SetCheckedMode(false, false);
+    if (CheckedModeBarButton())
+        CheckedModeBarButton()->SetCaption(QStringLiteral("Select multiple tasks"));
+
+    SetOnReload([this](QObject *) { LoadTasks(); });
+    CreateActions();
+
+    TDBC_Users *users = FFactory->GetDBC<TDBC_Users>();
+    FReloadDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, etTask, nullptr);
+    FTaskDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_Tasks>(), nullptr, TaskColumns());
+    FTaskOwnerDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskOwnerName")});
+    FTaskCloserDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskCloserName")});
+    FTaskManagerDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskManagerName")});
+    FTaskCreatorDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskCreatorName")});
+    FTaskTemplateDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_TaskTemplates>(), nullptr,
+        QStringList {QStringLiteral("TaskTemplateName"), QStringLiteral("ProjectTaskOrder"),
+            QStringLiteral("TaskDescription"), QStringLiteral("ProjectTaskTemplate"),
+            QStringLiteral("ProjectTemplateOrderTaskTemplate")});
+    FProjectDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_Projects>(), nullptr, ProjectColumns());
+    FProjectTemplateDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_ProjectTemplates>(),
+        nullptr,
+        QStringList {QStringLiteral("ProjectTemplateName"), QStringLiteral("TaskDescription"),
+            QStringLiteral("ProjectTaskTemplate"), QStringLiteral("ProjectTemplateOrderTaskTemplate")});
+    FProjectOwnerDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("ProjectOwnerName")});
+    FTaskStatusDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, &Statuses(), nullptr, StatusColumns());
+
+    // The filters read their slots at every call: a view a host assigns later takes effect at once.
+    const auto addTaskFilters = [this](TBarMenuFilterManagerDBCMT &AFilters) {
+        AFilters.AddProjectTaskTemplate(f_ProjectTaskTemplate);
+        AFilters.AddProjectTaskTemplateOrdered(f_ProjectTaskTemplateOrderedBefore);
+        AFilters.AddProjectTaskTemplateOrdered(f_ProjectTaskTemplateOrderedAfter);
+        AFilters.Add(f_TaskOwnerID, QStringLiteral("TASK_OWNER"));
+        AFilters.Add(f_TaskOfficeID, QStringLiteral("TASK_SERVICED_BY_OFFICE_ID"));
+        AFilters.Add(f_TaskDeadline, QStringLiteral("TASK_COMPLETED"), QString(), QStringLiteral("TASK_DUEBY"),
+            TServerTimeManager::tzcDoNotConvert);
+        AFilters.Add(f_TaskState);
+        AFilters.Add(f_TaskCustomerID, QStringLiteral("CUSTOMER_ID"));
+    };
+    const auto addProjectFilters = [this](TBarMenuFilterManagerDBCMT &AFilters) {
+        AFilters.Add(f_ProjectTemplateID, QStringLiteral("TICKET_TYPE_ID"));
+        AFilters.Add(f_ProjectOwnerID, QStringLiteral("TICKET_OWNER"));
+        AFilters.Add(f_ProjectDeadline, QStringLiteral("TICKET_CLOSED"), QStringLiteral("TICKET_DELETED"),
+            QStringLiteral("TICKET_DUEBY"), TServerTimeManager::tzcDoNotConvert);
+    };
+    addTaskFilters(FReloadDBCMT->Filters());
+    addProjectFilters(FReloadDBCMT->Filters());
+    addTaskFilters(FTaskDBCMT->Filters());
+    addProjectFilters(FProjectDBCMT->Filters());
+    FReloadQueryFilters = std::make_unique<TBarMenuFilterManagerDBCMT>(FFactory->ServerTimeManager());
+    FReloadQueryFilters->Add(f_TaskCustomerID, QStringLiteral("CUSTOMER_ID"));
+    FReloadQueryFilters->Add(f_TaskState);
+    FReloadQueryFilters->Add(f_ProjectID, QStringLiteral("TICKET_ID"));
+
+    FTaskDBCMT->Link(FTaskStatusDBCMT.get(), QStringLiteral("TASK_ID"), FPGVCColumnTaskID);
+    FTaskDBCMT->Link(FTaskOwnerDBCMT.get(), QStringLiteral("TASK_OWNER"), FPGVCColumnTaskOwnerID);
+    FTaskDBCMT->Link(FTaskCloserDBCMT.get(), QStringLiteral("TASK_CLOSER"), Column("TASK_CLOSER"));
+    FTaskDBCMT->Link(FTaskCreatorDBCMT.get(), QStringLiteral("TASK_CREATOR"), Column("TASK_CREATOR"));
+    FTaskDBCMT->Link(FTaskManagerDBCMT.get(), QStringLiteral("TASK_MANAGER"), Column("TASK_MANAGER"));
+    FTaskDBCMT->Link(FTaskTemplateDBCMT.get(), QStringLiteral("TASK_TYPE_ID"), FPGVCColumnTaskTemplateID);
+    FTaskDBCMT->Link(FProjectDBCMT.get(), QStringLiteral("TICKET_ID"), Column("TICKET_ID"));
+    FProjectDBCMT->Link(FProjectTemplateDBCMT.get(), QStringLiteral("TICKET_TYPE_ID"), Column("TICKET_TYPE_ID"));
+    FProjectDBCMT->Link(FProjectOwnerDBCMT.get(), QStringLiteral("TICKET_OWNER"), Column("TICKET_OWNER"));
+    FTaskDBCMT->AddDependentSystemColumns();
+
+    FInitialized = true;
+    TDBC_TaskStatusesGuiHelper::AttachFrame(Statuses(), this);
+}
+
+TfraTasks::~TfraTasks()
+{
+    FActionManager.reset();
+    SetInfoPanel(nullptr, QString(), QString());
+    TDBC_TaskStatusesGuiHelper::DetachFrame(Statuses(), this);
+    FTaskStatusDBCMT.reset();
+    FProjectOwnerDBCMT.reset();
+    FProjectTemplateDBCMT.reset();
+    FProjectDBCMT.reset();
+    FTaskTemplateDBCMT.reset();
+    FTaskCloserDBCMT.reset();
+    FTaskOwnerDBCMT.reset();
+    FTaskManagerDBCMT.reset();
+    FTaskCreatorDBCMT.reset();
+    FTaskDBCMT.reset();
+    FReloadDBCMT.reset();
+}
+
+void TfraTasks::CreateActions()
+{
+    namespace V = TGridViewFrameActionViewValidators;
+    FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
+    const auto rowValue = [this](int ARecordIndex, const char *AColumn) { return RowValue(ARecordIndex, AColumn); };
+    const auto id = [this](int ARecordIndex, const char *AColumn) { return RowID(ARecordIndex, AColumn); };
+    const auto permit = [this, id, rowValue](bool AFail) {
+        return [this, id, rowValue, AFail](int ARecordIndex) {
+            const qint32 problems = qint32(id(ARecordIndex, "TaskProblemPendingCount"));
+            const Variant closedValue = rowValue(ARecordIndex, "TASK_COMPLETED");
+            const bool closed = !closedValue.IsNull() && closedValue.ToBool();
+            const qint64 templateID = id(ARecordIndex, "TASK_TYPE_ID");
+            const qint64 owner = id(ARecordIndex, "TASK_OWNER");
+            const qint64 manager = id(ARecordIndex, "TASK_MANAGER");
+            if (AFail)
+                return CanFailTask(problems, closed, templateID, owner, manager)
+                    ? QString()
+                    : CanFailTaskReason(problems, closed, templateID, owner, manager);
+            return CanCompleteTask(problems, closed, templateID, owner, manager)
+                ? QString()
+                : CanCompleteTaskReason(problems, closed, templateID, owner, manager);
+        };
+    };
+    for (const bool fail : {false, true}) {
+        TGridViewFrameActionView &view = TGridViewFrameActionView::Link(
+            FActionManager.get(), fail ? QList<QObject *> {} : QList<QObject *> {FTasksCompleteButton});
+        view.SetActionInfo(fail ? QStringLiteral("fail") : QStringLiteral("complete"),
+            fail ? QStringLiteral("failed") : QStringLiteral("completed"), QStringLiteral("tasks"),
+            QStringLiteral("task"));
+        view.SetActionSmallImageIndex(fail ? 5 : 11).SetActionLargeImageIndex(fail ? 1 : 19);
+        V::InvalidateIfTrue(view, Column("TASK_COMPLETED"), QStringLiteral("completed"));
+        if (fail)
+            V::InvalidateIfZeroID(view, Column("TASK_TYPE_ID"), QStringLiteral("this is not a project workflow task"));
+        V::InvalidateIfNegativeID(view, FPGVCColumnTaskID, QStringLiteral("it is a future or skipped task"));
+        V::InvalidateIfZeroID(view, FPGVCColumnTaskID, QStringLiteral("it is a non-existent task"));
+        V::InvalidateIfNonZeroID(view, Column("TaskProblemPendingCount"), QStringLiteral("it has pending problems"));
+        view.AddOnPermit(permit(fail));
+        view.SetOnBatchConfirm(false);
+        view.SetOnExecute([this, fail](int ARecordIndex, TStdPooledThread *AThread) {
+            return CompleteRow(ARecordIndex, AThread, fail);
+        });
+        (fail ? FTasksFail : FTasksComplete) = &view;
+    }
+}
+
+QString TfraTasks::CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool AFail)
+{
+    if (ARecordIndex < 0)
+        return QStringLiteral("The task is no longer listed.");
+    const qint64 taskID = RowID(ARecordIndex, "TASK_ID");
+    const TWF_WriteFrame frame {
+        FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, AThread, FFactory->GetWorkFlowAtomicMutex()};
+    TDBC_TaskRecord::CompleteTask(FFactory, taskID, AFail ? upmDowngrade : upmUpgrade, QString(), true, true, frame);
+    return QString();
+}
+
+Variant TfraTasks::RowValue(int ARecordIndex, const char *AColumn) const
+{
+    TGridColumn *column = Column(AColumn);
+    return column && ARecordIndex >= 0 ? GetDataController()->GetValue(ARecordIndex, column->ItemIndex) : Variant::Null();
+}
+
+qint64 TfraTasks::RowID(int ARecordIndex, const char *AColumn) const
+{
+    const Variant value = RowValue(ARecordIndex, AColumn);
+    return value.IsNull() ? 0 : value.ToInt64();
+}
+
+TGridColumn *TfraTasks::Column(const char *AName) const
+{
+    return GetColumn(QLatin1String(AName));
+}
+
+TDBC_TaskStatuses &TfraTasks::Statuses() const
+{
+    return *FFactory->GetDBC<TDBC_TaskStatuses>();
+}
+
+void TfraTasks::SetFilterValue_TaskState(
+    TTaskStateFilter AValue, TBarMenuFilterView::TFireChangedEvent AFireChangedEvent, TDateTime ADateLocal)
+{
+    if (!FOwnTaskState)
+        FOwnTaskState = TBarMenuFilterView_TaskState::AddHidden(&FOwnFilters);
+    f_TaskState = FOwnTaskState;
+    f_TaskState->SetFilterValue(AValue, ADateLocal, AFireChangedEvent);
+}
+
+void TfraTasks::SetFilterValue_ProjectID(TBarMenuFilterView::TFireChangedEvent AFireChangedEvent, qint64 AValue)
+{
+    if (!FOwnProjectID)
+        FOwnProjectID = TBarMenuFilterView_ProjectID::AddHidden(&FOwnFilters);
+    f_ProjectID = FOwnProjectID;
+    f_ProjectID->SetFilterValue(AValue, AFireChangedEvent);
+}
+
+qint64 TfraTasks::GetTaskCustomerID() const
+{
+    return f_TaskCustomerID ? f_TaskCustomerID->GetFilterValue() : 0;
+}
+
+qint64 TfraTasks::GetProjectID() const
+{
+    return f_ProjectID ? f_ProjectID->GetFilterValue() : 0;
+}
+
+bool TfraTasks::IsShowClosed() const
+{
+    return FTasksShowClosedButton && FTasksShowClosedButton->Down();
+}
+
+void TfraTasks::SetPopupMenuItemVisibleTasksComplete(TBarItemVisible AValue)
+{
+    FTasksCompleteButton->SetVisible(AValue);
+}
+
+void TfraTasks::SetPopupMenuItemVisibleTasksShowClosed(TBarItemVisible AValue)
+{
+    FTasksShowClosedButton->SetVisible(AValue);
+}
+
+void TfraTasks::ShowClosedToggle()
+{
+    if (!f_TaskState)
+        return;
+    const TTaskStateFilter next = f_TaskState->GetFilterValue() == ttsOpen ? ttsClosed : ttsOpen;
+    f_TaskState->SetFilterValue(next, 0, TBarMenuFilterView::fceNo);
+    FTasksShowClosedButton->SetDown(next == ttsClosed);
+    Reload();
+}
+
+void TfraTasks::CreateInfoPanel(QWidget *AForm, QFrame *AInfoPanelLayoutGroup, const QString &AForEntityName)
+{
+    SetInfoPanel(nullptr, QString(), QString());
+    FOwnInfoPanel = std::make_unique<TInfoPanel>(AForm, AInfoPanelLayoutGroup);
+    SetInfoPanel(FOwnInfoPanel.get(), QStringLiteral("You are viewing all tasks for this ") + AForEntityName,
+        QStringLiteral("{tasks|task|tasks}"));
+}
+
+void TfraTasks::BeginLoadingFrame(bool AIsBatchLoading)
+{
+    if (FLoadingLockCount++ == 0)
+        Statuses().BeginLoadingFromCache();
+    TfraCheckedGridViewFrame::BeginLoadingFrame(AIsBatchLoading);
+}
+
+void TfraTasks::EndLoadingFrame(bool AIsBatchLoading)
+{
+    TfraCheckedGridViewFrame::EndLoadingFrame(AIsBatchLoading);
+    if (--FLoadingLockCount == 0)
+        Statuses().EndLoadingFromCache();
+}
+
+void TfraTasks::LoadTasks()
+{
+    if (!FInitialized)
+        return;
+    TDBC_Tasks *tasks = FFactory->GetDBC<TDBC_Tasks>();
+    TSQL_SelectQueryBuilder builder;
+    std::unique_ptr<TSQL_Record> record = tasks->MergeDatabaseRecords(builder, {FFactory->GetDBC<TDBC_Projects>()});
+    builder.SelectSQL += QStringLiteral(
+        " LEFT JOIN [TT_TICKETS] ON [TT_TICKETS].[TICKET_ID] = [TT_TASKS].[TICKET_ID]");
+    builder.WhereSQL = QStringLiteral("(([TT_TICKETS].[TICKET_DELETED] IS NULL) OR ([TT_TICKETS].[TICKET_DELETED] = 0))");
+    FReloadQueryFilters->AddWhereConditions(builder, QStringLiteral("TT_TASKS"));
+    builder.OrderBySQL = QStringLiteral("[TT_TASKS].[TASK_ID]");
+    tasks->SendToListener(FReloadDBCMT->Listener(), builder, std::move(record), true, {});
+}
+
+} // namespace bcv
