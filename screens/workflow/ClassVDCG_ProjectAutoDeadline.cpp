@@ -134,7 +134,8 @@ TWF_ProjectDeadline TInputControlGroup_ProjectAutoDeadline::GetDeadline()
         if (deadline.ForceDate.UsesDayOfMonth())
             deadline.ForceDate.DayOfMonth = v_cbxForceDateDayOfMonth->GetDay();
     }
-    if (deadline.FDeadlineType == pdtCustomPeriodEnd && IsProjectDeadlineTypeAllowed(pdtCustomPeriodEnd, FRecurrencyType)) {
+    if (deadline.FDeadlineType == pdtCustomPeriodEnd
+        && IsProjectDeadlineTypeAllowed(pdtCustomPeriodEnd, FRecurrencyType)) {
         deadline.CustomDeadlinePeriod.Months = v_CustomPeriodMonthSpinEdit->GetValue();
         deadline.CustomDeadlinePeriod.Weeks = v_CustomPeriodWeekSpinEdit->GetValue();
         deadline.CustomDeadlinePeriod.Days = v_CustomPeriodDaySpinEdit->GetValue();
@@ -273,10 +274,9 @@ QString TInputControlGroup_ProjectAutoDeadline::Validate(
     if (type < 0)
         return typeError(QStringLiteral("Please select period for automatically created deadline."));
     if (!IsProjectDeadlineTypeAllowed(type, recurrency))
-        return typeError(
-            QStringLiteral("Setting automatically created deadline to %1 is not allowed for %2 project. ")
-                .arg(ProjectDeadlineTypeToStr(type, recurrency).toLower(),
-                    TWF_ProjectRecurrencyTypeHelper::AsString(recurrency, true).toLower())
+        return typeError(QStringLiteral("Setting automatically created deadline to %1 is not allowed for %2 project. ")
+                             .arg(ProjectDeadlineTypeToStr(type, recurrency).toLower(),
+                                 TWF_ProjectRecurrencyTypeHelper::AsString(recurrency, true).toLower())
             + QStringLiteral("Please select another schedule for project creation, ")
             + QStringLiteral("or select another period for automatic deadline."));
     if (IsCustomProjectDeadlineTypeAllowed(type, recurrency)) {
@@ -323,10 +323,10 @@ void TInputControlGroup_ProjectAutoDeadline::FitControls()
 
 void TInputControlGroup_ProjectAutoDeadline::SetEnabled(bool AEnabled)
 {
-    for (TInputControlView *view : std::initializer_list<TInputControlView *> {v_DeadlineCheckBox, v_cbxDeadlineType,
-             v_TransferDateCheckBox, v_cbxTransferDate, v_CustomPeriodMonthSpinEdit, v_CustomPeriodWeekSpinEdit,
-             v_CustomPeriodDaySpinEdit, v_cbxForceDateMonthOfYear, v_cbxForceDateMonthOfQuarter,
-             v_cbxForceDateDayOfMonth})
+    for (TInputControlView *view :
+        std::initializer_list<TInputControlView *> {v_DeadlineCheckBox, v_cbxDeadlineType, v_TransferDateCheckBox,
+            v_cbxTransferDate, v_CustomPeriodMonthSpinEdit, v_CustomPeriodWeekSpinEdit, v_CustomPeriodDaySpinEdit,
+            v_cbxForceDateMonthOfYear, v_cbxForceDateMonthOfQuarter, v_cbxForceDateDayOfMonth})
         view->SetEnabled(AEnabled);
 }
 

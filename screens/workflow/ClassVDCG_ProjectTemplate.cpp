@@ -41,8 +41,10 @@ private:
 
 TInputControlGroup_ProjectTemplates::TInputControlGroup_ProjectTemplates(TDBC_Factory *AFactory, QWidget *AForm,
     TInputControlManager *AInputControlManager, QWidget *AParentLayoutControl, int ARadioButtonGroupIndex)
-    : TInputControlGroup_RadioButtons(AForm, AInputControlManager, AParentLayoutControl), FFactory(AFactory),
-      FParentLayoutControl(AParentLayoutControl), FRadioButtonGroupIndex(ARadioButtonGroupIndex)
+    : TInputControlGroup_RadioButtons(AForm, AInputControlManager, AParentLayoutControl),
+      FFactory(AFactory),
+      FParentLayoutControl(AParentLayoutControl),
+      FRadioButtonGroupIndex(ARadioButtonGroupIndex)
 {
     FParentLayout = new QHBoxLayout(AParentLayoutControl);
     FParentLayout->setContentsMargins(0, 0, 0, 0);
@@ -96,9 +98,8 @@ void TInputControlGroup_ProjectTemplates::Build()
             if (!ARecord->GetDeletedValue() && !ARecord->GetIsDisabled())
                 templates.push_back({ARecord->GetProjectTemplateName(), ARecord->GetProjectTemplateID()});
         });
-    std::stable_sort(templates.begin(), templates.end(), [](const TEntry &A, const TEntry &B) {
-        return QString::compare(A.Name, B.Name, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(templates.begin(), templates.end(),
+        [](const TEntry &A, const TEntry &B) { return QString::compare(A.Name, B.Name, Qt::CaseInsensitive) < 0; });
     bool checked = false;
     for (const TEntry &entry : templates) {
         QString caption = entry.Name;

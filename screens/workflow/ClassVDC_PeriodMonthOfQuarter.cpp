@@ -20,11 +20,13 @@ void TComboBoxView_PeriodMonthOfQuarter::SetMonth(TPeriodMonthOfQuarter AMonth, 
 TComboBoxView_PeriodMonthOfQuarter *TInputControlData_PeriodMonthOfQuarter::Link(
     QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox)
 {
-    return AInputControlManager->Add(std::make_unique<TComboBoxView_PeriodMonthOfQuarter>(AForm, AInputControlManager,
-        AComboBox,
-        std::make_unique<TInputControlData_Period>(
-            [](TStringObjectList &AStrings, bool, const QString &) { TPeriodMonthOfQuarterHelper::FillStrings(AStrings); },
-            false)));
+    return AInputControlManager->Add(
+        std::make_unique<TComboBoxView_PeriodMonthOfQuarter>(AForm, AInputControlManager, AComboBox,
+            std::make_unique<TInputControlData_Period>(
+                [](TStringObjectList &AStrings, bool, const QString &) {
+                    TPeriodMonthOfQuarterHelper::FillStrings(AStrings);
+                },
+                false)));
 }
 
 } // namespace bcv

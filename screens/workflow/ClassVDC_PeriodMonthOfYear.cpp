@@ -20,13 +20,13 @@ void TComboBoxView_PeriodMonthOfYear::SetMonth(TPeriodMonth AMonth, bool ATrigge
 TComboBoxView_PeriodMonthOfYear *TInputControlData_PeriodMonthOfYear::Link(
     QWidget *AForm, TInputControlManager *AInputControlManager, TComboBoxEdit *AComboBox)
 {
-    return AInputControlManager->Add(std::make_unique<TComboBoxView_PeriodMonthOfYear>(AForm, AInputControlManager,
-        AComboBox,
-        std::make_unique<TInputControlData_Period>(
-            [](TStringObjectList &AStrings, bool, const QString &) {
-                TPeriodMonthHelper::FillStrings(AStrings, false, pmNone, false);
-            },
-            false)));
+    return AInputControlManager->Add(
+        std::make_unique<TComboBoxView_PeriodMonthOfYear>(AForm, AInputControlManager, AComboBox,
+            std::make_unique<TInputControlData_Period>(
+                [](TStringObjectList &AStrings, bool, const QString &) {
+                    TPeriodMonthHelper::FillStrings(AStrings, false, pmNone, false);
+                },
+                false)));
 }
 
 } // namespace bcv

@@ -70,11 +70,10 @@ void TInputControlData_ProjectOwner::AddListItems()
     // Names are read outside the iteration, which holds the cache.
     for (TEntry &entry : entries)
         entry.Text = users->GetProjectOwnerName(entry.Owner).trimmed();
-    std::stable_sort(entries.begin(), entries.end(), [](const TEntry &A, const TEntry &B) {
-        return QString::compare(A.Text, B.Text, Qt::CaseInsensitive) < 0;
-    });
-    entries.push_back({QStringLiteral("Client representative or current user if not available"),
-        {potClientRepresentative, 0}});
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const TEntry &A, const TEntry &B) { return QString::compare(A.Text, B.Text, Qt::CaseInsensitive) < 0; });
+    entries.push_back(
+        {QStringLiteral("Client representative or current user if not available"), {potClientRepresentative, 0}});
     for (const TEntry &entry : entries)
         FItemList.Add(entry.Text.isEmpty() ? QStringLiteral("(unnamed)") : entry.Text, AppendOwner(entry.Owner));
 }

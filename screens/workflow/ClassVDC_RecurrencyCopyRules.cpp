@@ -22,10 +22,10 @@ TInputControlGroup_RecurrencyCopyRules::TInputControlGroup_RecurrencyCopyRules(Q
     TInputControlManager *AInputControlManager, QWidget *AParentLayoutControl, QVBoxLayout *AParentLayout,
     int ARadioButtonGroupIndex)
     : TInputControlGroup_RadioButtons(AForm, AInputControlManager, AParentLayoutControl),
-      FRadioButtonGroupIndex(ARadioButtonGroupIndex), FParentLayoutControl(AParentLayoutControl),
+      FRadioButtonGroupIndex(ARadioButtonGroupIndex),
+      FParentLayoutControl(AParentLayoutControl),
       FParentLayout(AParentLayout)
-{
-}
+{ }
 
 TInputControlGroup_RecurrencyCopyRules *TInputControlGroup_RecurrencyCopyRules::Create(QWidget *AForm,
     TInputControlManager *AInputControlManager, QWidget *AParentLayoutControl, QVBoxLayout *AParentLayout,
@@ -38,8 +38,8 @@ TInputControlGroup_RecurrencyCopyRules *TInputControlGroup_RecurrencyCopyRules::
 void TInputControlGroup_RecurrencyCopyRules::Build()
 {
     ForEachRecurrencyCopyRules([this](TWF_RecurrencyCopyRules ARules) {
-        auto *button = new TRadioButton(
-            QStringLiteral("The ") + RecurrencyCopyRulesToStr(ARules), FParentLayoutControl);
+        auto *button
+            = new TRadioButton(QStringLiteral("The ") + RecurrencyCopyRulesToStr(ARules), FParentLayoutControl);
         button->setObjectName(QStringLiteral("rbRecurrencyCopyRules%1").arg(int(ARules)));
         button->setProperty(kRulesProperty, int(ARules));
         button->setProperty("radioGroupIndex", FRadioButtonGroupIndex);

@@ -55,8 +55,8 @@ constexpr int kProjectWeekVersion = 85;
 constexpr int kAutoDeadlineVersion = 147;
 constexpr int kCopyRulesVersion = 150;
 
-const QStringList kTaskColumns {QStringLiteral("Order"), QStringLiteral("Owner"), QStringLiteral("Task Name"),
-    QStringLiteral("Task Instructions")};
+const QStringList kTaskColumns {
+    QStringLiteral("Order"), QStringLiteral("Owner"), QStringLiteral("Task Name"), QStringLiteral("Task Instructions")};
 
 TDateTime Today()
 {
@@ -118,7 +118,8 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
         ControlBar()->ItemLinks().Add(button);
         return action;
     };
-    FSetAutoDeadlineAction = command(QStringLiteral("Set Automatic Deadline"), QStringLiteral("actProjectsSetAutoDeadline"));
+    FSetAutoDeadlineAction
+        = command(QStringLiteral("Set Automatic Deadline"), QStringLiteral("actProjectsSetAutoDeadline"));
     FSetCopyRulesAction = command(QStringLiteral("Set Owners And Instructions Copy Rules"),
         QStringLiteral("actProjectsSetRecurrencyInstructionsRules"));
     FSetAutoDeadlineAction->SetOnExecute([this] { actProjectsSetAutoDeadlineExecute(); });
@@ -182,7 +183,8 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     recurrencyLayout->addWidget(FStartDateGroup);
     FDeadlineDescriptionLabel = new QLabel(recurrency);
     FDeadlineDescriptionLabel->setObjectName(QStringLiteral("lblDeadlineDescription"));
-    recurrencyLayout->addWidget(Row(recurrency, {new QLabel(QStringLiteral("Deadline:"), recurrency), FDeadlineDescriptionLabel}));
+    recurrencyLayout->addWidget(
+        Row(recurrency, {new QLabel(QStringLiteral("Deadline:"), recurrency), FDeadlineDescriptionLabel}));
     FFutureScheduleLabel = new QLabel(recurrency);
     FFutureScheduleLabel->setObjectName(QStringLiteral("lblFutureSchedule"));
     FFutureScheduleLabel->setWordWrap(true);
@@ -206,8 +208,9 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     FYearEdit->setSpecialValueText(QStringLiteral(" "));
     FYearGroup = Row(FBody, {new QLabel(QStringLiteral("Year:"), FBody), FYearEdit});
     form->addRow(QStringLiteral("Project period:"),
-        Row(FBody, {new QLabel(QStringLiteral("Month:"), FBody), FMonthCombo, new QLabel(QStringLiteral("Quarter:"), FBody),
-                       FQuarterCombo, FYearGroup, new QLabel(QStringLiteral("Week:"), FBody), FWeekCombo}));
+        Row(FBody,
+            {new QLabel(QStringLiteral("Month:"), FBody), FMonthCombo, new QLabel(QStringLiteral("Quarter:"), FBody),
+                FQuarterCombo, FYearGroup, new QLabel(QStringLiteral("Week:"), FBody), FWeekCombo}));
     bodyLayout->addLayout(form);
 
     FPages = new QTabWidget(FBody);
@@ -246,9 +249,10 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     v_cbxProjectMonth = TInputControlData_PeriodMonth::Link(this, manager, FMonthCombo, true);
     v_cbxProjectQuarter = TInputControlData_PeriodQuarter::Link(this, manager, FQuarterCombo, true);
     v_Instructions = TRichViewFrameView::Link(
-        this, manager, FInstructions->Editor(), [] { return TExtRichText(); }, [](const TExtRichText &) { });
+        this, manager, FInstructions->Editor(), [] { return TExtRichText(); }, [](const TExtRichText &) {});
     v_Instructions->SetContentName(QStringLiteral("Project instructions"));
-    vg_ProjectTemplates = TInputControlGroup_ProjectTemplates::Create(FContext.Factory, this, manager, FTemplatesPanel, 10);
+    vg_ProjectTemplates
+        = TInputControlGroup_ProjectTemplates::Create(FContext.Factory, this, manager, FTemplatesPanel, 10);
     vg_ProjectTemplates->SetOnChange([this](qint64 AID) { TemplateChanged(AID); });
 
     FBody->hide();
@@ -263,7 +267,8 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     FSetAutoDeadlineAction->setEnabled(false);
     FSetCopyRulesAction->setEnabled(false);
 
-    FSelectDeadlineButton->SetOnClick(TNotifyEventHandler::Create(this, [this](QObject *) { btnSelectDeadlineClick(); }));
+    FSelectDeadlineButton->SetOnClick(
+        TNotifyEventHandler::Create(this, [this](QObject *) { btnSelectDeadlineClick(); }));
     FSelectUserButton->SetOnClick(TNotifyEventHandler::Create(this, [this](QObject *) { btnSelectUserClick(); }));
     FPrevDateButton->SetOnClick(TNotifyEventHandler::Create(this, [this](QObject *) { btnSetPrevInitialDateClick(); }));
     FNextDateButton->SetOnClick(TNotifyEventHandler::Create(this, [this](QObject *) { btnSetNextInitialDateClick(); }));
@@ -368,7 +373,8 @@ void TfrmCreateProject::TemplateChanged(qint64 AProjectTemplateID)
         // Overrides belong to the steps of the template they were made for.
         FSavedInstructions = TWF_TaskOwnerAndInstructionsList();
         PopulateDefaultTaskInstructions();
-        FInitialDate = FRecurrency.IsRecurrent() ? FRecurrency.GetNearbyStartDate(kSearchBackward, true, Today()) : Today();
+        FInitialDate
+            = FRecurrency.IsRecurrent() ? FRecurrency.GetNearbyStartDate(kSearchBackward, true, Today()) : Today();
         ShowInitialDate();
         UpdatePeriodControls();
         UpdateScheduleControls();
@@ -398,14 +404,14 @@ void TfrmCreateProject::PopulateDefaultTaskInstructions()
     FContext.Factory->GetDBC<TDBC_TaskTemplates>()->Iterate(true, [&](TDBC_TaskTemplateRecord *ARecord, bool &) {
         if (ARecord->GetProjectTemplateID() == FProjectTemplateID && !ARecord->GetDeletedValue()
             && !ARecord->GetIsDisabled())
-            rows.push_back({ARecord->GetTaskTemplateOrder(), ARecord->GetDefaultTaskOwner(),
-                ARecord->GetTaskTemplateName(), Collapsed(ARecord->GetDefaultTaskInstructions()),
-                ARecord->GetTaskTemplateID()});
+            rows.push_back(
+                {ARecord->GetTaskTemplateOrder(), ARecord->GetDefaultTaskOwner(), ARecord->GetTaskTemplateName(),
+                    Collapsed(ARecord->GetDefaultTaskInstructions()), ARecord->GetTaskTemplateID()});
     });
     // Owner names are read outside the iteration, which holds the task templates cache.
     for (const TRow &row : rows) {
-        auto *item = new QTreeWidgetItem(FTaskList,
-            {QString::number(row.Order), users->GetTaskOwnerName(row.Owner), row.Name, row.Instructions});
+        auto *item = new QTreeWidgetItem(
+            FTaskList, {QString::number(row.Order), users->GetTaskOwnerName(row.Owner), row.Name, row.Instructions});
         item->setData(0, Qt::UserRole, row.ID);
     }
     SortTaskInstructions(QStringLiteral("Order"));
@@ -520,8 +526,8 @@ void TfrmCreateProject::SetScheduleText(const QString &AText, bool AValid)
 {
     FScheduleText = AText;
     FCreationScheduleIsValid = AValid;
-    FDeadlineDescriptionLabel->setText(AValid ? QStringLiteral("[") + DeadlineToString(FDueBy) + QStringLiteral("]")
-                                              : QString());
+    FDeadlineDescriptionLabel->setText(
+        AValid ? QStringLiteral("[") + DeadlineToString(FDueBy) + QStringLiteral("]") : QString());
     FFutureScheduleLabel->setText(QStringLiteral("Creation schedule: ") + AText);
 }
 
@@ -576,9 +582,9 @@ void TfrmCreateProject::UpdateScheduleControls()
     FSetAutoDeadlineAction->setEnabled(version >= kAutoDeadlineVersion);
     FSetCopyRulesAction->setEnabled(version >= kCopyRulesVersion && recurrent);
     FRecurrencyRulesLabel->setVisible(recurrent);
-    FRecurrencyRulesLabel->setText(recurrent ? GetProjectScheduleDescription(
-                                                   TWF_RecurrencyCopyRules(FRecurrencyCopyRules), FAutoDeadline, type, true)
-                                             : QString());
+    FRecurrencyRulesLabel->setText(recurrent
+            ? GetProjectScheduleDescription(TWF_RecurrencyCopyRules(FRecurrencyCopyRules), FAutoDeadline, type, true)
+            : QString());
     if (!error.isEmpty() || !recurrent)
         SetScheduleText(QStringLiteral("N/A"), false);
     else
@@ -599,7 +605,8 @@ void TfrmCreateProject::SetInitialDate(TDateTime ADate)
     ShowInitialDate();
     const QString error = CheckInitialDate(FRecurrency, FInitialDate);
     if (!error.isEmpty()) {
-        ShowErrorMessage(QStringLiteral("There is a problem with the project start date:\n") + EnsureSentenceEnd(error));
+        ShowErrorMessage(
+            QStringLiteral("There is a problem with the project start date:\n") + EnsureSentenceEnd(error));
         FInitialDateEdit->setFocus();
     }
     UpdatePeriodControls();
@@ -747,8 +754,10 @@ bool TfrmCreateProject::Save()
     }
     FSafeProjectOwner = v_cbxOwner->GetProjectOwner();
     FSafeProjectYear = FYearEdit->value();
-    FSafeProjectQuarter = qint32(v_cbxProjectQuarter->HasID() ? v_cbxProjectQuarter->GetID() : v_cbxProjectQuarter->UnselectedID());
-    FSafeProjectMonth = qint32(v_cbxProjectMonth->HasID() ? v_cbxProjectMonth->GetID() : v_cbxProjectMonth->UnselectedID());
+    FSafeProjectQuarter
+        = qint32(v_cbxProjectQuarter->HasID() ? v_cbxProjectQuarter->GetID() : v_cbxProjectQuarter->UnselectedID());
+    FSafeProjectMonth
+        = qint32(v_cbxProjectMonth->HasID() ? v_cbxProjectMonth->GetID() : v_cbxProjectMonth->UnselectedID());
     FSafeProjectWeek = qint32(v_cbxProjectWeek->HasID() ? v_cbxProjectWeek->GetID() : v_cbxProjectWeek->UnselectedID());
     FSafeCreationDate = FRecurrency.IsRecurrent() ? FInitialDate : 0;
     FSafeOfficeID = v_cbxOffice->HasID() ? v_cbxOffice->GetID() : v_cbxOffice->UnselectedID();
@@ -767,8 +776,8 @@ bool TfrmCreateProject::Save()
             const QList<qint64> clients = FSafeCustomerIDs;
             ExecuteLongOperation(
                 words, count,
-                [this](TStdPooledThread *AThread, int AIndex, QString &) { CreateForCustomer(AIndex, AThread); }, {}, {},
-                {},
+                [this](TStdPooledThread *AThread, int AIndex, QString &) { CreateForCustomer(AIndex, AThread); }, {},
+                {}, {},
                 [factory, clients](int AIndex) {
                     return TDBC_Customers::GetCustomerDescription(factory, clients.value(AIndex), false, false);
                 });
@@ -807,8 +816,8 @@ void TfrmCreateProject::CreateForCustomer(int AIndex, TStdPooledThread *AThread)
     values.ProjectAutoDeadline = FAutoDeadline;
     values.RecurrencyCopyRules = TWF_RecurrencyCopyRules(FRecurrencyCopyRules);
     values.ProjectPeriod = FProjectPeriod;
-    const TWF_WriteFrame frame {FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, AThread,
-        factory->GetWorkFlowAtomicMutex()};
+    const TWF_WriteFrame frame {
+        FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, AThread, factory->GetWorkFlowAtomicMutex()};
     TDBC_ProjectRecord::CreateCustomProject(factory, values, mode, std::move(saved), nullptr, FEmailID, frame);
 }
 

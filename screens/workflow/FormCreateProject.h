@@ -5,13 +5,13 @@
 // pool and reaches the grids through the change log.
 #pragma once
 
+#include "datacache/ClassWF_ProjectOwner.h"
 #include "foundation/core/DateTime.h"
 #include "gui/grids/FormBarManagerInputBase.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
 #include "screens/workflow/WorkflowScreensContext.h"
-#include "datacache/ClassWF_ProjectOwner.h"
 
 #include <QList>
 

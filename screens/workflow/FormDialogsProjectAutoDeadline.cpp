@@ -28,8 +28,8 @@ TfrmDialogProjectAutoDeadline::TfrmDialogProjectAutoDeadline(QWidget *AParent)
     layout->addWidget(controls);
     layout->addStretch(1);
 
-    ActionDescription().Init(QStringLiteral("update"), QStringLiteral("updated"),
-        QStringLiteral("automatic deadline"), QStringLiteral("automatic deadlines"));
+    ActionDescription().Init(QStringLiteral("update"), QStringLiteral("updated"), QStringLiteral("automatic deadline"),
+        QStringLiteral("automatic deadlines"));
     CreateInfoPanel(FInfoFrame);
     vg_AutoDeadline
         = TInputControlGroup_ProjectAutoDeadline::Create(this, &InputControlManager(), controls, controlsLayout);

@@ -3,6 +3,8 @@
 // task override as the workflow records store it, the input errors, several clients, and another
 // workstation hearing of the new project.
 #include "foundation/core/DateTime.h"
+#include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/FrameRichTextEditor.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/frmLongOperation.h"
 #include "gui/inputs/ClassVDC_Customer.h"
@@ -15,25 +17,23 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
+#include "screens/workflow/ClassVDCG_ProjectAutoDeadline.h"
 #include "screens/workflow/ClassVDCG_ProjectTemplate.h"
+#include "screens/workflow/ClassVDC_ProjectDeadlineType.h"
 #include "screens/workflow/ClassVDC_ProjectOwner.h"
 #include "screens/workflow/ClassVDC_TaskOwner.h"
 #include "screens/workflow/FormCreateProject.h"
 #include "screens/workflow/FormDialogsProjectAutoDeadline.h"
 #include "screens/workflow/FormEditFutureTaskProperties.h"
-#include "screens/workflow/ClassVDCG_ProjectAutoDeadline.h"
-#include "screens/workflow/ClassVDC_ProjectDeadlineType.h"
-#include "gui/FrameRichTextEditor.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/tests/UserActionTestSupport.h"
-#include "foundation/threads/tests/ThreadTestSupport.h"
 #include "testsupport/PrintQt.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -65,10 +65,10 @@ QStringList Rows(const QTreeWidget &AList)
 }
 
 /// The inputs fixture (users 1 Ann, 2 Zed, 3 Hal hidden, 4 bob; client 5 Smith) with the workflow
-/// records, client 6 Jones, office 1 "North", a session of user 1 (Ann) and the project templates: 1 "Monthly review" (monthly, due at the period's
-/// end, a client required, owner Zed, steps 7 Collect, 4 Prepare, 9 Nine, 10 Ten and the disabled 11),
-/// 2 "Tax & books" (once, no steps), 3 "Semi" (on the 15th and the last day), 4 "Old" (disabled) and
-/// 5 "Gone" (deleted).
+/// records, client 6 Jones, office 1 "North", a session of user 1 (Ann) and the project templates: 1 "Monthly review"
+/// (monthly, due at the period's end, a client required, owner Zed, steps 7 Collect, 4 Prepare, 9 Nine, 10 Ten and the
+/// disabled 11), 2 "Tax & books" (once, no steps), 3 "Semi" (on the 15th and the last day), 4 "Old" (disabled) and 5
+/// "Gone" (deleted).
 class CreateProjectDatabase : public WorkflowInputsDatabase
 {
 protected:
@@ -101,11 +101,12 @@ protected:
             "(1, 'Monthly review', 0, 0, 4, 1, 1, 0, 2, 1, 'Review the books'), "
             "(2, 'Tax & books', 0, 0, 0, 0, 0, 1, NULL, 1, NULL), (3, 'Semi', 0, 0, 3, 0, 0, 0, 1, 1, NULL), "
             "(4, 'Old', 1, 0, 0, 0, 0, 0, 1, 1, NULL), (5, 'Gone', 0, 1, 0, 0, 0, 0, 1, 1, NULL)"));
-        Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
-                            "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE, TASK_TYPE_DEFAULT_MANAGER, "
-                            "TASK_TYPE_INSTRUCTIONS) VALUES (7, 1, 'Collect', 1, 0, 0, 0, 1, '  Get the\n statements '), "
-                            "(4, 1, 'Prepare', 2, 0, 0, 1, NULL, NULL), (10, 1, 'Ten', 10, 0, 0, 0, 4, NULL), "
-                            "(9, 1, 'Nine', 9, 0, 0, 0, 1, NULL), (11, 1, 'Off', 3, 1, 0, 0, 1, NULL)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
+            "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE, TASK_TYPE_DEFAULT_MANAGER, "
+            "TASK_TYPE_INSTRUCTIONS) VALUES (7, 1, 'Collect', 1, 0, 0, 0, 1, '  Get the\n statements '), "
+            "(4, 1, 'Prepare', 2, 0, 0, 1, NULL, NULL), (10, 1, 'Ten', 10, 0, 0, 0, 4, NULL), "
+            "(9, 1, 'Nine', 9, 0, 0, 0, 1, NULL), (11, 1, 'Off', 3, 1, 0, 0, 1, NULL)"));
     }
     void SetUp() override
     {
@@ -281,7 +282,8 @@ TEST_F(CreateProject, ARecurrentProjectWithAnAutomaticDeadlineAndATaskOverrideIs
     form->SetInitialDate(start);
     const TWF_ProjectRecurrency monthly = form->Recurrency();
     EXPECT_EQ(form->DueBy(), monthly.CalcDeadlineDate(form->AutoDeadline(), start));
-    EXPECT_EQ(form->ScheduleText(), monthly.GetUpcomingDatesText(form->AutoDeadline(), Variant::FromDateTime(start), 5));
+    EXPECT_EQ(
+        form->ScheduleText(), monthly.GetUpcomingDatesText(form->AutoDeadline(), Variant::FromDateTime(start), 5));
     EXPECT_TRUE(form->CreationScheduleIsValid());
 
     {
@@ -312,10 +314,11 @@ TEST_F(CreateProject, ARecurrentProjectWithAnAutomaticDeadlineAndATaskOverrideIs
     WaitForWrites();
 
     const qint64 project = Value(QStringLiteral("SELECT MAX(TICKET_ID) FROM TT_TICKETS"));
-    EXPECT_EQ(QueryColumn(QStringLiteral(
-                  "SELECT CONCAT_WS('|', TICKET_TYPE_ID, CUSTOMER_ID, TICKET_OWNER, TICKET_CREATOR, "
-                  "DATE_FORMAT(TICKET_DUEBY, '%Y-%m-%d'), TICKET_RECURRENCY_TYPE, TICKET_AUTODEADLINE_TYPE, "
-                  "TICKET_RECURRENCY_INSTRUCTIONS_RULES, TICKET_RECURRENT_BASE = TICKET_ID, TICKET_INFO) FROM TT_TICKETS")),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral(
+            "SELECT CONCAT_WS('|', TICKET_TYPE_ID, CUSTOMER_ID, TICKET_OWNER, TICKET_CREATOR, "
+            "DATE_FORMAT(TICKET_DUEBY, '%Y-%m-%d'), TICKET_RECURRENCY_TYPE, TICKET_AUTODEADLINE_TYPE, "
+            "TICKET_RECURRENCY_INSTRUCTIONS_RULES, TICKET_RECURRENT_BASE = TICKET_ID, TICKET_INFO) FROM TT_TICKETS")),
         QStringList({"1|5|2|1|2024-02-01|4|17|1|1|Review the books"}));
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TT_TASK_TYPE_ID, TT_TASK_OWNER, TT_TASK_INSTRUCTIONS) "
                                          "FROM TT_TICKET_INSTRUCTIONS")),
@@ -338,7 +341,8 @@ TEST_F(CreateProject, ARecurrentProjectWithAnAutomaticDeadlineAndATaskOverrideIs
     other.Subscribe(heard.Listener(), Mask({etProject}));
     Exec(QStringLiteral("UPDATE TT_TICKETS SET TICKET_INFO='Review the books' WHERE TICKET_ID=%1").arg(project));
     const QString expected = QStringLiteral("update %1 %2").arg(DbcEntityTypeToText(etProject)).arg(project);
-    EXPECT_TRUE(PollUntil(other, [&] { return heard.Lines().contains(expected); })) << heard.Lines().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(PollUntil(other, [&] { return heard.Lines().contains(expected); }))
+        << heard.Lines().join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(CreateProject, CreateRefusesWhatTheWindowCannotCreate)
@@ -407,7 +411,8 @@ TEST_F(CreateProject, ACancelledOverrideIsDroppedAndSeveralClientsGetAProjectEac
     }
     EXPECT_EQ(form->SavedInstructions().Count(), 1);
     {
-        HookGuard<TfrmEditFutureTaskProperties> hook([](TfrmEditFutureTaskProperties &D) { D.SetModalResult(mrCancel); });
+        HookGuard<TfrmEditFutureTaskProperties> hook(
+            [](TfrmEditFutureTaskProperties &D) { D.SetModalResult(mrCancel); });
         form->EditTaskInstructions(collect);
     }
     EXPECT_EQ(form->SavedInstructions().Count(), 0) << "cancelling drops the earlier override too";

@@ -178,24 +178,32 @@ TEST(ProjectAutoDeadlineDialog, HandsTheValueBackOnlyWhenAChangeWasAccepted)
         qint64 Type;
     };
     const Case cases[] = {
-        {"unchanged: Accept is disabled", [](auto &D) {
-             EXPECT_FALSE(D.AcceptAction()->isEnabled());
-             D.SaveAndClose();
-         }, false, pdtPeriodEnd},
-        {"a new type accepted", [](auto &D) {
-             D.DeadlineGroup()->DeadlineTypeView()->SetProjectDeadlineType(pdtPeriodStart, true);
-             EXPECT_TRUE(D.AcceptAction()->isEnabled());
-             D.SaveAndClose();
-         }, true, pdtPeriodStart},
-        {"no deadline accepted", [](auto &D) {
-             D.DeadlineGroup()->DeadlineCheckBox()->click();
-             EXPECT_TRUE(D.InfoText().endsWith(QStringLiteral(" The project will have no automatic deadline.")));
-             D.SaveAndClose();
-         }, true, pdtNoDeadline},
-        {"a change cancelled", [](auto &D) {
-             D.DeadlineGroup()->DeadlineCheckBox()->click();
-             D.SetModalResult(mrCancel);
-         }, false, pdtPeriodEnd},
+        {"unchanged: Accept is disabled",
+            [](auto &D) {
+                EXPECT_FALSE(D.AcceptAction()->isEnabled());
+                D.SaveAndClose();
+            },
+            false, pdtPeriodEnd},
+        {"a new type accepted",
+            [](auto &D) {
+                D.DeadlineGroup()->DeadlineTypeView()->SetProjectDeadlineType(pdtPeriodStart, true);
+                EXPECT_TRUE(D.AcceptAction()->isEnabled());
+                D.SaveAndClose();
+            },
+            true, pdtPeriodStart},
+        {"no deadline accepted",
+            [](auto &D) {
+                D.DeadlineGroup()->DeadlineCheckBox()->click();
+                EXPECT_TRUE(D.InfoText().endsWith(QStringLiteral(" The project will have no automatic deadline.")));
+                D.SaveAndClose();
+            },
+            true, pdtNoDeadline},
+        {"a change cancelled",
+            [](auto &D) {
+                D.DeadlineGroup()->DeadlineCheckBox()->click();
+                D.SetModalResult(mrCancel);
+            },
+            false, pdtPeriodEnd},
     };
     HookGuard<TdlgMessageBox> discard([](TdlgMessageBox &ABox) { ABox.PressButton(2); });
     for (const Case &c : cases) {
@@ -221,20 +229,26 @@ TEST(ProjectRecurrencyCopyRulesDialog, ShowsTheRuleAndHandsBackAnAcceptedChange)
         quint8 Rules;
     };
     const Case cases[] = {
-        {"unchanged", [](auto &D) {
-             EXPECT_FALSE(D.AcceptAction()->isEnabled());
-             D.SetModalResult(mrCancel);
-         }, false, 1},
-        {"the previous project chosen", [](auto &D) {
-             D.RulesGroup()->Button(0)->click();
-             EXPECT_TRUE(D.AcceptAction()->isEnabled());
-             EXPECT_EQ(D.RulesGroup()->GetRecurrencyCopyRules(), 0);
-             D.SaveAndClose();
-         }, true, 0},
-        {"a choice cancelled", [](auto &D) {
-             D.RulesGroup()->Button(0)->click();
-             D.SetModalResult(mrCancel);
-         }, false, 1},
+        {"unchanged",
+            [](auto &D) {
+                EXPECT_FALSE(D.AcceptAction()->isEnabled());
+                D.SetModalResult(mrCancel);
+            },
+            false, 1},
+        {"the previous project chosen",
+            [](auto &D) {
+                D.RulesGroup()->Button(0)->click();
+                EXPECT_TRUE(D.AcceptAction()->isEnabled());
+                EXPECT_EQ(D.RulesGroup()->GetRecurrencyCopyRules(), 0);
+                D.SaveAndClose();
+            },
+            true, 0},
+        {"a choice cancelled",
+            [](auto &D) {
+                D.RulesGroup()->Button(0)->click();
+                D.SetModalResult(mrCancel);
+            },
+            false, 1},
     };
     HookGuard<TdlgMessageBox> discard([](TdlgMessageBox &ABox) { ABox.PressButton(2); });
     for (const Case &c : cases) {
@@ -251,7 +265,8 @@ TEST(ProjectRecurrencyCopyRulesDialog, ShowsTheRuleAndHandsBackAnAcceptedChange)
         EXPECT_EQ(EditProjectRecurrencyCopyRules(QStringLiteral("the new project"), rules), c.Result);
         EXPECT_EQ(rules, c.Rules);
         EXPECT_TRUE(templateChecked);
-        EXPECT_EQ(description, QStringLiteral("You are editing owners and instructions copy rules for the new project"));
+        EXPECT_EQ(
+            description, QStringLiteral("You are editing owners and instructions copy rules for the new project"));
     }
 
     // A group without a checked button reports none.
