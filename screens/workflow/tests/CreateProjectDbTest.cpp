@@ -25,6 +25,7 @@
 #include "screens/workflow/FormCreateProject.h"
 #include "screens/workflow/FormDialogsProjectAutoDeadline.h"
 #include "screens/workflow/FormEditFutureTaskProperties.h"
+#include "screens/workflow/tests/DialogHookGuard.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/tests/UserActionTestSupport.h"
@@ -42,12 +43,6 @@ using namespace bcv;
 using namespace bcv::test;
 
 namespace {
-
-template<class TForm> struct HookGuard {
-    explicit HookGuard(typename TForm::THook AHook) : Previous(TForm::SetHook(std::move(AHook))) { }
-    ~HookGuard() { TForm::SetHook(std::move(Previous)); }
-    typename TForm::THook Previous;
-};
 
 TDateTime Day(int AYear, int AMonth, int ADay)
 {
@@ -221,7 +216,7 @@ TEST_F(CreateProject, TemplateButtonsOfferLiveTemplatesByNameAndKeepTheCheckedOn
     EXPECT_EQ(group->Button(2)->text(), QStringLiteral("Tax && books")) << "the ampersand shows as such";
     EXPECT_EQ(group->Button(4), nullptr) << "disabled";
     EXPECT_EQ(group->Button(5), nullptr) << "deleted";
-    EXPECT_EQ(group->ColumnSizes().size() >= 1, true);
+    EXPECT_FALSE(group->ColumnSizes().isEmpty());
 
     group->SetProjectTemplateID(3, true);
     group->Build();
@@ -252,7 +247,7 @@ TEST_F(CreateProject, TemplateButtonsFillColumnsFromTheLeft)
     QWidget panel(&form);
     auto *group = TInputControlGroup_ProjectTemplates::Create(FA, &form, FManager.get(), &panel, 10);
     group->Build();
-    ASSERT_EQ(group->ColumnSizes().size() == 0 ? 0 : 10, 10);
+    ASSERT_NE(group->Button(26), nullptr) << "the templates added before the connection";
     // Room for three columns of the widest button.
     form.resize(group->DeltaWidth() + 3 * (group->MaxButtonWidth() + 5) + 2, 400);
     group->RecreateLayouts();
@@ -287,7 +282,7 @@ TEST_F(CreateProject, ARecurrentProjectWithAnAutomaticDeadlineAndATaskOverrideIs
     EXPECT_TRUE(form->CreationScheduleIsValid());
 
     {
-        HookGuard<TfrmDialogProjectAutoDeadline> hook([](TfrmDialogProjectAutoDeadline &D) {
+        DialogHookGuard<TfrmDialogProjectAutoDeadline> hook([](TfrmDialogProjectAutoDeadline &D) {
             D.DeadlineGroup()->DeadlineTypeView()->SetProjectDeadlineType(17, true);
             D.SaveAndClose();
         });
@@ -298,7 +293,7 @@ TEST_F(CreateProject, ARecurrentProjectWithAnAutomaticDeadlineAndATaskOverrideIs
     EXPECT_FALSE(form->btnSelectDeadline()->isEnabled()) << "an automatic deadline rules the date";
 
     {
-        HookGuard<TfrmEditFutureTaskProperties> hook([](TfrmEditFutureTaskProperties &D) {
+        DialogHookGuard<TfrmEditFutureTaskProperties> hook([](TfrmEditFutureTaskProperties &D) {
             auto *data = dynamic_cast<TInputControlData_TaskOwner *>(D.OwnerView()->ControlData());
             D.OwnerView()->SetID(data->ItemIDOf(TWF_TaskOwner {totUser, 4}), true);
             D.fraInstructions()->SetPlainText(QStringLiteral("Call the client"));
@@ -370,7 +365,7 @@ TEST_F(CreateProject, CreateRefusesWhatTheWindowCannotCreate)
         {"one e-mail for one client", {5}, 77, 2, [](auto &) {}, QString()},
     };
     QStringList boxes;
-    HookGuard<TdlgMessageBox> box([&](TdlgMessageBox &ABox) {
+    DialogHookGuard<TdlgMessageBox> box([&](TdlgMessageBox &ABox) {
         boxes << ABox.QuestionLabel()->text();
         ABox.PressButton(1);
     });
@@ -402,7 +397,7 @@ TEST_F(CreateProject, ACancelledOverrideIsDroppedAndSeveralClientsGetAProjectEac
     form->InputControlManager().WaitForControls();
     QTreeWidgetItem *collect = form->lvTaskInstructions()->topLevelItem(0);
     {
-        HookGuard<TfrmEditFutureTaskProperties> hook([](TfrmEditFutureTaskProperties &D) {
+        DialogHookGuard<TfrmEditFutureTaskProperties> hook([](TfrmEditFutureTaskProperties &D) {
             auto *data = dynamic_cast<TInputControlData_TaskOwner *>(D.OwnerView()->ControlData());
             D.OwnerView()->SetID(data->ItemIDOf(TWF_TaskOwner {totUser, 2}), true);
             D.SaveAndClose();
@@ -411,7 +406,7 @@ TEST_F(CreateProject, ACancelledOverrideIsDroppedAndSeveralClientsGetAProjectEac
     }
     EXPECT_EQ(form->SavedInstructions().Count(), 1);
     {
-        HookGuard<TfrmEditFutureTaskProperties> hook(
+        DialogHookGuard<TfrmEditFutureTaskProperties> hook(
             [](TfrmEditFutureTaskProperties &D) { D.SetModalResult(mrCancel); });
         form->EditTaskInstructions(collect);
     }

@@ -13,6 +13,7 @@
 #include "screens/workflow/ClassVDC_WeekendTransferDirection.h"
 #include "screens/workflow/FormDialogsProjectAutoDeadline.h"
 #include "screens/workflow/FormDialogsProjectRecurrencyCopyRules.h"
+#include "screens/workflow/tests/DialogHookGuard.h"
 #include "testsupport/PrintQt.h"
 
 #include <QLabel>
@@ -20,15 +21,9 @@
 #include <gtest/gtest.h>
 
 using namespace bcv;
+using namespace bcv::test;
 
 namespace {
-
-/// Installs a dialog's hook for the lifetime of the guard.
-template<class TForm> struct HookGuard {
-    explicit HookGuard(typename TForm::THook AHook) : Previous(TForm::SetHook(std::move(AHook))) { }
-    ~HookGuard() { TForm::SetHook(std::move(Previous)); }
-    typename TForm::THook Previous;
-};
 
 QStringList Texts(const QComboBox &ACombo)
 {
@@ -205,11 +200,11 @@ TEST(ProjectAutoDeadlineDialog, HandsTheValueBackOnlyWhenAChangeWasAccepted)
             },
             false, pdtPeriodEnd},
     };
-    HookGuard<TdlgMessageBox> discard([](TdlgMessageBox &ABox) { ABox.PressButton(2); });
+    DialogHookGuard<TdlgMessageBox> discard([](TdlgMessageBox &ABox) { ABox.PressButton(2); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         QString info;
-        HookGuard<TfrmDialogProjectAutoDeadline> hook([&](TfrmDialogProjectAutoDeadline &D) {
+        DialogHookGuard<TfrmDialogProjectAutoDeadline> hook([&](TfrmDialogProjectAutoDeadline &D) {
             info = D.InfoText();
             c.User(D);
         });
@@ -250,12 +245,12 @@ TEST(ProjectRecurrencyCopyRulesDialog, ShowsTheRuleAndHandsBackAnAcceptedChange)
             },
             false, 1},
     };
-    HookGuard<TdlgMessageBox> discard([](TdlgMessageBox &ABox) { ABox.PressButton(2); });
+    DialogHookGuard<TdlgMessageBox> discard([](TdlgMessageBox &ABox) { ABox.PressButton(2); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         QString description;
         bool templateChecked = false;
-        HookGuard<TfrmDialogProjectRecurrencyCopyRules> hook([&](TfrmDialogProjectRecurrencyCopyRules &D) {
+        DialogHookGuard<TfrmDialogProjectRecurrencyCopyRules> hook([&](TfrmDialogProjectRecurrencyCopyRules &D) {
             description = D.liDescription()->text();
             templateChecked = D.RulesGroup()->Button(1)->isChecked();
             EXPECT_EQ(D.RulesGroup()->Button(1)->text(), QStringLiteral("The project template"));
