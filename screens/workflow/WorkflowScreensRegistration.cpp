@@ -6,6 +6,7 @@
 #include "gui/VdcMainForm.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
+#include "screens/workflow/ClassVDC_ProjectTemplate.h"
 #include "screens/workflow/FormCreateProject.h"
 #include "screens/workflow/FormCreateTask.h"
 #include "screens/workflow/FormDialogsProjectAutoDeadline.h"
@@ -39,6 +40,7 @@ void RegisterWorkflowScreens()
     RegisterProjectAutoDeadlineBehavior();
     RegisterProjectRecurrencyCopyRulesBehavior();
     RegisterCreateProjectBehavior();
+    RegisterProjectTemplateFilterView();
     MainWindowOpenHooks().insert(
         QStringLiteral("aWorkflowCreateProject"), [] { ShowFormCreateProjectPlain(MainWindowWorkflowContext()); });
 }

@@ -4,6 +4,7 @@
 // workstation hearing of the new project.
 #include "foundation/core/DateTime.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/BarMenuFilterViewClassFactory.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/frmLongOperation.h"
@@ -17,10 +18,12 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
+#include "screens/ScreensRegistration.h"
 #include "screens/workflow/ClassVDCG_ProjectAutoDeadline.h"
 #include "screens/workflow/ClassVDCG_ProjectTemplate.h"
 #include "screens/workflow/ClassVDC_ProjectDeadlineType.h"
 #include "screens/workflow/ClassVDC_ProjectOwner.h"
+#include "screens/workflow/ClassVDC_ProjectTemplate.h"
 #include "screens/workflow/ClassVDC_TaskOwner.h"
 #include "screens/workflow/FormCreateProject.h"
 #include "screens/workflow/FormDialogsProjectAutoDeadline.h"
@@ -201,6 +204,37 @@ TEST_F(CreateProject, OwnerComboListsVisibleUsersByNameThenTheRepresentativeAndA
     EXPECT_EQ(combo.count(), 5);
     view->SetProjectOwner(kNoProjectOwner);
     EXPECT_EQ(view->GetProjectOwner(), kNoProjectOwner);
+}
+
+TEST_F(CreateProject, TemplateComboShowsDisabledAndRecurrentTemplatesOnlyWhenAsked)
+{
+    struct Case {
+        const char *Name;
+        qint64 Excluded;
+        bool Disabled;
+        bool Recurrent;
+        QStringList Texts;
+    };
+    const Case cases[] = {
+        {"by default", -1, false, false, {"Tax & books"}},
+        {"with the recurrent ones", -1, false, true, {"Monthly review", "Semi", "Tax & books"}},
+        {"with the disabled ones, one left out", 2, true, false, {"Old"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TComboBoxEdit combo(&FForm);
+        TComboBoxView_ProjectTemplate *view = TInputControlData_ProjectTemplate::Link(&FForm, FManager.get(), &combo);
+        view->SetExcludeProjectTemplateID(c.Excluded);
+        view->SetIsShowDisabled(c.Disabled);
+        view->SetIsShowRecurrent(c.Recurrent);
+        view->Build();
+        view->WaitForControl();
+        QStringList texts;
+        for (int i = 0; i < combo.count(); ++i)
+            texts << combo.itemText(i);
+        EXPECT_EQ(texts, c.Texts);
+        FManager->Delete(view);
+    }
 }
 
 TEST_F(CreateProject, TemplateButtonsOfferLiveTemplatesByNameAndKeepTheCheckedOneAcrossRebuilds)
@@ -431,6 +465,13 @@ TEST_F(CreateProject, ACancelledOverrideIsDroppedAndSeveralClientsGetAProjectEac
                                          "CUSTOMER_ID")),
         QStringList({"5|2", "6|2"}));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_TICKET_INSTRUCTIONS")), 0);
+}
+
+TEST(ProjectTemplateFilter, StartUpRegistersTheListingFilterForProjectTemplates)
+{
+    RegisterScreens();
+    EXPECT_EQ(TBarMenuFilterViewClassFactory::GetBarMenuFilterViewClassByType(tbgmfProjectTemplateID),
+        TBarMenuFilterView_ProjectTemplate::ViewClass());
 }
 
 } // namespace
