@@ -20,12 +20,15 @@
 #include "platform/widgets/InputEditors.h"
 #include "platform/widgets/SpinEdit.h"
 #include "records/clients/ClassDBC_Customers.h"
+#include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskTemplateRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
+#include "screens/clients/FormEditNote.h"
+#include "screens/clients/FrameNotes.h"
 #include "screens/workflow/ClassVDCG_ProjectTemplate.h"
 #include "screens/workflow/ClassVDC_ProjectOwner.h"
 #include "screens/workflow/FormDialogsProjectAutoDeadline.h"
@@ -232,6 +235,15 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     connect(FTaskList, &QTreeWidget::itemDoubleClicked, this,
         [this](QTreeWidgetItem *AItem, int) { EditTaskInstructions(AItem); });
     FPages->addTab(FTaskList, QStringLiteral("Project Tasks"));
+    // Notes typed here are held until the projects exist.
+    FNotes = new TfraNotes(TNoteScreensContext {FContext.Factory, FContext.SessionMutex}, FPages);
+    FNotes->setObjectName(QStringLiteral("fraNotes"));
+    FNotes->SetFrameOwnerReady([this] { return IsFormReady(); });
+    FNotes->SetFrameAlwaysVisible();
+    FNotes->SetIsSaveDeferred(true);
+    FNotes->SetFilterValue_NoteEntityType(TDBC_NoteRecord::netProject, TBarMenuFilterView::fceNo);
+    FNotes->SetFilterValue_ProjectID(1, TBarMenuFilterView::fceNo);
+    FPages->addTab(FNotes, QStringLiteral("Notes"));
     bodyLayout->addWidget(FPages, 1);
     layout->addWidget(FBody, 1);
 
@@ -306,6 +318,10 @@ void TfrmCreateProject::ShowCustomers()
         v_cbxCustomer->SetID(FSafeCustomerIDs.first(), false);
     else
         v_cbxCustomer->SetCustomText(QStringLiteral("%1 clients selected").arg(count), false);
+    FNotes->SetFilterValue_CustomerID(count == 1 ? FSafeCustomerIDs.first()
+            : count > 1                          ? 1
+                                                 : 0,
+        TBarMenuFilterView::fceNo);
     FireUpdateAllControls();
 }
 
@@ -314,6 +330,8 @@ void TfrmCreateProject::CustomerChanged()
     FSafeCustomerIDs.clear();
     if (v_cbxCustomer->GetID() > 0)
         FSafeCustomerIDs << v_cbxCustomer->GetID();
+    FNotes->SetFilterValue_CustomerID(
+        FSafeCustomerIDs.isEmpty() ? 0 : FSafeCustomerIDs.first(), TBarMenuFilterView::fceNo);
     SetFormModified(true);
 }
 
@@ -324,6 +342,7 @@ void TfrmCreateProject::ReadFromLinkedObjects(bool ATriggerEvents)
     v_cbxOffice->Build();
     ReloadTemplates();
     ShowCustomers();
+    FNotes->Reload();
 }
 
 void TfrmCreateProject::ReloadTemplates()
@@ -762,6 +781,13 @@ bool TfrmCreateProject::Save()
     FSafeCreationDate = FRecurrency.IsRecurrent() ? FInitialDate : 0;
     FSafeOfficeID = v_cbxOffice->HasID() ? v_cbxOffice->GetID() : v_cbxOffice->UnselectedID();
     FSafeProjectInfo = v_Instructions->GetRichText();
+    FNoteCopies.clear();
+    const int projects = qMax(1, int(FSafeCustomerIDs.size()));
+    TDBC_NoteRecordTable *notes = FNotes->DeferredNoteTable();
+    for (int i = 0; i < projects; ++i)
+        FNoteCopies.push_back(notes && notes->GetCount() > 0 ? std::unique_ptr<TDBC_NoteRecordTable>(
+                                  static_cast<TDBC_NoteRecordTable *>(notes->GetCopy(true).release()))
+                                                             : nullptr);
     BeginSaving();
     try {
         TAutoHourglass hourglass;
@@ -818,7 +844,9 @@ void TfrmCreateProject::CreateForCustomer(int AIndex, TStdPooledThread *AThread)
     values.ProjectPeriod = FProjectPeriod;
     const TWF_WriteFrame frame {
         FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, AThread, factory->GetWorkFlowAtomicMutex()};
-    TDBC_ProjectRecord::CreateCustomProject(factory, values, mode, std::move(saved), nullptr, FEmailID, frame);
+    std::unique_ptr<TDBC_NoteRecordTable> notes = std::move(FNoteCopies.at(size_t(qMax(0, AIndex))));
+    TDBC_ProjectRecord::CreateCustomProject(
+        factory, values, mode, std::move(saved), nullptr, FEmailID, frame, std::move(notes));
 }
 
 TSaveDialogMessage TfrmCreateProject::GetSaveDialogMessage()

@@ -14,6 +14,8 @@
 #include "screens/workflow/WorkflowScreensContext.h"
 
 #include <QList>
+#include <memory>
+#include <vector>
 
 class QDateEdit;
 class QFrame;
@@ -37,7 +39,9 @@ class TInputControlGroup_ProjectTemplates;
 class TRichViewFrameView;
 class TSpinEdit;
 class TTextEdit;
+class TfraNotes;
 class TfraRichTextEditor;
+class TDBC_NoteRecordTable;
 
 /// Main thread; a child window of the main window (ShowFormCreateProject…), or owned by its caller.
 class TfrmCreateProject : public TfrmBarManagerInputBase
@@ -110,6 +114,7 @@ public:
     QLabel *lblRecurrencyRules() const { return FRecurrencyRulesLabel; }
     TSpinEdit *EditProjectYear() const { return FYearEdit; }
     QTreeWidget *lvTaskInstructions() const { return FTaskList; }
+    TfraNotes *fraNotes() const { return FNotes; }
     TAction *actProjectsCreate() const { return AcceptAction(); }
     TAction *actProjectsSetAutoDeadline() const { return FSetAutoDeadlineAction; }
     TAction *actProjectsSetRecurrencyInstructionsRules() const { return FSetCopyRulesAction; }
@@ -193,6 +198,9 @@ private:
     QTabWidget *FPages;
     TfraRichTextEditor *FInstructions;
     QTreeWidget *FTaskList;
+    TfraNotes *FNotes;
+    /// The notes typed in the window, one copy per project being created (taken on the main thread).
+    std::vector<std::unique_ptr<TDBC_NoteRecordTable>> FNoteCopies;
     TAction *FSetAutoDeadlineAction;
     TAction *FSetCopyRulesAction;
 

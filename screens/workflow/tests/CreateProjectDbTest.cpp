@@ -13,12 +13,17 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputEditors.h"
 #include "records/clients/ClientRecordsRegistration.h"
+#include "records/notes/ClassDBC_Notes.h"
+#include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "screens/ScreensRegistration.h"
+#include "screens/clients/FormEditNote.h"
+#include "screens/clients/FormEditNoteModal.h"
+#include "screens/clients/FrameNotes.h"
 #include "screens/workflow/ClassVDCG_ProjectAutoDeadline.h"
 #include "screens/workflow/ClassVDCG_ProjectTemplate.h"
 #include "screens/workflow/ClassVDC_ProjectDeadlineType.h"
@@ -73,6 +78,7 @@ protected:
     void RegisterMore() override
     {
         TDBC_Factory::RegisterClass<TDBC_UserActions>();
+        RegisterNoteRecords();
         RegisterWorkflowRecords();
         RegisterClientRecords();
         RegisterOfficeRecords();
@@ -129,6 +135,7 @@ protected:
         FA->GetDBC<TDBC_Projects>()->ThreadPool()->WaitForThreads();
         FA->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
         FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+        FA->GetDBC<TDBC_Notes>()->ThreadPool()->WaitForThreads();
     }
     TWorkflowScreensContext Context()
     {
@@ -446,6 +453,26 @@ TEST_F(CreateProject, ACancelledOverrideIsDroppedAndSeveralClientsGetAProjectEac
     }
     EXPECT_EQ(form->SavedInstructions().Count(), 0) << "cancelling drops the earlier override too";
 
+    // A note typed in the window is held until the projects exist; each project gets it.
+    auto *typer = new QTimer(qApp);
+    QObject::connect(typer, &QTimer::timeout, typer, [typer] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *note = qobject_cast<TfrmEditNoteModal *>(widget);
+                note && note->isVisible() && note->IsFormLoaded() && !note->IsLoading()) {
+                typer->stop();
+                typer->deleteLater();
+                note->NoteEditor()->Editor()->setPlainText(QStringLiteral("Call on Friday"));
+                note->NoteEditor()->Editor()->PostEditValue();
+                note->UpdateAllControls();
+                note->SaveAndCloseAction()->Execute();
+            }
+    });
+    typer->start(20);
+    InstallNoteScreens({FA, [this] { return FSession->GetSessionMutex(); }});
+    form->fraNotes()->Add();
+    InstallNoteScreens({});
+    ASSERT_EQ(form->fraNotes()->DeferredNoteTable()->GetCount(), 1);
+
     // The progress window stays until its user closes it once the run has ended.
     QTimer closer;
     int progressWindows = 0;
@@ -465,6 +492,9 @@ TEST_F(CreateProject, ACancelledOverrideIsDroppedAndSeveralClientsGetAProjectEac
                                          "CUSTOMER_ID")),
         QStringList({"5|2", "6|2"}));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_TICKET_INSTRUCTIONS")), 0);
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', n.NOTE_TEXT, n.CUSTOMER_ID) FROM TT_NOTES n JOIN "
+                                         "TT_TICKETS t ON t.TICKET_ID=n.TICKET_ID ORDER BY n.CUSTOMER_ID")),
+        QStringList({"Call on Friday|5", "Call on Friday|6"}));
 }
 
 TEST(ProjectTemplateFilter, StartUpRegistersTheListingFilterForProjectTemplates)
