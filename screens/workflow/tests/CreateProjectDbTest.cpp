@@ -300,7 +300,11 @@ TEST_F(CreateProject, ARecurrentProjectWithAnAutomaticDeadlineAndATaskOverrideIs
     auto form = Open({5});
     EXPECT_FALSE(form->lgProjectBody()->isVisibleTo(form.get())) << "only the templates until one is chosen";
     EXPECT_FALSE(form->actProjectsCreate()->isEnabled());
+    EXPECT_FALSE(form->IsFormModified()) << "closing an untouched window asks nothing";
     form->SelectProjectTemplate(1);
+    EXPECT_TRUE(form->IsFormModified());
+    form->UpdateAllControls();
+    EXPECT_TRUE(form->actProjectsCreate()->isEnabled()) << "a template and an owner";
     form->InputControlManager().WaitForControls();
     EXPECT_TRUE(form->lgProjectBody()->isVisibleTo(form.get()));
     EXPECT_EQ(form->OwnerView()->GetProjectOwner(), (TWF_ProjectOwner {potUser, 2}));
