@@ -33,7 +33,7 @@
 #include "screens/workflow/FormCreateProject.h"
 #include "screens/workflow/FormDialogsProjectAutoDeadline.h"
 #include "screens/workflow/FormEditFutureTaskProperties.h"
-#include "screens/workflow/tests/DialogHookGuard.h"
+#include "screens/workflow/tests/ProjectScreensTestHelpers.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/tests/UserActionTestSupport.h"
@@ -196,10 +196,7 @@ TEST_F(CreateProject, OwnerComboListsVisibleUsersByNameThenTheRepresentativeAndA
     TComboBoxView_ProjectOwner *view = TInputControlData_ProjectOwner::Link(&FForm, FManager.get(), &combo);
     view->Build();
     view->WaitForControl();
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts << combo.itemText(i);
-    EXPECT_EQ(texts,
+    EXPECT_EQ(ComboTexts(combo),
         QStringList({QStringLiteral("Ann"), QStringLiteral("bob"), QStringLiteral("Zed"),
             QStringLiteral("Client representative or current user if not available")}));
 
@@ -236,10 +233,7 @@ TEST_F(CreateProject, TemplateComboShowsDisabledAndRecurrentTemplatesOnlyWhenAsk
         view->SetIsShowRecurrent(c.Recurrent);
         view->Build();
         view->WaitForControl();
-        QStringList texts;
-        for (int i = 0; i < combo.count(); ++i)
-            texts << combo.itemText(i);
-        EXPECT_EQ(texts, c.Texts);
+        EXPECT_EQ(ComboTexts(combo), c.Texts);
         FManager->Delete(view);
     }
 }

@@ -13,7 +13,7 @@
 #include "screens/workflow/ClassVDC_WeekendTransferDirection.h"
 #include "screens/workflow/FormDialogsProjectAutoDeadline.h"
 #include "screens/workflow/FormDialogsProjectRecurrencyCopyRules.h"
-#include "screens/workflow/tests/DialogHookGuard.h"
+#include "screens/workflow/tests/ProjectScreensTestHelpers.h"
 #include "testsupport/PrintQt.h"
 
 #include <QLabel>
@@ -24,14 +24,6 @@ using namespace bcv;
 using namespace bcv::test;
 
 namespace {
-
-QStringList Texts(const QComboBox &ACombo)
-{
-    QStringList texts;
-    for (int i = 0; i < ACombo.count(); ++i)
-        texts << ACombo.itemText(i);
-    return texts;
-}
 
 TWF_ProjectDeadline Deadline(TWF_ProjectRecurrencyType ARecurrencyType, qint64 AType)
 {
@@ -110,7 +102,7 @@ TEST_F(AutoDeadlineGroup, ARecurrenceTypeChangeKeepsWhatItAllowsAndFallsBackOthe
     EXPECT_EQ(Changes, 1);
 
     Group->SetRecurrencyType(prtSemiMonthly15thAndLast, false);
-    EXPECT_EQ(Texts(*Group->DayOfMonthView()->ComboBox()),
+    EXPECT_EQ(ComboTexts(*Group->DayOfMonthView()->ComboBox()),
         QStringList({QStringLiteral("15th day of the month"), QStringLiteral("Last day of the month")}));
     EXPECT_EQ(Group->DayOfMonthView()->GetDay().ToInt(), 15) << "the type's default day";
     TStringObjectList allowed;
