@@ -278,6 +278,11 @@ void TInputControlGroup_RadioButtons::Link(TRadioButtonView *ARadioButtonView)
     FRadioButtonViewList.push_back(ARadioButtonView);
 }
 
+void TInputControlGroup_RadioButtons::Unlink(TRadioButtonView *ARadioButtonView)
+{
+    std::erase(FRadioButtonViewList, ARadioButtonView);
+}
+
 void TInputControlGroup_RadioButtons::SetEnabled(bool AEnabled)
 {
     for (TRadioButtonView *view : FRadioButtonViewList)

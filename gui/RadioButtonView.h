@@ -77,6 +77,8 @@ public:
     /// Routes the button's clicks through the group (unless it has a click handler of its own) and
     /// takes it out of the tab order.
     void Link(TRadioButtonView *ARadioButtonView);
+    /// Forgets the view (the caller then deletes it from the manager); its button keeps its click handler.
+    void Unlink(TRadioButtonView *ARadioButtonView);
     void SetEnabled(bool AEnabled) override;
     /// Gives the buttons that enable other controls the width of the widest of them, now and after
     /// every DPI change.

@@ -10,7 +10,11 @@
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProblemID.h"
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
+#include "screens/workflow/ClassVDC_ProjectTemplate.h"
+#include "screens/workflow/FormCreateProject.h"
 #include "screens/workflow/FormCreateTask.h"
+#include "screens/workflow/FormDialogsProjectAutoDeadline.h"
+#include "screens/workflow/FormDialogsProjectRecurrencyCopyRules.h"
 #include "screens/workflow/FormEditFutureTaskProperties.h"
 #include "screens/workflow/FormEditProblem.h"
 #include "screens/workflow/FormEditProblemTemplate.h"
@@ -49,6 +53,12 @@ void RegisterWorkflowScreens()
         const TWorkflowScreensContext context = MainWindowWorkflowContext();
         ShowFormCreateTask(context, 0, 0, 0, context.CurrentUserID, 0);
     });
+    RegisterProjectAutoDeadlineBehavior();
+    RegisterProjectRecurrencyCopyRulesBehavior();
+    RegisterCreateProjectBehavior();
+    RegisterProjectTemplateFilterView();
+    MainWindowOpenHooks().insert(
+        QStringLiteral("aWorkflowCreateProject"), [] { ShowFormCreateProjectPlain(MainWindowWorkflowContext()); });
 }
 
 } // namespace bcv

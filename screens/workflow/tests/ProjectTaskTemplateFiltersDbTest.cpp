@@ -32,8 +32,9 @@ protected:
     }
     void PrepareMore() override
     {
-        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_DISABLED, "
-                            "TICKET_TYPE_DELETED) VALUES (7, 'Annual', 0, 0), (8, 'Payroll  ', 0, 0), (9, 'Gone', 0, 1)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_DISABLED, "
+            "TICKET_TYPE_DELETED) VALUES (7, 'Annual', 0, 0), (8, 'Payroll  ', 0, 0), (9, 'Gone', 0, 1)"));
         Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
                             "TASK_TYPE_DISABLED, TASK_TYPE_DELETED) VALUES (71, 7, 'Collect', 1, 0, 0), "
                             "(72, 7, 'Prepare', 2, 0, 0), (73, 7, 'File', 3, 0, 0), (74, 7, 'Old', 4, 0, 1), "
@@ -212,8 +213,8 @@ QStringList Captions(TBarSubItem *ASubItem)
         if (qobject_cast<TBarSeparator *>(link.Item))
             captions << QStringLiteral("|");
         else if (auto *sub = qobject_cast<TBarSubItem *>(link.Item))
-            captions << QStringLiteral("[") + sub->Caption() + QStringLiteral(": ") + Captions(sub).join(QStringLiteral(", "))
-                    + QStringLiteral("]");
+            captions << QStringLiteral("[") + sub->Caption() + QStringLiteral(": ")
+                    + Captions(sub).join(QStringLiteral(", ")) + QStringLiteral("]");
         else
             captions << link.Item->Caption();
     }
@@ -236,8 +237,8 @@ TEST_F(ProjectTaskTemplateFilters, MenuListsLiveTemplatesAndFollowsTheValue)
     view->WaitForControl();
     EXPECT_EQ(view->MenuCaption(), QStringLiteral("Task template"));
     EXPECT_EQ(Captions(view->MenuBarSubItem()),
-        QStringList({QStringLiteral("-- All Task Templates --"), QStringLiteral("|"), QStringLiteral("Only workflow tasks"),
-            QStringLiteral("Only custom tasks"), QStringLiteral("|"),
+        QStringList({QStringLiteral("-- All Task Templates --"), QStringLiteral("|"),
+            QStringLiteral("Only workflow tasks"), QStringLiteral("Only custom tasks"), QStringLiteral("|"),
             QStringLiteral("[Annual: All project tasks, All tasks within this project, |, Collect, Prepare, File]"),
             QStringLiteral("[Payroll: All project tasks, All tasks within this project, |, Pay]")}));
 
