@@ -319,7 +319,23 @@ protected:
     }
 };
 
-TEST_F(SchemaCreationInterrupted, IsFoundUnfinishedAndCompletedAtEveryPoint)
+// Where the creation stops: after the settings table alone, after its marker, among the tables, among
+// the triggers, before the last statement. One test each, so none runs long on a loaded server.
+enum class TInterruption { SettingsTable, SettingsMarker, Tables, Triggers, BeforeLast };
+
+std::string InterruptionName(const testing::TestParamInfo<TInterruption> &AInfo)
+{
+    static const char *const names[]
+        = {"AfterTheSettingsTable", "AfterItsMarker", "AmongTheTables", "AmongTheTriggers", "BeforeTheLast"};
+    return names[int(AInfo.param)];
+}
+
+class SchemaCreationInterruptedAt : public SchemaCreationInterrupted,
+                                    public testing::WithParamInterface<TInterruption>
+{
+};
+
+TEST_P(SchemaCreationInterruptedAt, IsFoundUnfinishedAndCompleted)
 {
     const QStringList script = SchemaCreationScript(TSchemaDialect::MySQL);
     EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Empty);
@@ -331,20 +347,30 @@ TEST_F(SchemaCreationInterrupted, IsFoundUnfinishedAndCompletedAtEveryPoint)
     const qsizetype firstTrigger
         = std::find_if(script.begin(), script.end(), [](const QString &s) { return s.startsWith("CREATE TRIGGER"); })
         - script.begin();
-    // After the settings table alone, after its marker, among the tables, among the triggers, before
-    // the last statement.
-    for (const qsizetype done : {qsizetype(1), qsizetype(2), script.size() / 3, firstTrigger + 3, script.size() - 1}) {
-        SCOPED_TRACE(done);
-        EmptyDatabase();
-        for (qsizetype i = 0; i < done; ++i)
-            FSchema->Execute(script.at(i));
-        EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Unfinished);
-        CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL);
-        EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Created);
-        EXPECT_EQ(CompareSchema(*FSchema), QStringList());
-        EXPECT_EQ(Contents(), whole);
-    }
+    const qsizetype done = [&]() -> qsizetype {
+        switch (GetParam()) {
+        case TInterruption::SettingsTable: return 1;
+        case TInterruption::SettingsMarker: return 2;
+        case TInterruption::Tables: return script.size() / 3;
+        case TInterruption::Triggers: return firstTrigger + 3;
+        case TInterruption::BeforeLast: return script.size() - 1;
+        }
+        return 0;
+    }();
+    EmptyDatabase();
+    for (qsizetype i = 0; i < done; ++i)
+        FSchema->Execute(script.at(i));
+    EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Unfinished);
+    CreateOrRecreateSchema(*FSchema, TSchemaDialect::MySQL);
+    EXPECT_EQ(SchemaCreationState(*FSchema, TSchemaDialect::MySQL), TSchemaCreationState::Created);
+    EXPECT_EQ(CompareSchema(*FSchema), QStringList());
+    EXPECT_EQ(Contents(), whole);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPoint, SchemaCreationInterruptedAt,
+    testing::Values(TInterruption::SettingsTable, TInterruption::SettingsMarker, TInterruption::Tables,
+        TInterruption::Triggers, TInterruption::BeforeLast),
+    InterruptionName);
 
 TEST_F(SchemaCreationInterrupted, TwoWorkstationsCreatingAtOnceLeaveOneWholeDatabase)
 {
