@@ -39,6 +39,7 @@ const TImageEntry ToolbarsSmall[] = {
     {103, "view-task"}, // the task editor
     {104, "view-task-add"}, // create a task
     {105, "view-calendar-tasks"}, // future task properties
+    {112, "mail-message"}, // status: has e-mails
     {127, "document-import"}, // document import windows
     {135, "dialog-warning"}, // create a problem
     {144, "list-add"}, // create a record
@@ -51,18 +52,25 @@ const TImageEntry ToolbarsSmall[] = {
     {169, "view-filter"}, // client filter dialogs
     {197, "dialog-warning"}, // edit a problem
     {215, "edit-select-all"}, // select multiple events
+    {226, "document-multiple"}, // status: has documents
+    {231, "view-pim-notes"}, // status: has notes
     {232, "view-pim-notes"}, // create a note
     {234, "document-edit"}, // edit a note
     {244, "edit-delete"}, // delete a value
     {245, "document-edit"}, // edit a value
     {248, "wallet-open"}, // the payment editor
+    {321, "dialog-warning"}, // status: has pending problems
     {356, "document-import"}, // import dialogs
+    {366, "task-reminder"}, // status: due today
+    {367, "dialog-error"}, // status: past deadline
+    {368, "media-playback-pause"}, // status: a project without active tasks
     {396, "document-import"}, // import dialogs
     {417, "list-add"}, // add
     {464, "document-import"}, // import and value dialogs
     {467, "view-pim-tasks-pending"}, // referral pending
     {468, "dialog-cancel"}, // referral cancelled
     {469, "dialog-ok-apply"}, // referral applied
+    {470, "view-calendar-upcoming-events"}, // status: a project not started yet
     {479, "wallet-closed"}, // a deposit that is used
     {482, "wallet-open"}, // a deposit that is not used
     {483, "view-financial-list"}, // the deposits list
