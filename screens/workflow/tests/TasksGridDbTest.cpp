@@ -13,6 +13,9 @@
 #include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowServices.h"
 #include "records/workflow/WorkflowWriteOperation.h"
+#include "app/dashboard/FrameDashboardHosted.h"
+#include "app/dashboard/FrameDashboardShortcuts.h"
+#include "screens/DashboardScreensRegistration.h"
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/FrameTasks_Project.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
@@ -239,6 +242,23 @@ TEST_F(TasksGrid, CompleteAndFailRunOnTheFocusedTaskUnlessTheRowForbidsIt)
         }
     }
     TdlgMessageBox::SetHook(previous);
+}
+
+TEST_F(TasksGrid, TheDashboardTasksPageShowsTheTasksGrid)
+{
+    SetValueDescriptorFactory(FB);
+    RegisterDashboardScreens();
+    {
+        TfraDashboardTasks page(nullptr);
+        auto *grid = dynamic_cast<TfraTasks *>(page.GetBaseFrame());
+        ASSERT_NE(grid, nullptr) << "the page hosts the tasks grid";
+        page.SetInitialized(true);
+        page.Reload();
+        EXPECT_TRUE(Poll(*FB, [&] { return grid->IsFrameLoaded() && grid->GetDataController()->RecordCount() == 4; }));
+        EXPECT_EQ(page.GetItemCountInfo(), QStringLiteral("Items: 4"));
+    }
+    DashboardInnerFrameFactories().clear();
+    DashboardShortcutHooks().clear();
 }
 
 /// Project 100 (template 7 "Annual", due 2024-05-01) with its step 71 done (task 21, due 2024-05-10) and
