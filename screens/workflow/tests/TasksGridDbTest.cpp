@@ -6,6 +6,9 @@
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridColumn.h"
 #include "records/notes/NotesAndProblemsServices.h"
+#include "records/customfields/ClassDBC_CustomFieldInstances.h"
+#include "records/customfields/ClassDBC_CustomFieldTemplates.h"
+#include "records/customfields/CustomFieldsRegistration.h"
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
@@ -63,13 +66,15 @@ protected:
         RegisterWorkflowRecords();
         RegisterNoteAndProblemRecords();
         RegisterOfficeRecords();
+        RegisterCustomFieldRecords();
         TestUsers::Set({{1, {QStringLiteral("Ann")}}});
     }
     QStringList MoreTables() const override
     {
         return QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_TICKETS"),
             QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EXCEPTIONS"),
-            QStringLiteral("EE_EMAILS"), QStringLiteral("TT_EXCEPTION_TYPES"), QStringLiteral("TT_EXCEPTION_CATEGORIES")}
+            QStringLiteral("EE_EMAILS"), QStringLiteral("TT_EXCEPTION_TYPES"), QStringLiteral("TT_EXCEPTION_CATEGORIES"),
+                   QStringLiteral("CF_TEMPLATES"), QStringLiteral("CF_INSTANCES")}
             + OfficeAndClientTables();
     }
     void SetUp() override
@@ -242,6 +247,25 @@ TEST_F(TasksGrid, CompleteAndFailRunOnTheFocusedTaskUnlessTheRowForbidsIt)
         }
     }
     TdlgMessageBox::SetHook(previous);
+}
+
+TEST_F(TasksGrid, ATaskCustomFieldIsAHiddenColumnShowingTheValueSetOnAnotherWorkstation)
+{
+    const qint64 templateId = FA->GetDBC<TDBC_CustomFieldTemplates>()->AddTemplateIfNotExists(
+        QStringLiteral("Binder"), 4, cftText, Variant(QStringLiteral("none")), QString());
+    ASSERT_TRUE(Poll(*FB, [&] { return bool(FB->GetDBC<TDBC_CustomFieldTemplates>()->GetRecordIntf(templateId)); }));
+    TfraTasks *all = Open(false);
+    ASSERT_FALSE(HasFailure());
+    const QByteArray column = QStringLiteral("CF_%1_Task_TASK_ID").arg(templateId).toLatin1();
+    ASSERT_TRUE(all->HasColumn(QLatin1String(column)));
+    EXPECT_FALSE(all->GetColumn(QLatin1String(column))->Visible) << "custom fields are offered, not shown";
+    EXPECT_TRUE(Poll(*FB, [&] { return Cell(all, 11, column.constData()).ToString() == QStringLiteral("none"); }))
+        << "the template's default";
+
+    FA->GetDBC<TDBC_CustomFieldInstances>()->WriteInstanceValue(
+        enTasks, 11, templateId, Variant(QStringLiteral("Blue")), nullptr);
+    EXPECT_TRUE(Poll(*FB, [&] { return Cell(all, 11, column.constData()).ToString() == QStringLiteral("Blue"); }));
+    EXPECT_EQ(Cell(all, 12, column.constData()).ToString(), QStringLiteral("none"));
 }
 
 TEST_F(TasksGrid, TheDashboardTasksPageShowsTheTasksGrid)
