@@ -1,5 +1,6 @@
 #include "screens/ScreensRegistration.h"
 
+#include "screens/DashboardScreensRegistration.h"
 #include "screens/clients/ClientScreensRegistration.h"
 #include "screens/workflow/WorkflowScreensRegistration.h"
 
@@ -13,6 +14,7 @@ void RegisterScreens()
     registered = true;
     RegisterClientScreens();
     RegisterWorkflowScreens();
+    RegisterDashboardScreens();
 }
 
 } // namespace bcv

@@ -12,6 +12,7 @@
 #include "gui/VdcActionView.h"
 #include "gui/VdcMainForm.h"
 #include "gui/grids/ClassBarManagerInputFormDBCMT.h"
+#include "gui/grids/ClassBarMenuFilterViewCounterHelpers.h"
 #include "gui/grids/ClassGridViewFrameManager.h"
 #include "gui/inputs/ClassVDCG_User.h"
 #include "gui/inputs/RichViewFrameView.h"
@@ -27,6 +28,8 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
+#include "screens/clients/ClassDBC_UserActionRecordSummaryReport.h"
+#include "screens/clients/FrameUserActions.h"
 #include "screens/workflow/ClassDBC_ProblemRecordSummaryReport.h"
 #include "screens/workflow/ClassVDC_ProblemID.h"
 #include "screens/workflow/ProblemScreensContext.h"
@@ -151,6 +154,10 @@ TfrmEditProblem::TfrmEditProblem(qint64 AProblemID, QWidget *AParent) : TfrmBarM
     FGridViewFrameManager->Add(tsSummary).SetAlwaysVisible();
     FGridViewFrameManager->Add(tsEdit).SetAlwaysVisible();
 
+    // 6. The problem's history.
+    fraHistory = AddProblemEditorHistoryTab(*this, *FGridViewFrameManager, pcBase, f_ProblemID, taeProblem,
+        AddUserActionCounter(f_ProblemID, taeProblem, 0), QStringLiteral("TfrmEditProblem.fraHistory"));
+
     // 7. The ribbon: problem actions and related records.
     const auto addButton = [this](TBar *ABar, const TActionInfo &AInfo) {
         auto *button = new TBarLargeButton(BarManager());
@@ -209,6 +216,8 @@ TfrmEditProblem::TfrmEditProblem(qint64 AProblemID, QWidget *AParent) : TfrmBarM
     FSummaryReport = std::make_unique<TSummaryReport>(rveSummary, Synchronizer());
     FSummaryReport->OnBuild([this](bool AIsEmpty) { SummaryBuilt(AIsEmpty); });
     AddProblemRecordSummaryReport(*FSummaryReport, problem, true);
+    AddUserActionRecordTableSummaryReport(
+        *FSummaryReport, &factory, taeProblem, [problem] { return problem->GetProblemID(); });
 
     // 9. Messages and the edit tab's panel.
     ActionDescription().Init(

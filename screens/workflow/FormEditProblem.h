@@ -30,6 +30,7 @@ class TGridViewFrameManager;
 class TRichViewFrameView;
 class TSummaryReport;
 class TfraRichTextEditor;
+class TfraUserActions;
 
 /// Main thread. Created with the problem's ID (0: a new problem, whose values default-value setters
 /// fill), then InitializeForm and Load; the show routines below do that and show it as a child of the
@@ -59,6 +60,7 @@ public:
     QLabel *SolutionCaption() const { return liDetailInstructions; }
     QTextEdit *SummaryViewer() const { return rveSummary; }
     QWidget *SummaryLayout() const { return lcSummary; }
+    TfraUserActions *HistoryFrame() const { return fraHistory; }
     QLabel *SummaryPanel() const { return pnlSummary; }
     TSummaryReport *SummaryReport() const { return FSummaryReport.get(); }
     TInfoPanel *SummaryInfoPanel() const { return FSummaryInfoPanel.get(); }
@@ -93,6 +95,7 @@ private:
     QTabWidget *pcBase = nullptr;
     QWidget *tsSummary = nullptr;
     QWidget *tsEdit = nullptr;
+    TfraUserActions *fraHistory = nullptr;
     QLabel *pnlSummary = nullptr;
     QWidget *lcSummary = nullptr;
     QFrame *lgSummaryInfoPanel = nullptr;

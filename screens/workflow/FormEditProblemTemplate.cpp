@@ -8,6 +8,7 @@
 #include "gui/UnitDataModule.h"
 #include "gui/VdcMainForm.h"
 #include "gui/grids/ClassBarManagerInputFormDBCMT.h"
+#include "gui/grids/ClassBarMenuFilterViewCounterHelpers.h"
 #include "gui/grids/ClassGridViewFrameManager.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/RichViewFrameView.h"
@@ -125,6 +126,9 @@ TfrmEditProblemTemplate::TfrmEditProblemTemplate(qint64 AProblemTemplateID, QWid
         [record](const TExtRichText &ASolution) { record->SetProblemSolution(ASolution); });
     v_fraDetailInstructions->SetContentName(QStringLiteral("Default problem template instructions"));
     FGridViewFrameManager->Add(tsDetail).SetAlwaysVisible();
+    fraHistory = AddProblemEditorHistoryTab(*this, *FGridViewFrameManager, pcBase, f_ProblemTemplateID,
+        taeProblemTemplate, TBarMenuFilterView_ProblemTemplateIDCounterHelper::AddUserActionCounter(f_ProblemTemplateID),
+        QStringLiteral("TfrmEditProblemTemplate.fraHistory"));
 
     // 5. Messages, the panel and the record binding.
     ActionDescription().Init(QStringLiteral("update"), QStringLiteral("updated"), QStringLiteral("problem templates"),

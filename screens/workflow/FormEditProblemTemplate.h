@@ -26,6 +26,7 @@ class TRichViewFrameView;
 class TTextEdit;
 class TTextEditView;
 class TfraRichTextEditor;
+class TfraUserActions;
 
 /// Main thread. Created with the template's ID (0: a new template), then InitializeForm and Load; the
 /// show routines below do that. Writes through the template record's operations with the GUI session's
@@ -52,6 +53,7 @@ public:
     TRadioButton *CustomerScopeButton() const { return rbDetailProblemScopeCustomer; }
     TRadioButton *StaffScopeButton() const { return rbDetailProblemScopeStaff; }
     TRichViewFrameView *InstructionsView() const { return v_fraDetailInstructions; }
+    TfraUserActions *HistoryFrame() const { return fraHistory; }
     QLabel *InstructionsCaption() const { return liDetailInstructions; }
 
 private:
@@ -63,6 +65,7 @@ private:
     QTreeWidget *tvTabs = nullptr;
     QTabWidget *pcBase = nullptr;
     QWidget *tsDetail = nullptr;
+    TfraUserActions *fraHistory = nullptr;
     QFrame *lgDetailDescription = nullptr;
     TTextEdit *edtDetailProblemTemplateName = nullptr;
     TComboBoxEdit *cbxDetailProblemCategory = nullptr;

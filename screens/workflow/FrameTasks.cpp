@@ -124,7 +124,9 @@ TfraTasks::TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner)
     CreateActions();
 
     TDBC_Users *users = FFactory->GetDBC<TDBC_Users>();
-    FReloadDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, etTask, nullptr);
+    // Also adds the hidden task custom-field columns and follows their templates and values.
+    FReloadDBCMT = std::make_unique<TGridViewFrameCustomFieldDBCMT>(
+        enTasks, QStringLiteral("TASK_ID"), this, FFactory, etTask, nullptr);
     FTaskDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_Tasks>(), nullptr, TaskColumns());
     FTaskOwnerDBCMT
         = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("TaskOwnerName")});

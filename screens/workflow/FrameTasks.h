@@ -6,6 +6,7 @@
 #include "datacache/ClassCustomerStatus.h"
 #include "gui/BarMenuFilterManager.h"
 #include "gui/FrameCheckedGridView.h"
+#include "gui/customfields/ClassGridViewFrameCustomFieldDBCMT.h"
 #include "gui/inputs/ClassVDC_Deadline.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_ProjectState.h"
@@ -151,7 +152,7 @@ private:
     TGridColumn *FPGVCColumnTaskDeadlineDateTime = nullptr;
 
     std::unique_ptr<TBarMenuFilterManagerDBCMT> FReloadQueryFilters;
-    std::unique_ptr<TGridViewFrameDBCMT> FReloadDBCMT;
+    std::unique_ptr<TGridViewFrameCustomFieldDBCMT> FReloadDBCMT;
     std::unique_ptr<TGridViewFrameDBCMT> FTaskDBCMT;
     std::unique_ptr<TGridViewFrameDBCMT> FTaskOwnerDBCMT;
     std::unique_ptr<TGridViewFrameDBCMT> FTaskCloserDBCMT;

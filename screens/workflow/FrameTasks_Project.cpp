@@ -10,6 +10,7 @@
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowWriteOperation.h"
+#include "screens/workflow/ProjectTasksLoader.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UnitPermissions.h"
 #include "sql/driver/SQL_Parameters.h"
@@ -60,6 +61,9 @@ void JumpToProjectTask(TDBC_Factory *AFactory, const TProjectTaskJump &AJump, co
 
 TfraTasks_Project::TfraTasks_Project(const TWorkflowScreensContext &AContext, QWidget *AOwner)
     : TfraTasks(AContext, AOwner)
+    , FProjectTasksSender([](TDBC_Factory *AFactory, qint64 AProjectID, const TDBC_MonitorListener &AListener) {
+        SendToTaskFrame_Project(*AFactory->GetDBC<TDBC_Tasks>(), AProjectID, AListener);
+    })
 {
     namespace V = TGridViewFrameActionViewValidators;
     FDelayedEvent = std::make_unique<TDelayedEvent>(TReferenceToProcedure([this] { Reload(); }), kReloadDelayMsecs);

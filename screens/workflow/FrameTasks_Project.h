@@ -37,8 +37,8 @@ class TfraTasks_Project : public TfraTasks
     Q_OBJECT
 
 public:
-    /// Delivers the project's rows to the listener (the frame's reload controller): the project tasks
-    /// loader, which adds the future and skipped steps. Without one the stored tasks are listed.
+    /// Delivers the project's rows to the listener (the frame's reload controller). By default the
+    /// project tasks loader, which adds the future and skipped steps; an empty one lists the stored tasks.
     using TProjectTasksSender
         = std::function<void(TDBC_Factory *AFactory, qint64 AProjectID, const TDBC_MonitorListener &AListener)>;
 

@@ -5,9 +5,12 @@
 
 #include "foundation/text/TextRoutines.h"
 #include "gui/UnitDataModule.h"
+#include "gui/grids/ClassGridViewFrameManager.h"
 #include "gui/grids/FormBarManagerInputBase.h"
 #include "platform/widgets/Hourglass.h"
+#include "screens/clients/FrameUserActions.h"
 
+#include <QFrame>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -107,6 +110,26 @@ void SaveProblemEditor(TfrmBarManagerInputBase &AForm, const std::function<void(
     }
     AForm.EndSaving();
     HideHourglassCursor();
+}
+
+TfraUserActions *AddProblemEditorHistoryTab(QWidget &AForm, TGridViewFrameManager &AFrames, QTabWidget *APages,
+    TBarMenuFilterView_ID *AEntityFilter, TUserActionEntityType AKind, TCounter *ACounter, const QString &AGridPath)
+{
+    auto *tab = new QWidget();
+    tab->setObjectName(QStringLiteral("tsHistory"));
+    auto *layout = new QVBoxLayout(tab);
+    auto *infoPanel = new QFrame(tab);
+    layout->addWidget(infoPanel);
+    auto *frame = new TfraUserActions(ProblemScreensFactory(), tab);
+    frame->setObjectName(QStringLiteral("fraHistory"));
+    layout->addWidget(frame, 1);
+    frame->SetGridPath(AGridPath);
+    frame->SetFilterValue_PrimaryEntityType(AKind, TBarMenuFilterView::fceNo);
+    frame->SetFilter_PrimaryEntityID(AEntityFilter);
+    frame->CreateInfoPanel(&AForm, infoPanel);
+    APages->addTab(tab, QStringLiteral("History"));
+    AFrames.Add(frame, tab).AddCaptionBuilder(QStringLiteral("History (%0:d)")).AddCounter(ACounter);
+    return frame;
 }
 
 } // namespace bcv

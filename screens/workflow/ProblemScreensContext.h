@@ -3,6 +3,7 @@
 #pragma once
 
 #include "records/workflow/WorkflowWriteOperation.h"
+#include "security/ClassUserActionEntityType.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +15,11 @@ class QWidget;
 
 namespace bcv {
 
+class TBarMenuFilterView_ID;
+class TCounter;
 class TDBC_Factory;
+class TGridViewFrameManager;
+class TfraUserActions;
 class TfrmBarManagerInputBase;
 struct TExtRichText;
 
@@ -64,5 +69,10 @@ void CreateProblemEditorTabs(QWidget *AContentPanel, QTreeWidget *&ATabs, QTabWi
 /// The save of a problem editor once validated: hourglass and saving state around writing the
 /// controls into the record and AWrite; both end also when AWrite raises, which passes on.
 void SaveProblemEditor(TfrmBarManagerInputBase &AForm, const std::function<void()> &AWrite);
+/// Adds the editor's "History" tab: the audit rows of the record in AEntityFilter (kind AKind, fixed),
+/// the frame's info panel and the caption "History (n)" from ACounter (borrowed). The frame belongs to
+/// the tab; its grid layout is kept under AGridPath. Main thread, while the window is created.
+TfraUserActions *AddProblemEditorHistoryTab(QWidget &AForm, TGridViewFrameManager &AFrames, QTabWidget *APages,
+    TBarMenuFilterView_ID *AEntityFilter, TUserActionEntityType AKind, TCounter *ACounter, const QString &AGridPath);
 
 } // namespace bcv

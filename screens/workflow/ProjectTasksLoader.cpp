@@ -35,7 +35,12 @@ void TDBC_ProjectTaskLoaderThread::Execute()
 void SendToTaskFrame_Project(
     TDBC_Tasks &ATasks, const TBarMenuFilterView_ID *AProjectIDFilter, const TDBC_MonitorListener &AListener)
 {
-    const qint64 project = AProjectIDFilter ? AProjectIDFilter->GetFilterValue() : 0;
+    SendToTaskFrame_Project(ATasks, AProjectIDFilter ? AProjectIDFilter->GetFilterValue() : 0, AListener);
+}
+
+void SendToTaskFrame_Project(TDBC_Tasks &ATasks, qint64 AProjectID, const TDBC_MonitorListener &AListener)
+{
+    const qint64 project = AProjectID;
     if (project == 0)
         return;
     TDBC_Factory *factory = ATasks.DBC_Factory();

@@ -30,5 +30,7 @@ private:
 /// earlier one); a filter of 0 (or none) loads nothing and sends no event. Main thread.
 void SendToTaskFrame_Project(
     TDBC_Tasks &ATasks, const TBarMenuFilterView_ID *AProjectIDFilter, const TDBC_MonitorListener &AListener);
+/// The same for a project id (0 loads nothing).
+void SendToTaskFrame_Project(TDBC_Tasks &ATasks, qint64 AProjectID, const TDBC_MonitorListener &AListener);
 
 } // namespace bcv

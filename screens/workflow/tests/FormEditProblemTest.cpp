@@ -155,6 +155,31 @@ TEST_F(EditProblem, APendingProblemIsEditedSolvedReopenedAndReassignedWithItsAud
     EXPECT_EQ(ActionTypes(), QStringList({"207:" + n, "209:" + n, "206:" + n, "208:" + n, "210:" + n}));
 }
 
+TEST_F(EditProblem, TheHistoryTabAndTheSummaryListTheProblemsAuditRows)
+{
+    const qint64 id = NewProblem(11, 40);
+    NewProblem(11, 40, QStringLiteral("Another problem"));
+    TfrmEditProblem &form = Open(id);
+    form.SolveAction()->FireExecuteEvent();
+    WaitForWrites();
+    ASSERT_EQ(ActionTypes().filter(QStringLiteral(":") + QString::number(id)).size(), 2);
+
+    const std::optional<QStringList> shown = ShowHistoryTab(form, *form.HistoryFrame(), 2);
+    ASSERT_TRUE(shown) << "created and solved, not the other problem's creation";
+    const QStringList &events = *shown;
+    for (const QString &event : events)
+        EXPECT_FALSE(event.isEmpty());
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] {
+            const QString summary = form.SummaryViewer()->toPlainText();
+            // The solve's row may land after the rebuild the solve caused; the creation is always there.
+            return summary.contains(QStringLiteral("Problem History"))
+                && (summary.contains(events.first()) || summary.contains(events.last()));
+        },
+        20000))
+        << form.SummaryViewer()->toPlainText().toStdString();
+}
+
 TEST_F(EditProblem, RecreatingAClientProblemOfAClientOpensItsNotificationAndAnotherOwnerIsRefusedReassigning)
 {
     TfrmEditProblem &form = Open(91);

@@ -232,6 +232,19 @@ TEST(ProblemTemplateDeleteQuestion, TheQuestionFollowsTheTemplatesUse)
     }
 }
 
+TEST_F(ProblemTemplates, TheHistoryTabListsTheTemplatesAuditRows)
+{
+    TfrmEditProblemTemplate &form = Open(10);
+    EXPECT_TRUE(ShowHistoryTab(form, *form.HistoryFrame(), 0));
+    Type(form.NameEdit(), QStringLiteral("Missing W-2 form"));
+    ASSERT_TRUE(form.Save());
+    WaitForWrites();
+    EXPECT_EQ(ActionTypes().filter(QStringLiteral(":10")).size(), 1) << ActionTypes().join(QLatin1Char(' ')).toStdString();
+    const std::optional<QStringList> events = ShowHistoryTab(form, *form.HistoryFrame(), 1);
+    ASSERT_TRUE(events) << "the update arrives through the change log";
+    EXPECT_FALSE(events->first().isEmpty());
+}
+
 TEST_F(ProblemTemplates, TheCategoryOfATemplateWhoseCategoryWasDeletedIsShownThroughTheMissingItem)
 {
     Exec(QStringLiteral("UPDATE TT_EXCEPTION_TYPES SET ET_CATEGORY = 2 WHERE ET_ID = 10"));

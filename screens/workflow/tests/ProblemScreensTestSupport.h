@@ -21,11 +21,16 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
+#include "platform/widgets/GridColumn.h"
+#include "platform/widgets/GridDataController.h"
+#include "screens/clients/FrameUserActions.h"
 #include "screens/workflow/ClassVDC_ProblemID.h"
 #include "screens/workflow/ProblemScreensContext.h"
 #include "security/ClassDBC_Users.h"
 #include "security/PermissionFacts.h"
 
+#include <QTabWidget>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace bcv::test {
@@ -113,6 +118,35 @@ protected:
                 FA->GetDBC<TDBC_ProblemCategories>(), FA->GetDBC<TDBC_ProblemTemplates>(), FA->GetDBC<TDBC_Problems>()})
             controller->ThreadPool()->WaitForThreads();
         RecordsDatabase::WaitForWrites();
+    }
+
+    /// Shows an editor's "History" tab and waits until its grid has loaded and lists ARows events and the caption says so;
+    /// the change log is polled meanwhile. Answers the events' sentences, or nothing when that does not happen.
+    std::optional<QStringList> ShowHistoryTab(QWidget &AForm, TfraUserActions &AFrame, int ARows)
+    {
+        auto *pages = AForm.findChild<QTabWidget *>(QStringLiteral("pcBase"));
+        QWidget *tab = AFrame.parentWidget();
+        if (!pages || pages->indexOf(tab) < 0)
+            return std::nullopt;
+        pages->setCurrentWidget(tab);
+        const QString caption = QStringLiteral("History (%1)").arg(ARows);
+        if (!PollUntil(
+                *FA,
+                [&] {
+                    return AFrame.IsFrameLoaded() && !AFrame.LoadingInProgress()
+                        && AFrame.GetDataController()->RecordCount() == ARows && pages->tabText(pages->indexOf(tab)) == caption;
+                },
+                20000)) {
+            ADD_FAILURE() << "rows: " << AFrame.GetDataController()->RecordCount()
+                          << ", caption: " << pages->tabText(pages->indexOf(tab)).toStdString();
+            return std::nullopt;
+        }
+        QStringList events;
+        const int info = AFrame.GetColumn(QStringLiteral("ActionInfo"))->ItemIndex;
+        for (int row = 0; row < ARows; ++row)
+            events << AFrame.GetDataController()->GetValue(row, info).ToString();
+        events.sort();
+        return events;
     }
 
     /// A pending problem of the template on the task and client, owned by user 7.

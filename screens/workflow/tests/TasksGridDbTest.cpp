@@ -6,6 +6,9 @@
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridColumn.h"
 #include "records/notes/NotesAndProblemsServices.h"
+#include "records/customfields/ClassDBC_CustomFieldInstances.h"
+#include "records/customfields/ClassDBC_CustomFieldTemplates.h"
+#include "records/customfields/CustomFieldsRegistration.h"
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
@@ -13,6 +16,9 @@
 #include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowServices.h"
 #include "records/workflow/WorkflowWriteOperation.h"
+#include "app/dashboard/FrameDashboardHosted.h"
+#include "app/dashboard/FrameDashboardShortcuts.h"
+#include "screens/DashboardScreensRegistration.h"
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/FrameTasks_Project.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
@@ -60,13 +66,15 @@ protected:
         RegisterWorkflowRecords();
         RegisterNoteAndProblemRecords();
         RegisterOfficeRecords();
+        RegisterCustomFieldRecords();
         TestUsers::Set({{1, {QStringLiteral("Ann")}}});
     }
     QStringList MoreTables() const override
     {
         return QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_TICKETS"),
             QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EXCEPTIONS"),
-            QStringLiteral("EE_EMAILS"), QStringLiteral("TT_EXCEPTION_TYPES"), QStringLiteral("TT_EXCEPTION_CATEGORIES")}
+            QStringLiteral("EE_EMAILS"), QStringLiteral("TT_EXCEPTION_TYPES"), QStringLiteral("TT_EXCEPTION_CATEGORIES"),
+                   QStringLiteral("CF_TEMPLATES"), QStringLiteral("CF_INSTANCES")}
             + OfficeAndClientTables();
     }
     void SetUp() override
@@ -241,8 +249,45 @@ TEST_F(TasksGrid, CompleteAndFailRunOnTheFocusedTaskUnlessTheRowForbidsIt)
     TdlgMessageBox::SetHook(previous);
 }
 
+TEST_F(TasksGrid, ATaskCustomFieldIsAHiddenColumnShowingTheValueSetOnAnotherWorkstation)
+{
+    const qint64 templateId = FA->GetDBC<TDBC_CustomFieldTemplates>()->AddTemplateIfNotExists(
+        QStringLiteral("Binder"), 4, cftText, Variant(QStringLiteral("none")), QString());
+    ASSERT_TRUE(Poll(*FB, [&] { return bool(FB->GetDBC<TDBC_CustomFieldTemplates>()->GetRecordIntf(templateId)); }));
+    TfraTasks *all = Open(false);
+    ASSERT_FALSE(HasFailure());
+    const QByteArray column = QStringLiteral("CF_%1_Task_TASK_ID").arg(templateId).toLatin1();
+    ASSERT_TRUE(all->HasColumn(QLatin1String(column)));
+    EXPECT_FALSE(all->GetColumn(QLatin1String(column))->Visible) << "custom fields are offered, not shown";
+    EXPECT_TRUE(Poll(*FB, [&] { return Cell(all, 11, column.constData()).ToString() == QStringLiteral("none"); }))
+        << "the template's default";
+
+    FA->GetDBC<TDBC_CustomFieldInstances>()->WriteInstanceValue(
+        enTasks, 11, templateId, Variant(QStringLiteral("Blue")), nullptr);
+    EXPECT_TRUE(Poll(*FB, [&] { return Cell(all, 11, column.constData()).ToString() == QStringLiteral("Blue"); }));
+    EXPECT_EQ(Cell(all, 12, column.constData()).ToString(), QStringLiteral("none"));
+}
+
+TEST_F(TasksGrid, TheDashboardTasksPageShowsTheTasksGrid)
+{
+    SetValueDescriptorFactory(FB);
+    RegisterDashboardScreens();
+    {
+        TfraDashboardTasks page(nullptr);
+        auto *grid = dynamic_cast<TfraTasks *>(page.GetBaseFrame());
+        ASSERT_NE(grid, nullptr) << "the page hosts the tasks grid";
+        page.SetInitialized(true);
+        page.Reload();
+        EXPECT_TRUE(Poll(*FB, [&] { return grid->IsFrameLoaded() && grid->GetDataController()->RecordCount() == 4; }));
+        EXPECT_EQ(page.GetItemCountInfo(), QStringLiteral("Items: 4"));
+    }
+    DashboardInnerFrameFactories().clear();
+    DashboardShortcutHooks().clear();
+}
+
 /// Project 100 (template 7 "Annual", due 2024-05-01) with its step 71 done (task 21, due 2024-05-10) and
-/// step 72 open (task 22); project 101 without template with a closed task 23.
+/// step 72 open (task 22); project 101 without template with a closed task 23; project 102 (template 8
+/// "Quarterly") with step 81 open (task 20) and steps 82 and 83 still to come.
 class ProjectTasks : public TasksGrid
 {
 protected:
@@ -254,15 +299,19 @@ protected:
                             "TICKET_TYPE_DELETED) VALUES (7, 'Annual', 0, 0)"));
         Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
                             "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE) VALUES "
-                            "(71, 7, 'Collect', 1, 0, 0, 0), (72, 7, 'Prepare', 2, 0, 0, 0)"));
+                            "(71, 7, 'Collect', 1, 0, 0, 0), (72, 7, 'Prepare', 2, 0, 0, 0), (81, 8, 'Gather', 1, 0, "
+                            "0, 0), (82, 8, 'Review', 2, 0, 0, 0), (83, 8, 'Send', 3, 0, 0, 0)"));
+        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_DISABLED, "
+                            "TICKET_TYPE_DELETED) VALUES (8, 'Quarterly', 0, 0)"));
         Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_TYPE_ID, TICKET_OWNER, TICKET_CLOSED, TICKET_DELETED, "
                             "TICKET_CREATED, TICKET_DUEBY, CUSTOMER_ID) VALUES (100, 7, 1, 0, 0, NOW(), '2024-05-01', 5), "
-                            "(101, NULL, 1, 0, 0, NOW(), NULL, 5)"));
+                            "(101, NULL, 1, 0, 0, NOW(), NULL, 5), (102, 8, 1, 0, 0, NOW(), NULL, 5)"));
         Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TICKET_TYPE_ID, TASK_TYPE_ID, TASK_OWNER, TASK_SEQ, "
                             "TASK_COMPLETED, TASK_INFO, CUSTOMER_ID, TASK_DUEBY, TASK_CREATED) VALUES "
                             "(21, 100, 7, 71, 2, NULL, 1, 'Collect the forms', 5, '2024-05-10', NOW()), "
                             "(22, 100, 7, 72, 1, 4, 0, 'Prepare', 5, NULL, NOW()), "
-                            "(23, 101, NULL, NULL, 1, NULL, 1, 'Custom', 5, NULL, NOW())"));
+                            "(23, 101, NULL, NULL, 1, NULL, 1, 'Custom', 5, NULL, NOW()), "
+                            "(20, 102, 8, 81, 1, NULL, 0, 'Gather', 5, NULL, NOW())"));
     }
     TfraTasks_Project *OpenProject(qint64 AProjectID, int ARows)
     {
@@ -319,6 +368,28 @@ TEST_F(ProjectTasks, AClosedTaskOfAWorkflowCanBeJumpedToAndGetsTheEarlierDeadlin
         QStringList {QStringLiteral("1")});
     EXPECT_TRUE(Poll(*FB, [&] { return annual->GetDataController()->RecordCount() == 3; }))
         << "the new task arrives in the project's list";
+}
+
+TEST_F(ProjectTasks, TheStepsStillToComeAreListedWithNegativeIds)
+{
+    TfraTasks_Project *quarterly = OpenProject(102, 3);
+    ASSERT_FALSE(HasFailure());
+    QStringList rows;
+    qint64 future = 0;
+    TGridColumn *id = quarterly->GetColumn(QStringLiteral("TASK_ID"));
+    TGridColumn *step = quarterly->GetColumn(QStringLiteral("TASK_TYPE_ID"));
+    ASSERT_TRUE(id && step);
+    for (int row = 0; row < quarterly->GetDataController()->RecordCount(); ++row) {
+        const qint64 task = quarterly->GetDataController()->GetValue(row, id->ItemIndex).ToInt64();
+        if (task < 0)
+            future = task;
+        rows << QStringLiteral("%1:%2")
+                    .arg(task < 0 ? QStringLiteral("future") : QString::number(task))
+                    .arg(quarterly->GetDataController()->GetValue(row, step->ItemIndex).ToInt64());
+    }
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({QStringLiteral("20:81"), QStringLiteral("future:82"), QStringLiteral("future:83")}));
+    EXPECT_TRUE(JumpEnabled(quarterly, future)) << "a future step can be jumped to";
 }
 
 TEST(ProjectTaskJump, DeadlineOfTheNewTask)

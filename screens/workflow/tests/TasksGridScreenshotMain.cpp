@@ -4,6 +4,7 @@
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/GridDataController.h"
+#include "records/customfields/CustomFieldsRegistration.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
@@ -33,13 +34,14 @@ protected:
         RegisterWorkflowRecords();
         RegisterNoteAndProblemRecords();
         RegisterOfficeRecords();
+        RegisterCustomFieldRecords();
     }
     QStringList MoreTables() const override
     {
         return QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"),
                    QStringLiteral("TT_TICKETS"), QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS"),
                    QStringLiteral("TT_EXCEPTIONS"), QStringLiteral("EE_EMAILS"), QStringLiteral("TT_EXCEPTION_TYPES"),
-                   QStringLiteral("TT_EXCEPTION_CATEGORIES")}
+                   QStringLiteral("TT_EXCEPTION_CATEGORIES"), QStringLiteral("CF_TEMPLATES"), QStringLiteral("CF_INSTANCES")}
             + OfficeAndClientTables();
     }
     void PrepareMore() override
