@@ -16,6 +16,7 @@
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
+#include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowWriteOperation.h"
 #include "screens/workflow/ClassVDCG_TaskPriority.h"
 #include "screens/workflow/FormSelectDeadline.h"
@@ -229,23 +230,30 @@ bool TfrmCreateTask::Save()
         FSafeTaskPriority = qint32(vg_cbxTaskPriority->GetTaskPriority());
         FSafeTaskInfo = v_Instructions->GetRichText();
         const QList<qint64> clients = FCustomerIDs.isEmpty() ? QList<qint64> {0} : FCustomerIDs;
-        // One workflow lock and session guard for all the creations; each forks onto the tasks pool.
+        // One workflow lock and session guard for all the creations, run in order on one worker: each
+        // places its task after the chosen one, so two at once would number the owner's tasks twice.
         const TWF_WriteFrame frame {FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, nullptr,
             FContext.Factory->GetWorkFlowAtomicMutex()};
-        for (qint64 client : clients) {
-            TWF_NewTaskValues values;
-            values.TaskOwnerID = FSafeTaskOwnerID;
-            values.TaskManagerID = values.TaskCreatorID = FContext.CurrentUserID;
-            values.ProjectID = FProjectID;
-            values.ProjectTemplateID = FProjectTemplateID;
-            values.TaskCustomerID = client;
-            values.TaskOfficeID = FSafeTaskOfficeID;
-            values.TaskPriority = FSafeTaskPriority;
-            values.DuePeriod = 0;
-            values.TaskDeadline = FTaskDueBy;
-            values.TaskInstructions = FSafeTaskInfo;
-            TDBC_TaskRecord::CreateCustomTask(FContext.Factory, values, oamManual, nullptr, FEmailID, frame);
-        }
+        TWF_NewTaskValues values;
+        values.TaskOwnerID = FSafeTaskOwnerID;
+        values.TaskManagerID = values.TaskCreatorID = FContext.CurrentUserID;
+        values.ProjectID = FProjectID;
+        values.ProjectTemplateID = FProjectTemplateID;
+        values.TaskOfficeID = FSafeTaskOfficeID;
+        values.TaskPriority = FSafeTaskPriority;
+        values.DuePeriod = 0;
+        values.TaskDeadline = FTaskDueBy;
+        values.TaskInstructions = FSafeTaskInfo;
+        TDBC_Factory *factory = FContext.Factory;
+        const qint64 emailID = FEmailID;
+        ForkOrRunWrite(factory->GetDBC<TDBC_Tasks>()->ThreadPool(), frame, QStringLiteral("Creating a task"),
+            [factory, values, clients, emailID](const TWF_WriteFrame &AWorkerFrame) {
+                for (qint64 client : clients) {
+                    TWF_NewTaskValues clientValues = values;
+                    clientValues.TaskCustomerID = client;
+                    TDBC_TaskRecord::CreateCustomTask(factory, clientValues, oamManual, nullptr, emailID, AWorkerFrame);
+                }
+            });
     } catch (...) {
         EndSaving();
         throw;
