@@ -240,8 +240,8 @@ QVariant TGridViewData::data(const QModelIndex &AIndex, int ARole) const
         if (column->Properties.Kind == TGridEditorKind::ImageComboBox && column->Properties.Images) {
             const Variant &value = FController->GetValue(record, AIndex.column());
             for (const TImageComboItem &item : column->Properties.Items)
-                if (item.Value == value)
-                    return column->Properties.Images->GetIcon(item.ImageIndex);
+                if (item.Value == value) // the pixmap keeps its own size: combined status glyphs are wide
+                    return column->Properties.Images->GetImage(item.ImageIndex);
         }
         return QVariant();
     case Qt::TextAlignmentRole:

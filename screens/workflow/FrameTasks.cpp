@@ -71,32 +71,11 @@ const QStringList &StatusColumns()
     return columns;
 }
 
-/// The status image columns of tasks show the task status modules' glyphs and tips. The modules live
-/// with the application; the program-wide behaviours point to them from the first tasks frame on.
-void AttachTaskStatusModules()
-{
-    static TScreenTipRepositoryDataModule *taskStatus = nullptr;
-    static TScreenTipRepositoryDataModule *projectTaskStatus = nullptr;
-    if (taskStatus)
-        return;
-    taskStatus = new TdmTaskStatus();
-    taskStatus->setParent(QCoreApplication::instance());
-    projectTaskStatus = new TdmProjectTaskStatus();
-    projectTaskStatus->setParent(QCoreApplication::instance());
-    TGridViewColumnBehaviorManager *behaviors = GetGridViewColumnBehaviorManager();
-    const std::pair<const char *, TScreenTipRepositoryDataModule *> columns[] = {
-        {"TaskAlert", taskStatus}, {"TaskStatusIcon", projectTaskStatus}, {"TaskStatusIconForProject", projectTaskStatus}};
-    for (const auto &[name, module] : columns)
-        if (PGridViewColumnBehavior behavior = behaviors->GetColumnBehavior(QLatin1String(name)))
-            behavior->ScreenTipRepositoryDataModule = module;
-}
-
 } // namespace
 
 TfraTasks::TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner)
     : TfraCheckedGridViewFrame(AOwner), FContext(AContext), FFactory(AContext.Factory)
 {
-    AttachTaskStatusModules();
     CreateColumnManager(GetGridViewColumnBehaviorManager(), GetGridViewColumnGroupManager(), kEstimatedColumnCount);
     CreateColumns(kTasksColumnGroup);
     SetColumnID(GetColumn(QStringLiteral("TASK_ID")));

@@ -10,6 +10,7 @@
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "records/workflow/WorkflowServices.h"
+#include "screens/ScreensRegistration.h"
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 
@@ -119,6 +120,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     GTarget = ScreenshotFolder(argc, argv);
+    // As the program does: the status icons of the task columns come with the screens' registration.
+    bcv::RegisterScreens();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
