@@ -5,10 +5,10 @@
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "foundation/threads/ThreadID.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/tests/PostHookedView.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
-#include <utility>
 
 using namespace bcv;
 
@@ -89,21 +89,6 @@ public:
     QList<QPair<QString, qint64>> Source;
 };
 
-/// Runs AfterPost once right after a post, while the build's worker still runs.
-class THookedView : public TLogView
-{
-public:
-    using TLogView::TLogView;
-    void PostDataToControl() override
-    {
-        TLogView::PostDataToControl();
-        if (AfterPost)
-            std::exchange(AfterPost, nullptr)();
-    }
-
-    std::function<void()> AfterPost;
-};
-
 class ControlManagerTest : public ::testing::Test
 {
 protected:
@@ -159,7 +144,7 @@ TEST_F(ControlManagerTest, ABuildAskedForOnceThePostHasBegunLoadsAndPostsAgainOn
 {
     auto *data = new TSourcedData(&Gate);
     data->Source = {{QStringLiteral("a"), 1}};
-    auto *view = Manager.Add(std::make_unique<THookedView>(&Manager, std::unique_ptr<TControlData>(data), &Log));
+    auto *view = Manager.Add(std::make_unique<test::TPostHookedView<TLogView>>(&Manager, std::unique_ptr<TControlData>(data), &Log));
     // The request comes after the post has read the data and before the worker has ended: the control
     // still counts as building, and only another load and post can show what changed.
     view->AfterPost = [&] {

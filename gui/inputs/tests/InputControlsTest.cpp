@@ -11,6 +11,7 @@
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/VdcActionView.h"
+#include "gui/tests/PostHookedView.h"
 #include "platform/widgets/InputEditors.h"
 #include "testsupport/PrintQt.h"
 
@@ -18,7 +19,6 @@
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
-#include <utility>
 
 using namespace bcv;
 
@@ -51,21 +51,6 @@ public:
     {
         return StartBuild(AControlView, false, nullptr, nullptr);
     }
-};
-
-/// Runs AfterPost once right after a post, while the build's worker still runs.
-class THookedComboBoxView : public TComboBoxView
-{
-public:
-    using TComboBoxView::TComboBoxView;
-    void PostDataToControl() override
-    {
-        TComboBoxView::PostDataToControl();
-        if (AfterPost)
-            std::exchange(AfterPost, nullptr)();
-    }
-
-    std::function<void()> AfterPost;
 };
 
 QStringList Texts(const QComboBox &ACombo)
@@ -177,7 +162,7 @@ TEST_F(InputControls, AComboReplaysRequestsOfTheBuildAndMatchesWholeIds)
 TEST_F(InputControls, AnIdWishedWithABuildWhileTheFirstBuildEndsIsShownAndRead)
 {
     auto *combo = new TComboBoxEdit(&Form);
-    auto *view = Manager.Add(std::make_unique<THookedComboBoxView>(&Form, &Manager, combo,
+    auto *view = Manager.Add(std::make_unique<test::TPostHookedView<TComboBoxView>>(&Form, &Manager, combo,
         std::make_unique<TThreadedFixedData>(
             QList<QPair<QString, qint64>> {{QStringLiteral("North"), 1}, {QStringLiteral("South"), 2}},
             ctSelectControl, QString())));
