@@ -291,9 +291,10 @@ void TControlData::TControlBuildThread::Execute()
 {
     bool posted = false;
     try {
+        bool again = false;
         do
-            posted = LoadAndPost();
-        while (posted && BuildAgain());
+            posted = LoadAndPost(again);
+        while (posted && again);
     } catch (...) {
         CloseDelayedPosts();
         throw;
@@ -302,7 +303,7 @@ void TControlData::TControlBuildThread::Execute()
         CloseDelayedPosts();
 }
 
-bool TControlData::TControlBuildThread::LoadAndPost()
+bool TControlData::TControlBuildThread::LoadAndPost(bool &AAgain)
 {
     TControlView *view = FControlView;
     TControlData *data = view->ControlData();
@@ -318,33 +319,30 @@ bool TControlData::TControlBuildThread::LoadAndPost()
     }
     if (FAfterLoadWaitHandler)
         FAfterLoadWaitHandler(this);
+    AAgain = false;
     return Synchronize(
-        [view] {
+        [this, view, &AAgain] {
             view->AfterBuild();
             view->SetDelayedPostToControlAllowed(false);
             view->FBuildStage = TControlView::TBuildStage::Posting;
-            view->PostDataToControl();
-        },
-        QStringLiteral("TControlData.TControlBuildThread.Execute"), true, true);
-}
-
-bool TControlData::TControlBuildThread::BuildAgain()
-{
-    TControlView *view = FControlView;
-    bool again = false;
-    Synchronize(
-        [this, view, &again] {
-            // Past this step a Build waits for the worker's end instead, which needs the main thread no more.
-            again = view->FBuildAgain && !IsAborted();
             view->FBuildAgain = false;
-            view->FBuildStage = again ? TControlView::TBuildStage::Loading : TControlView::TBuildStage::Ending;
-            if (!again)
+            try {
+                view->PostDataToControl();
+            } catch (...) {
+                view->FBuildStage = TControlView::TBuildStage::Ending;
+                throw;
+            }
+            // Decided within this call: past it the worker needs the main thread no more, so a Build then
+            // may wait for its end.
+            AAgain = view->FBuildAgain && !IsAborted();
+            view->FBuildAgain = false;
+            view->FBuildStage = AAgain ? TControlView::TBuildStage::Loading : TControlView::TBuildStage::Ending;
+            if (!AAgain)
                 return;
             view->SetDelayedPostToControlAllowed(true);
             view->BeforeBuild();
         },
-        true);
-    return again;
+        QStringLiteral("TControlData.TControlBuildThread.Execute"), true, true);
 }
 
 void TControlData::TControlBuildThread::CloseDelayedPosts()

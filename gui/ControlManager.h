@@ -183,8 +183,8 @@ protected:
 /// The worker of one build: loads the data (on the main thread when asked) and posts it to the
 /// control on the main thread. Created and resumed on the main thread by StartBuild; it frees itself
 /// when done and sets the control's ready event then, also when the build ended early or raised. A
-/// Build of the control asked for once the final post has begun runs on this worker again (load and
-/// post), unless the build is aborted. A build that ends without its final post still closes the
+/// Build of the control asked for during the final post runs on this worker again (load and post),
+/// unless the build is aborted. A build that ends without its final post still closes the
 /// view's delayed posts and runs them, so that nothing queued is lost. What the load raises goes to the
 /// thread error hook.
 class TControlData::TControlBuildThread final : public TStdPooledThread
@@ -202,10 +202,9 @@ protected:
 
 private:
     static TStdThreadPool *PoolAfterPreviousBuild(TControlView *AControlView);
-    /// Loads and posts once; true when the post ran.
-    bool LoadAndPost();
-    /// On the main thread: takes a Build asked for since the post began and starts it again.
-    bool BuildAgain();
+    /// Loads and posts once; true when the post ran. AAgain: a Build was asked for during the post, and
+    /// the next load has begun.
+    bool LoadAndPost(bool &AAgain);
     void CloseDelayedPosts();
 
     TStdEvent *FReadyEvent = nullptr;
@@ -255,8 +254,8 @@ public:
     virtual void AfterBuild() { }
     /// Loads the data (unless a build thread takes over or the data cannot load) and posts it. While a
     /// build of the control runs: before its final post nothing more is needed (that post shows the
-    /// data and choice of then); once the post has begun the running build loads and posts again; once
-    /// it has ended, this waits for its worker and builds anew. Nothing from within a post.
+    /// data and choice of then); during the post (outside the view's own lock) the running build loads
+    /// and posts again; after the post, this waits for the ending worker and builds anew.
     virtual void Build();
     virtual void WaitForControl();
     virtual bool NeedToWaitForControl();
