@@ -282,34 +282,19 @@ TControlData::TControlBuildThread::TControlBuildThread(TControlView *AControlVie
         FReadyEvent->SetEvent();
         throw;
     }
+    FControlView->FBuildStage = TControlView::TBuildStage::Loading;
+    FControlView->FBuildAgain = false;
     FControlView->SetDelayedPostToControlAllowed(true);
 }
 
 void TControlData::TControlBuildThread::Execute()
 {
-    TControlView *view = FControlView;
     bool posted = false;
     try {
-        TControlData *data = view->ControlData();
-        if (data && data->CanLoad()) {
-            if (FBeforeLoadWaitHandler)
-                FBeforeLoadWaitHandler(this);
-            if ((data = view->ControlData())) {
-                if (FLoadInMainThread)
-                    Synchronize([this, data] { data->Load(this); }, true);
-                else
-                    data->Load(this);
-            }
-            if (FAfterLoadWaitHandler)
-                FAfterLoadWaitHandler(this);
-            posted = Synchronize(
-                [view] {
-                    view->AfterBuild();
-                    view->SetDelayedPostToControlAllowed(false);
-                    view->PostDataToControl();
-                },
-                QStringLiteral("TControlData.TControlBuildThread.Execute"), true, true);
-        }
+        bool again = false;
+        do
+            posted = LoadAndPost(again);
+        while (posted && again);
     } catch (...) {
         CloseDelayedPosts();
         throw;
@@ -318,15 +303,58 @@ void TControlData::TControlBuildThread::Execute()
         CloseDelayedPosts();
 }
 
+bool TControlData::TControlBuildThread::LoadAndPost(bool &AAgain)
+{
+    TControlView *view = FControlView;
+    TControlData *data = view->ControlData();
+    if (!data || !data->CanLoad())
+        return false;
+    if (FBeforeLoadWaitHandler)
+        FBeforeLoadWaitHandler(this);
+    if ((data = view->ControlData())) {
+        if (FLoadInMainThread)
+            Synchronize([this, data] { data->Load(this); }, true);
+        else
+            data->Load(this);
+    }
+    if (FAfterLoadWaitHandler)
+        FAfterLoadWaitHandler(this);
+    AAgain = false;
+    return Synchronize(
+        [this, view, &AAgain] {
+            view->AfterBuild();
+            view->SetDelayedPostToControlAllowed(false);
+            view->FBuildStage = TControlView::TBuildStage::Posting;
+            view->FBuildAgain = false;
+            try {
+                view->PostDataToControl();
+            } catch (...) {
+                view->FBuildStage = TControlView::TBuildStage::Ending;
+                throw;
+            }
+            // Decided within this call: past it the worker needs the main thread no more, so a Build then
+            // may wait for its end.
+            AAgain = view->FBuildAgain && !IsAborted();
+            view->FBuildAgain = false;
+            view->FBuildStage = AAgain ? TControlView::TBuildStage::Loading : TControlView::TBuildStage::Ending;
+            if (!AAgain)
+                return;
+            view->SetDelayedPostToControlAllowed(true);
+            view->BeforeBuild();
+        },
+        QStringLiteral("TControlData.TControlBuildThread.Execute"), true, true);
+}
+
 void TControlData::TControlBuildThread::CloseDelayedPosts()
 {
     TControlView *view = FControlView;
     Synchronize(
         [view] {
-            if (!view->IsDelayedPostToControlAllowed())
-                return;
-            view->SetDelayedPostToControlAllowed(false);
-            view->RunDelayedPostToControlProcs();
+            if (view->IsDelayedPostToControlAllowed()) {
+                view->SetDelayedPostToControlAllowed(false);
+                view->RunDelayedPostToControlProcs();
+            }
+            view->FBuildStage = TControlView::TBuildStage::Ending;
         },
         true);
 }
@@ -450,8 +478,20 @@ bool TControlView::CanLoadData()
 
 void TControlView::Build()
 {
-    if (FPostDataToControlLockCount > 0 || FControlManager->NeedToWaitForControl(FControlObject))
+    if (FPostDataToControlLockCount > 0)
         return;
+    if (FControlManager->NeedToWaitForControl(FControlObject)) {
+        switch (FBuildStage) {
+        case TBuildStage::Loading:
+            return;
+        case TBuildStage::Posting:
+            FBuildAgain = true;
+            return;
+        case TBuildStage::Ending:
+            FControlManager->WaitForControl(FControlObject);
+            break;
+        }
+    }
     if (FControlData) {
         if (FControlData->LaunchBuildThread(this))
             return;

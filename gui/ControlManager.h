@@ -183,8 +183,10 @@ protected:
 /// The worker of one build: loads the data (on the main thread when asked) and posts it to the
 /// control on the main thread. Created and resumed on the main thread by StartBuild; it frees itself
 /// when done and sets the control's ready event then, also when the build ended early or raised. A
-/// build that ends without its final post still closes the view's delayed posts and runs them, so that
-/// nothing queued is lost. What the load raises goes to the thread error hook.
+/// Build of the control asked for during the final post runs on this worker again (load and post),
+/// unless the build is aborted. A build that ends without its final post still closes the
+/// view's delayed posts and runs them, so that nothing queued is lost. What the load raises goes to the
+/// thread error hook.
 class TControlData::TControlBuildThread final : public TStdPooledThread
 {
 public:
@@ -200,6 +202,9 @@ protected:
 
 private:
     static TStdThreadPool *PoolAfterPreviousBuild(TControlView *AControlView);
+    /// Loads and posts once; true when the post ran. AAgain: a Build was asked for during the post, and
+    /// the next load has begun.
+    bool LoadAndPost(bool &AAgain);
     void CloseDelayedPosts();
 
     TStdEvent *FReadyEvent = nullptr;
@@ -211,7 +216,7 @@ private:
 
 /// Writes a data object into one control. Owned by its manager; owns its data object. Main thread.
 /// While the view writes to its control (lock count above 0), or while its control is being built,
-/// Build and TryPostDataToControl do nothing. Setters of descendants follow the delayed-post pattern: wrap the
+/// TryPostDataToControl does nothing (Build: see there). Setters of descendants follow the delayed-post pattern: wrap the
 /// operation; when AddDelayedPostToControl accepts it, it runs after the control's build writes the data; otherwise
 /// WaitForControl and run it now.
 class TControlView
@@ -247,7 +252,10 @@ public:
     virtual void BeforeBuild() { }
     /// Runs on the main thread right before a build's final post.
     virtual void AfterBuild() { }
-    /// Loads the data (unless a build thread takes over or the data cannot load) and posts it.
+    /// Loads the data (unless a build thread takes over or the data cannot load) and posts it. While a
+    /// build of the control runs: before its final post nothing more is needed (that post shows the
+    /// data and choice of then); during the post (outside the view's own lock) the running build loads
+    /// and posts again; after the post, this waits for the ending worker and builds anew.
     virtual void Build();
     virtual void WaitForControl();
     virtual bool NeedToWaitForControl();
@@ -272,9 +280,15 @@ protected:
     int PostDataToControlLockCount() const { return FPostDataToControlLockCount; }
 
 private:
+    /// Where the running build thread of the view is; main thread. Meaningful only while the manager's
+    /// ready event of the control is reset.
+    enum class TBuildStage { Loading, Posting, Ending };
+
     std::unique_ptr<TControlData> FControlData;
     TControlManager *FControlManager;
     const void *FControlObject;
+    TBuildStage FBuildStage = TBuildStage::Ending;
+    bool FBuildAgain = false;
     bool FDelayedPostToControlAllowed = false;
     std::vector<TReferenceToProcedure> FDelayedPostToControlProcs;
     int FPostDataToControlLockCount = 0;

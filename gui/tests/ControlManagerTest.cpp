@@ -5,6 +5,7 @@
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "foundation/threads/ThreadID.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/tests/PostHookedView.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,20 @@ private:
     QStringList *FLog;
 };
 
+/// Gated data whose items are read from Source by each load.
+class TSourcedData : public TGatedData
+{
+public:
+    using TGatedData::TGatedData;
+    void AddListItems() override
+    {
+        for (const auto &[text, id] : Source)
+            AddListItem(text, id);
+    }
+
+    QList<QPair<QString, qint64>> Source;
+};
+
 class ControlManagerTest : public ::testing::Test
 {
 protected:
@@ -123,6 +138,34 @@ TEST_F(ControlManagerTest, ABuildOnThePoolQueuesSettersAndPostsOnceWhenItEnds)
     EXPECT_TRUE(view->TryPostDataToControl());
     EXPECT_EQ(Log, (QStringList {QStringLiteral("select 3"), QStringLiteral("post a,b")}))
         << "after the build a setter runs at once";
+}
+
+TEST_F(ControlManagerTest, ABuildAskedForOnceThePostHasBegunLoadsAndPostsAgainOnTheSameWorker)
+{
+    auto *data = new TSourcedData(&Gate);
+    data->Source = {{QStringLiteral("a"), 1}};
+    auto *view = Manager.Add(std::make_unique<test::TPostHookedView<TLogView>>(&Manager, std::unique_ptr<TControlData>(data), &Log));
+    // The request comes after the post has read the data and before the worker has ended: the control
+    // still counts as building, and only another load and post can show what changed.
+    view->AfterPost = [&] {
+        data->Source << QPair<QString, qint64>(QStringLiteral("b"), 2);
+        view->Build();
+    };
+    Gate.SetEvent();
+    view->Build();
+    ASSERT_TRUE(Manager.WaitForControl(view, 10000));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return !Manager.IsLoadingControls(); }));
+    EXPECT_EQ(Log,
+        (QStringList {QStringLiteral("uac loading=1"), QStringLiteral("before"), QStringLiteral("after"),
+            QStringLiteral("post a"), QStringLiteral("before"), QStringLiteral("after"), QStringLiteral("post a,b"),
+            QStringLiteral("uac loading=0")}));
+
+    Log.clear();
+    data->Source << QPair<QString, qint64>(QStringLiteral("c"), 3);
+    view->Build();
+    Manager.WaitForControls();
+    EXPECT_EQ(Log.filter(QStringLiteral("post")), QStringList {QStringLiteral("post a,b,c")})
+        << "a build after the end starts anew";
 }
 
 TEST_F(ControlManagerTest, ABuildThatCannotLoadEndsAtOnceAndStillRunsWhatWasQueued)

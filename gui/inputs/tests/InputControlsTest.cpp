@@ -11,6 +11,7 @@
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/VdcActionView.h"
+#include "gui/tests/PostHookedView.h"
 #include "platform/widgets/InputEditors.h"
 #include "testsupport/PrintQt.h"
 
@@ -39,6 +40,17 @@ public:
 
 private:
     QList<QPair<QString, qint64>> FItems;
+};
+
+/// Fixed items built on a worker of the manager's pool.
+class TThreadedFixedData : public TFixedData
+{
+public:
+    using TFixedData::TFixedData;
+    bool LaunchBuildThread(TControlView *AControlView) override
+    {
+        return StartBuild(AControlView, false, nullptr, nullptr);
+    }
 };
 
 QStringList Texts(const QComboBox &ACombo)
@@ -145,6 +157,25 @@ TEST_F(InputControls, AComboReplaysRequestsOfTheBuildAndMatchesWholeIds)
     view->DeleteItem(1, false);
     EXPECT_EQ(view->GetText(), QStringLiteral("added")) << "the item before the deleted one";
     EXPECT_EQ(view->GetID(), 77);
+}
+
+TEST_F(InputControls, AnIdWishedWithABuildWhileTheFirstBuildEndsIsShownAndRead)
+{
+    auto *combo = new TComboBoxEdit(&Form);
+    auto *view = Manager.Add(std::make_unique<test::TPostHookedView<TComboBoxView>>(&Form, &Manager, combo,
+        std::make_unique<TThreadedFixedData>(
+            QList<QPair<QString, qint64>> {{QStringLiteral("North"), 1}, {QStringLiteral("South"), 2}},
+            ctSelectControl, QString())));
+    // A form that reads its linked objects asks for the id and a build just after the first build posted.
+    view->AfterPost = [view] {
+        view->SetToBeSelectedID(2);
+        view->Build();
+    };
+    Manager.BuildControls();
+    Manager.WaitForControls();
+    EXPECT_FALSE(view->NeedToWaitForControl());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("South"));
+    EXPECT_EQ(view->GetID(), 2);
 }
 
 TEST_F(InputControls, SingleItemOptionsAndARequiredCombo)
