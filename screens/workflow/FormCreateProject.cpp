@@ -1,6 +1,5 @@
 #include "screens/workflow/FormCreateProject.h"
 
-#include "app/FormMainWindow.h"
 #include "datacache/DescriptionTexts.h"
 #include "foundation/text/TextRoutines.h"
 #include "foundation/threads/NotifyEventHandler.h"
@@ -35,6 +34,7 @@
 #include "screens/workflow/FormDialogsProjectRecurrencyCopyRules.h"
 #include "screens/workflow/FormEditFutureTaskProperties.h"
 #include "screens/workflow/FormSelectDeadline.h"
+#include "screens/workflow/WorkflowScreensContext.h"
 #include "security/ClassDBC_Users.h"
 
 #include <QDateEdit>
@@ -864,20 +864,11 @@ void ShowCreateProject(const TWorkflowScreensContext &AContext, qint64 ACustomer
 {
     if (!AContext.Factory)
         return;
-    auto *main = dynamic_cast<TfrmMainWindow *>(TVdcMainForm::MainForm());
     auto *form = new TfrmCreateProject(AContext);
     form->SetOfficeID(AOfficeID);
     form->SetEmailID(AEmailID);
     form->SetCustomerIDs({ACustomerID});
-    form->InputControlManager().BuildControls();
-    form->InitializeForm();
-    form->Load();
-    if (main) {
-        main->ShowChildWindow(form);
-    } else {
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-    }
+    ShowWorkflowWindow(form);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "screens/workflow/FormCreateTask.h"
 
-#include "app/FormMainWindow.h"
 #include "datacache/DescriptionTexts.h"
 #include "foundation/threads/NotifyEventHandler.h"
 #include "gui/FrameRichTextEditor.h"
@@ -20,6 +19,7 @@
 #include "records/workflow/WorkflowWriteOperation.h"
 #include "screens/workflow/ClassVDCG_TaskPriority.h"
 #include "screens/workflow/FormSelectDeadline.h"
+#include "screens/workflow/WorkflowScreensContext.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -305,20 +305,11 @@ void ShowCreateTask(const TWorkflowScreensContext &AContext, qint64 AProjectID, 
 {
     if (!AContext.Factory)
         return;
-    auto *main = dynamic_cast<TfrmMainWindow *>(TVdcMainForm::MainForm());
     auto *form = new TfrmCreateTask(AContext);
     form->SetProject(AProjectID, AProjectTemplateID, AOfficeID);
     form->SetEmailID(AEmailID);
     form->SetCustomerIDs({ACustomerID});
-    form->InputControlManager().BuildControls();
-    form->InitializeForm();
-    form->Load();
-    if (main) {
-        main->ShowChildWindow(form);
-    } else {
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-    }
+    ShowWorkflowWindow(form);
 }
 
 } // namespace

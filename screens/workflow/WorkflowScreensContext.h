@@ -9,6 +9,7 @@
 namespace bcv {
 
 class TDBC_Factory;
+class TfrmBarManagerInputBase;
 
 struct TWorkflowScreensContext {
     TDBC_Factory *Factory = nullptr;
@@ -18,5 +19,9 @@ struct TWorkflowScreensContext {
 
 /// The context of the main window's session; no factory while no main window is connected. Main thread.
 TWorkflowScreensContext MainWindowWorkflowContext();
+
+/// Builds the window's controls, initialises and loads it, and shows it as a child of the main window
+/// (or on its own, deleted on close, without one). Main thread.
+void ShowWorkflowWindow(TfrmBarManagerInputBase *AForm);
 
 } // namespace bcv

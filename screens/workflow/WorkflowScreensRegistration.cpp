@@ -5,6 +5,7 @@
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcMainForm.h"
 #include "gui/columns/GridViewColumnCatalogue.h"
+#include "gui/grids/FormBarManagerInputBase.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
 #include "screens/workflow/ClassDBC_ProjectStatusesGuiHelper.h"
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
@@ -31,6 +32,19 @@ TWorkflowScreensContext MainWindowWorkflowContext()
         return {};
     TSQL_FrameWorkGuiSession *session = &main->Session();
     return {factory, [session] { return session->GetSessionMutex(); }, session->GetCurrentUserID()};
+}
+
+void ShowWorkflowWindow(TfrmBarManagerInputBase *AForm)
+{
+    AForm->InputControlManager().BuildControls();
+    AForm->InitializeForm();
+    AForm->Load();
+    if (auto *main = dynamic_cast<TfrmMainWindow *>(TVdcMainForm::MainForm())) {
+        main->ShowChildWindow(AForm);
+    } else {
+        AForm->setAttribute(Qt::WA_DeleteOnClose);
+        AForm->show();
+    }
 }
 
 void RegisterWorkflowScreens()
