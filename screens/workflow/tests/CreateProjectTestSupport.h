@@ -1,5 +1,5 @@
-// The create-project windows' database: the inputs fixture with the workflow, client and office records, a session
-// and the project templates the windows offer.
+// The create-project windows' database: the session fixture with the workflow, client, office and note records and
+// the project templates the windows offer.
 #pragma once
 
 #include "records/clients/ClientRecordsRegistration.h"
@@ -7,33 +7,26 @@
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/ClassDBC_Projects.h"
-#include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "screens/workflow/FormCreateProject.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
-#include "security/DBC_UserActionRecord.h"
-#include "security/tests/UserActionTestSupport.h"
-
-#include <memory>
 
 namespace bcv::test {
 
-/// The inputs fixture (users 1 Ann, 2 Zed, 3 Hal hidden, 4 bob; client 5 Smith) with the workflow
+/// The session fixture (users 1 Ann, 2 Zed, 3 Hal hidden, 4 bob; client 5 Smith) with the workflow
 /// records, client 6 Jones, office 1 "North", a session of user 1 (Ann) and the project templates: 1 "Monthly review"
 /// (monthly, due at the period's end, a client required, owner Zed, steps 7 Collect, 4 Prepare, 9 Nine, 10 Ten and the
 /// disabled 11), 2 "Tax & books" (once, no steps), 3 "Semi" (on the 15th and the last day), 4 "Old" (disabled) and 5
 /// "Gone" (deleted).
-class CreateProjectDatabase : public WorkflowInputsDatabase
+class CreateProjectDatabase : public WorkflowSessionDatabase
 {
 protected:
     void RegisterMore() override
     {
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
         RegisterNoteRecords();
         RegisterWorkflowRecords();
         RegisterClientRecords();
         RegisterOfficeRecords();
-        TestUsers::Set({{1, {QStringLiteral("Ann")}}});
     }
     QStringList MoreTables() const override
     {
@@ -63,34 +56,12 @@ protected:
             "(4, 1, 'Prepare', 2, 0, 0, 1, NULL, NULL), (10, 1, 'Ten', 10, 0, 0, 0, 4, NULL), "
             "(9, 1, 'Nine', 9, 0, 0, 0, 1, NULL), (11, 1, 'Off', 3, 1, 0, 0, 1, NULL)"));
     }
-    void SetUp() override
-    {
-        WorkflowInputsDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FFrameWork = std::make_unique<TestFrameWork>(*FA);
-        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
-        FSession->SetCurrentUser(1);
-    }
-    void TearDown() override
-    {
-        if (FA)
-            WaitForWrites();
-        FSession.reset();
-        FFrameWork.reset();
-        WorkflowInputsDatabase::TearDown();
-    }
-    void WaitForWrites()
+    void WaitForWrites() override
     {
         FA->WaitForAtomicMutexes();
         FA->GetDBC<TDBC_Projects>()->ThreadPool()->WaitForThreads();
-        FA->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
-        FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+        WorkflowSessionDatabase::WaitForWrites();
         FA->GetDBC<TDBC_Notes>()->ThreadPool()->WaitForThreads();
-    }
-    TWorkflowScreensContext Context()
-    {
-        return {FA, [this] { return FSession->GetSessionMutex(); }, 1};
     }
     /// A loaded window with its lists built.
     std::unique_ptr<TfrmCreateProject> Open(const QList<qint64> &AClients, qint64 AEmailID = 0)
@@ -98,18 +69,7 @@ protected:
         auto form = std::make_unique<TfrmCreateProject>(Context());
         form->SetEmailID(AEmailID);
         form->SetCustomerIDs(AClients);
-        form->InputControlManager().BuildControls();
-        form->InitializeForm();
-        form->Reload();
-        form->InputControlManager().WaitForControls();
-        return form;
-    }
-    static QString Error(TfrmCreateProject &AForm)
-    {
-        TfrmBarManagerInputBase::TFocusHandler focus;
-        QString message;
-        AForm.Validate(focus, message);
-        return message;
+        return Loaded(std::move(form));
     }
     qint64 Value(const QString &ASql) const
     {
@@ -121,9 +81,6 @@ protected:
         return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, "
                                           "ACTION_INFO) FROM TT_ACTIONS ORDER BY ACTION_ID"));
     }
-
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 } // namespace bcv::test
