@@ -29,18 +29,16 @@ using namespace bcv::test;
 
 namespace {
 
-/// The inputs fixture with the workflow records, offices 1 "North" and 2 "South", clients 5 Smith,
+/// The session fixture with the workflow records, offices 1 "North" and 2 "South", clients 5 Smith,
 /// 6 Jones, 7 Brown, project 100 (template 7, due 2024-05-10, office 2) and a session of user 1 (Ann).
-class CreateTask : public WorkflowInputsDatabase
+class CreateTask : public WorkflowSessionDatabase
 {
 protected:
     void RegisterMore() override
     {
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
         RegisterWorkflowRecords();
         RegisterClientRecords();
         RegisterOfficeRecords();
-        TestUsers::Set({{1, {QStringLiteral("Ann")}}});
     }
     QStringList MoreTables() const override
     {
@@ -60,33 +58,6 @@ protected:
                             "TICKET_CREATED, TICKET_DUEBY, TICKET_SERVICED_BY_OFFICE_ID, CUSTOMER_ID) VALUES "
                             "(100, 7, 1, 0, NOW(), '2024-05-10', 2, 5)"));
     }
-    void SetUp() override
-    {
-        WorkflowInputsDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FFrameWork = std::make_unique<TestFrameWork>(*FA);
-        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
-        FSession->SetCurrentUser(1);
-    }
-    void TearDown() override
-    {
-        if (FA)
-            WaitForWrites();
-        FSession.reset();
-        FFrameWork.reset();
-        WorkflowInputsDatabase::TearDown();
-    }
-    void WaitForWrites()
-    {
-        FA->WaitForAtomicMutexes();
-        FA->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
-        FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
-    }
-    TWorkflowScreensContext Context()
-    {
-        return {FA, [this] { return FSession->GetSessionMutex(); }, 1};
-    }
     /// A loaded window with its lists built.
     std::unique_ptr<TfrmCreateTask> Open(qint64 AProjectID, const QList<qint64> &AClients, qint64 AEmailID = 0)
     {
@@ -94,24 +65,13 @@ protected:
         form->SetProject(AProjectID, AProjectID == 0 ? 0 : 7, AProjectID == 0 ? 0 : 2);
         form->SetEmailID(AEmailID);
         form->SetCustomerIDs(AClients);
-        form->InputControlManager().BuildControls();
-        form->InitializeForm();
-        form->Reload();
-        form->InputControlManager().WaitForControls();
-        return form;
+        return Loaded(std::move(form));
     }
     static void Type(TfrmCreateTask &AForm, const QString &AText)
     {
         TExtRichText text;
         text.PlainText = AText;
         AForm.fraRichViewEditorInstructions()->SetPlainText(AText);
-    }
-    static QString Error(TfrmCreateTask &AForm)
-    {
-        TfrmBarManagerInputBase::TFocusHandler focus;
-        QString message;
-        AForm.Validate(focus, message);
-        return message;
     }
     /// "owner:seq:client:manager:creator:info" of the tasks above id 14 by id.
     QStringList NewTasks() const
@@ -121,9 +81,6 @@ protected:
             "IFNULL(TASK_TYPE_ID, 0), IFNULL(TICKET_ID, 0), IFNULL(DATE(TASK_DUEBY), '-'), TASK_INFO) FROM TT_TASKS "
             "WHERE TASK_ID > 14 ORDER BY TASK_ID"));
     }
-
-    std::unique_ptr<TestFrameWork> FFrameWork;
-    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 TEST_F(CreateTask, ACustomTaskWithoutClientGoesToTheChosenOwnerWithItsPriorityAndDeadline)

@@ -1,15 +1,22 @@
 // A database with the users, relationship types, clients and tasks the workflow inputs read, one
-// connected workstation whose caches the value descriptors list, and a form to put controls on.
+// connected workstation whose caches the value descriptors list, and a form to put controls on; with a
+// session of user 1 for the windows that write.
 #pragma once
 
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/InputControlManager.h"
+#include "gui/grids/FormBarManagerInputBase.h"
 #include "gui/inputs/ValueDescriptorCaches.h"
+#include "records/workflow/ClassDBC_Tasks.h"
+#include "screens/workflow/WorkflowScreensContext.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/ClassDBC_Users.h"
+#include "security/DBC_UserActionRecord.h"
+#include "security/tests/UserActionTestSupport.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace bcv::test {
 
@@ -70,6 +77,62 @@ protected:
     TDBC_Factory *FA = nullptr;
     QWidget FForm;
     std::unique_ptr<TInputControlManager> FManager;
+};
+
+/// The inputs fixture with a session of user 1 (Ann) and the audit records; the create windows write through it.
+class WorkflowSessionDatabase : public WorkflowInputsDatabase
+{
+protected:
+    void SetUp() override
+    {
+        TDBC_Factory::RegisterClass<TDBC_UserActions>();
+        TestUsers::Set({{1, {QStringLiteral("Ann")}}});
+        WorkflowInputsDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FFrameWork = std::make_unique<TestFrameWork>(*FA);
+        FSession = std::make_unique<TSQL_FrameWorkSession>(*FFrameWork, uioService);
+        FSession->SetCurrentUser(1);
+    }
+    void TearDown() override
+    {
+        if (FA)
+            WaitForWrites();
+        FSession.reset();
+        FFrameWork.reset();
+        WorkflowInputsDatabase::TearDown();
+    }
+    /// Waits for the tasks' and the audit records' writes.
+    virtual void WaitForWrites()
+    {
+        FA->WaitForAtomicMutexes();
+        FA->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+        FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    }
+    TWorkflowScreensContext Context()
+    {
+        return {FA, [this] { return FSession->GetSessionMutex(); }, 1};
+    }
+    /// The window with its controls built, initialised and reloaded, once its lists are built.
+    template<class TForm> static std::unique_ptr<TForm> Loaded(std::unique_ptr<TForm> AForm)
+    {
+        AForm->InputControlManager().BuildControls();
+        AForm->InitializeForm();
+        AForm->Reload();
+        AForm->InputControlManager().WaitForControls();
+        return AForm;
+    }
+    /// What the window's check of its input says; empty when it passes.
+    static QString Error(TfrmBarManagerInputBase &AForm)
+    {
+        TfrmBarManagerInputBase::TFocusHandler focus;
+        QString message;
+        AForm.Validate(focus, message);
+        return message;
+    }
+
+    std::unique_ptr<TestFrameWork> FFrameWork;
+    std::unique_ptr<TSQL_FrameWorkSession> FSession;
 };
 
 } // namespace bcv::test
