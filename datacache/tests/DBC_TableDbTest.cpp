@@ -104,17 +104,24 @@ TEST_F(RecordTable, LoadByIdsSendsOneStatementPerBatchOfFiftyWithASmallRemainder
         table->LoadTable(ids, QStringLiteral("[NOTE_ID] DESC"), {});
         Exec(QStringLiteral("SET GLOBAL general_log = 0"));
         QList<int> batches;
-        for (const QString &statement : QueryColumn(
-                 QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE "
-                                "command_type IN ('Query', 'Execute') AND argument LIKE 'SELECT%%NOTE_ID%% IN (%%'"
-                                // The log is server-wide: keep the statements of this test's own database.
-                                " AND thread_id IN (SELECT ID FROM information_schema.PROCESSLIST"
-                                " WHERE DB = DATABASE()) ORDER BY event_time")))
+        QStringList heads;
+        const QStringList statements = QueryColumn(
+            QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE "
+                           "command_type IN ('Query', 'Execute') AND argument LIKE 'SELECT%%NOTE_ID%% IN (%%'"
+                           // Only this load orders by descending id: other reads of notes by id (the
+                           // workstations' own) are left out.
+                           " AND argument LIKE '%%DESC%%'"
+                           // The log is server-wide: keep the statements of this test's own database.
+                           " AND thread_id IN (SELECT ID FROM information_schema.PROCESSLIST"
+                           " WHERE DB = DATABASE()) ORDER BY event_time"));
+        for (const QString &statement : statements) {
+            heads << statement.left(160);
             batches << int(statement.section(QLatin1String(" IN ("), 1)
                                .section(QLatin1Char(')'), 0, 0)
                                .count(QLatin1Char(',')))
                     + 1;
-        EXPECT_EQ(batches, c.Batches) << c.Ids << " ids";
+        }
+        EXPECT_EQ(batches, c.Batches) << c.Ids << " ids:\n" << heads.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(table->GetCount(), c.Ids);
         if (c.Ids > 0) {
             EXPECT_EQ(Ids(*table).front(), c.Batches.front()) << "each batch in the order asked for";
