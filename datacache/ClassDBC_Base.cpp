@@ -25,45 +25,53 @@ TDBC_Record::TDBC_Record(TDBC_Base *AParentDBC, const QString &ATableName, const
 { }
 
 TDBC_Record::TDBC_Record(const TDBC_Record &ADatabaseRecord)
-    : TSQL_Record(ADatabaseRecord),
-      FParentDBC(ADatabaseRecord.FParentDBC),
-      FCreatedTimestampFieldIndex(ADatabaseRecord.FCreatedTimestampFieldIndex),
-      FUpdatedTimestampFieldIndex(ADatabaseRecord.FUpdatedTimestampFieldIndex),
-      FTimeStampClockType(ADatabaseRecord.FTimeStampClockType),
-      FDbcmtIdIndex(ADatabaseRecord.FDbcmtIdIndex)
-{ }
+    : TSQL_Record(ADatabaseRecord), FParentDBC(ADatabaseRecord.FParentDBC)
+{
+    SetClassValues(ADatabaseRecord.ClassValues());
+}
 
 qint64 TDBC_Record::DbcmtId() const
 {
-    return FDbcmtIdIndex < 0 ? 0 : GetIdOrZeroByIndex(FDbcmtIdIndex);
+    return DbcmtIdIndex() < 0 ? 0 : GetIdOrZeroByIndex(DbcmtIdIndex());
 }
 
 void TDBC_Record::SetDbcmtId(qint64 AValue)
 {
-    if (FDbcmtIdIndex >= 0)
-        SetIdOrZeroByIndex(FDbcmtIdIndex, AValue);
+    if (DbcmtIdIndex() >= 0)
+        SetIdOrZeroByIndex(DbcmtIdIndex(), AValue);
 }
 
 void TDBC_Record::SetTimestampFields(
     int ACreatedFieldIndex, int AUpdatedFieldIndex, TServerTimeManager::TClockType ATimeStampClockType)
 {
-    FCreatedTimestampFieldIndex = ACreatedFieldIndex;
-    FUpdatedTimestampFieldIndex = AUpdatedFieldIndex;
-    FTimeStampClockType = ATimeStampClockType;
+    TSQL_RowClassValues values = ClassValues();
+    values[cvCreatedTimestampFieldIndex] = ACreatedFieldIndex;
+    values[cvUpdatedTimestampFieldIndex] = AUpdatedFieldIndex;
+    values[cvTimeStampClockType] = ATimeStampClockType == TServerTimeManager::dtvNone ? -1 : int(ATimeStampClockType);
+    SetClassValues(values);
+}
+
+void TDBC_Record::SetDbcmtGuidField(int ADbcmtIdIndex)
+{
+    TSQL_RowClassValues values = ClassValues();
+    values[cvDbcmtIdIndex] = ADbcmtIdIndex;
+    SetClassValues(values);
+}
+
+TServerTimeManager::TClockType TDBC_Record::TimeStampClockType() const
+{
+    const int clock = ClassValues()[cvTimeStampClockType];
+    return clock < 0 ? TServerTimeManager::dtvNone : TServerTimeManager::TClockType(clock);
 }
 
 void TDBC_Record::CopyFrom(const TSQL_Record &ADatabaseRecord)
 {
     if (const auto *source = dynamic_cast<const TDBC_Record *>(&ADatabaseRecord)) {
         FParentDBC = source->FParentDBC;
-        FCreatedTimestampFieldIndex = source->FCreatedTimestampFieldIndex;
-        FUpdatedTimestampFieldIndex = source->FUpdatedTimestampFieldIndex;
-        FTimeStampClockType = source->FTimeStampClockType;
-        FDbcmtIdIndex = source->FDbcmtIdIndex;
+        SetClassValues(source->ClassValues());
     } else {
         FParentDBC = nullptr;
-        FCreatedTimestampFieldIndex = FUpdatedTimestampFieldIndex = FDbcmtIdIndex = -1;
-        FTimeStampClockType = TServerTimeManager::dtvNone;
+        SetClassValues(TSQL_RowShape().ClassValues);
     }
     TSQL_Record::CopyFrom(ADatabaseRecord);
 }
@@ -75,37 +83,37 @@ std::unique_ptr<TSQL_Record> TDBC_Record::GetCopy() const
 
 void TDBC_Record::CopyTimestampsFrom(const TDBC_Record &ADBC_Record)
 {
-    for (const int index : {FCreatedTimestampFieldIndex, FUpdatedTimestampFieldIndex})
+    for (const int index : {CreatedTimestampFieldIndex(), UpdatedTimestampFieldIndex()})
         if (index > 0)
             SetDateTimeOrZeroByIndex(index, ADBC_Record.GetDateTimeOrZeroByIndex(index));
 }
 
 void TDBC_Record::UpdateTimestamps(TDBC_TransactionType ATransactionType)
 {
-    if (FTimeStampClockType == TServerTimeManager::dtvNone
-        || (FCreatedTimestampFieldIndex <= 0 && FUpdatedTimestampFieldIndex <= 0)
+    if (TimeStampClockType() == TServerTimeManager::dtvNone
+        || (CreatedTimestampFieldIndex() <= 0 && UpdatedTimestampFieldIndex() <= 0)
         || (ATransactionType != ttInsert && ATransactionType != ttUpdate && ATransactionType != ttDelete))
         return;
     const auto *factory = dynamic_cast<const TDBC_Factory *>(SQL_Core());
     if (!factory)
         throw Exception(QStringLiteral("Invalid class typecast"));
-    const TDateTime now = factory->ServerTimeManager()->GetNowDateTime(FTimeStampClockType);
-    if (FCreatedTimestampFieldIndex > 0 && (ATransactionType == ttInsert || GetIdentityValue() == 0))
-        SetDateTimeOrZeroByIndex(FCreatedTimestampFieldIndex, now);
-    if (FUpdatedTimestampFieldIndex > 0)
-        SetDateTimeOrZeroByIndex(FUpdatedTimestampFieldIndex, now);
+    const TDateTime now = factory->ServerTimeManager()->GetNowDateTime(TimeStampClockType());
+    if (CreatedTimestampFieldIndex() > 0 && (ATransactionType == ttInsert || GetIdentityValue() == 0))
+        SetDateTimeOrZeroByIndex(CreatedTimestampFieldIndex(), now);
+    if (UpdatedTimestampFieldIndex() > 0)
+        SetDateTimeOrZeroByIndex(UpdatedTimestampFieldIndex(), now);
 }
 
 qint64 TDBC_Record::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
 {
-    if (FDbcmtIdIndex < 0 || !FParentDBC)
+    if (DbcmtIdIndex() < 0 || !FParentDBC)
         return TSQL_Record::ExecInsert(AQuery, ASelectIdentity);
     return ExecReadingChangeId(AQuery, true, [&] { return TSQL_Record::ExecInsert(AQuery, ASelectIdentity); });
 }
 
 qint32 TDBC_Record::ExecUpdate(TSQL_Query &AQuery)
 {
-    if (FDbcmtIdIndex < 0 || !FParentDBC)
+    if (DbcmtIdIndex() < 0 || !FParentDBC)
         return TSQL_Record::ExecUpdate(AQuery);
     return qint32(ExecReadingChangeId(AQuery, false, [&] { return qint64(TSQL_Record::ExecUpdate(AQuery)); }));
 }
@@ -113,7 +121,7 @@ qint32 TDBC_Record::ExecUpdate(TSQL_Query &AQuery)
 qint32 TDBC_Record::ExecDelete(TSQL_Query &AQuery)
 {
     // A physically deleted row has no change id left to read.
-    if (FDbcmtIdIndex < 0 || DeletedIndex() < 0 || !FParentDBC)
+    if (DbcmtIdIndex() < 0 || DeletedIndex() < 0 || !FParentDBC)
         return TSQL_Record::ExecDelete(AQuery);
     return qint32(ExecReadingChangeId(AQuery, false, [&] { return qint64(TSQL_Record::ExecDelete(AQuery)); }));
 }
@@ -129,7 +137,7 @@ qint64 TDBC_Record::ExecReadingChangeId(TSQL_Query &AQuery, bool AIsInsert, cons
         const qint64 result = AStatement();
         const qint64 id = AIsInsert ? result : GetIdentityValue();
         if (result != 0 && id != 0) {
-            const int field = CheckedIndex(FDbcmtIdIndex);
+            const int field = CheckedIndex(DbcmtIdIndex());
             const QString column = ColumnAt(field).isEmpty() ? NameAt(field) : ColumnAt(field);
             // The triggers set the column on every write, so it names the change-log row of this one.
             const Variant value = Core().sqlGetValue(AQuery,

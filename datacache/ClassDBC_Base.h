@@ -58,13 +58,13 @@ public:
     qint64 DbcmtId() const;
     /// Stores the value (Null for 0) and marks the field modified; nothing without the column.
     void SetDbcmtId(qint64 AValue);
-    int DbcmtIdIndex() const { return FDbcmtIdIndex; }
+    int DbcmtIdIndex() const { return ClassValues()[cvDbcmtIdIndex]; }
     void SetTimestampFields(
         int ACreatedFieldIndex, int AUpdatedFieldIndex, TServerTimeManager::TClockType ATimeStampClockType);
-    void SetDbcmtGuidField(int ADbcmtIdIndex) { FDbcmtIdIndex = ADbcmtIdIndex; }
-    int CreatedTimestampFieldIndex() const { return FCreatedTimestampFieldIndex; }
-    int UpdatedTimestampFieldIndex() const { return FUpdatedTimestampFieldIndex; }
-    TServerTimeManager::TClockType TimeStampClockType() const { return FTimeStampClockType; }
+    void SetDbcmtGuidField(int ADbcmtIdIndex);
+    int CreatedTimestampFieldIndex() const { return ClassValues()[cvCreatedTimestampFieldIndex]; }
+    int UpdatedTimestampFieldIndex() const { return ClassValues()[cvUpdatedTimestampFieldIndex]; }
+    TServerTimeManager::TClockType TimeStampClockType() const;
     /// True only while one of the virtual writes runs.
     bool IsNotifying() const { return FIsNotifying; }
 
@@ -111,10 +111,6 @@ public:
 
 protected:
     TDBC_Base *FParentDBC;
-    int FCreatedTimestampFieldIndex = -1;
-    int FUpdatedTimestampFieldIndex = -1;
-    TServerTimeManager::TClockType FTimeStampClockType = TServerTimeManager::dtvNone;
-    int FDbcmtIdIndex = -1;
     bool FIsNotifying = false;
     /// Set by this class's virtual write when its statement failed; the change is then not announced.
     bool FWriteFailed = false;
@@ -122,6 +118,9 @@ protected:
 private:
     friend class TDBC_Table;
     enum TNotifyKind { nkInsert, nkUpdate, nkDelete };
+    // The time-stamp and change-id columns and the clock are the same for every row of a class: they are
+    // kept in the row's shared class values (-1: none; the clock -1 for dtvNone).
+    enum TClassValue { cvCreatedTimestampFieldIndex, cvUpdatedTimestampFieldIndex, cvTimeStampClockType, cvDbcmtIdIndex };
 
     /// Runs the notification here or forks it (the job then owns the row).
     void StartNotification(TNotifyKind AKind, void *ABroadcaster, bool ARunThreaded);

@@ -127,7 +127,7 @@ Variant GuidVariant(const TGUID &AValue)
 
 } // namespace
 
-TSQL_Fields::TSQL_Fields(int AInitialCapacity) : FLayout(TSQL_FieldLayout::Empty()), FNames(TSQL_RowNames::Empty())
+TSQL_Fields::TSQL_Fields(int AInitialCapacity) : FShape(TSQL_RowShape::Empty())
 {
     FValues.reserve(size_t(std::max(AInitialCapacity, 0)));
 }
@@ -198,29 +198,29 @@ void TSQL_Fields::SetModifiedAt(int AIndex, bool AModified)
 
 TFieldType TSQL_Fields::TypeAt(int AIndex) const
 {
-    return FObjects ? (*FObjects)[size_t(AIndex)].DataType : FLayout->Decl(AIndex).DataType;
+    return FObjects ? (*FObjects)[size_t(AIndex)].DataType : FShape->Layout->Decl(AIndex).DataType;
 }
 
 const QString &TSQL_Fields::ColumnAt(int AIndex) const
 {
-    return FObjects ? (*FObjects)[size_t(AIndex)].ColumnName : FLayout->Decl(AIndex).ColumnName;
+    return FObjects ? (*FObjects)[size_t(AIndex)].ColumnName : FShape->Layout->Decl(AIndex).ColumnName;
 }
 
 bool TSQL_Fields::SelectableAt(int AIndex) const
 {
-    return FObjects ? (*FObjects)[size_t(AIndex)].Selectable : FLayout->Decl(AIndex).Selectable;
+    return FObjects ? (*FObjects)[size_t(AIndex)].Selectable : FShape->Layout->Decl(AIndex).Selectable;
 }
 
 bool TSQL_Fields::UpdateableAt(int AIndex) const
 {
-    return FObjects ? (*FObjects)[size_t(AIndex)].Updateable : FLayout->Decl(AIndex).Updateable;
+    return FObjects ? (*FObjects)[size_t(AIndex)].Updateable : FShape->Layout->Decl(AIndex).Updateable;
 }
 
 TSQL_Parameter TSQL_Fields::ParameterAt(int AIndex) const
 {
     if (FObjects)
         return (*FObjects)[size_t(AIndex)];
-    const TSQL_FieldDecl &decl = FLayout->Decl(AIndex);
+    const TSQL_FieldDecl &decl = FShape->Layout->Decl(AIndex);
     TSQL_Parameter parameter;
     parameter.Name = decl.Name;
     parameter.Value = FValues[size_t(AIndex)].Get();
@@ -243,10 +243,11 @@ void TSQL_Fields::ChangeDecls(const std::function<void(int AIndex, TSQL_FieldDec
         }
         return;
     }
-    FLayout = TSQL_FieldLayout::Changed(FLayout, [&](std::vector<TSQL_FieldDecl> &ADecls) {
+    TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::Changed(FShape->Layout, [&](std::vector<TSQL_FieldDecl> &ADecls) {
         for (size_t i = 0; i < ADecls.size(); ++i)
             AChange(int(i), ADecls[i]);
     });
+    Reshape([&](TSQL_RowShape &AShape) { AShape.Layout = std::move(layout); });
 }
 
 std::deque<TSQL_Field> &TSQL_Fields::FieldObjects()
@@ -254,7 +255,7 @@ std::deque<TSQL_Field> &TSQL_Fields::FieldObjects()
     if (!FObjects) {
         auto objects = std::make_unique<std::deque<TSQL_Field>>();
         for (int i = 0; i < GetFieldCount(); ++i) {
-            const TSQL_FieldDecl &decl = FLayout->Decl(i);
+            const TSQL_FieldDecl &decl = FShape->Layout->Decl(i);
             TSQL_Field &field = objects->emplace_back();
             field.Name = decl.Name;
             field.Value = FValues[size_t(i)].Get();
@@ -272,7 +273,7 @@ std::deque<TSQL_Field> &TSQL_Fields::FieldObjects()
 
 PSQL_Field TSQL_Fields::GetField(const QString &AFieldName)
 {
-    const int index = FLayout->IndexOf(AFieldName);
+    const int index = FShape->Layout->IndexOf(AFieldName);
     return index < 0 ? nullptr : &FieldObjects()[size_t(index)];
 }
 
@@ -288,7 +289,7 @@ PSQL_Field TSQL_Fields::GetField(int AIndex)
 
 void TSQL_Fields::AppendField(const TSQL_FieldDecl &ADecl, TSQL_FieldValue AValue)
 {
-    TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::WithField(FLayout, ADecl);
+    TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::WithField(FShape->Layout, ADecl);
     if (FObjects) {
         TSQL_Field &field = FObjects->emplace_back();
         field.Name = ADecl.Name;
@@ -301,32 +302,69 @@ void TSQL_Fields::AppendField(const TSQL_FieldDecl &ADecl, TSQL_FieldValue AValu
     } else {
         FValues.push_back(std::move(AValue));
     }
-    FLayout = std::move(layout);
+    Reshape([&](TSQL_RowShape &AShape) { AShape.Layout = std::move(layout); });
 }
 
 // ---- Bookkeeping --------------------------------------------------------------------------------
 
 void TSQL_Fields::ClearFields()
 {
-    FLayout = TSQL_FieldLayout::Empty();
     FValues.clear();
     FObjects.reset();
-    SetRowNames(RowTableName(), QString(), QString());
-    FIdentityIndex = -1;
-    FDeletedIndex = -1;
+    const TSQL_RowNamesPtr names = TSQL_RowNames::Of(RowTableName(), QString(), QString());
+    Reshape([&](TSQL_RowShape &AShape) {
+        AShape.Layout = TSQL_FieldLayout::Empty();
+        AShape.Names = names;
+        AShape.IdentityIndex = -1;
+        AShape.DeletedIndex = -1;
+    });
 }
 
 void TSQL_Fields::SetRowNames(const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName)
 {
-    if (FNames->TableName != ATableName || FNames->IdentityName != AIdentityName
-        || FNames->DeletedName != ADeletedName)
-        FNames = TSQL_RowNames::Of(ATableName, AIdentityName, ADeletedName);
+    const TSQL_RowNames &names = *FShape->Names;
+    if (names.TableName != ATableName || names.IdentityName != AIdentityName || names.DeletedName != ADeletedName)
+        SetRowNames(TSQL_RowNames::Of(ATableName, AIdentityName, ADeletedName));
+}
+
+void TSQL_Fields::SetRowNames(const TSQL_RowNamesPtr &ANames)
+{
+    Reshape([&](TSQL_RowShape &AShape) { AShape.Names = ANames; });
+}
+
+void TSQL_Fields::SetIdentityAndDeletedIndexes(int AIdentityIndex, int ADeletedIndex)
+{
+    Reshape([&](TSQL_RowShape &AShape) {
+        AShape.IdentityIndex = AIdentityIndex;
+        AShape.DeletedIndex = ADeletedIndex;
+    });
+}
+
+void TSQL_Fields::SetClassValues(const TSQL_RowClassValues &AValues)
+{
+    Reshape([&](TSQL_RowShape &AShape) { AShape.ClassValues = AValues; });
 }
 
 void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
 {
     if (&ASQL_Fields == this)
         return;
+    const TSQL_RowNames &names = *ASQL_Fields.FShape->Names;
+    CopyFieldsFrom(ASQL_Fields,
+        names.TableName == RowTableName() ? ASQL_Fields.FShape->Names
+                                          : TSQL_RowNames::Of(RowTableName(), names.IdentityName, names.DeletedName));
+}
+
+void TSQL_Fields::CopyFieldsFrom(const TSQL_Fields &ASQL_Fields, const TSQL_RowNamesPtr &ANames)
+{
+    if (&ASQL_Fields == this) {
+        SetRowNames(ANames);
+        return;
+    }
+    const TSQL_RowShape &source = *ASQL_Fields.FShape;
+    TSQL_RowShape shape = source;
+    shape.Names = ANames;
+    shape.ClassValues = FShape->ClassValues;
     FObjects.reset();
     if (ASQL_Fields.FObjects) {
         std::vector<TSQL_FieldDecl> decls;
@@ -337,16 +375,14 @@ void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
             decls.push_back({field.Name, field.ColumnName, field.DataType, field.Selectable, field.Updateable});
             values.push_back(TSQL_FieldValue(field.Value, field.Modified));
         }
-        FLayout = TSQL_FieldLayout::Changed(
-            ASQL_Fields.FLayout, [&](std::vector<TSQL_FieldDecl> &ADecls) { ADecls = std::move(decls); });
+        shape.Layout = TSQL_FieldLayout::Changed(
+            source.Layout, [&](std::vector<TSQL_FieldDecl> &ADecls) { ADecls = std::move(decls); });
         FValues = std::move(values);
     } else {
-        FLayout = ASQL_Fields.FLayout;
         FValues = ASQL_Fields.FValues;
     }
-    SetRowNames(RowTableName(), ASQL_Fields.IdentityName(), ASQL_Fields.DeletedName());
-    FIdentityIndex = ASQL_Fields.FIdentityIndex;
-    FDeletedIndex = ASQL_Fields.FDeletedIndex;
+    // A copy of a row of the same class shares its shape.
+    FShape = shape == source ? ASQL_Fields.FShape : TSQL_RowShape::Of(shape);
 }
 
 int TSQL_Fields::GetIndexByName(const QString &AName) const
@@ -373,7 +409,7 @@ QStringList TSQL_Fields::GetFieldNames(const QStringList &AExceptFieldNames) con
 
 int TSQL_Fields::FieldByName(const QString &AName, const char *AOperation) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     if (index < 0)
         throw Exception(
             QStringLiteral("Field name not found in TSQL_Fields.%1: \"%2\"").arg(QLatin1String(AOperation), AName));
@@ -382,7 +418,7 @@ int TSQL_Fields::FieldByName(const QString &AName, const char *AOperation) const
 
 int TSQL_Fields::FieldOrNotFound(const QString &AName) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     if (index < 0)
         RaiseFieldNotFound(AName);
     return index;
@@ -390,16 +426,16 @@ int TSQL_Fields::FieldOrNotFound(const QString &AName) const
 
 int TSQL_Fields::IdentityField() const
 {
-    if (FIdentityIndex >= 0)
-        return CheckedIndex(FIdentityIndex);
-    return IdentityName().isEmpty() ? -1 : FLayout->IndexOf(IdentityName());
+    if (IdentityIndex() >= 0)
+        return CheckedIndex(IdentityIndex());
+    return IdentityName().isEmpty() ? -1 : FShape->Layout->IndexOf(IdentityName());
 }
 
 int TSQL_Fields::DeletedField() const
 {
-    if (FDeletedIndex >= 0)
-        return CheckedIndex(FDeletedIndex);
-    return DeletedName().isEmpty() ? -1 : FLayout->IndexOf(DeletedName());
+    if (DeletedIndex() >= 0)
+        return CheckedIndex(DeletedIndex());
+    return DeletedName().isEmpty() ? -1 : FShape->Layout->IndexOf(DeletedName());
 }
 
 // ---- Declaring fields ---------------------------------------------------------------------------
@@ -499,7 +535,7 @@ void TSQL_Fields::SetNonSelectable(const QString &ANonSelectableFieldName)
 void TSQL_Fields::SetOtherFieldsNonSelectable(const QStringList &ASelectableFields)
 {
     ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
-        if (AIndex != FIdentityIndex && !ASelectableFields.contains(ADecl.Name))
+        if (AIndex != IdentityIndex() && !ASelectableFields.contains(ADecl.Name))
             ADecl.Selectable = false;
     });
 }
@@ -507,14 +543,14 @@ void TSQL_Fields::SetOtherFieldsNonSelectable(const QStringList &ASelectableFiel
 void TSQL_Fields::SetOtherFieldsNonSelectable(int ASelectableFieldIndex)
 {
     ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
-        if (AIndex != FIdentityIndex)
+        if (AIndex != IdentityIndex())
             ADecl.Selectable = AIndex == ASelectableFieldIndex;
     });
 }
 
 void TSQL_Fields::SetOtherFieldsNonSelectable(const QString &ASelectableFieldName)
 {
-    SetOtherFieldsNonSelectable(FLayout->IndexOf(ASelectableFieldName));
+    SetOtherFieldsNonSelectable(FShape->Layout->IndexOf(ASelectableFieldName));
 }
 
 void TSQL_Fields::SetUpdateable(const QStringList &AUpdateableFields, bool AUpdateable)
@@ -551,7 +587,7 @@ void TSQL_Fields::SetPersistent(const QStringList &APersistentFields, bool APers
 
 void TSQL_Fields::SetColumnName(const QString &AFieldName, const QString &AColumnName)
 {
-    const int index = FLayout->IndexOf(AFieldName);
+    const int index = FShape->Layout->IndexOf(AFieldName);
     if (index < 0)
         throw Exception(QStringLiteral("Field not found: ") + AFieldName);
     ChangeDecls([&](int AIndex, TSQL_FieldDecl &ADecl) {
@@ -830,55 +866,55 @@ void TSQL_Fields::SetGuidOrZeroByIndex(int AIndex, const TGUID &AValue)
 
 Variant TSQL_Fields::TryValueByName(const QString &AName, const Variant &ADefault) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     return index >= 0 && !IsNullAt(index) ? ValueAt(index) : ADefault;
 }
 
 qint64 TSQL_Fields::TryIdByName(const QString &AName, qint64 ADefault) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToInt64() : ADefault;
 }
 
 bool TSQL_Fields::TryBoolByName(const QString &AName, bool ADefault) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     return index >= 0 && !IsNullAt(index) ? !VariantEqualsFalse(ValueAt(index)) : ADefault;
 }
 
 qint32 TSQL_Fields::TryIntegerByName(const QString &AName, qint32 ADefault) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToInt32() : ADefault;
 }
 
 QString TSQL_Fields::TryStringByName(const QString &AName, const QString &ADefault) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToString() : ADefault;
 }
 
 TDateTime TSQL_Fields::TryDateTimeByName(const QString &AName, TDateTime ADefault) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToDateTime() : ADefault;
 }
 
 Currency TSQL_Fields::TryMoneyByName(const QString &AName, Currency ADefault) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToCurrency() : ADefault;
 }
 
 double TSQL_Fields::TryDoubleByName(const QString &AName, double ADefault) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     return index >= 0 && !IsNullAt(index) ? ValueAt(index).ToDouble() : ADefault;
 }
 
 bool TSQL_Fields::TryStringByNameOrEmpty(const QString &AName, QString &AValue) const
 {
-    const int index = FLayout->IndexOf(AName);
+    const int index = FShape->Layout->IndexOf(AName);
     AValue = index >= 0 ? StringOf(ValueAt(index)) : QString();
     return index >= 0;
 }
@@ -888,8 +924,8 @@ bool TSQL_Fields::TryStringByNameOrEmpty(const QString &AName, QString &AValue) 
 qint64 TSQL_Fields::GetIdentityValue() const
 {
     int index = -1;
-    if (FIdentityIndex >= 0)
-        index = CheckedIndex(FIdentityIndex);
+    if (IdentityIndex() >= 0)
+        index = CheckedIndex(IdentityIndex());
     else if (!IdentityName().isEmpty())
         index = FieldByName(IdentityName(), kGetValueByName);
     else
@@ -899,8 +935,8 @@ qint64 TSQL_Fields::GetIdentityValue() const
 
 void TSQL_Fields::SetIdentityValue(qint64 AValue)
 {
-    if (FIdentityIndex >= 0)
-        SetIdOrZeroByIndex(FIdentityIndex, AValue);
+    if (IdentityIndex() >= 0)
+        SetIdOrZeroByIndex(IdentityIndex(), AValue);
     else if (!IdentityName().isEmpty())
         SetIdOrZeroByName(IdentityName(), AValue);
     else
@@ -909,8 +945,8 @@ void TSQL_Fields::SetIdentityValue(qint64 AValue)
 
 bool TSQL_Fields::GetDeletedValue() const
 {
-    if (FDeletedIndex >= 0)
-        return BoolOr(ValueAt(CheckedIndex(FDeletedIndex)), false);
+    if (DeletedIndex() >= 0)
+        return BoolOr(ValueAt(CheckedIndex(DeletedIndex())), false);
     if (!DeletedName().isEmpty())
         return BoolOr(ValueAt(FieldByName(DeletedName(), kGetValueByName)), false);
     return false;
@@ -918,8 +954,8 @@ bool TSQL_Fields::GetDeletedValue() const
 
 void TSQL_Fields::SetDeletedValue(bool AValue)
 {
-    if (FDeletedIndex >= 0)
-        SetValueByIndex(FDeletedIndex, Variant(AValue));
+    if (DeletedIndex() >= 0)
+        SetValueByIndex(DeletedIndex(), Variant(AValue));
     else if (!DeletedName().isEmpty())
         SetValueByName(DeletedName(), Variant(AValue));
 }
@@ -952,7 +988,7 @@ QString TSQL_Fields::AsString(const QStringList &AFieldNames) const
     QStringList parts;
     parts.reserve(AFieldNames.size());
     for (const QString &name : AFieldNames) {
-        const int index = FLayout->IndexOf(name);
+        const int index = FShape->Layout->IndexOf(name);
         if (index < 0)
             throw Exception(QStringLiteral("Field not found: ") + name);
         parts << NameAt(index) + QLatin1Char('=') + ParameterAt(index).GetValueText();
@@ -976,7 +1012,7 @@ void TSQL_Fields::JoinFields(const TSQL_Fields &ASQL_Fields)
     try {
         for (int i = 0; i < ASQL_Fields.GetFieldCount(); ++i) {
             const QString &name = ASQL_Fields.NameAt(i);
-            const int own = FLayout->IndexOf(name);
+            const int own = FShape->Layout->IndexOf(name);
             if (own >= 0)
                 StoreAt(own, ASQL_Fields.ValueAt(i));
             else
@@ -991,7 +1027,7 @@ void TSQL_Fields::JoinFields(const TSQL_Fields &ASQL_Fields)
 
 void TSQL_Fields::DuplicateField(const QString &ASourceFieldName, const QString &ADestFieldName)
 {
-    const int source = FLayout->IndexOf(ASourceFieldName);
+    const int source = FShape->Layout->IndexOf(ASourceFieldName);
     if (source < 0)
         RaiseFieldNotFound(ASourceFieldName);
     DeclareField(ADestFieldName, TypeAt(source), ValueAt(source), false, false, "AddField");
@@ -1014,9 +1050,9 @@ void TSQL_Fields::LoadFromStream(QIODevice &AStream)
     const quint16 version = ReadRowModelStreamHeader(AStream, kSqlFieldsStreamLabel, {1, 2}, "fields");
     if (version == 2) {
         SetRowNames(RowTableName(), ReadTextFromStream(AStream), DeletedName());
-        FIdentityIndex = StreamReadLE<qint32>(AStream);
+        SetIdentityAndDeletedIndexes(StreamReadLE<qint32>(AStream), DeletedIndex());
         SetRowNames(RowTableName(), IdentityName(), ReadTextFromStream(AStream));
-        FDeletedIndex = StreamReadLE<qint32>(AStream);
+        SetIdentityAndDeletedIndexes(IdentityIndex(), StreamReadLE<qint32>(AStream));
         ReadTextFromStream(AStream);
         StreamReadLE<qint32>(AStream);
     }

@@ -44,7 +44,7 @@ using PSQL_Field = TSQL_Field *;
 /// use CopyFrom.
 ///
 /// Storage: what rows declared alike have in common (names, types, flags, column names, the index by
-/// name) is one shared TSQL_FieldLayout; a row holds a 16-byte value per field with its modified mark.
+/// name, the table, identity and deleted names and positions) is one shared TSQL_RowShape; a row holds a 16-byte value per field with its modified mark.
 /// Field objects exist only once a caller asks for one through GetField: from then on this row keeps
 /// its fields as objects (pointers stay valid until the fields are cleared); copies made of it are
 /// compact again.
@@ -69,16 +69,16 @@ public:
     /// takes its identity and deleted names and indexes.
     void CopyFrom(const TSQL_Fields &ASQL_Fields);
 
-    int GetFieldCount() const { return FLayout->Count(); }
-    bool HasField(const QString &AName) const { return FLayout->IndexOf(AName) >= 0; }
+    int GetFieldCount() const { return FShape->Layout->Count(); }
+    bool HasField(const QString &AName) const { return FShape->Layout->IndexOf(AName) >= 0; }
     /// The field, or nullptr. The pointer stays valid until the fields are cleared.
     PSQL_Field GetField(const QString &AFieldName);
     const TSQL_Field *GetField(const QString &AFieldName) const;
     PSQL_Field GetField(int AIndex);
     const TSQL_Field *GetField(int AIndex) const { return const_cast<TSQL_Fields *>(this)->GetField(AIndex); }
-    QString GetNameByIndex(int AIndex) const { return FLayout->Decl(CheckedIndex(AIndex)).Name; }
+    QString GetNameByIndex(int AIndex) const { return FShape->Layout->Decl(CheckedIndex(AIndex)).Name; }
     /// The position of the name, -1 when absent.
-    int IndexOfName(const QString &AName) const { return FLayout->IndexOf(AName); }
+    int IndexOfName(const QString &AName) const { return FShape->Layout->IndexOf(AName); }
     /// Raises "Field "NAME" not found".
     int GetIndexByName(const QString &AName) const;
     /// Raises "Field name not found in TSQL_Fields.GetFieldTypeByName: "NAME"".
@@ -87,12 +87,12 @@ public:
     /// The names in index order without those listed.
     QStringList GetFieldNames(const QStringList &AExceptFieldNames = {}) const;
 
-    const QString &IdentityName() const { return FNames->IdentityName; }
-    int IdentityIndex() const { return FIdentityIndex; }
-    const QString &DeletedName() const { return FNames->DeletedName; }
-    int DeletedIndex() const { return FDeletedIndex; }
+    const QString &IdentityName() const { return FShape->Names->IdentityName; }
+    int IdentityIndex() const { return FShape->IdentityIndex; }
+    const QString &DeletedName() const { return FShape->Names->DeletedName; }
+    int DeletedIndex() const { return FShape->DeletedIndex; }
     /// Whether the row has a deleted flag (by index or by name).
-    bool HasDeletedField() const { return FDeletedIndex >= 0 || !FNames->DeletedName.isEmpty(); }
+    bool HasDeletedField() const { return FShape->DeletedIndex >= 0 || !FShape->Names->DeletedName.isEmpty(); }
 
     // ---- Declaring fields: each appends a field (value copied, Modified true, column name empty).
     // A name already present raises "Cannot add field "NAME" in TSQL_Fields.AddField: this field
@@ -309,7 +309,7 @@ protected:
     qint64 IdOrZeroAt(int AIndex) const;
     bool ModifiedAt(int AIndex) const;
     void SetModifiedAt(int AIndex, bool AModified);
-    const QString &NameAt(int AIndex) const { return FLayout->Decl(AIndex).Name; }
+    const QString &NameAt(int AIndex) const { return FShape->Layout->Decl(AIndex).Name; }
     TFieldType TypeAt(int AIndex) const;
     const QString &ColumnAt(int AIndex) const;
     bool SelectableAt(int AIndex) const;
@@ -320,13 +320,18 @@ protected:
     int CheckedIndex(int AIndex) const;
 
     /// The row's table (TSQL_Record's), identity and deleted names, shared by the rows that have the same.
-    const QString &RowTableName() const { return FNames->TableName; }
+    const QString &RowTableName() const { return FShape->Names->TableName; }
     void SetRowNames(const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName);
-    void SetRowNames(const TSQL_RowNamesPtr &ANames) { FNames = ANames; }
-    const TSQL_RowNamesPtr &RowNames() const { return FNames; }
-
-    int FIdentityIndex = -1;
-    int FDeletedIndex = -1;
+    void SetRowNames(const TSQL_RowNamesPtr &ANames);
+    const TSQL_RowNamesPtr &RowNames() const { return FShape->Names; }
+    /// The identity and deleted positions this row keeps (-1: found by name).
+    void SetIdentityAndDeletedIndexes(int AIdentityIndex, int ADeletedIndex);
+    /// The values a derived row class keeps per class; a change gives this row alone other values.
+    const TSQL_RowClassValues &ClassValues() const { return FShape->ClassValues; }
+    void SetClassValues(const TSQL_RowClassValues &AValues);
+    /// Takes the other row's fields, flags and identity and deleted names and indexes, with ANames as
+    /// this row's names (the table name included); the class values stay this row's.
+    void CopyFieldsFrom(const TSQL_Fields &ASQL_Fields, const TSQL_RowNamesPtr &ANames);
 
 private:
     int DeclareField(const QString &AFieldName, TFieldType ADataType, const Variant &AFieldValue, bool ASelectable,
@@ -339,9 +344,16 @@ private:
     void ChangeDecls(const std::function<void(int AIndex, TSQL_FieldDecl &ADecl)> &AChange);
     /// Makes the field objects; from then on they hold this row.
     std::deque<TSQL_Field> &FieldObjects();
+    /// Gives this row the shape AChange makes of its own; the other rows keep theirs.
+    template<class TChange> void Reshape(TChange &&AChange)
+    {
+        TSQL_RowShape shape = *FShape;
+        AChange(shape);
+        if (!(shape == *FShape))
+            FShape = TSQL_RowShape::Of(shape);
+    }
 
-    TSQL_FieldLayoutPtr FLayout;
-    TSQL_RowNamesPtr FNames;
+    TSQL_RowShapePtr FShape; // layout, names, identity and deleted positions, class values
     TSQL_FieldValues FValues; // compact storage, empty while field objects exist
     std::unique_ptr<std::deque<TSQL_Field>> FObjects;
 };

@@ -78,15 +78,14 @@ TSQL_Record::TSQL_Record(TSQL_Core *ASQL_Core, const QString &ATableName, const 
         else if (AIndex != ANewIndex)
             throw Exception(QStringLiteral("Indexing is corrupt TSQL_Record.Create"));
     };
-    FIdentityIndex = GetIndexByName(AIdentityName);
-    keep(FIdentityIndex, AIdentityIndex);
-    if (ADeletedName.isEmpty()) {
+    const int identityIndex = GetIndexByName(AIdentityName);
+    const int deletedIndex = ADeletedName.isEmpty() ? -1 : GetIndexByName(ADeletedName);
+    SetIdentityAndDeletedIndexes(identityIndex, deletedIndex);
+    keep(identityIndex, AIdentityIndex);
+    if (ADeletedName.isEmpty())
         ADeletedIndex = -1;
-        FDeletedIndex = -1;
-    } else {
-        FDeletedIndex = GetIndexByName(ADeletedName);
-        keep(FDeletedIndex, ADeletedIndex);
-    }
+    else
+        keep(deletedIndex, ADeletedIndex);
 }
 
 TSQL_Record::TSQL_Record(const TSQL_Record &ADatabaseRecord)
@@ -123,9 +122,8 @@ bool TSQL_Record::HasAllNullValues() const
 
 void TSQL_Record::CopyFrom(const TSQL_Record &ADatabaseRecord)
 {
-    TSQL_Fields::CopyFrom(ADatabaseRecord);
+    CopyFieldsFrom(ADatabaseRecord, ADatabaseRecord.RowNames());
     FSQL_Core = ADatabaseRecord.FSQL_Core;
-    SetRowNames(ADatabaseRecord.RowNames());
 }
 
 std::unique_ptr<TSQL_Record> TSQL_Record::GetCopy() const
@@ -288,7 +286,7 @@ qint64 TSQL_Record::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
     if (ASelectIdentity && driver != sdtMySql && driver != sdtSqlServer)
         throw Exception(QStringLiteral("Incomplete switch for SQL driver code: ") + QString::number(int(driver)));
     // The identity is set after the INSERT; a row that has none must fail before the INSERT runs.
-    if (FIdentityIndex < 0 && IdentityName().isEmpty())
+    if (IdentityIndex() < 0 && IdentityName().isEmpty())
         SetIdentityValue(0);
     BeforeWrite();
     const QList<const TSQL_Field *> fields = WriteFields();
@@ -498,9 +496,9 @@ void TSQL_Record::SaveToStream(QIODevice &AStream) const
     WriteRowModelStreamHeader(AStream, kSqlRecordStreamLabel, 1);
     WriteTextToStream(AStream, TableName());
     WriteTextToStream(AStream, IdentityName());
-    StreamWriteLE<qint32>(AStream, FIdentityIndex);
+    StreamWriteLE<qint32>(AStream, IdentityIndex());
     WriteTextToStream(AStream, DeletedName());
-    StreamWriteLE<qint32>(AStream, FDeletedIndex);
+    StreamWriteLE<qint32>(AStream, DeletedIndex());
     WriteTextToStream(AStream, QString());
     StreamWriteLE<qint32>(AStream, -1);
     TSQL_Fields::SaveToStream(AStream);
@@ -512,9 +510,9 @@ void TSQL_Record::LoadFromStream(QIODevice &AStream)
     SetTableName(ReadTextFromStream(AStream));
     if (version == 1) {
         SetRowNames(TableName(), ReadTextFromStream(AStream), DeletedName());
-        FIdentityIndex = StreamReadLE<qint32>(AStream);
+        SetIdentityAndDeletedIndexes(StreamReadLE<qint32>(AStream), DeletedIndex());
         SetRowNames(TableName(), IdentityName(), ReadTextFromStream(AStream));
-        FDeletedIndex = StreamReadLE<qint32>(AStream);
+        SetIdentityAndDeletedIndexes(IdentityIndex(), StreamReadLE<qint32>(AStream));
         ReadTextFromStream(AStream);
         StreamReadLE<qint32>(AStream);
     }

@@ -38,6 +38,16 @@ template<class T> struct TInternRegistry {
 
 using TLayoutRegistry = TInternRegistry<TSQL_FieldLayout>;
 using TNamesRegistry = TInternRegistry<TSQL_RowNames>;
+using TShapeRegistry = TInternRegistry<TSQL_RowShape>;
+
+size_t HashOf(const TSQL_RowShape &AShape)
+{
+    size_t hash = qHashMulti(0, quintptr(AShape.Layout.get()), quintptr(AShape.Names.get()), AShape.IdentityIndex,
+        AShape.DeletedIndex);
+    for (const qint32 value : AShape.ClassValues)
+        hash = qHashMulti(hash, value);
+    return hash;
+}
 
 } // namespace
 
@@ -75,6 +85,44 @@ TSQL_RowNamesPtr TSQL_RowNames::Of(const QString &ATableName, const QString &AId
     registry.Add(hash, names);
     last = names;
     return names;
+}
+
+const TSQL_RowShapePtr &TSQL_RowShape::Empty()
+{
+    static const TSQL_RowShapePtr *empty
+        = new TSQL_RowShapePtr(Of(TSQL_RowShape {TSQL_FieldLayout::Empty(), TSQL_RowNames::Empty()}));
+    return *empty;
+}
+
+TSQL_RowShapePtr TSQL_RowShape::Of(const TSQL_RowShape &AShape)
+{
+    const size_t hash = HashOf(AShape);
+    // Rows of a class are declared and copied in runs: the shapes a thread used last are found without a
+    // lock. The slots hold their shapes (and so the layouts and names compared by pointer) alive.
+    constexpr size_t kRecentSlots = 64;
+    thread_local std::array<TSQL_RowShapePtr, kRecentSlots> recent;
+    TSQL_RowShapePtr &slot = recent[hash % kRecentSlots];
+    if (slot && *slot == AShape)
+        return slot;
+    TShapeRegistry &registry = TShapeRegistry::Instance();
+    std::lock_guard guard(registry.Lock);
+    auto [it, end] = registry.Entries.equal_range(hash);
+    while (it != end) {
+        TSQL_RowShapePtr shape = it->second.lock();
+        if (!shape) {
+            it = registry.Entries.erase(it); // a shape no row holds any more
+            continue;
+        }
+        if (*shape == AShape) {
+            slot = shape;
+            return shape;
+        }
+        ++it;
+    }
+    auto shape = std::make_shared<const TSQL_RowShape>(AShape);
+    registry.Add(hash, shape);
+    slot = shape;
+    return shape;
 }
 
 TSQL_FieldLayout::TSQL_FieldLayout(std::vector<TSQL_FieldDecl> ADecls) : FDecls(std::move(ADecls))

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,6 +82,32 @@ private:
     // The layouts made from this one by adding a field: declaration to layout, weakly held. Guarded by
     // the registry's lock.
     mutable std::vector<std::pair<TSQL_FieldDecl, std::weak_ptr<const TSQL_FieldLayout>>> FNext;
+};
+
+/// Values a derived row class keeps per class rather than per row (positions of columns it treats
+/// specially, a mode), -1 until the class sets them. What each slot means is the derived class's own.
+using TSQL_RowClassValues = std::array<qint32, 4>;
+
+struct TSQL_RowShape;
+using TSQL_RowShapePtr = std::shared_ptr<const TSQL_RowShape>;
+
+/// Everything a row holds that rows of one class have alike: the layout, the names, the identity and
+/// deleted positions and the derived class's values. Immutable and interned: equal shapes are one object,
+/// so a row holds one pointer for all of it and a row whose shape changes gets another shared one; any
+/// thread. Layouts and names are interned, so their pointers compare as their contents.
+struct TSQL_RowShape {
+    TSQL_FieldLayoutPtr Layout;
+    TSQL_RowNamesPtr Names;
+    qint32 IdentityIndex = -1;
+    qint32 DeletedIndex = -1;
+    TSQL_RowClassValues ClassValues {-1, -1, -1, -1};
+
+    bool operator==(const TSQL_RowShape &) const = default;
+
+    /// The empty layout and names, every position -1.
+    static const TSQL_RowShapePtr &Empty();
+    /// The shared shape equal to AShape.
+    static TSQL_RowShapePtr Of(const TSQL_RowShape &AShape);
 };
 
 } // namespace bcv
