@@ -127,7 +127,7 @@ Variant GuidVariant(const TGUID &AValue)
 
 } // namespace
 
-TSQL_Fields::TSQL_Fields(int AInitialCapacity) : FShape(TSQL_RowShape::Empty())
+TSQL_Fields::TSQL_Fields(int AInitialCapacity) : FShape(TSQL_RowShapePtr::Empty())
 {
     FValues.reserve(size_t(std::max(AInitialCapacity, 0)));
 }
@@ -243,11 +243,18 @@ void TSQL_Fields::ChangeDecls(const std::function<void(int AIndex, TSQL_FieldDec
         }
         return;
     }
-    TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::Changed(FShape->Layout, [&](std::vector<TSQL_FieldDecl> &ADecls) {
+    const TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::Changed(FShape.LayoutPtr(), [&](std::vector<TSQL_FieldDecl> &ADecls) {
         for (size_t i = 0; i < ADecls.size(); ++i)
             AChange(int(i), ADecls[i]);
     });
-    Reshape([&](TSQL_RowShape &AShape) { AShape.Layout = std::move(layout); });
+    Reshape(layout, FShape.NamesPtr(), IdentityIndex(), DeletedIndex(), ClassValues());
+}
+
+void TSQL_Fields::Reshape(const TSQL_FieldLayoutPtr &ALayout, const TSQL_RowNamesPtr &ANames, int AIdentityIndex,
+    int ADeletedIndex, const TSQL_RowClassValues &AClassValues)
+{
+    if (*FShape != TSQL_RowShape {ALayout.get(), ANames.get(), AIdentityIndex, ADeletedIndex, AClassValues})
+        FShape = TSQL_RowShapePtr::Of(ALayout, ANames, AIdentityIndex, ADeletedIndex, AClassValues);
 }
 
 std::deque<TSQL_Field> &TSQL_Fields::FieldObjects()
@@ -289,7 +296,7 @@ PSQL_Field TSQL_Fields::GetField(int AIndex)
 
 void TSQL_Fields::AppendField(const TSQL_FieldDecl &ADecl, TSQL_FieldValue AValue)
 {
-    TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::WithField(FShape->Layout, ADecl);
+    TSQL_RowShapePtr shape = TSQL_RowShapePtr::WithField(FShape, ADecl);
     if (FObjects) {
         TSQL_Field &field = FObjects->emplace_back();
         field.Name = ADecl.Name;
@@ -302,7 +309,7 @@ void TSQL_Fields::AppendField(const TSQL_FieldDecl &ADecl, TSQL_FieldValue AValu
     } else {
         FValues.push_back(std::move(AValue));
     }
-    Reshape([&](TSQL_RowShape &AShape) { AShape.Layout = std::move(layout); });
+    FShape = std::move(shape);
 }
 
 // ---- Bookkeeping --------------------------------------------------------------------------------
@@ -312,12 +319,7 @@ void TSQL_Fields::ClearFields()
     FValues.clear();
     FObjects.reset();
     const TSQL_RowNamesPtr names = TSQL_RowNames::Of(RowTableName(), QString(), QString());
-    Reshape([&](TSQL_RowShape &AShape) {
-        AShape.Layout = TSQL_FieldLayout::Empty();
-        AShape.Names = names;
-        AShape.IdentityIndex = -1;
-        AShape.DeletedIndex = -1;
-    });
+    Reshape(TSQL_FieldLayout::Empty(), names, -1, -1, ClassValues());
 }
 
 void TSQL_Fields::SetRowNames(const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName)
@@ -329,20 +331,17 @@ void TSQL_Fields::SetRowNames(const QString &ATableName, const QString &AIdentit
 
 void TSQL_Fields::SetRowNames(const TSQL_RowNamesPtr &ANames)
 {
-    Reshape([&](TSQL_RowShape &AShape) { AShape.Names = ANames; });
+    Reshape(FShape.LayoutPtr(), ANames, IdentityIndex(), DeletedIndex(), ClassValues());
 }
 
 void TSQL_Fields::SetIdentityAndDeletedIndexes(int AIdentityIndex, int ADeletedIndex)
 {
-    Reshape([&](TSQL_RowShape &AShape) {
-        AShape.IdentityIndex = AIdentityIndex;
-        AShape.DeletedIndex = ADeletedIndex;
-    });
+    Reshape(FShape.LayoutPtr(), FShape.NamesPtr(), AIdentityIndex, ADeletedIndex, ClassValues());
 }
 
 void TSQL_Fields::SetClassValues(const TSQL_RowClassValues &AValues)
 {
-    Reshape([&](TSQL_RowShape &AShape) { AShape.ClassValues = AValues; });
+    Reshape(FShape.LayoutPtr(), FShape.NamesPtr(), IdentityIndex(), DeletedIndex(), AValues);
 }
 
 void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
@@ -351,7 +350,7 @@ void TSQL_Fields::CopyFrom(const TSQL_Fields &ASQL_Fields)
         return;
     const TSQL_RowNames &names = *ASQL_Fields.FShape->Names;
     CopyFieldsFrom(ASQL_Fields,
-        names.TableName == RowTableName() ? ASQL_Fields.FShape->Names
+        names.TableName == RowTableName() ? ASQL_Fields.RowNames()
                                           : TSQL_RowNames::Of(RowTableName(), names.IdentityName, names.DeletedName));
 }
 
@@ -362,9 +361,6 @@ void TSQL_Fields::CopyFieldsFrom(const TSQL_Fields &ASQL_Fields, const TSQL_RowN
         return;
     }
     const TSQL_RowShape &source = *ASQL_Fields.FShape;
-    TSQL_RowShape shape = source;
-    shape.Names = ANames;
-    shape.ClassValues = FShape->ClassValues;
     FObjects.reset();
     if (ASQL_Fields.FObjects) {
         std::vector<TSQL_FieldDecl> decls;
@@ -375,14 +371,17 @@ void TSQL_Fields::CopyFieldsFrom(const TSQL_Fields &ASQL_Fields, const TSQL_RowN
             decls.push_back({field.Name, field.ColumnName, field.DataType, field.Selectable, field.Updateable});
             values.push_back(TSQL_FieldValue(field.Value, field.Modified));
         }
-        shape.Layout = TSQL_FieldLayout::Changed(
-            source.Layout, [&](std::vector<TSQL_FieldDecl> &ADecls) { ADecls = std::move(decls); });
+        const TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::Changed(
+            ASQL_Fields.FShape.LayoutPtr(), [&](std::vector<TSQL_FieldDecl> &ADecls) { ADecls = std::move(decls); });
         FValues = std::move(values);
+        Reshape(layout, ANames, source.IdentityIndex, source.DeletedIndex, ClassValues());
+    } else if (ANames.get() == source.Names && ClassValues() == source.ClassValues) {
+        FValues = ASQL_Fields.FValues;
+        FShape = ASQL_Fields.FShape; // a copy of a row of the same class shares its shape
     } else {
         FValues = ASQL_Fields.FValues;
+        Reshape(ASQL_Fields.FShape.LayoutPtr(), ANames, source.IdentityIndex, source.DeletedIndex, ClassValues());
     }
-    // A copy of a row of the same class shares its shape.
-    FShape = shape == source ? ASQL_Fields.FShape : TSQL_RowShape::Of(shape);
 }
 
 int TSQL_Fields::GetIndexByName(const QString &AName) const

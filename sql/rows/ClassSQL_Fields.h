@@ -323,7 +323,7 @@ protected:
     const QString &RowTableName() const { return FShape->Names->TableName; }
     void SetRowNames(const QString &ATableName, const QString &AIdentityName, const QString &ADeletedName);
     void SetRowNames(const TSQL_RowNamesPtr &ANames);
-    const TSQL_RowNamesPtr &RowNames() const { return FShape->Names; }
+    const TSQL_RowNamesPtr &RowNames() const { return FShape.NamesPtr(); }
     /// The identity and deleted positions this row keeps (-1: found by name).
     void SetIdentityAndDeletedIndexes(int AIdentityIndex, int ADeletedIndex);
     /// The values a derived row class keeps per class; a change gives this row alone other values.
@@ -344,14 +344,9 @@ private:
     void ChangeDecls(const std::function<void(int AIndex, TSQL_FieldDecl &ADecl)> &AChange);
     /// Makes the field objects; from then on they hold this row.
     std::deque<TSQL_Field> &FieldObjects();
-    /// Gives this row the shape AChange makes of its own; the other rows keep theirs.
-    template<class TChange> void Reshape(TChange &&AChange)
-    {
-        TSQL_RowShape shape = *FShape;
-        AChange(shape);
-        if (!(shape == *FShape))
-            FShape = TSQL_RowShape::Of(shape);
-    }
+    /// Gives this row the shape of these parts; the other rows keep theirs.
+    void Reshape(const TSQL_FieldLayoutPtr &ALayout, const TSQL_RowNamesPtr &ANames, int AIdentityIndex,
+        int ADeletedIndex, const TSQL_RowClassValues &AClassValues);
 
     TSQL_RowShapePtr FShape; // layout, names, identity and deleted positions, class values
     TSQL_FieldValues FValues; // compact storage, empty while field objects exist

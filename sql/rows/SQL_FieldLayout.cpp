@@ -38,15 +38,37 @@ template<class T> struct TInternRegistry {
 
 using TLayoutRegistry = TInternRegistry<TSQL_FieldLayout>;
 using TNamesRegistry = TInternRegistry<TSQL_RowNames>;
-using TShapeRegistry = TInternRegistry<TSQL_RowShape>;
+// Every live shape node by its hash. A node leaves when its last reference goes, so an entry whose count
+// is 0 is being freed and is never taken again.
+struct TShapeRegistry {
+    std::mutex Lock;
+    std::unordered_multimap<size_t, const TSQL_RowShapeNode *> Entries;
+
+    static TShapeRegistry &Instance()
+    {
+        static TShapeRegistry *registry = new TShapeRegistry; // outlives every static row
+        return *registry;
+    }
+};
 
 size_t HashOf(const TSQL_RowShape &AShape)
 {
-    size_t hash = qHashMulti(0, quintptr(AShape.Layout.get()), quintptr(AShape.Names.get()), AShape.IdentityIndex,
-        AShape.DeletedIndex);
-    for (const qint32 value : AShape.ClassValues)
-        hash = qHashMulti(hash, value);
-    return hash;
+    const auto pair = [](qint32 AFirst, qint32 ASecond) { return quint64(quint32(AFirst)) << 32 | quint32(ASecond); };
+    quint64 hash = quint64(quintptr(AShape.Layout)) * 0x9E3779B97F4A7C15ull;
+    hash ^= quint64(quintptr(AShape.Names)) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= pair(AShape.IdentityIndex, AShape.DeletedIndex) * 0x165667B19E3779F9ull;
+    hash ^= pair(AShape.ClassValues[0], AShape.ClassValues[1]) * 0x27D4EB2F165667C5ull;
+    hash ^= pair(AShape.ClassValues[2], AShape.ClassValues[3]) * 0x94D049BB133111EBull;
+    return size_t(hash ^ (hash >> 31));
+}
+
+bool TryAcquire(const TSQL_RowShapeNode &ANode)
+{
+    qint32 references = ANode.References.load(std::memory_order_relaxed);
+    while (references > 0)
+        if (ANode.References.compare_exchange_weak(references, references + 1, std::memory_order_relaxed))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -87,42 +109,85 @@ TSQL_RowNamesPtr TSQL_RowNames::Of(const QString &ATableName, const QString &AId
     return names;
 }
 
-const TSQL_RowShapePtr &TSQL_RowShape::Empty()
+const TSQL_RowShapePtr &TSQL_RowShapePtr::Empty()
 {
     static const TSQL_RowShapePtr *empty
-        = new TSQL_RowShapePtr(Of(TSQL_RowShape {TSQL_FieldLayout::Empty(), TSQL_RowNames::Empty()}));
+        = new TSQL_RowShapePtr(Of(TSQL_FieldLayout::Empty(), TSQL_RowNames::Empty(), -1, -1, TSQL_RowShape().ClassValues));
     return *empty;
 }
 
-TSQL_RowShapePtr TSQL_RowShape::Of(const TSQL_RowShape &AShape)
+TSQL_RowShapePtr TSQL_RowShapePtr::Of(const TSQL_FieldLayoutPtr &ALayout, const TSQL_RowNamesPtr &ANames,
+    qint32 AIdentityIndex, qint32 ADeletedIndex, const TSQL_RowClassValues &AClassValues)
 {
-    const size_t hash = HashOf(AShape);
+    const TSQL_RowShape shape {ALayout.get(), ANames.get(), AIdentityIndex, ADeletedIndex, AClassValues};
+    const size_t hash = HashOf(shape);
     // Rows of a class are declared and copied in runs: the shapes a thread used last are found without a
-    // lock. The slots hold their shapes (and so the layouts and names compared by pointer) alive.
-    constexpr size_t kRecentSlots = 64;
-    thread_local std::array<TSQL_RowShapePtr, kRecentSlots> recent;
-    TSQL_RowShapePtr &slot = recent[hash % kRecentSlots];
-    if (slot && *slot == AShape)
-        return slot;
-    TShapeRegistry &registry = TShapeRegistry::Instance();
-    std::lock_guard guard(registry.Lock);
-    auto [it, end] = registry.Entries.equal_range(hash);
-    while (it != end) {
-        TSQL_RowShapePtr shape = it->second.lock();
-        if (!shape) {
-            it = registry.Entries.erase(it); // a shape no row holds any more
-            continue;
+    // lock. The slots hold their nodes (and so the layouts and names compared by pointer) alive.
+    // Two ways per set, so that the few shapes a row passes through while it is declared do not evict each
+    // other.
+    constexpr size_t kRecentSets = 128;
+    thread_local std::array<std::array<TSQL_RowShapePtr, 2>, kRecentSets> recent;
+    std::array<TSQL_RowShapePtr, 2> &set = recent[(hash >> 7) % kRecentSets];
+    for (const TSQL_RowShapePtr &way : set)
+        if (way && *way == shape)
+            return way;
+    TSQL_RowShapePtr result;
+    {
+        TShapeRegistry &registry = TShapeRegistry::Instance();
+        std::lock_guard guard(registry.Lock);
+        for (auto [it, end] = registry.Entries.equal_range(hash); it != end; ++it)
+            if (it->second->Shape == shape && TryAcquire(*it->second)) {
+                result = TSQL_RowShapePtr(it->second);
+                break;
+            }
+        if (!result) {
+            auto *node = new TSQL_RowShapeNode {shape, ALayout, ANames, hash};
+            registry.Entries.emplace(hash, node);
+            result = TSQL_RowShapePtr(node);
         }
-        if (*shape == AShape) {
-            slot = shape;
-            return shape;
-        }
-        ++it;
     }
-    auto shape = std::make_shared<const TSQL_RowShape>(AShape);
-    registry.Add(hash, shape);
-    slot = shape;
-    return shape;
+    // Outside the lock: the shape evicted may go, and freeing it takes the lock.
+    set[1] = std::move(set[0]);
+    set[0] = result;
+    return result;
+}
+
+TSQL_RowShapePtr TSQL_RowShapePtr::WithField(const TSQL_RowShapePtr &AShape, const TSQL_FieldDecl &ADecl)
+{
+    // Rows of a class declare the same fields in the same order, mostly with the same name strings: the
+    // last step a thread made from a shape with a declaration is found again without a lock.
+    struct TStep {
+        TSQL_RowShapePtr From;
+        TSQL_FieldDecl Decl;
+        TSQL_RowShapePtr To;
+    };
+    constexpr size_t kSteps = 128;
+    thread_local std::array<TStep, kSteps> steps;
+    quint64 key = quint64(quintptr(AShape.FNode)) * 0x9E3779B97F4A7C15ull;
+    key ^= quint64(quintptr(ADecl.Name.constData())) * 0xC2B2AE3D27D4EB4Full;
+    key ^= quint64(ADecl.DataType) * 0x165667B19E3779F9ull;
+    TStep &step = steps[(key ^ (key >> 31)) % kSteps];
+    if (step.From == AShape && step.Decl == ADecl)
+        return step.To;
+    const TSQL_RowShape &shape = *AShape;
+    TSQL_RowShapePtr result = Of(TSQL_FieldLayout::WithField(AShape.LayoutPtr(), ADecl), AShape.NamesPtr(),
+        shape.IdentityIndex, shape.DeletedIndex, shape.ClassValues);
+    step = TStep {AShape, ADecl, result};
+    return result;
+}
+
+void TSQL_RowShapePtr::Free(const TSQL_RowShapeNode *ANode)
+{
+    {
+        TShapeRegistry &registry = TShapeRegistry::Instance();
+        std::lock_guard guard(registry.Lock);
+        for (auto [it, end] = registry.Entries.equal_range(ANode->Hash); it != end; ++it)
+            if (it->second == ANode) {
+                registry.Entries.erase(it);
+                break;
+            }
+    }
+    delete ANode;
 }
 
 TSQL_FieldLayout::TSQL_FieldLayout(std::vector<TSQL_FieldDecl> ADecls) : FDecls(std::move(ADecls))

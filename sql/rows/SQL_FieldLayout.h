@@ -8,8 +8,10 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace bcv {
@@ -88,26 +90,75 @@ private:
 /// specially, a mode), -1 until the class sets them. What each slot means is the derived class's own.
 using TSQL_RowClassValues = std::array<qint32, 4>;
 
-struct TSQL_RowShape;
-using TSQL_RowShapePtr = std::shared_ptr<const TSQL_RowShape>;
-
-/// Everything a row holds that rows of one class have alike: the layout, the names, the identity and
-/// deleted positions and the derived class's values. Immutable and interned: equal shapes are one object,
-/// so a row holds one pointer for all of it and a row whose shape changes gets another shared one; any
-/// thread. Layouts and names are interned, so their pointers compare as their contents.
+/// Everything a row holds that the rows of one class have alike: the layout, the names, the identity
+/// and deleted positions and the derived class's values. Layouts and names are interned, so their
+/// pointers compare as their contents.
 struct TSQL_RowShape {
-    TSQL_FieldLayoutPtr Layout;
-    TSQL_RowNamesPtr Names;
+    const TSQL_FieldLayout *Layout = nullptr;
+    const TSQL_RowNames *Names = nullptr;
     qint32 IdentityIndex = -1;
     qint32 DeletedIndex = -1;
     TSQL_RowClassValues ClassValues {-1, -1, -1, -1};
 
     bool operator==(const TSQL_RowShape &) const = default;
+};
+
+/// An interned shape with the layout and names it refers to; see TSQL_RowShapePtr.
+struct TSQL_RowShapeNode {
+    TSQL_RowShape Shape;
+    TSQL_FieldLayoutPtr Layout;
+    TSQL_RowNamesPtr Names;
+    size_t Hash = 0;
+    mutable std::atomic<qint32> References {1};
+};
+
+/// A counted reference to an interned, immutable shape: equal shapes are one node, so a row holds one
+/// pointer of 8 bytes for all of it, and a row whose shape changes refers to another node while the
+/// other rows keep theirs. Copies share the node; the last reference frees it. Any thread.
+class TSQL_RowShapePtr
+{
+public:
+    TSQL_RowShapePtr() = default;
+    TSQL_RowShapePtr(const TSQL_RowShapePtr &AOther) noexcept : FNode(AOther.FNode)
+    {
+        if (FNode)
+            FNode->References.fetch_add(1, std::memory_order_relaxed);
+    }
+    TSQL_RowShapePtr(TSQL_RowShapePtr &&AOther) noexcept : FNode(std::exchange(AOther.FNode, nullptr)) { }
+    TSQL_RowShapePtr &operator=(TSQL_RowShapePtr AOther) noexcept
+    {
+        std::swap(FNode, AOther.FNode);
+        return *this;
+    }
+    ~TSQL_RowShapePtr()
+    {
+        if (FNode && FNode->References.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Free(FNode);
+    }
+
+    const TSQL_RowShape &operator*() const { return FNode->Shape; }
+    const TSQL_RowShape *operator->() const { return &FNode->Shape; }
+    explicit operator bool() const { return FNode != nullptr; }
+    bool operator==(const TSQL_RowShapePtr &AOther) const { return FNode == AOther.FNode; }
+    /// The shared layout and names the shape refers to.
+    const TSQL_FieldLayoutPtr &LayoutPtr() const { return FNode->Layout; }
+    const TSQL_RowNamesPtr &NamesPtr() const { return FNode->Names; }
 
     /// The empty layout and names, every position -1.
     static const TSQL_RowShapePtr &Empty();
-    /// The shared shape equal to AShape.
-    static TSQL_RowShapePtr Of(const TSQL_RowShape &AShape);
+    /// The shape with one more field (the layout's WithField), the rest as AShape's.
+    static TSQL_RowShapePtr WithField(const TSQL_RowShapePtr &AShape, const TSQL_FieldDecl &ADecl);
+    /// The shared shape of these parts.
+    static TSQL_RowShapePtr Of(const TSQL_FieldLayoutPtr &ALayout, const TSQL_RowNamesPtr &ANames,
+        qint32 AIdentityIndex, qint32 ADeletedIndex, const TSQL_RowClassValues &AClassValues);
+
+private:
+    /// Adopts one reference.
+    explicit TSQL_RowShapePtr(const TSQL_RowShapeNode *ANode) : FNode(ANode) { }
+    /// Takes the node out of the registry and deletes it; called by its last reference.
+    static void Free(const TSQL_RowShapeNode *ANode);
+
+    const TSQL_RowShapeNode *FNode = nullptr;
 };
 
 } // namespace bcv
