@@ -120,7 +120,12 @@ private:
     enum TNotifyKind { nkInsert, nkUpdate, nkDelete };
     // The time-stamp and change-id columns and the clock are the same for every row of a class: they are
     // kept in the row's shared class values (-1: none; the clock -1 for dtvNone).
-    enum TClassValue { cvCreatedTimestampFieldIndex, cvUpdatedTimestampFieldIndex, cvTimeStampClockType, cvDbcmtIdIndex };
+    enum TClassValue {
+        cvCreatedTimestampFieldIndex,
+        cvUpdatedTimestampFieldIndex,
+        cvTimeStampClockType,
+        cvDbcmtIdIndex
+    };
 
     /// Runs the notification here or forks it (the job then owns the row).
     void StartNotification(TNotifyKind AKind, void *ABroadcaster, bool ARunThreaded);

@@ -171,6 +171,7 @@ template<class TCache> void CachedLoad(benchmark::State &state, int ARows)
     }
     state.counters["rows"] = ARows;
     state.counters["bytes_per_row"] = bytesPerRow;
+    state.counters["row_object_bytes"] = double(sizeof(TDBC_CacheRecord));
     factory.Disconnect();
 }
 

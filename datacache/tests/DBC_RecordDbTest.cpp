@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <thread>
+#include <tuple>
 
 using namespace bcv;
 using namespace bcv::test;
@@ -112,6 +113,37 @@ TEST_F(RecordWrites, TimeStampsFollowTheClockAndAnUpdateWithoutIdentityInserts)
     EXPECT_EQ(Column(QStringLiteral("NOTE_CREATED_TIMESTAMP_UTC IS NULL AND NOTE_UPDATED_TIMESTAMP_UTC IS NULL"),
                   unstamped->GetIdentityValue()),
         QStringLiteral("1"));
+}
+
+TEST_F(RecordWrites, TimeStampAndChangeIdColumnsSetOnOneRowStayItsOwnAndTravelWithItsCopies)
+{
+    using TColumns = std::tuple<int, int, TServerTimeManager::TClockType, int>;
+    const auto columns = [](const TSQL_Record &ARow) {
+        const auto &row = dynamic_cast<const TDBC_Record &>(ARow);
+        return TColumns {row.CreatedTimestampFieldIndex(), row.UpdatedTimestampFieldIndex(), row.TimeStampClockType(),
+            row.DbcmtIdIndex()};
+    };
+    std::unique_ptr<TDBC_Record> stamped = NotesOf(*FA).CreateDatabaseRecord();
+    const int dbcmt = stamped->DbcmtIdIndex();
+    ASSERT_GE(dbcmt, 0);
+    std::unique_ptr<TDBC_Record> other = NotesOf(*FA).CreateDatabaseRecord();
+    stamped->SetTimestampFields(1, 2, TServerTimeManager::dtvServerUTC);
+    other->SetDbcmtGuidField(-1);
+    const TColumns set {1, 2, TServerTimeManager::dtvServerUTC, dbcmt};
+    const TColumns none {-1, -1, TServerTimeManager::dtvNone, -1};
+    EXPECT_EQ(columns(*stamped), set);
+    EXPECT_EQ(columns(*other), none);
+    EXPECT_EQ(columns(*NotesOf(*FA).CreateDatabaseRecord()), TColumns(-1, -1, TServerTimeManager::dtvNone, dbcmt));
+
+    EXPECT_EQ(columns(*stamped->GetCopy()), set);
+    other->CopyFrom(*stamped);
+    EXPECT_EQ(columns(*other), set);
+    other->ClearFields();
+    EXPECT_EQ(columns(*other), set) << "clearing the fields keeps them";
+    other->CopyFrom(
+        TSQL_Record(nullptr, QStringLiteral("TT_NOTES"), QStringLiteral("NOTE_ID"), 1, QString(), false, 1));
+    EXPECT_EQ(columns(*other), none) << "a plain row has none";
+    EXPECT_EQ(columns(*stamped), set);
 }
 
 TEST_F(RecordWrites, AThousandWritesFromFourThreadsAllArriveOnBothWorkstations)

@@ -243,10 +243,11 @@ void TSQL_Fields::ChangeDecls(const std::function<void(int AIndex, TSQL_FieldDec
         }
         return;
     }
-    const TSQL_FieldLayoutPtr layout = TSQL_FieldLayout::Changed(FShape.LayoutPtr(), [&](std::vector<TSQL_FieldDecl> &ADecls) {
-        for (size_t i = 0; i < ADecls.size(); ++i)
-            AChange(int(i), ADecls[i]);
-    });
+    const TSQL_FieldLayoutPtr layout
+        = TSQL_FieldLayout::Changed(FShape.LayoutPtr(), [&](std::vector<TSQL_FieldDecl> &ADecls) {
+              for (size_t i = 0; i < ADecls.size(); ++i)
+                  AChange(int(i), ADecls[i]);
+          });
     Reshape(layout, FShape.NamesPtr(), IdentityIndex(), DeletedIndex(), ClassValues());
 }
 

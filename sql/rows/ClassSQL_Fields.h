@@ -44,10 +44,10 @@ using PSQL_Field = TSQL_Field *;
 /// use CopyFrom.
 ///
 /// Storage: what rows declared alike have in common (names, types, flags, column names, the index by
-/// name, the table, identity and deleted names and positions) is one shared TSQL_RowShape; a row holds a 16-byte value per field with its modified mark.
-/// Field objects exist only once a caller asks for one through GetField: from then on this row keeps
-/// its fields as objects (pointers stay valid until the fields are cleared); copies made of it are
-/// compact again.
+/// name, the table, identity and deleted names and positions) is one shared TSQL_RowShape; a row holds
+/// a 16-byte value per field with its modified mark. Field objects exist only once a caller asks for one
+/// through GetField: from then on this row keeps its fields as objects (pointers stay valid until the
+/// fields are cleared); copies made of it are compact again.
 class TSQL_Fields
 {
 public:

@@ -111,8 +111,8 @@ TSQL_RowNamesPtr TSQL_RowNames::Of(const QString &ATableName, const QString &AId
 
 const TSQL_RowShapePtr &TSQL_RowShapePtr::Empty()
 {
-    static const TSQL_RowShapePtr *empty
-        = new TSQL_RowShapePtr(Of(TSQL_FieldLayout::Empty(), TSQL_RowNames::Empty(), -1, -1, TSQL_RowShape().ClassValues));
+    static const TSQL_RowShapePtr *empty = new TSQL_RowShapePtr(
+        Of(TSQL_FieldLayout::Empty(), TSQL_RowNames::Empty(), -1, -1, TSQL_RowShape().ClassValues));
     return *empty;
 }
 
@@ -122,9 +122,8 @@ TSQL_RowShapePtr TSQL_RowShapePtr::Of(const TSQL_FieldLayoutPtr &ALayout, const 
     const TSQL_RowShape shape {ALayout.get(), ANames.get(), AIdentityIndex, ADeletedIndex, AClassValues};
     const size_t hash = HashOf(shape);
     // Rows of a class are declared and copied in runs: the shapes a thread used last are found without a
-    // lock. The slots hold their nodes (and so the layouts and names compared by pointer) alive.
-    // Two ways per set, so that the few shapes a row passes through while it is declared do not evict each
-    // other.
+    // lock (two ways per set, so that the few shapes a row passes through while it is declared do not evict
+    // each other). The slots hold their nodes, and so the layouts and names compared by pointer, alive.
     constexpr size_t kRecentSets = 128;
     thread_local std::array<std::array<TSQL_RowShapePtr, 2>, kRecentSets> recent;
     std::array<TSQL_RowShapePtr, 2> &set = recent[(hash >> 7) % kRecentSets];

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace bcv;
 
 namespace {
@@ -447,4 +451,43 @@ TEST(SqlFields, FieldObjectsHoldTheRowOnceAskedForAndCopiesKeepWhatWasWrittenThr
     EXPECT_FALSE(copy->GetField(A)->Updateable);
     EXPECT_EQ(copy->CreateUpdateSQL(), row->CreateUpdateSQL());
     EXPECT_EQ(copy->CreateUpdateSQL(), QStringLiteral("UPDATE [T] SET\r\n[B]=:B\r\nWHERE [ID]=7"));
+}
+
+// Shapes are shared across threads and freed with their last row: rows made, copied and dropped on
+// several threads at once, over more tables than a thread keeps at hand, each keep their own names,
+// positions and flags.
+TEST(SqlFields, RowsMadeAndDroppedOnManyThreadsKeepTheirOwnShape)
+{
+    constexpr int kThreads = 6, kRounds = 3000, kTables = 600;
+    std::atomic<int> wrong {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const int table = (i * 7 + t * 131) % kTables;
+                const QString name = QStringLiteral("T%1").arg(table);
+                const bool withDeleted = table % 2 == 1;
+                const bool selectsA = i % 3 != 0;
+                int identityIndex = -1, deletedIndex = -1;
+                TSQL_Record row(nullptr, name, QStringLiteral("ID"), table + 1, identityIndex,
+                    withDeleted ? QStringLiteral("DEL") : QString(), false, deletedIndex, 3);
+                row.AddField(A, ftInteger, Variant(qint32(table)));
+                if (!selectsA)
+                    row.SetNonSelectable(A);
+                const std::unique_ptr<TSQL_Record> copy = row.GetCopy();
+                QStringList columns;
+                if (withDeleted)
+                    columns << QStringLiteral("[%1].[DEL]").arg(name);
+                if (selectsA)
+                    columns << QStringLiteral("[%1].[A]").arg(name);
+                for (const TSQL_Record *each : {&row, copy.get()})
+                    if (each->TableName() != name || each->GetIdentityValue() != table + 1 || each->IdentityIndex() != 0
+                        || each->DeletedIndex() != (withDeleted ? 1 : -1) || each->GetIntegerOrZeroByName(A) != table
+                        || each->GetSelectFields(false) != columns.join(QLatin1String(", ")))
+                        ++wrong;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
