@@ -6,7 +6,6 @@
 
 #include <QtGlobal>
 #include <atomic>
-#include <mutex>
 
 namespace bcv {
 
@@ -14,9 +13,9 @@ namespace bcv {
 /// thread that does not own the lock is refused with an Exception; a release of a free lock is ignored.
 /// Not copyable.
 ///
-/// Taking a free lock or leaving one nobody waits for costs what an uncontended std::mutex costs (no
-/// system call); only a thread that has to wait sleeps in the kernel, woken by the release or after
-/// the serve interval.
+/// Taking a free lock is one compare-exchange and leaving one nobody waits for one exchange, both inline
+/// (no system call); only a thread that has to wait sleeps in the kernel on the lock word (a futex),
+/// woken by the release or after the serve interval.
 class TStdSynchronizableCriticalSection
 {
 public:
@@ -34,7 +33,9 @@ public:
             FNestedCount.store(FNestedCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             return;
         }
-        if (!FMutex.try_lock())
+        quint32 state = kFree;
+        if (Q_UNLIKELY(
+                !FState.compare_exchange_strong(state, kHeld, std::memory_order_acquire, std::memory_order_relaxed)))
             WaitForLock();
         FThreadID.store(me, std::memory_order_relaxed);
         FNestedCount.store(1, std::memory_order_relaxed);
@@ -52,7 +53,8 @@ public:
         FNestedCount.store(nested, std::memory_order_relaxed);
         if (nested == 0) {
             FThreadID.store(0, std::memory_order_relaxed);
-            FMutex.unlock();
+            if (Q_UNLIKELY(FState.exchange(kFree, std::memory_order_release) == kHeldWithWaiters))
+                WakeWaiter();
         }
     }
 
@@ -64,11 +66,19 @@ public:
     void SetServeIntervalMsecs(int AMsecs) { FServeIntervalMsecs = AMsecs; }
 
 private:
-    /// Sleeps until the mutex is taken, serving the thread's synchroniser queues meanwhile.
+    // The lock word. A thread that must wait marks it kHeldWithWaiters before it sleeps, so the release
+    // that finds that mark wakes one sleeper; a woken thread takes the lock with the mark again, since
+    // it cannot know whether others still sleep.
+    static constexpr quint32 kFree = 0;
+    static constexpr quint32 kHeld = 1;
+    static constexpr quint32 kHeldWithWaiters = 2;
+
+    /// Sleeps until the lock is taken, serving the thread's synchroniser queues meanwhile.
     void WaitForLock();
+    void WakeWaiter();
     [[noreturn]] static void RaiseNotOwner();
 
-    std::timed_mutex FMutex; // the lock itself, held by the owner from its first Acquire to its last Release
+    std::atomic<quint32> FState {kFree}; // held by the owner from its first Acquire to its last Release
     std::atomic<quint32> FThreadID {0}; // the owner, written by the owner only
     std::atomic<int> FNestedCount {0}; // written by the owner only
     int FServeIntervalMsecs = 5000;

@@ -36,18 +36,21 @@ TSQL_TableRecords::~TSQL_TableRecords()
 
 void TSQL_TableRecords::Add(qint64 AKey, TSQL_Record *ARecord)
 {
-    if (FEntries.size() >= size_t(std::numeric_limits<qint32>::max()))
+    // Slots never exceed 2^31, so that positions and tags share one 32-bit word.
+    constexpr size_t kMaxCount = (size_t(1) << 31) / 8 * kMaxLoadEighths;
+    if (FEntries.size() >= kMaxCount)
         throw Exception(QStringLiteral("Too many rows in table %1").arg(FSQL_Table->TableName()));
-    // At most half the slots in use keeps the probe runs short.
-    if ((FEntries.size() + 1) * 2 > FSlots.size())
+    // At most seven eighths of the slots in use: the tags keep the longer probe runs cheap.
+    if ((FEntries.size() + 1) * 8 > FSlots.size() * kMaxLoadEighths)
         Rehash(std::max<size_t>(64, FSlots.size() * 2));
     // One probe finds either the key (refused) or the free slot the new entry takes.
-    size_t slot = SlotHash(AKey) & FMask;
+    const quint32 hash = SlotHash(AKey);
+    quint32 slot = hash & FMask;
     for (; FSlots[slot] != kFree; slot = (slot + 1) & FMask)
-        if (FEntries[size_t(FSlots[slot])].Key == AKey)
+        if ((FSlots[slot] & ~FMask) == (hash & ~FMask) && FEntries[FSlots[slot] & FMask].Key == AKey)
             throw Exception(QStringLiteral("Key already exists in TStdUniqueKeyGenericDictionary<TKey, TValue>.Add"));
     FEntries.push_back({AKey, ARecord});
-    FSlots[slot] = qint32(FEntries.size() - 1);
+    FSlots[slot] = (hash & ~FMask) | quint32(FEntries.size() - 1);
 }
 
 TSQL_Record *TSQL_TableRecords::GetValueByIndex(qsizetype AIndex) const
@@ -60,10 +63,10 @@ TSQL_Record *TSQL_TableRecords::GetValueByIndex(qsizetype AIndex) const
     return FEntries[size_t(AIndex)].Record;
 }
 
-size_t TSQL_TableRecords::SlotOf(qsizetype APosition) const
+quint32 TSQL_TableRecords::SlotOf(qsizetype APosition) const
 {
-    size_t slot = SlotHash(FEntries[size_t(APosition)].Key) & FMask;
-    while (FSlots[slot] != qint32(APosition))
+    quint32 slot = SlotHash(FEntries[size_t(APosition)].Key) & FMask;
+    while ((FSlots[slot] & FMask) != quint32(APosition))
         slot = (slot + 1) & FMask;
     return slot;
 }
@@ -72,10 +75,10 @@ TSQL_Record *TSQL_TableRecords::Take(qsizetype APosition)
 {
     TSQL_Record *record = FEntries[size_t(APosition)].Record;
     // Empty the slot and move later entries of its run back, so that every probe still finds its key.
-    size_t hole = SlotOf(APosition);
+    quint32 hole = SlotOf(APosition);
     FSlots[hole] = kFree;
-    for (size_t slot = (hole + 1) & FMask; FSlots[slot] != kFree; slot = (slot + 1) & FMask) {
-        const size_t home = SlotHash(FEntries[size_t(FSlots[slot])].Key) & FMask;
+    for (quint32 slot = (hole + 1) & FMask; FSlots[slot] != kFree; slot = (slot + 1) & FMask) {
+        const quint32 home = SlotHash(FEntries[FSlots[slot] & FMask].Key) & FMask;
         // The entry may move back to the hole when its home is not inside (hole, slot].
         if (((slot - home) & FMask) >= ((slot - hole) & FMask)) {
             FSlots[hole] = FSlots[slot];
@@ -85,7 +88,8 @@ TSQL_Record *TSQL_TableRecords::Take(qsizetype APosition)
     }
     const qsizetype last = Count() - 1;
     if (APosition != last) {
-        FSlots[SlotOf(last)] = qint32(APosition);
+        quint32 &moved = FSlots[SlotOf(last)];
+        moved = (moved & ~FMask) | quint32(APosition);
         FEntries[size_t(APosition)] = FEntries[size_t(last)];
     }
     FEntries.pop_back();
@@ -121,7 +125,7 @@ void TSQL_TableRecords::DeleteByIndex(qsizetype AIndex)
 void TSQL_TableRecords::Clear()
 {
     // The index goes first, so that nothing finds an entry while the rows are freed from the last.
-    std::vector<qint32>().swap(FSlots);
+    std::vector<quint32>().swap(FSlots);
     FMask = 0;
     while (!FEntries.empty()) {
         TSQL_Record *record = FEntries.back().Record;
@@ -135,12 +139,13 @@ void TSQL_TableRecords::Clear()
 void TSQL_TableRecords::Rehash(size_t ASlotCount)
 {
     FSlots.assign(ASlotCount, kFree);
-    FMask = ASlotCount - 1;
+    FMask = quint32(ASlotCount - 1);
     for (size_t position = 0; position < FEntries.size(); ++position) {
-        size_t slot = SlotHash(FEntries[position].Key) & FMask;
+        const quint32 hash = SlotHash(FEntries[position].Key);
+        quint32 slot = hash & FMask;
         while (FSlots[slot] != kFree)
             slot = (slot + 1) & FMask;
-        FSlots[slot] = qint32(position);
+        FSlots[slot] = (hash & ~FMask) | quint32(position);
     }
 }
 
@@ -325,6 +330,8 @@ void TSQL_Table::Load(TSQL_Query &AQuery)
         throw;
     }
     AQuery.Close();
+    // The result's size is known only now; a loaded table seldom grows much.
+    FRecords.ShrinkToFit();
 }
 
 void TSQL_Table::AddRecordsFromSqlQuery(const TSQL_Parameters &ASqlQueryParameters)
@@ -343,6 +350,7 @@ void TSQL_Table::AddRecordsFromSqlTable(TSQL_Table &ASQL_Table)
 {
     TSQL_TableLock lock(*this);
     TSQL_TableLock otherLock(ASQL_Table);
+    FRecords.Reserve(FRecords.Count() + ASQL_Table.FRecords.Count());
     for (qsizetype i = 0; i < ASQL_Table.FRecords.Count(); ++i)
         AddRecord(ASQL_Table.FRecords.GetValueByIndex(i)->GetCopy().release(), true);
 }
@@ -356,14 +364,6 @@ void TSQL_Table::AddRecordsFromSqlTable(const TStdUniqueIdList &ARecordIDs, TSQL
         if (ASQL_Table.FRecords.TryGetValueByKey(AID, record))
             AddRecord(record->GetCopy().release(), true);
     });
-}
-
-TSQL_Record *TSQL_Table::FindRecordByEntityID(qint64 AEntityID) const
-{
-    TSQL_TableLock lock(*this);
-    TSQL_Record *record = nullptr;
-    FRecords.TryGetValueByKey(AEntityID, record);
-    return record;
 }
 
 bool TSQL_Table::HasRecordByEntityID(qint64 AEntityID) const
@@ -598,6 +598,8 @@ void TSQL_Table::LoadTableFromStream(QIODevice &AStream)
         SetOwner(*kept, this);
         kept.release();
     }
+    // The stored count is not trusted to size anything, so the entries are trimmed afterwards instead.
+    FRecords.ShrinkToFit();
 }
 
 // ---- TSQL_IdentityTable -------------------------------------------------------------------------

@@ -35,6 +35,12 @@ public:
     /// Raises "Key already exists in TStdUniqueKeyGenericDictionary<TKey, TValue>.Add" when present.
     void Add(qint64 AKey, TSQL_Record *ARecord);
     bool HasKey(qint64 AKey) const { return Find(AKey) >= 0; }
+    /// The row under the key, nullptr when absent.
+    TSQL_Record *Get(qint64 AKey) const
+    {
+        const qsizetype position = Find(AKey);
+        return position < 0 ? nullptr : FEntries[size_t(position)].Record;
+    }
     bool TryGetValueByKey(qint64 AKey, TSQL_Record *&ARecord) const
     {
         const qsizetype position = Find(AKey);
@@ -52,41 +58,49 @@ public:
     void DeleteByIndex(qsizetype AIndex);
     /// Deletes every entry from the last to the first.
     void Clear();
+    /// Room for ACount entries in all, so that adding that many moves nothing.
+    void Reserve(qsizetype ACount) { FEntries.reserve(size_t(ACount)); }
+    /// Gives back the room the entries grew into beyond their count: after a bulk fill of unknown size.
+    void ShrinkToFit() { FEntries.shrink_to_fit(); }
 
 private:
     struct TEntry {
         qint64 Key;
         TSQL_Record *Record;
     };
-    static constexpr qint32 kFree = -1;
+    // A slot holds its entry's position in the bits of FMask and, above them, the same bits of the key's
+    // hash as a tag, so a probe reads only entries whose tag matches: a miss almost never reads an
+    // entry, and a hit seldom another than its own. Positions stay below FMask (see kMaxLoadEighths),
+    // so no used slot equals kFree.
+    static constexpr quint32 kFree = 0xFFFFFFFFu;
+    static constexpr size_t kMaxLoadEighths = 7;
 
-    static quint64 SlotHash(qint64 AKey)
-    {
-        return (quint64(AKey) * 0x9E3779B97F4A7C15ULL) >> 32;
-    }
+    static quint32 SlotHash(qint64 AKey) { return quint32((quint64(AKey) * 0x9E3779B97F4A7C15ULL) >> 32); }
     /// The position of the key's entry, -1 when absent.
     qsizetype Find(qint64 AKey) const
     {
         if (FSlots.empty())
             return -1;
-        for (size_t slot = SlotHash(AKey) & FMask;; slot = (slot + 1) & FMask) {
-            const qint32 position = FSlots[slot];
-            if (position == kFree)
+        const quint32 hash = SlotHash(AKey);
+        const quint32 tag = hash & ~FMask;
+        for (quint32 slot = hash & FMask;; slot = (slot + 1) & FMask) {
+            const quint32 value = FSlots[slot];
+            if (value == kFree)
                 return -1;
-            if (FEntries[size_t(position)].Key == AKey)
-                return position;
+            if ((value & ~FMask) == tag && FEntries[value & FMask].Key == AKey)
+                return qsizetype(value & FMask);
         }
     }
     /// The slot holding the entry at APosition.
-    size_t SlotOf(qsizetype APosition) const;
+    quint32 SlotOf(qsizetype APosition) const;
     /// Takes the entry at APosition out of the slots and the rows; the last entry moves into the gap.
     TSQL_Record *Take(qsizetype APosition);
     void Rehash(size_t ASlotCount);
 
     TSQL_Table *FSQL_Table;
     std::vector<TEntry> FEntries; // in row order
-    std::vector<qint32> FSlots; // open addressing with linear probing: positions in FEntries or kFree
-    size_t FMask = 0;
+    std::vector<quint32> FSlots; // open addressing with linear probing: tag and position, or kFree
+    quint32 FMask = 0;
 };
 
 /// An in-memory table. Every operation that reads or changes the rows or indexes holds the table's
@@ -170,7 +184,14 @@ public:
     void AddRecordsFromSqlTable(const TStdUniqueIdList &ARecordIDs, TSQL_Table &ASQL_Table);
 
     /// The row or nullptr; the row stays the table's.
-    TSQL_Record *FindRecordByEntityID(qint64 AEntityID) const;
+    TSQL_Record *FindRecordByEntityID(qint64 AEntityID) const
+    {
+        // Inline, as the most frequent look-up; Get throws nothing, so no guard is needed.
+        Lock();
+        TSQL_Record *record = FRecords.Get(AEntityID);
+        Unlock();
+        return record;
+    }
     bool HasRecordByEntityID(qint64 AEntityID) const;
     /// Removes the row from the indexes and the rows, freed when owned; nothing when absent.
     void DeleteRecordByEntityID(qint64 AEntityID);

@@ -6,6 +6,7 @@
 #include "foundation/threads/tests/ThreadTestSupport.h"
 
 #include <thread>
+#include <vector>
 
 using namespace bcv;
 using bcv::test::StartWorker;
@@ -62,6 +63,51 @@ TEST_F(LocksTest, CriticalSectionRefusesAReleaseByAThreadThatDoesNotOwnIt)
     EXPECT_EQ(lock.GetNestedCount(), 1);
     EXPECT_EQ(lock.GetOwnerThreadID(), GetCurrentThreadID());
     lock.Release();
+}
+
+TEST_F(LocksTest, ContendingThreadsLoseNoUpdateAndEveryWaiterIsWoken)
+{
+    TStdSynchronizableCriticalSection lock;
+    // A waiter whose wake-up got lost would sleep this long, far past the bound below.
+    lock.SetServeIntervalMsecs(60000);
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    // Read and written apart, not as one atomic step: only the lock keeps updates from being lost.
+    std::atomic<qint64> counter {0};
+    std::atomic<int> finished {0};
+    std::atomic<int> wrongOwner {0};
+    std::atomic<int> ready {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            const quint32 me = GetCurrentThreadID();
+            // All start together, so that they do contend.
+            ++ready;
+            while (ready < kThreads)
+                std::this_thread::yield();
+            for (int i = 0; i < kRounds; ++i) {
+                lock.Acquire();
+                const bool nested = i % 8 == 0;
+                if (nested)
+                    lock.Acquire();
+                if (lock.GetOwnerThreadID() != me)
+                    ++wrongOwner;
+                const qint64 seen = counter.load(std::memory_order_relaxed);
+                std::this_thread::yield();
+                counter.store(seen + 1, std::memory_order_relaxed);
+                if (nested)
+                    lock.Release();
+                lock.Release();
+            }
+            ++finished;
+        });
+    EXPECT_TRUE(bcv::test::WaitWithoutServing([&] { return finished == kThreads; }, 30000)) << "a waiter was not woken";
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, qint64(kThreads) * kRounds);
+    EXPECT_EQ(wrongOwner, 0);
+    EXPECT_EQ(lock.GetOwnerThreadID(), 0u);
+    EXPECT_EQ(lock.GetNestedCount(), 0);
 }
 
 TEST_F(LocksTest, TheMainThreadWaitingForACriticalSectionServesTheWorkerHoldingIt)

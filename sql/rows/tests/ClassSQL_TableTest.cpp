@@ -136,8 +136,9 @@ TEST_F(SqlTable, RowsStayFindableThroughManyAddsAndRemovalsInAnyOrder)
     for (qint64 key : keys) {
         const TSQL_Record *row = table->FindRecordByEntityID(key);
         EXPECT_EQ(row != nullptr, present.count(key) == 1) << key;
-        if (row)
+        if (row) {
             EXPECT_EQ(row->GetIdentityValue(), key);
+        }
     }
     EXPECT_EQ(MessageOf([&] { table->GetItem(table->GetCount()); }),
         QStringLiteral("Index %1 is out of bounds (Count = %1) in TStdGenericDictionary<TKey, TValue>.GetValueByIndex")
