@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 namespace bcv {
 
@@ -198,6 +199,13 @@ std::unique_ptr<TSQL_Table> TSQL_Table::GetCopy(bool ACopyRecords)
     return copy;
 }
 
+bool TSQL_Table::CopiesKeepClass(const TSQL_Record &ARecord)
+{
+    // A derived class that leaves GetCopy to its base copies into the base class.
+    const std::unique_ptr<TSQL_Record> copy = ARecord.GetCopy();
+    return typeid(*copy) == typeid(ARecord);
+}
+
 std::unique_ptr<TSQL_Record> TSQL_Table::CreateRecord() const
 {
     if (!FSQL_RecordCreator)
@@ -307,9 +315,11 @@ void TSQL_Table::Load(TSQL_Query &AQuery)
         CreateRecord(); // raises
     // The columns the rows declare as selectable; every column when the rows name another table or
     // select nothing.
+    const std::unique_ptr<TSQL_Record> prototype = CreateRecord();
     QString columns;
-    if (const std::unique_ptr<TSQL_Record> prototype = CreateRecord(); prototype->TableName() == FTableName)
+    if (prototype->TableName() == FTableName)
         columns = prototype->GetSelectFields(true);
+    const bool byCopy = CopiesKeepClass(*prototype);
     const QString sql
         = JoinWithSeparator(QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("*") : columns)
                 + QLatin1String(" FROM ") + BracketedSqlName(FTableName),
@@ -321,7 +331,7 @@ void TSQL_Table::Load(TSQL_Query &AQuery)
     try {
         FSQL_Core->sqlOpen(AQuery, sql);
         for (; !AQuery.Eof(); AQuery.Next()) {
-            std::unique_ptr<TSQL_Record> record = CreateRecord();
+            std::unique_ptr<TSQL_Record> record = byCopy ? prototype->GetCopy() : CreateRecord();
             record->ReadFields(AQuery);
             AddRecord(record.release(), true);
         }
@@ -338,9 +348,11 @@ void TSQL_Table::AddRecordsFromSqlQuery(const TSQL_Parameters &ASqlQueryParamete
 {
     if (!FSQL_Core)
         throw Exception(QStringLiteral("Cannot load table %1: it has no database connection").arg(FTableName));
+    const std::unique_ptr<TSQL_Record> prototype = CreateRecord();
+    const bool byCopy = CopiesKeepClass(*prototype);
     TSQL_QueryPtr query = FSQL_Core->CreateQuery();
     FSQL_Core->sqlIterate(*query, ASqlQueryParameters, [&](TSQL_Query &AQuery) {
-        std::unique_ptr<TSQL_Record> record = CreateRecord();
+        std::unique_ptr<TSQL_Record> record = byCopy ? prototype->GetCopy() : CreateRecord();
         record->ReadFields(AQuery);
         AddRecord(record.release(), true);
     });

@@ -241,6 +241,9 @@ protected:
     static bool PassesFilter(TRecordFilter ARecordFilter, const TSQL_Record &ARecord);
     /// The creator's row, owned by nobody yet; raises when the table has no creator.
     std::unique_ptr<TSQL_Record> CreateRecord() const;
+    /// Whether ARecord's GetCopy makes a row of its own class. Loads then copy one fresh row per row read
+    /// instead of asking the creator, which declares every field anew.
+    static bool CopiesKeepClass(const TSQL_Record &ARecord);
     /// Steps 3 and 4 of AddRecord under the lock, with the key given.
     qint64 AddLocked(TSQL_Record *ADatabaseRecord, qint64 AKey, bool ATakeOwnership);
     /// Drops every row (owned ones freed) and clears every index; the lock is held.

@@ -267,6 +267,34 @@ TEST_F(RowsDatabase, ATableLoadReadsTheColumnsItsRowsSelectUnderTheirFieldNames)
         << "a field that is not selected stays as declared";
 }
 
+TEST_F(RowsDatabase, LoadedRowsAreOfTheCreatorsClassAndShareNoValuesEvenWhenTheirCopiesAreNot)
+{
+    Exec(QStringLiteral("INSERT INTO ALL_TYPES (S_STRING) VALUES ('one'), ('two')"));
+    // Leaves GetCopy to its base, so a copy of it is a TAllTypesRow.
+    struct TMarkedRow : TAllTypesRow {
+        using TAllTypesRow::TAllTypesRow;
+    };
+    for (const bool marked : {false, true}) {
+        const auto creator
+            = [&] { return std::unique_ptr<TSQL_Record>(marked ? new TMarkedRow(&FCore) : new TAllTypesRow(&FCore)); };
+        TSQL_Table loaded(&FCore, creator, kTable, QStringLiteral("ID"), QStringLiteral("DELETED"), QString(), 0);
+        TSQL_QueryPtr query = FCore.CreateQuery();
+        loaded.Load(*query);
+        TSQL_Table added(&FCore, creator, kTable, QStringLiteral("ID"), QStringLiteral("DELETED"), QString(), 0);
+        TSQL_Parameters statement;
+        TAllTypesRow(&FCore).CreateSelectQueryBuilder().GetParameters(statement);
+        added.AddRecordsFromSqlQuery(statement);
+        for (TSQL_Table *table : {&loaded, &added}) {
+            ASSERT_EQ(table->GetCount(), 2);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(dynamic_cast<TMarkedRow *>(table->GetItem(i)) != nullptr, marked) << i;
+            table->GetItem(0)->SetStringByName(QStringLiteral("S_STRING"), QStringLiteral("changed"));
+            EXPECT_EQ(table->GetItem(1)->GetStringByName(QStringLiteral("S_STRING")), QStringLiteral("two"));
+            EXPECT_TRUE(table->GetItem(1)->GetValueByName(QStringLiteral("S_INT")).IsNull());
+        }
+    }
+}
+
 TEST_F(RowsDatabase, ATableLoadsByForeignKeyAndByIdsInBatchesFindsRowsAndStoresItsStream)
 {
     Exec(QStringLiteral(
