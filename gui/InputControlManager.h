@@ -113,6 +113,16 @@ protected:
     /// Queues AProc while the control is being built unless ATriggerEvents; otherwise waits for the
     /// control and runs it, so that the events it fires see a built control.
     void QueueOrPerform(bool ATriggerEvents, const TReferenceToProcedure &AProc);
+    /// AHandler as an event handler of the view's control that does nothing once the view is freed: the
+    /// control may outlive its view (a form's widgets go after its manager, and closing them still fires
+    /// focus events).
+    template<class F> auto WhileAlive(F AHandler) const
+    {
+        return [alive = std::weak_ptr<bool>(FAlive), AHandler = std::move(AHandler)](auto &&...AArgs) {
+            if (const std::shared_ptr<bool> flag = alive.lock(); flag && *flag)
+                AHandler(std::forward<decltype(AArgs)>(AArgs)...);
+        };
+    }
     /// Runs AProc later on the main thread through the manager's synchroniser, unless the view is
     /// freed by then: a change handler must not run inside the control's own event.
     void RunDeferred(TReferenceToProcedure AProc);

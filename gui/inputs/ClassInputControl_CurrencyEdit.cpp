@@ -72,31 +72,15 @@ TCurrencyEditView::TCurrencyEditView(
         ACurrencyEdit->SetDecimalPlaces(2);
         ACurrencyEdit->SetValue(Currency());
     }
-    // The box may outlive the view (a form closing after its manager): the handlers check first.
-    const auto live = [alive = std::weak_ptr<bool>(FAlive)] {
-        const std::shared_ptr<bool> flag = alive.lock();
-        return flag && *flag;
-    };
     if (!ACurrencyEdit->OnChange())
-        ACurrencyEdit->SetOnChange([this, live] {
-            if (live())
-                CurrencyEditChange();
-        });
+        ACurrencyEdit->SetOnChange(WhileAlive([this] { CurrencyEditChange(); }));
     if (!ACurrencyEdit->OnEditValueChanged())
-        ACurrencyEdit->SetOnEditValueChanged([this, live] {
-            if (live())
-                CurrencyEditValueChanged();
-        });
+        ACurrencyEdit->SetOnEditValueChanged(WhileAlive([this] { CurrencyEditValueChanged(); }));
     if (!ACurrencyEdit->OnFocusChanged())
-        ACurrencyEdit->SetOnFocusChanged([this, live] {
-            if (live())
-                PostPendingEdit();
-        });
+        ACurrencyEdit->SetOnFocusChanged(WhileAlive([this] { PostPendingEdit(); }));
     if (!ACurrencyEdit->OnValidate())
-        ACurrencyEdit->SetOnValidate([this, live](const QString &AValue, QString &AError) {
-            if (live())
-                CurrencyEditValidate(AValue, AError);
-        });
+        ACurrencyEdit->SetOnValidate(
+            WhileAlive([this](const QString &AValue, QString &AError) { CurrencyEditValidate(AValue, AError); }));
 }
 
 TCurrencyEditView *TCurrencyEditView::Link(QWidget *AForm, TInputControlManager *AInputControlManager,

@@ -13,13 +13,14 @@ TTextEditView::TTextEditView(QWidget *AForm, TInputControlManager *AInputControl
     FToBeEnabled = ATextEdit->isEnabled();
     ATextEdit->SetEditValue(QString());
     if (!ATextEdit->OnChange())
-        ATextEdit->SetOnChange([this] { TextEditChange(); });
+        ATextEdit->SetOnChange(WhileAlive([this] { TextEditChange(); }));
     if (!ATextEdit->OnEditValueChanged())
-        ATextEdit->SetOnEditValueChanged([this] { TextEditValueChanged(); });
+        ATextEdit->SetOnEditValueChanged(WhileAlive([this] { TextEditValueChanged(); }));
     if (!ATextEdit->OnFocusChanged())
-        ATextEdit->SetOnFocusChanged([this] { PostPendingEdit(); });
+        ATextEdit->SetOnFocusChanged(WhileAlive([this] { PostPendingEdit(); }));
     if (!ATextEdit->OnValidate())
-        ATextEdit->SetOnValidate([this](const QString &AValue, QString &AError) { TextEditValidate(AValue, AError); });
+        ATextEdit->SetOnValidate(
+            WhileAlive([this](const QString &AValue, QString &AError) { TextEditValidate(AValue, AError); }));
 }
 
 TTextEditView *TTextEditView::Link(QWidget *AForm, TInputControlManager *AInputControlManager, TTextEdit *ATextEdit,

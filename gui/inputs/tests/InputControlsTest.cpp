@@ -1,6 +1,7 @@
 // Input views over in-memory lists: what is asked during a build is replayed after it, events fire
 // only when asked, ids match on all 64 bits, and the manager's modified and ready-to-save rules.
 #include "gui/inputs/CheckBoxView.h"
+#include "gui/inputs/ClassInputControl_CurrencyEdit.h"
 #include "gui/inputs/ClassVDC_Period.h"
 #include "gui/inputs/ComboBoxView.h"
 #include "gui/inputs/ListBoxView.h"
@@ -164,8 +165,8 @@ TEST_F(InputControls, AnIdWishedWithABuildWhileTheFirstBuildEndsIsShownAndRead)
     auto *combo = new TComboBoxEdit(&Form);
     auto *view = Manager.Add(std::make_unique<test::TPostHookedView<TComboBoxView>>(&Form, &Manager, combo,
         std::make_unique<TThreadedFixedData>(
-            QList<QPair<QString, qint64>> {{QStringLiteral("North"), 1}, {QStringLiteral("South"), 2}},
-            ctSelectControl, QString())));
+            QList<QPair<QString, qint64>> {{QStringLiteral("North"), 1}, {QStringLiteral("South"), 2}}, ctSelectControl,
+            QString())));
     // A form that reads its linked objects asks for the id and a build just after the first build posted.
     view->AfterPost = [view] {
         view->SetToBeSelectedID(2);
@@ -378,6 +379,30 @@ TEST_F(InputControls, ATextEditBuiltOrFreedWhileLoadingStaysDisabledThenIgnoresA
     EXPECT_FALSE(Manager.IsLoadingControls());
     later(Variant(QStringLiteral("late")));
     EXPECT_EQ(edit->EditValue(), QStringLiteral("Loading..."));
+}
+
+TEST_F(InputControls, AnEditThatOutlivesItsViewFiresItsHandlersIntoNothing)
+{
+    // A form's widgets go after its manager, and closing them still fires their focus and change events.
+    auto *edit = new TTextEdit(&Form);
+    auto *currency = new TCurrencyEdit(&Form);
+    TTextEditView *view = TTextEditView::Link(&Form, &Manager, edit, true, nullptr, nullptr);
+    TCurrencyEditView *currencyView = TCurrencyEditView::Link(&Form, &Manager, currency, true, nullptr, nullptr);
+    view->Build();
+    currencyView->Build();
+    Manager.Delete(view);
+    Manager.Delete(currencyView);
+    const int modified = Modified;
+    for (TTextEdit *box : {edit, static_cast<TTextEdit *>(currency)}) {
+        box->OnChange()();
+        box->OnEditValueChanged()();
+        box->OnFocusChanged()();
+        QString error;
+        box->OnValidate()(QStringLiteral("12"), error);
+        EXPECT_TRUE(error.isEmpty());
+    }
+    RunQueue();
+    EXPECT_EQ(Modified, modified);
 }
 
 TEST_F(InputControls, RichTextLoadsSilentlyAndPostsOnce)

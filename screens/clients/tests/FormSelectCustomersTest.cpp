@@ -3,6 +3,7 @@
 #include "screens/clients/FormSelectCustomers.h"
 
 #include "foundation/containers/StdTagSetRoutines.h"
+#include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/InfoPanel.h"
 #include "platform/widgets/BarManager.h"
 #include "screens/clients/tests/ClientScreensTestSupport.h"
@@ -28,11 +29,17 @@ TEST_F(ClientPicker, PicksOneClientOrClearsOrCancels)
     qint64 id = FAcme;
     OnPicker([&](TfrmSelectCustomers &APicker) {
         EXPECT_EQ(APicker.windowTitle(), QStringLiteral("Select Client (3 clients are displayed)"));
-        APicker.fraCustomers()->UpdateInfoPanel();
+        // The panel is rebuilt throttled: it may still show an earlier state.
         QString panel;
-        for (const QLabel *label : APicker.InfoPanel()->Labels())
-            panel += label->text() + QLatin1Char(' ');
-        EXPECT_TRUE(panel.contains(QStringLiteral("Choose the client of the invoice. You are viewing all clients")))
+        EXPECT_TRUE(RunEventLoopUntil(
+            [&] {
+                APicker.fraCustomers()->UpdateInfoPanel();
+                panel.clear();
+                for (const QLabel *label : APicker.InfoPanel()->Labels())
+                    panel += label->text() + QLatin1Char(' ');
+                return panel.contains(QStringLiteral("Choose the client of the invoice. You are viewing all clients"));
+            },
+            15000))
             << panel.toStdString();
         EXPECT_EQ(APicker.fraCustomers()->GetFocusedDataRowID(), FAcme) << "the current client is focused";
         ASSERT_TRUE(APicker.fraCustomers()->SetFocusedRecordID(FBeta));
