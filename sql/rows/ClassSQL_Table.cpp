@@ -311,10 +311,8 @@ void TSQL_Table::Load(TSQL_Query &AQuery)
     const QString condition = !FForeignKeyName.isEmpty() && FForeignKeyValue != 0
         ? Format(QStringLiteral("([%s]=%d)"), {CheckedSqlName(FForeignKeyName), FForeignKeyValue})
         : QString();
-    if (!FSQL_RecordCreator)
-        CreateRecord(); // raises
-    // The columns the rows declare as selectable; every column when the rows name another table or
-    // select nothing.
+    // Raises without a record creator. The columns the rows declare as selectable; every column when the
+    // rows name another table or select nothing.
     const std::unique_ptr<TSQL_Record> prototype = CreateRecord();
     QString columns;
     if (prototype->TableName() == FTableName)
