@@ -2,7 +2,9 @@
 // command-line client writing the same select to /dev/null. The counter "layer_to_client" of the
 // client run is the layer's mean time over the client's (target: at most 1). The same rows, and
 // 100,000 rows of a table with a long-text column, are also read through the layer and through the
-// MariaDB C connector in one run: wall time and the reading thread's CPU time.
+// MariaDB C connector in one run: wall time and the reading thread's CPU time, each alone and, in
+// LayerAgainstConnector, in turns within each iteration, so that the load of a shared machine weighs
+// on both alike (counters "wall_ratio" and "cpu_ratio": the layer's over the connector's).
 #include "bench/support/BenchServer.h"
 #include "platform/dataaccess/DbQuery.h"
 
@@ -15,6 +17,7 @@
 #include <mysql.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -167,6 +170,79 @@ const QString &SelectOf(const benchmark::State &state)
     return state.range(0) == 0 ? Select : SelectNotes;
 }
 
+/// Wall and thread CPU seconds of one call.
+struct TTimes {
+    double Wall = 0, Cpu = 0;
+};
+
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+template<typename F> TTimes Timed(F &&read)
+{
+    const auto wall = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuSeconds();
+    read();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(), ThreadCpuSeconds() - cpu};
+}
+
+/// Every value of the select as a Variant, through the layer; the number of rows read.
+qint64 ReadAllThroughTheLayer(TDbConnection &connection, const QString &sql)
+{
+    TDbQuery query(&connection);
+    query.SetSql(sql);
+    query.Open();
+    const int fields = query.FieldCount();
+    qint64 rows = 0;
+    for (; !query.Eof(); query.Next(), ++rows)
+        for (int i = 0; i < fields; ++i) {
+            Variant value = query.Field(i).Value();
+            benchmark::DoNotOptimize(value);
+        }
+    return rows;
+}
+
+/// A connection of the C connector to the benchmark's database, or null with the error in `error`.
+MYSQL *ConnectorConnection(const TDbConnectParams &params, QString &error)
+{
+    MYSQL *mysql = mysql_init(nullptr);
+    const QByteArray user = params.User.toUtf8(), password = params.Password.toUtf8(),
+                     database = params.Database.toUtf8(), socket = params.Socket.toUtf8();
+    if (!mysql_real_connect(
+            mysql, nullptr, user.constData(), password.constData(), database.constData(), 0, socket.constData(), 0)) {
+        error = QString::fromUtf8(mysql_error(mysql));
+        mysql_close(mysql);
+        return nullptr;
+    }
+    mysql_set_character_set(mysql, "utf8mb4");
+    return mysql;
+}
+
+/// Every row of the select fetched through the C connector and every cell's bytes touched; the rows
+/// read, or -1 on failure.
+qint64 ReadAllThroughTheConnector(MYSQL *mysql, const QByteArray &sql)
+{
+    if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0)
+        return -1;
+    MYSQL_RES *result = mysql_use_result(mysql);
+    const unsigned fields = mysql_num_fields(result);
+    qint64 rows = 0;
+    size_t bytes = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long *lengths = mysql_fetch_lengths(result);
+        for (unsigned i = 0; i < fields; ++i)
+            bytes += row[i] ? lengths[i] : 0;
+        ++rows;
+    }
+    mysql_free_result(result);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
 /// Every value of the select as a Variant, through the layer (connected beforehand).
 void LayerRead(benchmark::State &state)
 {
@@ -177,25 +253,20 @@ void LayerRead(benchmark::State &state)
     }
     TDbConnection connection(server.Params);
     connection.ExecSql(QStringLiteral("SELECT 1"));
-    for (auto _ : state) {
-        TDbQuery query(&connection);
-        query.SetSql(SelectOf(state));
-        query.Open();
-        const int fields = query.FieldCount();
-        qint64 rows = 0;
-        for (; !query.Eof(); query.Next(), ++rows)
-            for (int i = 0; i < fields; ++i) {
-                Variant value = query.Field(i).Value();
-                benchmark::DoNotOptimize(value);
-            }
-        if (rows != RowCount)
+    for (auto _ : state)
+        if (ReadAllThroughTheLayer(connection, SelectOf(state)) != RowCount)
             state.SkipWithError("wrong row count");
-    }
     state.counters["rows"] = RowCount;
 }
-BENCHMARK(LayerRead)->Arg(0)->Arg(1)->ArgName("long_text")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(LayerRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("long_text")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
-/// The same select through the C connector: every row fetched and every cell's bytes touched.
+/// The same select through the C connector.
 void ConnectorRead(benchmark::State &state)
 {
     TBenchServer &server = TBenchServer::Instance();
@@ -203,40 +274,96 @@ void ConnectorRead(benchmark::State &state)
         state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
         return;
     }
-    MYSQL *mysql = mysql_init(nullptr);
-    const QByteArray user = server.Params.User.toUtf8(), password = server.Params.Password.toUtf8(),
-                     database = server.Params.Database.toUtf8(), socket = server.Params.Socket.toUtf8();
-    if (!mysql_real_connect(mysql, nullptr, user.constData(), password.constData(), database.constData(), 0,
-            socket.constData(), 0)) {
-        state.SkipWithError(mysql_error(mysql));
-        mysql_close(mysql);
+    QString error;
+    MYSQL *mysql = ConnectorConnection(server.Params, error);
+    if (!mysql) {
+        state.SkipWithError(qPrintable(error));
         return;
     }
-    mysql_set_character_set(mysql, "utf8mb4");
     const QByteArray sql = SelectOf(state).toUtf8();
-    for (auto _ : state) {
-        if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
-            state.SkipWithError(mysql_error(mysql));
+    for (auto _ : state)
+        if (ReadAllThroughTheConnector(mysql, sql) != RowCount) {
+            state.SkipWithError("the connector's read failed");
             break;
         }
-        MYSQL_RES *result = mysql_use_result(mysql);
-        const unsigned fields = mysql_num_fields(result);
-        qint64 rows = 0;
-        size_t bytes = 0;
-        while (MYSQL_ROW row = mysql_fetch_row(result)) {
-            const unsigned long *lengths = mysql_fetch_lengths(result);
-            for (unsigned i = 0; i < fields; ++i)
-                bytes += row[i] ? lengths[i] : 0;
-            ++rows;
-        }
-        mysql_free_result(result);
-        benchmark::DoNotOptimize(bytes);
-        if (rows != RowCount)
-            state.SkipWithError("wrong row count");
-    }
     mysql_close(mysql);
     state.counters["rows"] = RowCount;
 }
-BENCHMARK(ConnectorRead)->Arg(0)->Arg(1)->ArgName("long_text")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ConnectorRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("long_text")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+
+/// The connector's read and three reads through the layer, one after the other in every iteration (in
+/// rotating order), so that all meet the same load of a shared machine: the whole read, the execution
+/// alone (Open, then Close: the driver has stored every row on the client by then) and the rows handed
+/// over without a value read. The counters hold their means and the whole read's over the connector's.
+void LayerAgainstConnector(benchmark::State &state)
+{
+    TBenchServer &server = TBenchServer::Instance();
+    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
+        return;
+    }
+    QString error;
+    MYSQL *mysql = ConnectorConnection(server.Params, error);
+    if (!mysql) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    TDbConnection connection(server.Params);
+    connection.ExecSql(QStringLiteral("SELECT 1"));
+    const QString &select = SelectOf(state);
+    const QByteArray sql = select.toUtf8();
+    enum { Connector, Layer, OpenOnly, RowsOnly, Kinds };
+    TTimes times[Kinds];
+    int turn = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < Kinds; ++k) {
+            const int kind = (turn + k) % Kinds;
+            qint64 rows = 0;
+            const TTimes t = Timed([&] {
+                if (kind == Connector) {
+                    rows = ReadAllThroughTheConnector(mysql, sql);
+                } else if (kind == Layer) {
+                    rows = ReadAllThroughTheLayer(connection, select);
+                } else {
+                    TDbQuery query(&connection);
+                    query.SetSql(select);
+                    query.Open();
+                    rows = RowCount;
+                    if (kind == RowsOnly)
+                        for (rows = 0; !query.Eof(); query.Next())
+                            ++rows;
+                }
+            });
+            times[kind].Wall += t.Wall;
+            times[kind].Cpu += t.Cpu;
+            if (rows != RowCount)
+                state.SkipWithError("wrong row count");
+        }
+        ++turn;
+    }
+    mysql_close(mysql);
+    const double n = double(state.iterations());
+    state.counters["connector_ms"] = times[Connector].Wall * 1000 / n;
+    state.counters["layer_ms"] = times[Layer].Wall * 1000 / n;
+    state.counters["layer_open_ms"] = times[OpenOnly].Wall * 1000 / n;
+    state.counters["layer_rows_ms"] = times[RowsOnly].Wall * 1000 / n;
+    state.counters["connector_cpu_ms"] = times[Connector].Cpu * 1000 / n;
+    state.counters["layer_cpu_ms"] = times[Layer].Cpu * 1000 / n;
+    state.counters["wall_ratio"] = times[Layer].Wall / times[Connector].Wall;
+    state.counters["cpu_ratio"] = times[Layer].Cpu / times[Connector].Cpu;
+}
+BENCHMARK(LayerAgainstConnector)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("long_text")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(12);
 
 } // namespace

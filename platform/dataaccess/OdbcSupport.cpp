@@ -1,7 +1,6 @@
 #include "platform/dataaccess/OdbcSupport.h"
 
 #include <QDate>
-#include <QTime>
 #include <QUuid>
 
 #include <cstring>
@@ -216,15 +215,41 @@ bool DecimalTextToCurrency(const char *text, qsizetype length, qint64 &raw)
     return true;
 }
 
-// As QDateTimeToDateTime of the UTC date and time, without building a QDateTime for every value.
+// Days from 1970-01-01 of a proleptic Gregorian date (year >= 1), counted in 400-year eras.
+qint64 DaysFromCivil(int year, int month, int day)
+{
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// As QDateTimeToDateTime of the UTC date and time, without building a QDate and QTime for every
+// value; dates QDate does not take (MySQL's zero date among them) are invalid, times it does not take
+// count as midnight.
 TDateTime ToDateTime(int year, int month, int day, int hour, int minute, int second, int ms, bool &valid)
 {
-    const QDate date(year, month, day);
-    valid = date.isValid();
-    if (!valid)
-        return 0;
-    const qint64 days = date.toJulianDay() - DateTimeEpochJulianDay;
-    const double fraction = double(QTime(hour, minute, second, ms).msecsSinceStartOfDay()) / 86400000;
+    constexpr qint64 UnixEpochJulianDay = 2440588;
+    static constexpr int MonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    qint64 days;
+    if (year >= 1 && year <= 9999) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        valid = month >= 1 && month <= 12 && day >= 1 && day <= MonthDays[month - 1] + (month == 2 && leap);
+        if (!valid)
+            return 0;
+        days = DaysFromCivil(year, month, day) + UnixEpochJulianDay - DateTimeEpochJulianDay;
+    } else {
+        const QDate date(year, month, day);
+        valid = date.isValid();
+        if (!valid)
+            return 0;
+        days = date.toJulianDay() - DateTimeEpochJulianDay;
+    }
+    const bool timeValid
+        = hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && ms >= 0 && ms < 1000;
+    const double fraction = timeValid ? double(((hour * 60 + minute) * 60 + second) * 1000 + ms) / 86400000 : 0;
     return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
