@@ -26,6 +26,7 @@ namespace {
 using namespace bcv;
 
 constexpr int RowCount = 100000;
+// Ten columns.
 const QString Select = QStringLiteral(
     "SELECT ID, SEQ_NO, NAME, CITY, AMOUNT, RATE, CREATED, DUE, FLAG, GID FROM BENCH_ROWS ORDER BY ID");
 // The five columns of a note, its text a long text.
@@ -98,76 +99,15 @@ private:
     }
 };
 
-double LayerMeanSeconds = 0;
-
-void ReadThroughTheLayer(benchmark::State &state)
+/// The benchmark's server, or null once `state` is skipped for want of one.
+TBenchServer *ServerOrSkip(benchmark::State &state)
 {
     TBenchServer &server = TBenchServer::Instance();
     if (!server.Error.isEmpty() || server.Params.Socket.isEmpty()) {
         state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
-        return;
+        return nullptr;
     }
-    double total = 0;
-    qint64 cells = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        TDbConnection connection(server.Params);
-        TDbQuery query(&connection);
-        query.SetSql(Select);
-        query.Open();
-        const int fields = query.FieldCount();
-        qint64 rows = 0;
-        for (; !query.Eof(); query.Next(), ++rows)
-            for (int i = 0; i < fields; ++i) {
-                Variant value = query.Field(i).Value();
-                benchmark::DoNotOptimize(value);
-            }
-        cells += rows * fields;
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (rows != RowCount)
-            state.SkipWithError("wrong row count");
-    }
-    LayerMeanSeconds = total / double(state.iterations());
-    state.counters["rows"] = RowCount;
-    state.counters["cells_per_s"] = benchmark::Counter(double(cells), benchmark::Counter::kIsRate);
-}
-
-void ReadWithTheCommandLineClient(benchmark::State &state)
-{
-    TBenchServer &server = TBenchServer::Instance();
-    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
-    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty() || client.isEmpty()) {
-        state.SkipWithError("no database or no mariadb client");
-        return;
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), server.Params.Password); // not on the command line
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(client,
-            {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
-                QStringLiteral("--socket=") + server.Params.Socket, QStringLiteral("--user=") + server.Params.User,
-                server.Params.Database, QStringLiteral("-e"), Select});
-        if (!process.waitForFinished(120000) || process.exitCode() != 0)
-            state.SkipWithError("the client failed");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const double clientMean = total / double(state.iterations());
-    state.counters["rows"] = RowCount;
-    if (LayerMeanSeconds > 0)
-        state.counters["layer_to_client"] = LayerMeanSeconds / clientMean;
-}
-
-BENCHMARK(ReadThroughTheLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(ReadWithTheCommandLineClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-
-const QString &SelectOf(const benchmark::State &state)
-{
-    return state.range(0) == 0 ? Select : SelectNotes;
+    return &server;
 }
 
 /// Wall and thread CPU seconds of one call.
@@ -206,19 +146,20 @@ qint64 ReadAllThroughTheLayer(TDbConnection &connection, const QString &sql)
     return rows;
 }
 
-/// A connection of the C connector to the benchmark's database, or null with the error in `error`.
-MYSQL *ConnectorConnection(const TDbConnectParams &params, QString &error)
+using TConnector = std::unique_ptr<MYSQL, decltype(&mysql_close)>;
+
+/// A connection of the C connector to the benchmark's database, or null once `state` is skipped.
+TConnector ConnectorOrSkip(benchmark::State &state, const TDbConnectParams &params)
 {
-    MYSQL *mysql = mysql_init(nullptr);
+    TConnector mysql(mysql_init(nullptr), &mysql_close);
     const QByteArray user = params.User.toUtf8(), password = params.Password.toUtf8(),
                      database = params.Database.toUtf8(), socket = params.Socket.toUtf8();
-    if (!mysql_real_connect(
-            mysql, nullptr, user.constData(), password.constData(), database.constData(), 0, socket.constData(), 0)) {
-        error = QString::fromUtf8(mysql_error(mysql));
-        mysql_close(mysql);
-        return nullptr;
+    if (!mysql_real_connect(mysql.get(), nullptr, user.constData(), password.constData(), database.constData(), 0,
+            socket.constData(), 0)) {
+        state.SkipWithError(mysql_error(mysql.get()));
+        return TConnector(nullptr, &mysql_close);
     }
-    mysql_set_character_set(mysql, "utf8mb4");
+    mysql_set_character_set(mysql.get(), "utf8mb4");
     return mysql;
 }
 
@@ -243,15 +184,76 @@ qint64 ReadAllThroughTheConnector(MYSQL *mysql, const QByteArray &sql)
     return rows;
 }
 
+double LayerMeanSeconds = 0;
+
+void ReadThroughTheLayer(benchmark::State &state)
+{
+    TBenchServer *server = ServerOrSkip(state);
+    if (!server)
+        return;
+    double total = 0;
+    qint64 cells = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TDbConnection connection(server->Params);
+        const qint64 rows = ReadAllThroughTheLayer(connection, Select);
+        cells += rows * 10;
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (rows != RowCount)
+            state.SkipWithError("wrong row count");
+    }
+    LayerMeanSeconds = total / double(state.iterations());
+    state.counters["rows"] = RowCount;
+    state.counters["cells_per_s"] = benchmark::Counter(double(cells), benchmark::Counter::kIsRate);
+}
+
+void ReadWithTheCommandLineClient(benchmark::State &state)
+{
+    TBenchServer *server = ServerOrSkip(state);
+    if (!server)
+        return;
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    if (client.isEmpty()) {
+        state.SkipWithError("no mariadb client");
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), server->Params.Password); // not on the command line
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(client,
+            {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
+                QStringLiteral("--socket=") + server->Params.Socket, QStringLiteral("--user=") + server->Params.User,
+                server->Params.Database, QStringLiteral("-e"), Select});
+        if (!process.waitForFinished(120000) || process.exitCode() != 0)
+            state.SkipWithError("the client failed");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double clientMean = total / double(state.iterations());
+    state.counters["rows"] = RowCount;
+    if (LayerMeanSeconds > 0)
+        state.counters["layer_to_client"] = LayerMeanSeconds / clientMean;
+}
+
+BENCHMARK(ReadThroughTheLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ReadWithTheCommandLineClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+const QString &SelectOf(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? Select : SelectNotes;
+}
+
 /// Every value of the select as a Variant, through the layer (connected beforehand).
 void LayerRead(benchmark::State &state)
 {
-    TBenchServer &server = TBenchServer::Instance();
-    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty()) {
-        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
+    TBenchServer *server = ServerOrSkip(state);
+    if (!server)
         return;
-    }
-    TDbConnection connection(server.Params);
+    TDbConnection connection(server->Params);
     connection.ExecSql(QStringLiteral("SELECT 1"));
     for (auto _ : state)
         if (ReadAllThroughTheLayer(connection, SelectOf(state)) != RowCount)
@@ -269,24 +271,18 @@ BENCHMARK(LayerRead)
 /// The same select through the C connector.
 void ConnectorRead(benchmark::State &state)
 {
-    TBenchServer &server = TBenchServer::Instance();
-    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty()) {
-        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
+    TBenchServer *server = ServerOrSkip(state);
+    if (!server)
         return;
-    }
-    QString error;
-    MYSQL *mysql = ConnectorConnection(server.Params, error);
-    if (!mysql) {
-        state.SkipWithError(qPrintable(error));
+    const TConnector mysql = ConnectorOrSkip(state, server->Params);
+    if (!mysql)
         return;
-    }
     const QByteArray sql = SelectOf(state).toUtf8();
     for (auto _ : state)
-        if (ReadAllThroughTheConnector(mysql, sql) != RowCount) {
+        if (ReadAllThroughTheConnector(mysql.get(), sql) != RowCount) {
             state.SkipWithError("the connector's read failed");
             break;
         }
-    mysql_close(mysql);
     state.counters["rows"] = RowCount;
 }
 BENCHMARK(ConnectorRead)
@@ -303,18 +299,13 @@ BENCHMARK(ConnectorRead)
 /// over without a value read. The counters hold their means and the whole read's over the connector's.
 void LayerAgainstConnector(benchmark::State &state)
 {
-    TBenchServer &server = TBenchServer::Instance();
-    if (!server.Error.isEmpty() || server.Params.Socket.isEmpty()) {
-        state.SkipWithError(qPrintable(QStringLiteral("no database: %1").arg(server.Error)));
+    TBenchServer *server = ServerOrSkip(state);
+    if (!server)
         return;
-    }
-    QString error;
-    MYSQL *mysql = ConnectorConnection(server.Params, error);
-    if (!mysql) {
-        state.SkipWithError(qPrintable(error));
+    const TConnector mysql = ConnectorOrSkip(state, server->Params);
+    if (!mysql)
         return;
-    }
-    TDbConnection connection(server.Params);
+    TDbConnection connection(server->Params);
     connection.ExecSql(QStringLiteral("SELECT 1"));
     const QString &select = SelectOf(state);
     const QByteArray sql = select.toUtf8();
@@ -327,7 +318,7 @@ void LayerAgainstConnector(benchmark::State &state)
             qint64 rows = 0;
             const TTimes t = Timed([&] {
                 if (kind == Connector) {
-                    rows = ReadAllThroughTheConnector(mysql, sql);
+                    rows = ReadAllThroughTheConnector(mysql.get(), sql);
                 } else if (kind == Layer) {
                     rows = ReadAllThroughTheLayer(connection, select);
                 } else {
@@ -347,7 +338,6 @@ void LayerAgainstConnector(benchmark::State &state)
         }
         ++turn;
     }
-    mysql_close(mysql);
     const double n = double(state.iterations());
     state.counters["connector_ms"] = times[Connector].Wall * 1000 / n;
     state.counters["layer_ms"] = times[Layer].Wall * 1000 / n;
