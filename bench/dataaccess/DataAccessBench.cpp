@@ -247,6 +247,12 @@ const QString &SelectOf(const benchmark::State &state)
     return state.range(0) == 0 ? Select : SelectNotes;
 }
 
+/// The ten columns (0) and the long-text table (1), in milliseconds of wall time.
+void OnBothTables(benchmark::internal::Benchmark *runs)
+{
+    runs->Arg(0)->Arg(1)->ArgName("long_text")->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 /// Every value of the select as a Variant, through the layer (connected beforehand).
 void LayerRead(benchmark::State &state)
 {
@@ -260,13 +266,7 @@ void LayerRead(benchmark::State &state)
             state.SkipWithError("wrong row count");
     state.counters["rows"] = RowCount;
 }
-BENCHMARK(LayerRead)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("long_text")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(10);
+BENCHMARK(LayerRead)->Apply(OnBothTables)->Iterations(10);
 
 /// The same select through the C connector.
 void ConnectorRead(benchmark::State &state)
@@ -285,13 +285,7 @@ void ConnectorRead(benchmark::State &state)
         }
     state.counters["rows"] = RowCount;
 }
-BENCHMARK(ConnectorRead)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("long_text")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(10);
+BENCHMARK(ConnectorRead)->Apply(OnBothTables)->Iterations(10);
 
 /// The connector's read and three reads through the layer, one after the other in every iteration (in
 /// rotating order), so that all meet the same load of a shared machine: the whole read, the execution
@@ -348,12 +342,6 @@ void LayerAgainstConnector(benchmark::State &state)
     state.counters["wall_ratio"] = times[Layer].Wall / times[Connector].Wall;
     state.counters["cpu_ratio"] = times[Layer].Cpu / times[Connector].Cpu;
 }
-BENCHMARK(LayerAgainstConnector)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("long_text")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(12);
+BENCHMARK(LayerAgainstConnector)->Apply(OnBothTables)->Iterations(12);
 
 } // namespace
