@@ -26,7 +26,7 @@ namespace {
 using namespace bcv;
 
 constexpr int RowCount = 100000;
-// Ten columns.
+constexpr int SelectColumns = 10;
 const QString Select = QStringLiteral(
     "SELECT ID, SEQ_NO, NAME, CITY, AMOUNT, RATE, CREATED, DUE, FLAG, GID FROM BENCH_ROWS ORDER BY ID");
 // The five columns of a note, its text a long text.
@@ -197,7 +197,7 @@ void ReadThroughTheLayer(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         TDbConnection connection(server->Params);
         const qint64 rows = ReadAllThroughTheLayer(connection, Select);
-        cells += rows * 10;
+        cells += rows * SelectColumns;
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (rows != RowCount)
             state.SkipWithError("wrong row count");
