@@ -31,6 +31,24 @@ function(bcv_add_test name)
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# bcv_add_folder_tests(PREFIX [DEPS ...] [DB_DEPS ...])
+#   The tests of the calling tests/ folder: PREFIX_tests (label unit) of its *Test.cpp and PREFIX_db_tests
+#   (label db) of its *DbTest.cpp, each when the folder has such files; DB_DEPS only for the latter.
+function(bcv_add_folder_tests prefix)
+    cmake_parse_arguments(ARG "" "" "DEPS;DB_DEPS" ${ARGN})
+    file(GLOB unit_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
+    file(GLOB db_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*DbTest.cpp")
+    if(db_tests)
+        list(REMOVE_ITEM unit_tests ${db_tests})
+    endif()
+    if(unit_tests)
+        bcv_add_test(${prefix}_tests LABEL unit SOURCES ${unit_tests} DEPS ${ARG_DEPS})
+    endif()
+    if(db_tests)
+        bcv_add_test(${prefix}_db_tests LABEL db SOURCES ${db_tests} DEPS ${ARG_DEPS} ${ARG_DB_DEPS})
+    endif()
+endfunction()
+
 # bcv_add_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark executable run by `./bcv bench`.
 function(bcv_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

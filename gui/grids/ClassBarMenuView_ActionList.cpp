@@ -14,7 +14,7 @@
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplateRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/UnitPermissions.h"
 
 #include <exception>

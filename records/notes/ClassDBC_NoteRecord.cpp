@@ -6,7 +6,7 @@
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/text/TextRoutines.h"
 #include "records/notes/ClassDBC_Notes.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/DBC_UserActionRecord.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 // registration of the note and problem controllers.
 #pragma once
 
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 
 namespace bcv {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "datacache/ClassDBC_CacheBase.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/UserActionType.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "datacache/ClassDBC_CacheBase.h"
 #include "platform/richtext/ExtRichText.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/UserActionType.h"
 
 #include <QString>

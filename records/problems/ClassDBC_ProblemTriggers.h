@@ -5,7 +5,7 @@
 
 #include "datacache/ClassDBC_Base.h"
 #include "datacache/ClassEnabledOrDeletedStatus.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/UserActionType.h"
 
 #include <QString>

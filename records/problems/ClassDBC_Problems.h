@@ -5,7 +5,7 @@
 #include "datacache/ClassDBC_Base.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/clients/RichTextMacros.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/ClassWF_OwnerAssignmentMode.h"
 #include "security/UserActionType.h"
 

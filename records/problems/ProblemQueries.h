@@ -3,7 +3,7 @@
 #pragma once
 
 #include "datacache/DBC_Factory.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "sql/driver/SQL_Parameters.h"
 
 #include <QList>

@@ -15,7 +15,7 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 #include "security/ClassDBC_Users.h"
 #include "security/DBC_UserActionRecord.h"
 

@@ -11,7 +11,7 @@
 #include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/ClassUserActionEntityType.h"
 #include "security/ClassWF_OwnerAssignmentMode.h"
 #include "security/UserActionType.h"

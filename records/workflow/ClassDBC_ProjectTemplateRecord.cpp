@@ -7,7 +7,7 @@
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UserActionUsers.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/core/Currency.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "sql/session/SessionServices.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "datacache/ClassWF_TaskOwner.h"
 #include "foundation/containers/StdRecordDictionary.h"
 #include "platform/richtext/ExtRichText.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/ClassWF_OwnerAssignmentMode.h"
 
 #include <functional>

@@ -14,7 +14,7 @@
 #include "records/workflow/ClassDBC_TaskTemplateRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/workflow/ClassWF_ProjectUpgradeMode.h"
 #include "records/workflow/ClassWF_TaskTense.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/ClassUserActionEntityType.h"
 #include "security/ClassWF_OwnerAssignmentMode.h"
 #include "security/UserActionType.h"

@@ -4,7 +4,7 @@
 #include "foundation/core/Exception.h"
 #include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UserActionUsers.h"
 

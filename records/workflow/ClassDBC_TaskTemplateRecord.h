@@ -5,7 +5,7 @@
 #include "datacache/ClassDBC_CacheBase.h"
 #include "datacache/ClassWF_TaskOwner.h"
 #include "platform/richtext/ExtRichText.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/UserActionType.h"
 
 #include <memory>

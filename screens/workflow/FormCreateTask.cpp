@@ -16,7 +16,7 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "screens/workflow/ClassVDCG_TaskPriority.h"
 #include "screens/workflow/FormSelectDeadline.h"
 #include "screens/workflow/WorkflowScreensContext.h"

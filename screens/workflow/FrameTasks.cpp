@@ -16,7 +16,7 @@
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
 #include "security/ClassDBC_Users.h"

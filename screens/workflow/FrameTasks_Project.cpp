@@ -9,7 +9,7 @@
 #include "gui/grids/ProblemCounts.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "screens/workflow/ProjectTasksLoader.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UnitPermissions.h"

@@ -4,7 +4,7 @@
 
 #include "datacache/ClassWF_TaskOwner.h"
 #include "platform/richtext/ExtRichText.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "screens/workflow/FrameTasks.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // the windows of other subsystems they open; and the routines the problem editors share.
 #pragma once
 
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/ClassUserActionEntityType.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 #include "records/notes/ClassDBC_Notes.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/tests/RecordsDbTestSupport.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>

@@ -4,14 +4,13 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/core/Exception.h"
-#include "mail/engine/MailEngineRegistration.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/problems/ClassDBC_ProblemCategories.h"
 #include "records/problems/ClassDBC_ProblemTemplates.h"
 #include "records/problems/ClassDBC_ProblemTriggers.h"
 #include "records/problems/ClassDBC_Problems.h"
-#include "records/problems/tests/SyncedEmailWaits.h"
+#include "records/problems/tests/ProblemsDbTestSupport.h"
 #include "records/tests/RecordsDbTestSupport.h"
 #include "testsupport/PrintQt.h"
 
@@ -23,78 +22,6 @@ using namespace bcv;
 using namespace bcv::test;
 
 namespace {
-
-/// Category 1 "Tax returns" (live), 2 "Payroll" (deleted); templates 10 (staff, category 1, "Missing W-2"),
-/// 11 (client, no category, "Unsigned form"); project 30 of year 2024 with open task 40 (task template 5)
-/// and completed task 41; trigger 60 "W-2 check" on task template 5 raising template 10.
-class ProblemsDatabase : public RecordsDatabase
-{
-protected:
-    void RegisterRecords() override { RegisterNoteAndProblemRecords(); }
-    QStringList Tables() const override
-    {
-        return {QStringLiteral("TT_EXCEPTION_CATEGORIES"), QStringLiteral("TT_EXCEPTION_TYPES"),
-            QStringLiteral("TT_EXCEPTIONS"), QStringLiteral("TT_INTERRUPTS"), QStringLiteral("TT_TASKS"),
-            QStringLiteral("TT_TICKETS"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_ACTIONS")};
-    }
-    void PrepareTables() override
-    {
-        Exec(QStringLiteral("INSERT INTO TT_EXCEPTION_CATEGORIES (EC_ID, EC_NAME, EC_DELETED) VALUES "
-                            "(1, 'Tax returns', 0), (2, 'Payroll', 1)"));
-        Exec(QStringLiteral("INSERT INTO TT_EXCEPTION_TYPES (ET_ID, ET_CATEGORY, ET_NAME, ET_INTERNAL, ET_SORT, "
-                            "ET_INFO, ET_DELETED) VALUES (10, 1, 'Missing W-2', 1, 3, 'Ask the client', 0), "
-                            "(11, NULL, 'Unsigned form', 0, 0, NULL, 0)"));
-        Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_YEAR, TICKET_CLOSED, TICKET_DELETED) VALUES "
-                            "(30, 2024, 0, 0)"));
-        Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TASK_TYPE_ID, CUSTOMER_ID, TASK_OWNER, "
-                            "TASK_COMPLETED) VALUES (40, 30, 5, 8, 7, 0), (41, 30, 5, 8, 7, 1)"));
-        Exec(QStringLiteral("INSERT INTO TT_INTERRUPTS (INT_ID, INT_NAME, INT_ENABLED, TASK_TYPE_ID, ET_ID, "
-                            "EXPIRATION_YEAR, INT_DELETED) VALUES (60, 'W-2 check', 1, 5, 10, 9999, 0)"));
-    }
-    void TearDown() override
-    {
-        RecordsDatabase::TearDown();
-        TWF_Services::InstallNotesAndProblems(nullptr);
-    }
-    void WaitForWrites() override
-    {
-        FA->WaitForAtomicMutexes();
-        for (TDBC_Base *controller :
-            std::initializer_list<TDBC_Base *> {FA->GetDBC<TDBC_ProblemTriggers>(),
-                FA->GetDBC<TDBC_ProblemCategories>(), FA->GetDBC<TDBC_ProblemTemplates>(), FA->GetDBC<TDBC_Problems>()})
-            controller->ThreadPool()->WaitForThreads();
-        RecordsDatabase::WaitForWrites();
-    }
-    /// Runs a write as a screen does, without a worker, and waits for it and its audit records.
-    void Run(const std::function<void(const TWF_WriteFrame &AFrame)> &AOperation)
-    {
-        TWF_WriteFrame frame {Session(), this, nullptr, nullptr};
-        AOperation(frame);
-        WaitForWrites();
-    }
-    TWF_WriteFrame Frame() { return {Session(), this, nullptr, nullptr}; }
-    /// "id:template:trigger:task:owner:cleared" of every problem by id.
-    QStringList StoredProblems() const
-    {
-        return QueryColumn(QStringLiteral(
-            "SELECT CONCAT_WS(':', EX_ID, COALESCE(EX_TYPE, 'null'), COALESCE(INT_ID, 'null'), "
-            "COALESCE(TASK_ID, 'null'), COALESCE(OWNER_ID, 'null'), EX_CLEARED) FROM TT_EXCEPTIONS ORDER BY EX_ID"));
-    }
-    /// "type:entity id" of the audit records, in order.
-    QStringList ActionTypes() const
-    {
-        return QueryColumn(
-            QStringLiteral("SELECT CONCAT(ACTION_TYPE, ':', ACTION_ENTITY_ID) FROM TT_ACTIONS ORDER BY ACTION_ID"));
-    }
-    qint64 NewProblem(qint64 ATemplateID, qint64 ATaskID, qint64 ATriggerID = 0)
-    {
-        TWF_WriteFrame frame = Frame();
-        std::unique_ptr<TDBC_ProblemRecord> problem = TDBC_ProblemRecord::CreateProblemFromTemplate(
-            FA, ATemplateID, 8, ATaskID, 7, ATriggerID, oamManual, frame);
-        WaitForWrites(); // its audit record is forked: keep the records in creation order
-        return problem->GetProblemID();
-    }
-};
 
 using ProblemRecords = ProblemsDatabase;
 
@@ -379,94 +306,6 @@ TEST_F(TriggerScope, TheClientCriteriaDecideWhichTasksRaiseAProblem)
         EXPECT_EQ(trigger->RunProblemTriggerOnTask(task, 5, c.TaskClient, 7, frame), c.Raised) << c.Name;
         EXPECT_EQ(FA->GetDBC<TDBC_Problems>()->GetProblemCount(nullptr, 0, task, 0, 0), c.Raised ? 1 : 0) << c.Name;
     }
-}
-
-/// The problems fixture with the stored e-mails: e-mail 500, linked to nothing.
-class ProblemEmailDatabase : public ProblemsDatabase
-{
-protected:
-    void RegisterRecords() override
-    {
-        ProblemsDatabase::RegisterRecords();
-        RegisterMailEngine();
-    }
-    QStringList Tables() const override
-    {
-        return ProblemsDatabase::Tables() << QStringLiteral("EE_EMAILS") << QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")
-                                          << QStringLiteral("TT_EMAILS_OUTGOING");
-    }
-    void PrepareTables() override
-    {
-        ProblemsDatabase::PrepareTables();
-        Exec(QStringLiteral("INSERT INTO EE_EMAILS (EE_ID, EE_SUBJECT) VALUES (500, 'Missing W-2')"));
-    }
-    void TearDown() override
-    {
-        ProblemsDatabase::TearDown();
-        InstallProblemEmailLinker(nullptr);
-    }
-    void WaitForWrites() override
-    {
-        ProblemsDatabase::WaitForWrites();
-        WaitForSyncedEmailWrites(*FA);
-        ProblemsDatabase::WaitForWrites();
-    }
-    /// "problem:task" the e-mail is linked to.
-    QStringList EmailLinks() const
-    {
-        return QueryColumn(QStringLiteral("SELECT CONCAT(COALESCE(EE_EXCEPTION_ID, 'null'), ':', "
-                                          "COALESCE(EE_TASK_ID, 'null')) FROM EE_EMAILS WHERE EE_ID=500"));
-    }
-    qint64 CreateWithEmail(qint64 AEmailID, qint64 ATriggerID)
-    {
-        std::unique_ptr<TDBC_Record> row = FA->GetDBC<TDBC_Problems>()->CreateDatabaseRecord();
-        auto &problem = static_cast<TDBC_ProblemRecord &>(*row);
-        problem.SetIdOrZeroByIndex(FA->GetDBC<TDBC_Problems>()->IDX_PROBLEM_TEMPLATE_ID, 10);
-        problem.SetIdOrZeroByIndex(FA->GetDBC<TDBC_Problems>()->IDX_PROBLEM_TRIGGER_ID, ATriggerID);
-        problem.SetIdOrZeroByIndex(FA->GetDBC<TDBC_Problems>()->IDX_TASK_ID, 40);
-        problem.SetProblemOwnerID(7);
-        qint64 id = 0;
-        Run([&](const TWF_WriteFrame &AFrame) { id = problem.CreateNewProblemWithEmail(oamManual, AEmailID, AFrame); });
-        return id;
-    }
-};
-
-using ProblemEmails = ProblemEmailDatabase;
-
-TEST_F(ProblemEmails, CreatingAndSolvingByEmailLinkTheEmailToTheProblemAndItsTask)
-{
-    const qint64 plain = CreateWithEmail(0, 0);
-    EXPECT_EQ(EmailLinks(), QStringList({"null:null"})) << "e-mail id 0 links nothing";
-    const qint64 linked = CreateWithEmail(500, 60);
-    EXPECT_EQ(EmailLinks(), QStringList({QStringLiteral("%1:40").arg(linked)}));
-    EXPECT_TRUE(Actions().last().contains(
-        QStringLiteral("using problem trigger #60: \"W-2 check\" and attached an email as the source of the problem")))
-        << Actions().last().toStdString();
-    EXPECT_FALSE(Actions().first().contains(QStringLiteral("attached"))) << Actions().first().toStdString();
-
-    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemRecord::SolveProblemByEmail(FA, plain, 500, AFrame); });
-    EXPECT_EQ(EmailLinks(), QStringList({QStringLiteral("%1:40").arg(plain)}));
-    EXPECT_TRUE(Actions().last().contains(QStringLiteral("and attached an email as a solution")))
-        << Actions().last().toStdString();
-    Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemRecord::SolveProblemByEmail(FA, linked, 0, AFrame); });
-    EXPECT_FALSE(Actions().last().contains(QStringLiteral("attached"))) << Actions().last().toStdString();
-    EXPECT_EQ(StoredProblems(),
-        QStringList({QStringLiteral("%1:10:null:40:7:1").arg(plain), QStringLiteral("%1:10:60:40:7:1").arg(linked)}));
-    EXPECT_EQ(ActionTypes(),
-        QStringList({QStringLiteral("207:%1").arg(plain), QStringLiteral("207:%1").arg(linked),
-            QStringLiteral("206:%1").arg(plain), QStringLiteral("206:%1").arg(linked)}));
-}
-
-TEST_F(ProblemEmails, WithoutEmailStorageAnEmailLinkFailsBeforeWriting)
-{
-    InstallProblemEmailLinker(nullptr);
-    EXPECT_THROW(CreateWithEmail(500, 0), Exception);
-    EXPECT_THROW(
-        Run([&](const TWF_WriteFrame &AFrame) { TDBC_ProblemRecord::SolveProblemByEmail(FA, 1, 500, AFrame); }),
-        Exception);
-    EXPECT_TRUE(StoredProblems().isEmpty());
-    EXPECT_TRUE(ActionTypes().isEmpty());
-    EXPECT_EQ(EmailLinks(), QStringList({"null:null"}));
 }
 
 } // namespace

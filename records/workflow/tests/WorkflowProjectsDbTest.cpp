@@ -12,7 +12,7 @@
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 #include "testsupport/PrintQt.h"
 

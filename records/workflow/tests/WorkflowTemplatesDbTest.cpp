@@ -7,7 +7,7 @@
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/DBC_UserActionRecord.h"
 #include "testsupport/PrintQt.h"
 

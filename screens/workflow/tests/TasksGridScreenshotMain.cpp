@@ -9,7 +9,7 @@
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 #include "screens/ScreensRegistration.h"
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"

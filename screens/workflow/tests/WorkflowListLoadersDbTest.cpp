@@ -8,7 +8,7 @@
 #include "records/problems/ClassDBC_Problems.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 #include "screens/workflow/ProblemsFrameQuery.h"
 #include "screens/workflow/ProjectTasksLoader.h"
 #include "testsupport/PrintQt.h"

@@ -12,7 +12,7 @@
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "screens/workflow/ClassDBC_ProjectStatusesGuiHelper.h"

@@ -1,5 +1,5 @@
 // Kept apart from the record fixtures: the mail engine's message type clashes with the system-mail one.
-#include "records/problems/tests/SyncedEmailWaits.h"
+#include "mail/engine/tests/SyncedEmailWaits.h"
 
 #include "datacache/DBC_Factory.h"
 #include "mail/engine/ClassDBC_SyncedEmails.h"

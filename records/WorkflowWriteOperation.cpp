@@ -1,4 +1,4 @@
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 
 #include "datacache/ClassDBC_Base.h"
 #include "foundation/core/Exception.h"

@@ -1,4 +1,4 @@
-#include "records/workflow/WorkflowServices.h"
+#include "records/WorkflowServices.h"
 
 #include <atomic>
 #include <mutex>

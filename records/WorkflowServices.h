@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/richtext/ExtRichText.h"
-#include "records/workflow/WorkflowWriteOperation.h"
+#include "records/WorkflowWriteOperation.h"
 #include "security/ClassWF_OwnerAssignmentMode.h"
 
 #include <QString>
