@@ -1,7 +1,7 @@
 #include "app/DatabaseUpgradeSession.h"
 
 #include "foundation/text/CommonRoutines.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "platform/widgets/Hourglass.h"
 #include "security/ClassDBC_UserActions.h"

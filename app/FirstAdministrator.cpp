@@ -4,7 +4,7 @@
 #include "foundation/crypto/SettingsCipher.h"
 #include "foundation/text/CommonRoutines.h"
 #include "foundation/text/TextRoutines.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcMainForm.h"
 #include "security/ClassDBC_UserRecord.h"
 #include "security/ClassDBC_Users.h"

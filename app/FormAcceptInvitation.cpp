@@ -5,7 +5,7 @@
 #include "app/ShellDialogCommands.h"
 #include "foundation/core/Exception.h"
 #include "gui/VdcDlgMessageBox.h"
-#include "gui/grids/GuiLayoutManager.h"
+#include "gui/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"

@@ -10,7 +10,7 @@
 #include "foundation/text/CommonRoutines.h"
 #include "foundation/text/TextRoutines.h"
 #include "foundation/threads/StdThreadPool.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/inputs/FormInputBox.h"
 #include "mail/engine/ClassDBC_OutgoingEmails.h"

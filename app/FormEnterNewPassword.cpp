@@ -4,7 +4,7 @@
 #include "foundation/text/CommonRoutines.h"
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
-#include "gui/grids/GuiLayoutManager.h"
+#include "gui/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"

@@ -7,7 +7,7 @@
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
 #include "gui/VdcPathDialogManager.h"
-#include "gui/grids/GuiLayoutManager.h"
+#include "gui/GuiLayoutManager.h"
 #include "gui/inputs/FormInputBox.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/Action.h"

@@ -7,7 +7,7 @@
 #include "foundation/files/StdVersionInfo.h"
 #include "foundation/threads/StdThreadPool.h"
 #include "gui/VdcDlgMessageBox.h"
-#include "gui/grids/GuiLayoutManager.h"
+#include "gui/GuiLayoutManager.h"
 #include "platform/richtext/ExtRichText.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"

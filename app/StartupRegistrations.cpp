@@ -10,7 +10,7 @@
 #include "gui/BarMenuFilterViewClassFactory.h"
 #include "gui/VdcMainForm.h"
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
-#include "gui/inputs/FilterViewRegistration.h"
+#include "gui/grids/FilterViewRegistration.h"
 #include "gui/orglinks/ClassVDC_OrgEntityLinkKind.h"
 #include "mail/engine/MailEngineRegistration.h"
 #include "mail/engine/SystemMessageMail.h"

@@ -3,7 +3,7 @@
 #include "foundation/core/Exception.h"
 #include "fuzz/FuzzSupport.h"
 #include "gui/BarMenuFilterManager.h"
-#include "gui/inputs/FilterViewRegistration.h"
+#include "gui/grids/FilterViewRegistration.h"
 
 #include <QApplication>
 

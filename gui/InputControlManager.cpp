@@ -3,7 +3,7 @@
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/VdcActionView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/FormDialogsMenuCustomization.h"
-#include "gui/grids/GuiLayoutManager.h"
+#include "gui/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/ComponentState.h"

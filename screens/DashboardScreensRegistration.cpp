@@ -2,7 +2,7 @@
 
 #include "app/dashboard/FrameDashboardHosted.h"
 #include "app/dashboard/FrameDashboardShortcuts.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "screens/clients/FormEditCustomer.h"
 #include "screens/clients/FrameCustomers.h"
 #include "screens/workflow/FrameTasks.h"

@@ -7,7 +7,7 @@
 #include "app/dashboard/FormViewPermissions.h"
 #include "app/dashboard/ShortcutsController.h"
 #include "foundation/text/Format.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcPathDialogManager.h"
 #include "gui/grids/ClassDelayedEvent.h"
 #include "platform/widgets/Action.h"

@@ -1,6 +1,6 @@
 // Connection names asked for until acceptable, and exported connection files prepared for import.
 #include "app/ConnectionNames.h"
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/inputs/FormInputBox.h"
 #include "platform/registry/Registry.h"

@@ -2,7 +2,7 @@
 // and the enciphered result.
 #include "app/FormEnterNewPassword.h"
 #include "foundation/crypto/SettingsCipher.h"
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 #include "platform/widgets/Action.h"
 #include "testsupport/PrintQt.h"
 

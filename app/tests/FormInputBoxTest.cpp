@@ -1,6 +1,6 @@
 // The input box: what it hands back for OK and cancel, the password mode, Enter and Escape.
 #include "gui/inputs/FormInputBox.h"
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "app/FormMainWindow.h"
 #include "app/FormSelectConnection.h"
 #include "foundation/crypto/SettingsCipher.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/registry/Registry.h"
 #include "security/ClassSQL_FrameWork.h"

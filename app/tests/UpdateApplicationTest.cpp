@@ -7,7 +7,7 @@
 #include "foundation/core/DateTime.h"
 #include "foundation/files/StdVersionInfo.h"
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "platform/widgets/Action.h"
 #include "security/ClassSQL_FrameWork.h"

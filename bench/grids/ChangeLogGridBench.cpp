@@ -3,7 +3,7 @@
 // the same grid through its loading bracket. Reports the cost per change and per reload. Offscreen.
 #include "datacache/ClassDBC_Base.h"
 #include "datacache/DBC_Factory.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "gui/columns/GridViewColumnSqlRow.h"

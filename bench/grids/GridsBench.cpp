@@ -3,7 +3,7 @@
 // bracket, the bare model in one row insertion), a case-insensitive search, a sort and a grouping
 // (for the bare view a sort by the grouping column, the work a grouping needs), and a load followed
 // by its first search. Offscreen.
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridTableView.h"

@@ -4,7 +4,7 @@
 #include "gui/StatusScreenTips.h"
 #include "gui/UserActionScreenTips.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
-#include "gui/grids/ClassYesOnlyStatus.h"
+#include "gui/columns/ClassYesOnlyStatus.h"
 #include "sql/driver/SQL_Core.h"
 
 #include <QHash>

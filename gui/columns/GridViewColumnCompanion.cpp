@@ -2,7 +2,6 @@
 
 #include "foundation/core/Exception.h"
 #include "gui/columns/GridViewColumnCatalogue.h"
-#include "gui/columns/GridViewColumnGroups.h"
 
 #include <QHash>
 #include <cstring>
@@ -66,9 +65,9 @@ void AddCompanionColumns(TGridViewColumnBehaviorManager *AColumnBehaviorManager)
     AddCatalogueColumns(AColumnBehaviorManager, CompanionColumnCatalogueEntries(), CompanionColumnValueRoutines());
 }
 
-void AddCompanionColumnGroups(TGridViewColumnGroupManager *AGroupManager)
+std::span<const int> CompanionColumnGroupCodes()
 {
-    AddDefaultColumnGroups(AGroupManager, CompanionGroupCodes);
+    return CompanionGroupCodes;
 }
 
 } // namespace bcv

@@ -10,7 +10,6 @@
 namespace bcv {
 
 class TGridViewColumnBehaviorManager;
-class TGridViewColumnGroupManager;
 
 /// The program's entries the companion registers, in the program's order: five stretches of it, each
 /// from one column name to another. Raises "Column catalogue has no column NAME" when the catalogue
@@ -21,10 +20,10 @@ const std::vector<const TColumnCatalogueEntry *> &CompanionColumnCatalogueEntrie
 /// program's. Any thread.
 std::span<const TGridViewColumnValueRoutine> CompanionColumnValueRoutines();
 
-/// The companion's catalogue registration and group declarations (groups 8, 13 and 29), for
-/// SetDefaultColumnsRoutine and SetDefaultColumnGroupsRoutine. Main thread.
+/// The companion's catalogue registration, for SetDefaultColumnsRoutine. Main thread.
 void AddCompanionColumns(TGridViewColumnBehaviorManager *AColumnBehaviorManager);
-void AddCompanionColumnGroups(TGridViewColumnGroupManager *AGroupManager);
+/// The codes of the program's column groups the companion declares (8, 13 and 29). Any thread.
+std::span<const int> CompanionColumnGroupCodes();
 
 /// ReferralInvoiceDescription as the companion shows it: "Invoice #N" for an applied referral's
 /// invoice, the empty text otherwise and below schema 179.

@@ -1,9 +1,6 @@
 #include "gui/columns/GridViewColumnGroups.h"
 
-#include "foundation/core/Exception.h"
-#include "gui/grids/ClassGridViewColumnGroupManager.h"
 
-#include <algorithm>
 
 namespace bcv {
 
@@ -495,50 +492,11 @@ constexpr TDefaultColumnGroup Groups[] = {
 };
 // clang-format on
 
-void Declare(TGridViewColumnGroupManager *AGroupManager, const TDefaultColumnGroup &AGroup)
-{
-    const auto invalid
-        = [&AGroup] { return Exception(QStringLiteral("Invalid column group listing of group %1").arg(AGroup.Code)); };
-    TGridViewColumnGroup *group = AGroupManager->CreateGroup(AGroup.Code, AGroup.Estimate);
-    if (AGroup.Order == TColumnGroupOrder::Adjusting)
-        group->BeginAdjustingColumnOrder();
-    for (const QString &run : QString::fromLatin1(AGroup.Columns).split(QStringLiteral("; "))) {
-        const qsizetype space = run.indexOf(u' ');
-        const QString kind = run.left(space);
-        const int visibility = kind == u"V" ? gvcvVisible : kind == u"H" ? gvcvHidden : kind == u"S" ? gvcvSystem : -1;
-        if (space <= 0 || visibility < 0)
-            throw invalid();
-        for (const QString &column : run.mid(space + 1).split(QStringLiteral(", "))) {
-            const qsizetype at = column.indexOf(u'=');
-            bool ok = true;
-            const int index = at < 0 ? -1 : column.mid(at + 1).toInt(&ok);
-            if (!ok || column.isEmpty())
-                throw invalid();
-            group->AddColumn(at < 0 ? column : column.left(at), visibility, index);
-        }
-    }
-    if (AGroup.Order == TColumnGroupOrder::Adjusting)
-        group->EndAdjustingColumnOrder();
-}
-
 } // namespace
 
 std::span<const TDefaultColumnGroup> DefaultColumnGroups()
 {
     return Groups;
-}
-
-void AddDefaultColumnGroups(TGridViewColumnGroupManager *AGroupManager)
-{
-    for (const TDefaultColumnGroup &group : Groups)
-        Declare(AGroupManager, group);
-}
-
-void AddDefaultColumnGroups(TGridViewColumnGroupManager *AGroupManager, std::span<const int> ACodes)
-{
-    for (const TDefaultColumnGroup &group : Groups)
-        if (std::find(ACodes.begin(), ACodes.end(), group.Code) != ACodes.end())
-            Declare(AGroupManager, group);
 }
 
 } // namespace bcv

@@ -7,8 +7,6 @@
 
 namespace bcv {
 
-class TGridViewColumnGroupManager;
-
 /// How a group gives its columns their positions: none fixed, or each its position in the group.
 enum class TColumnGroupOrder : quint8 { Fixed, Adjusting };
 
@@ -24,12 +22,5 @@ struct TDefaultColumnGroup {
 
 /// Every default group of the program, in ascending code. Any thread.
 std::span<const TDefaultColumnGroup> DefaultColumnGroups();
-
-/// Declares every default group into the manager: CreateGroup with the estimate, then AddColumn per
-/// column (names the catalogue lacks are skipped, as AddColumn does). Raises "Invalid column group
-/// listing of group N" for a malformed listing. Main thread, once, before any frame.
-void AddDefaultColumnGroups(TGridViewColumnGroupManager *AGroupManager);
-/// The same for the groups of the codes given only.
-void AddDefaultColumnGroups(TGridViewColumnGroupManager *AGroupManager, std::span<const int> ACodes);
 
 } // namespace bcv

@@ -1,7 +1,7 @@
 #include "gui/customfields/ClassGridViewFrameCustomFieldDBCMT.h"
 
 #include "datacache/DBC_Factory.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/customfields/ClassDBC_CustomFieldTemplatesGuiHelper.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "platform/widgets/GridDataController.h"

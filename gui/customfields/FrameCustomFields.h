@@ -4,7 +4,7 @@
 
 #include "datacache/DBC_MonitorTypes.h"
 #include "gui/BarMenuFilterManager.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "records/customfields/ClassCustomFieldType.h"
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 
 #include "gui/columns/GridViewColumnCatalogue.h"
+#include "gui/columns/GridViewColumnCompanion.h"
 #include "gui/columns/GridViewColumnGroups.h"
 #include "platform/widgets/GridTableView.h"
 
@@ -100,6 +101,54 @@ void TGridViewColumnGroupManager::AdjustColumns(
     if (const TGridViewColumnGroup *group = FColumnGroups.value(AGroupCode, nullptr))
         group->AdjustColumns(AColumnManager, ACellHintEvent);
     AColumnManager->SetCheckedColumn(AColumnManager->CheckedColumn());
+}
+
+namespace {
+
+void Declare(TGridViewColumnGroupManager *AGroupManager, const TDefaultColumnGroup &AGroup)
+{
+    const auto invalid
+        = [&AGroup] { return Exception(QStringLiteral("Invalid column group listing of group %1").arg(AGroup.Code)); };
+    TGridViewColumnGroup *group = AGroupManager->CreateGroup(AGroup.Code, AGroup.Estimate);
+    if (AGroup.Order == TColumnGroupOrder::Adjusting)
+        group->BeginAdjustingColumnOrder();
+    for (const QString &run : QString::fromLatin1(AGroup.Columns).split(QStringLiteral("; "))) {
+        const qsizetype space = run.indexOf(u' ');
+        const QString kind = run.left(space);
+        const int visibility = kind == u"V" ? gvcvVisible : kind == u"H" ? gvcvHidden : kind == u"S" ? gvcvSystem : -1;
+        if (space <= 0 || visibility < 0)
+            throw invalid();
+        for (const QString &column : run.mid(space + 1).split(QStringLiteral(", "))) {
+            const qsizetype at = column.indexOf(u'=');
+            bool ok = true;
+            const int index = at < 0 ? -1 : column.mid(at + 1).toInt(&ok);
+            if (!ok || column.isEmpty())
+                throw invalid();
+            group->AddColumn(at < 0 ? column : column.left(at), visibility, index);
+        }
+    }
+    if (AGroup.Order == TColumnGroupOrder::Adjusting)
+        group->EndAdjustingColumnOrder();
+}
+
+} // namespace
+
+void AddDefaultColumnGroups(TGridViewColumnGroupManager *AGroupManager)
+{
+    for (const TDefaultColumnGroup &group : DefaultColumnGroups())
+        Declare(AGroupManager, group);
+}
+
+void AddDefaultColumnGroups(TGridViewColumnGroupManager *AGroupManager, std::span<const int> ACodes)
+{
+    for (const TDefaultColumnGroup &group : DefaultColumnGroups())
+        if (std::find(ACodes.begin(), ACodes.end(), group.Code) != ACodes.end())
+            Declare(AGroupManager, group);
+}
+
+void AddCompanionColumnGroups(TGridViewColumnGroupManager *AGroupManager)
+{
+    AddDefaultColumnGroups(AGroupManager, CompanionColumnGroupCodes());
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include "gui/grids/ClassGridViewColumnManager.h"
 
 #include <QHash>
+
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -79,6 +81,16 @@ void SetDefaultColumnsRoutine(TDefaultColumnsRoutine ARoutine);
 /// AddDefaultColumnGroups unless another routine is set before the first use of the singletons.
 using TDefaultColumnGroupsRoutine = void (*)(TGridViewColumnGroupManager *AGroupManager);
 void SetDefaultColumnGroupsRoutine(TDefaultColumnGroupsRoutine ARoutine);
+
+/// Declares every default group of the column groups' table into the manager: CreateGroup with the
+/// estimate, then AddColumn per column (names the catalogue lacks are skipped, as AddColumn does).
+/// Raises "Invalid column group listing of group N" for a malformed listing. Main thread, once, before
+/// any frame.
+void AddDefaultColumnGroups(TGridViewColumnGroupManager *AGroupManager);
+/// The same for the groups of the codes given only.
+void AddDefaultColumnGroups(TGridViewColumnGroupManager *AGroupManager, std::span<const int> ACodes);
+/// The virtual-printer companion's group declarations, for SetDefaultColumnGroupsRoutine. Main thread.
+void AddCompanionColumnGroups(TGridViewColumnGroupManager *AGroupManager);
 
 /// The program-wide behaviour catalogue (capacity 500, filled by the default-columns routine) and
 /// column group manager (capacity 30), made together on first use and kept until the process ends.

@@ -1,7 +1,7 @@
 #include "gui/grids/ClassGridViewFrameActionViewValidators.h"
 
 #include "foundation/text/TextRoutines.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "platform/widgets/GridDataController.h"
 
 namespace bcv::TGridViewFrameActionViewValidators {

@@ -4,7 +4,7 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
 #include "gui/grids/GridViewColumnIdentityRow.h"
 #include "platform/widgets/ComponentState.h"

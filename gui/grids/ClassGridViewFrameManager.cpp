@@ -2,7 +2,7 @@
 
 #include "foundation/core/Exception.h"
 #include "foundation/text/Format.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/RedrawLock.h"
 #include "gui/VdcActionView.h"
 #include "gui/VdcDpiManager.h"

@@ -2,7 +2,7 @@
 
 #include "datacache/DBC_Factory.h"
 #include "gui/BarMenuFilterManager.h"
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/VdcActionView.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"

@@ -3,7 +3,7 @@
 // starts as broadcaster fills it.
 #pragma once
 
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "sql/rows/ClassDBC_MonitorDeclarations.h"
 
 namespace bcv {

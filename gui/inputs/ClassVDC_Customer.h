@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/inputs/ExtLookupComboBoxView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 
 namespace bcv {
 

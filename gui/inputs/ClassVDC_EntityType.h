@@ -6,7 +6,7 @@
 #include "gui/inputs/ClassBarMenuFilterView_MultipleChoice.h"
 #include "gui/inputs/ClassBarMenuFilterView_SingleString.h"
 #include "gui/inputs/TextComboBoxView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/clients/ClassDBC_ServicesProvided.h"
 #include "records/offices/ClassDBC_ReturnTypes.h"
 

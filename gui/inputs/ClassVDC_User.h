@@ -5,7 +5,7 @@
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ComboBoxView.h"
 #include "gui/inputs/ListBoxView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "security/ClassDBC_Users.h"
 
 namespace bcv {

@@ -2,7 +2,7 @@
 
 #include "foundation/text/Format.h"
 #include "foundation/text/TextRoutines.h"
-#include "gui/grids/ProblemCounts.h"
+#include "gui/inputs/ProblemCounts.h"
 #include "sql/driver/SQL_Parameters.h"
 
 namespace bcv {

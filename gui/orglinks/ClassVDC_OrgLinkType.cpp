@@ -1,6 +1,6 @@
 #include "gui/orglinks/ClassVDC_OrgLinkType.h"
 
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 
 namespace bcv {

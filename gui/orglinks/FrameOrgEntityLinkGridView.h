@@ -2,7 +2,7 @@
 // entities), kept current from the change log of the link table and of both linked entity kinds.
 #pragma once
 
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "sql/rows/ClassDBC_MonitorDeclarations.h"
 
 namespace bcv {

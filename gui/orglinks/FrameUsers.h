@@ -2,7 +2,7 @@
 // by name, with one user left out on request.
 #pragma once
 
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/FrameCheckedGridView.h"
 
 namespace bcv {
 

@@ -5,7 +5,7 @@
 #include "foundation/threads/StdWinSynchronizer.h"
 #include "gui/FormEditRichText.h"
 #include "gui/FrameRichTextEditor.h"
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/widgets/InputEditors.h"

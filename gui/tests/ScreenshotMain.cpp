@@ -1,7 +1,7 @@
 // Draws a question box, an information panel and a ribbon with a merged child bar into PNG files for
 // the documentation; run it under Xvfb: `xvfb-run -s "-screen 0 1280x1024x24" gui_screenshots
 // docs/screenshots`.
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 #include "gui/InfoPanel.h"
 #include "gui/InfoPanelSentenceBuilder.h"
 #include "gui/VdcActionView.h"

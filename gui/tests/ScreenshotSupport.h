@@ -1,7 +1,7 @@
 // What the screenshot programs share: the program's look and a checked save of a widget to PNG.
 #pragma once
 
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 #include "platform/widgets/FontFaces.h"
 #include "platform/widgets/Skins.h"
 

@@ -1,5 +1,5 @@
 #include "gui/VdcDlgMessageBox.h"
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 #include "gui/VdcDpiManager.h"
 
 #include <QCommandLinkButton>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "datacache/DBC_MonitorTypes.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 
 #include <functional>
 

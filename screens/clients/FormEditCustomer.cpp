@@ -9,7 +9,7 @@
 #include "datacache/ClassPersonSalutation.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/text/CommonRoutines.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcActionView.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"

@@ -14,7 +14,7 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/orglinks/ClassVDCG_Address.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"

@@ -6,7 +6,7 @@
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
 #include "gui/grids/GridViewFrameActionView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "records/clients/ClassDBC_Customers.h"

@@ -2,7 +2,7 @@
 // client filters, groupings, saved reports and export; also the list of one client's secondary accounts.
 #pragma once
 
-#include "gui/FormGridViewBase.h"
+#include "gui/grids/FormGridViewBase.h"
 #include "screens/clients/FrameCustomers.h"
 
 namespace bcv {

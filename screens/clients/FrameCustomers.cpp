@@ -1,7 +1,7 @@
 #include "screens/clients/FrameCustomers.h"
 
 #include "datacache/DBC_Factory.h"
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/customfields/ClassDBC_CustomersGuiHelper.h"
 #include "gui/customfields/ClassGridViewFrameCustomFieldDBCMT.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"

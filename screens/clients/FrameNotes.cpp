@@ -1,7 +1,7 @@
 #include "screens/clients/FrameNotes.h"
 
 #include "datacache/DBC_Factory.h"
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/InfoPanel.h"
 #include "gui/customfields/ClassDBC_NotesGuiHelper.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"

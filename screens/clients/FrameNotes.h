@@ -3,7 +3,7 @@
 // saved yet, notes held in memory and written when the host saves.
 #pragma once
 
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/inputs/ClassVDC_NoteEntityType.h"
 #include "screens/clients/FormEditNote.h"
 

@@ -2,7 +2,7 @@
 
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/StdStringCutter.h"
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/FormEditRichText.h"
 #include "gui/InfoPanel.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"

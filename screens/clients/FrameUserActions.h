@@ -2,7 +2,7 @@
 // history filters, following new actions of every workstation, each row opening the record it is about.
 #pragma once
 
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/inputs/ClassRelativeDateRangeFilter.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "screens/clients/ClassVDC_UserActionHistoryFilters.h"

@@ -1,6 +1,6 @@
 #include "screens/workflow/ClassVDC_ProblemCategory.h"
 
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/problems/ClassDBC_ProblemCategories.h"
 
 namespace bcv {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "gui/inputs/ComboBoxView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/problems/ClassDBC_ProblemTemplates.h"
 
 namespace bcv {

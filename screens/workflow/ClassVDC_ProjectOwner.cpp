@@ -1,6 +1,6 @@
 #include "screens/workflow/ClassVDC_ProjectOwner.h"
 
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "security/ClassDBC_UserRecord.h"
 #include "security/ClassDBC_Users.h"
 

@@ -6,7 +6,7 @@
 #include "gui/BarMenuFilterViewClassFactory.h"
 #include "gui/grids/WorkTimeQueries.h"
 #include "gui/inputs/ClassBarMenuFilterView_Ordinal.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowQueryValues.h"
 #include "sql/driver/SQL_Parameters.h"

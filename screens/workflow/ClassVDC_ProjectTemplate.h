@@ -4,7 +4,7 @@
 
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ComboBoxView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 
 namespace bcv {

@@ -7,7 +7,7 @@
 #include "gui/VdcDlgAlertWindow.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/problems/ClassDBC_Problems.h"
 #include "screens/workflow/ProblemScreensContext.h"
 #include "sql/driver/SQL_Driver.h"

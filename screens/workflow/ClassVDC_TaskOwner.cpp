@@ -1,7 +1,7 @@
 #include "screens/workflow/ClassVDC_TaskOwner.h"
 
 #include "datacache/ClassDBC_OrgEntityLinkKind.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "security/ClassDBC_OrgEntityLinkTypeRecord.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
 #include "security/ClassDBC_UserRecord.h"

@@ -1,7 +1,7 @@
 #include "screens/workflow/ClassVDC_TaskPriority.h"
 
 #include "foundation/text/TextRoutines.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/clients/ClassDBC_CustomerRecord.h"
 #include "records/workflow/WorkflowQueryValues.h"
 

@@ -3,7 +3,7 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/StdStringCutter.h"
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameActionViewValidators.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"

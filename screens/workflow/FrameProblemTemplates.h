@@ -4,7 +4,7 @@
 #pragma once
 
 #include "datacache/ClassYesNoStatus.h"
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "datacache/ClassCustomerStatus.h"
 #include "gui/BarMenuFilterManager.h"
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/customfields/ClassGridViewFrameCustomFieldDBCMT.h"
 #include "gui/inputs/ClassVDC_Deadline.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"

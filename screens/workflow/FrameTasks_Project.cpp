@@ -6,7 +6,7 @@
 #include "gui/grids/ClassGridViewFrameActionViewValidators.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "gui/grids/GridViewFrameActionView.h"
-#include "gui/grids/ProblemCounts.h"
+#include "gui/inputs/ProblemCounts.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/WorkflowWriteOperation.h"

@@ -2,11 +2,11 @@
 
 #include "app/FormMainWindow.h"
 #include "app/MainMenuCommands.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcMainForm.h"
 #include "gui/columns/GridViewColumnCatalogue.h"
 #include "gui/grids/FormBarManagerInputBase.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "screens/workflow/ClassDBC_ProjectStatusesGuiHelper.h"
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProblemID.h"

@@ -5,7 +5,7 @@
 #include "app/ShellWindowHooks.h"
 #include "app/dashboard/FormDashboardMainForm.h"
 #include "app/tests/AppTestSupport.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/Action.h"
 #include "security/ClassSQL_FrameWork.h"

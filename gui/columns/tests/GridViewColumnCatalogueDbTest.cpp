@@ -1,4 +1,4 @@
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/columns/GridViewColumnCatalogue.h"
 #include "gui/columns/GridViewColumnSqlRow.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"

@@ -1,7 +1,7 @@
 #include "GridTestSupport.h"
 #include "testsupport/PrintQt.h"
 
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/columns/GridViewColumnSqlRow.h"
 #include "gui/grids/VdcDlgListBox.h"

@@ -3,7 +3,7 @@
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StreamIo.h"
 #include "gui/grids/ClassGridViewColumnMapperManager.h"
-#include "gui/grids/ClassYesOnlyStatus.h"
+#include "gui/columns/ClassYesOnlyStatus.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "gui/grids/ClassBarMenuView_ActionList.h"
 
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "platform/widgets/Action.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"
 #include "testsupport/PrintQt.h"

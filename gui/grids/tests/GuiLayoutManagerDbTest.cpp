@@ -1,9 +1,9 @@
 // The layout manager against the real server: two workstations and two users, saves, loads,
 // re-stamping, deletes in the order asked, damaged and foreign rows, failed writes.
-#include "gui/grids/GuiLayoutManager.h"
+#include "gui/GuiLayoutManager.h"
 
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/frmBarManagerBase.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
 #include "gui/grids/tests/GridTestSupport.h"
@@ -22,6 +22,17 @@ using namespace bcv;
 using namespace bcv::test;
 
 namespace {
+
+/// The layout calls of a grid's columns, as the grid frame makes them.
+std::function<void(QIODevice &)> Applier(TGridViewColumnManager &AColumns)
+{
+    return [&AColumns](QIODevice &AStream) { AColumns.LoadLayoutFromStream(AStream, false, QString()); };
+}
+
+std::function<void(QIODevice &)> Writer(const TGridViewColumnManager &AColumns)
+{
+    return [&AColumns](QIODevice &AStream) { AColumns.SaveLayoutToStream(AStream); };
+}
 
 /// A window's menus: one named bar with three named buttons, linked A, B, C.
 struct TMenus {
@@ -138,7 +149,7 @@ TEST_F(GuiLayoutManagerDb, SavedOnOneWorkstationLoadsOnAnotherForTheSameUserOnly
     a.SaveMenuLayout(menus.Manager, MenuPath);
     TGridFixture grid;
     grid.Column("CITY")->Visible = false;
-    a.SaveGridLayout(*grid.Frame->ColumnManager(), GridPath);
+    a.SaveGridLayout(Writer(*grid.Frame->ColumnManager()), GridPath);
     a.WaitFor();
     const qint32 version = TGuiLayoutManager::CurrentLayoutVersion();
     const qint32 hash = GetBarManagerHash(menus.Manager);
@@ -162,7 +173,7 @@ TEST_F(GuiLayoutManagerDb, SavedOnOneWorkstationLoadsOnAnotherForTheSameUserOnly
     EXPECT_EQ(other.Order(), QStringList({"btnC"}));
     TGridFixture otherGrid;
     EXPECT_TRUE(otherGrid.Column("CITY")->Visible);
-    EXPECT_TRUE(b.LoadGridLayout(*otherGrid.Frame->ColumnManager(), GridPath));
+    EXPECT_TRUE(b.LoadGridLayout(Applier(*otherGrid.Frame->ColumnManager()), GridPath));
     EXPECT_FALSE(otherGrid.Column("CITY")->Visible);
 
     // Another user on B sees none of them and saves alongside.
@@ -267,7 +278,7 @@ TEST_F(GuiLayoutManagerDb, ForeignAndDamagedRowsAreReportedAndTheRestLoads)
         {"TfrmA.gvForeign", false}, {"TfrmA.gvNotZlib", false}, {"TfrmA.gvBadStream", false}, {"TfrmA.gvGood", true}};
     for (const TCase &c : cases) {
         TGridFixture grid;
-        EXPECT_EQ(a.LoadGridLayout(*grid.Frame->ColumnManager(), QString::fromLatin1(c.Path)), c.Applied) << c.Path;
+        EXPECT_EQ(a.LoadGridLayout(Applier(*grid.Frame->ColumnManager()), QString::fromLatin1(c.Path)), c.Applied) << c.Path;
         EXPECT_EQ(grid.Column("CITY")->Visible, !c.Applied) << c.Path << ": default columns otherwise";
     }
     a.WaitFor();

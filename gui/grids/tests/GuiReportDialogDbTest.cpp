@@ -1,14 +1,14 @@
 // The report dialog on the real server: a grid's view saved as a report through the create dialog and
 // listed in the Reports menu, the duplicate-name rules, and a report renamed, described and copied.
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassBarMenuView_ActionList.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/FormEditGUIReport.h"
 #include "gui/grids/tests/EditorTestSupport.h"
 #include "gui/grids/tests/GridTestSupport.h"
 #include "gui/inputs/ClassVDCG_User.h"
-#include "gui/inputs/FilterViewRegistration.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/grids/FilterViewRegistration.h"
+#include "gui/ValueDescriptorCaches.h"
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/grids/tests/GuiReportsTestSupport.h"

@@ -2,9 +2,9 @@
 // the information panel of a current report, and the view filters kept out of a stored view.
 #include "InfoPanelTestSupport.h"
 
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
-#include "gui/inputs/FilterViewRegistration.h"
+#include "gui/grids/FilterViewRegistration.h"
 
 #include <QBuffer>
 #include <QLineEdit>

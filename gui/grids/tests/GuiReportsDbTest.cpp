@@ -2,7 +2,7 @@
 // TT_GUI_REPORTS with their audit rows, and the duplicate-name rule.
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/tests/GuiReportsTestSupport.h"

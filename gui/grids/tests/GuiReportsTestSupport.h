@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "platform/widgets/BarManager.h"
 #include "security/ClassDBC_Users.h"

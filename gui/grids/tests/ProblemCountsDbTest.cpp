@@ -1,6 +1,6 @@
 // The open-problem counts on the real server (completed tasks never count, tasks of deleted projects
 // only for the project count's inner join), and the question before completing tasks with problems.
-#include "gui/grids/ProblemCounts.h"
+#include "gui/inputs/ProblemCounts.h"
 
 #include "gui/VdcDlgMessageBox.h"
 #include "sql/driver/tests/DriverTestSupport.h"

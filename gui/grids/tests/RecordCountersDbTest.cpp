@@ -8,7 +8,7 @@
 #include "datacache/UserRoleMask.h"
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/containers/StdRecordDictionary.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/notes/ClassDBC_Notes.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "security/ClassDBC_UserActions.h"

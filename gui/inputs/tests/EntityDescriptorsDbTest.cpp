@@ -8,7 +8,7 @@
 #include "gui/inputs/ClassVDC_EntityType.h"
 #include "gui/inputs/ClassVDC_Office.h"
 #include "gui/inputs/ClassVDC_User.h"
-#include "gui/inputs/FilterViewRegistration.h"
+#include "gui/grids/FilterViewRegistration.h"
 #include "gui/inputs/tests/FilterTestSupport.h"
 #include "platform/widgets/Button.h"
 #include "records/clients/ClientRecordsRegistration.h"

@@ -10,7 +10,7 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "testsupport/PrintQt.h"
 
 #include "platform/widgets/Button.h"

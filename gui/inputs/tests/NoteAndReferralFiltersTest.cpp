@@ -2,7 +2,7 @@
 // hidden views, and the referral status test.
 #include "gui/inputs/ClassVDC_NoteEntityType.h"
 #include "gui/inputs/ClassVDC_ReferralStatus.h"
-#include "gui/inputs/FilterViewRegistration.h"
+#include "gui/grids/FilterViewRegistration.h"
 #include "gui/inputs/tests/FilterTestSupport.h"
 
 #include "testsupport/PrintQt.h"

@@ -3,7 +3,7 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/InputControlManager.h"
 #include "gui/VdcDlgMessageBox.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/orglinks/ClassVDC_OrgLinkType.h"
 #include "gui/orglinks/ClassVDC_Person.h"
 #include "gui/orglinks/FrameContactBase.h"

@@ -5,7 +5,7 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/GridViewFrameActionView.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/orglinks/ClassVDC_OrgLinkType.h"
 #include "gui/orglinks/FormOrgEditLinkToUser.h"
 #include "gui/orglinks/FrameUserLinkUsers.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui/grids/tests/EditorTestSupport.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "platform/widgets/InputEditors.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"

@@ -7,7 +7,7 @@
 #include "app/FormMainWindow.h"
 #include "app/tests/AppTestSupport.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/InputControlManager.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/customfields/ClassCustomFieldEditor.h"

@@ -6,7 +6,7 @@
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/VdcDlgMessageBox.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/InputEditors.h"

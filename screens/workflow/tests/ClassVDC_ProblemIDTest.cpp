@@ -2,7 +2,7 @@
 #include "screens/workflow/ClassVDC_ProblemID.h"
 #include "gui/BarMenuFilterManager.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
-#include "gui/inputs/FilterViewRegistration.h"
+#include "gui/grids/FilterViewRegistration.h"
 
 #include <gtest/gtest.h>
 

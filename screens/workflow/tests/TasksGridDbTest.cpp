@@ -2,6 +2,7 @@
 // load with one status batch, a task completed on workstation A changes its row on B after a poll (and
 // leaves B's list of open tasks), and the show-closed toggle.
 #include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/grids/GridViewComputedWorkflowStatuses.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridColumn.h"

@@ -2,6 +2,7 @@
 // and alerts of tasks past deadline, due today, with pending problems and completed. Run by
 // `./bcv screenshots` under Xvfb with its database; not a test.
 #include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/grids/GridViewComputedWorkflowStatuses.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/customfields/CustomFieldsRegistration.h"

@@ -4,6 +4,7 @@
 // updater and the screen tips.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/grids/GridViewComputedWorkflowStatuses.h"
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/notes/ClassDBC_Notes.h"
 #include "records/notes/NotesAndProblemsServices.h"

@@ -6,7 +6,7 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/InputControlManager.h"
 #include "gui/grids/FormBarManagerInputBase.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"

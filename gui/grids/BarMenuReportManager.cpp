@@ -1,10 +1,10 @@
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/text/Format.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/ClassVDC_GuiReport.h"
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 
 namespace bcv {
 

@@ -1,7 +1,8 @@
-#include "gui/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/grids/GridViewComputedWorkflowStatuses.h"
 
 #include "datacache/UserRoleMask.h"
 #include "foundation/core/Exception.h"

@@ -1,7 +1,7 @@
-#include "gui/GuiFoundation.h"
+#include "gui/session/GuiFoundation.h"
 
 #include "gui/FormEnterLoginPassword.h"
-#include "gui/FormGridViewBase.h"
+#include "gui/grids/FormGridViewBase.h"
 #include "gui/FormInputText.h"
 #include "gui/customfields/FormCustomFieldEditInstance.h"
 #include "gui/FormWizardBase.h"

@@ -1,4 +1,4 @@
-#include "gui/grids/GuiLayoutManager.h"
+#include "gui/GuiLayoutManager.h"
 
 #include "foundation/core/Exception.h"
 #include "foundation/crypto/LibCryptoRoutines.h"
@@ -6,7 +6,6 @@
 #include "foundation/files/StdVersionInfo.h"
 #include "foundation/threads/StdThreadPool.h"
 #include "foundation/threads/ThreadErrorHook.h"
-#include "gui/grids/ClassGridViewColumnManager.h"
 #include "platform/widgets/BarLayout.h"
 #include "platform/widgets/BarManager.h"
 #include "sql/driver/SQL_Core.h"
@@ -312,7 +311,7 @@ void TGuiLayoutManager::RunDelete(qint64 AUserID, const QString &APath)
     }
 }
 
-bool TGuiLayoutManager::LoadGridLayout(TGridViewColumnManager &AColumnManager, const QString &APath)
+bool TGuiLayoutManager::LoadGridLayout(const std::function<void(QIODevice &AStream)> &AApply, const QString &APath)
 {
     const auto layout = GetLayoutData(APath, FCurrentUser());
     if (!layout || !layout->Data)
@@ -321,7 +320,7 @@ bool TGuiLayoutManager::LoadGridLayout(TGridViewColumnManager &AColumnManager, c
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     try {
-        AColumnManager.LoadLayoutFromStream(buffer, false, QString());
+        AApply(buffer);
     } catch (const Exception &e) {
         ReportThreadError(WhereTag,
             QStringLiteral("Grid layout \"%1\" could not be applied and is deleted: %2").arg(APath, e.Message()));
@@ -333,14 +332,14 @@ bool TGuiLayoutManager::LoadGridLayout(TGridViewColumnManager &AColumnManager, c
     return true;
 }
 
-void TGuiLayoutManager::SaveGridLayout(const TGridViewColumnManager &AColumnManager, const QString &APath)
+void TGuiLayoutManager::SaveGridLayout(const std::function<void(QIODevice &AStream)> &AWrite, const QString &APath)
 {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         try {
-            AColumnManager.SaveLayoutToStream(buffer);
+            AWrite(buffer);
         } catch (const Exception &e) {
             ReportThreadError(WhereTag, QStringLiteral("Grid layout \"%1\" not saved: %2").arg(APath, e.Message()));
             return;

@@ -1,10 +1,10 @@
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 
-#include "gui/grids/GuiLayoutManager.h"
+#include "gui/GuiLayoutManager.h"
 
 #include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/ClassInfoPanelState.h"
 #include "gui/GridColumnFilterInfo.h"
 #include "gui/GridExportRoutines.h"
@@ -1503,8 +1503,9 @@ void TfraGridViewFrame::SetGridPath(const QString &AGridPath)
 bool TfraGridViewFrame::LoadGridLayout()
 {
     TGuiLayoutManager *manager = GuiLayoutManager();
-    FGridLayoutLoaded
-        = manager && FColumnManager && !FGridPath.isEmpty() && manager->LoadGridLayout(*FColumnManager, FGridPath);
+    FGridLayoutLoaded = manager && FColumnManager && !FGridPath.isEmpty()
+        && manager->LoadGridLayout(
+            [this](QIODevice &AStream) { FColumnManager->LoadLayoutFromStream(AStream, false, QString()); }, FGridPath);
     if (FGridLayoutLoaded) {
         FBestFitApplied = true;
         SyncGroupingButtons();
@@ -1559,7 +1560,9 @@ void TfraGridViewFrame::SaveGridLayout(bool AForceSave)
     if (FGridPath.isEmpty() || !manager || !FColumnManager || (!AForceSave && !HasRecords()))
         return;
     // Only the user's own column filters are stored.
-    WithoutViewFilters(true, [&] { manager->SaveGridLayout(*FColumnManager, FGridPath); });
+    WithoutViewFilters(true, [&] {
+        manager->SaveGridLayout([this](QIODevice &AStream) { FColumnManager->SaveLayoutToStream(AStream); }, FGridPath);
+    });
 }
 
 void TfraGridViewFrame::SaveViewToStream(std::unique_ptr<QBuffer> &AStream, const QString &)

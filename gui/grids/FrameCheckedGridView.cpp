@@ -1,9 +1,9 @@
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/FrameCheckedGridView.h"
 
 #include "foundation/core/Exception.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/TextRoutines.h"
-#include "gui/BarMenuReportManager.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/BarRoutines.h"
 #include "gui/UnitDataModule.h"
 #include "gui/VdcDlgAlertWindow.h"

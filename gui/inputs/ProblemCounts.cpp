@@ -1,4 +1,4 @@
-#include "gui/grids/ProblemCounts.h"
+#include "gui/inputs/ProblemCounts.h"
 
 #include "foundation/text/TextRoutines.h"
 #include "gui/VdcDlgMessageBox.h"

@@ -1,4 +1,4 @@
-#include "gui/grids/ClassYesOnlyStatus.h"
+#include "gui/columns/ClassYesOnlyStatus.h"
 
 namespace bcv {
 

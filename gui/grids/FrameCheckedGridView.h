@@ -6,7 +6,7 @@
 
 #include "foundation/containers/StdRecordDictionary.h"
 #include "foundation/threads/NotifyEventHandler.h"
-#include "gui/FrameGridView.h"
+#include "gui/grids/FrameGridView.h"
 #include "platform/widgets/BarManager.h"
 
 #include <QPointer>

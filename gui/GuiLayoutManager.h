@@ -5,6 +5,7 @@
 #include "foundation/threads/StdEvent.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -16,7 +17,6 @@
 namespace bcv {
 
 class TBarManager;
-class TGridViewColumnManager;
 class TSQL_Core;
 class TStdThreadPool;
 class TStdWinSynchronizer;
@@ -77,10 +77,13 @@ public:
     /// Waits until every queued operation has ended, serving the synchroniser; no time limit.
     void WaitFor();
 
-    /// Applies the cached grid layout; true when one was applied. A layout that raises is cleared
-    /// (in memory and in the database), reported, and the grid keeps its columns.
-    bool LoadGridLayout(TGridViewColumnManager &AColumnManager, const QString &APath);
-    void SaveGridLayout(const TGridViewColumnManager &AColumnManager, const QString &APath);
+    /// Hands the cached grid layout to AApply, which applies it to a grid's columns from the stream;
+    /// true when one was applied. A layout whose AApply raises is cleared (in memory and in the
+    /// database), reported, and the grid keeps its columns.
+    bool LoadGridLayout(const std::function<void(QIODevice &AStream)> &AApply, const QString &APath);
+    /// Stores what AWrite writes of a grid's columns as the grid's layout; a write that raises is
+    /// reported and nothing is stored.
+    void SaveGridLayout(const std::function<void(QIODevice &AStream)> &AWrite, const QString &APath);
     void ClearGridLayout(const QString &APath) { ClearMenuLayout(APath); }
 
     /// Applies the cached menu layout when it was saved against the current design (re-stamped with

@@ -1,4 +1,4 @@
-#include "gui/inputs/ValueDescriptorCaches.h"
+#include "gui/ValueDescriptorCaches.h"
 
 namespace bcv {
 

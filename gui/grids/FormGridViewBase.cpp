@@ -1,12 +1,12 @@
-#include "gui/FormGridViewBase.h"
+#include "gui/grids/FormGridViewBase.h"
 
 #include "platform/widgets/Grid.h"
 
 #include "foundation/core/Exception.h"
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/BarMenuReportManager.h"
-#include "gui/FrameCheckedGridView.h"
+#include "gui/grids/BarMenuReportManager.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/GridExportRoutines.h"
 #include "gui/InfoPanel.h"
 #include "platform/widgets/Action.h"

@@ -1,4 +1,4 @@
-#include "gui/inputs/FilterViewRegistration.h"
+#include "gui/grids/FilterViewRegistration.h"
 
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
 #include "gui/inputs/ClassVDC_CustomDateRange.h"
