@@ -1,4 +1,5 @@
-// CRC-32C throughput of the instruction and table routines, in bytes per second.
+// CRC-32C throughput of the instruction, table and library routines and of Crc32c, which picks
+// between them by length, in bytes per second.
 #include "foundation/containers/StdCpuFeatures.h"
 #include "foundation/containers/StdHashRoutines.h"
 
@@ -36,6 +37,16 @@ void Crc32cHardware(benchmark::State &AState)
 #endif
 }
 
+void Crc32cLibrary(benchmark::State &AState)
+{
+    Run(AState, bcv::Crc32cLibrary);
+}
+
+void Crc32c(benchmark::State &AState)
+{
+    Run(AState, bcv::Crc32c);
+}
+
 void Sizes(benchmark::internal::Benchmark *ABenchmark)
 {
     for (long size : {16L, 64L, 1024L, 64L * 1024, 1024L * 1024, 16L * 1024 * 1024})
@@ -46,3 +57,5 @@ void Sizes(benchmark::internal::Benchmark *ABenchmark)
 
 BENCHMARK(Crc32cHardware)->Apply(Sizes);
 BENCHMARK(Crc32cSoftware)->Apply(Sizes);
+BENCHMARK(Crc32cLibrary)->Apply(Sizes);
+BENCHMARK(Crc32c)->Apply(Sizes);

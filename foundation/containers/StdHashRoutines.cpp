@@ -10,10 +10,14 @@
 #include <nmmintrin.h>
 #endif
 
+#include <isa-l/crc.h>
+
 namespace bcv {
 namespace {
 
 constexpr quint32 CrcPolynomial = 0x82F63B78u;
+/// From this length on Crc32c hands the bytes to the library (measured by bench/containers).
+constexpr quint32 LibraryThreshold = 1024;
 
 using TCrcTable = std::array<quint32, 256>;
 
@@ -187,9 +191,31 @@ __attribute__((target("sse4.2"))) quint32 Crc32cHardware(quint32 ASeed, const vo
 }
 #endif
 
+quint32 Crc32cLibrary(quint32 ASeed, const void *AData, quint32 ACount)
+{
+    if (ACount == 0)
+        return ASeed;
+    // The library's register is given and returned as is; ours is inverted on the way in and out.
+    quint32 crc = ~ASeed;
+    auto p = static_cast<unsigned char *>(const_cast<void *>(AData));
+    // The library counts in int: feed it in chunks below 2 GiB.
+    constexpr quint32 Chunk = 1u << 30;
+    for (quint32 n = ACount; n > 0;) {
+        const quint32 step = n < Chunk ? n : Chunk;
+        crc = crc32_iscsi(p, static_cast<int>(step), crc);
+        p += step;
+        n -= step;
+    }
+    return ~crc;
+}
+
 quint32 Crc32c(quint32 ASeed, const void *AData, quint32 ACount)
 {
+    // Short keys (the dictionaries' hashes) stay with the inline routine: a library call costs more
+    // than the instruction loop below a few hundred bytes.
     static const TCrc32cFunc routine = ChooseCrc32c();
+    if (ACount >= LibraryThreshold)
+        return Crc32cLibrary(ASeed, AData, ACount);
     return routine(ASeed, AData, ACount);
 }
 

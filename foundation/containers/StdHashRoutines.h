@@ -22,6 +22,9 @@ using TCrc32cFunc = quint32 (*)(quint32 ASeed, const void *AData, quint32 ACount
 /// the same value for every input. Pure; any thread. ACount 0 returns ASeed (AData may then be null).
 quint32 Crc32c(quint32 ASeed, const void *AData, quint32 ACount);
 
+/// The storage-acceleration library's routine (ISA-L), which picks the processor's fastest kernel.
+quint32 Crc32cLibrary(quint32 ASeed, const void *AData, quint32 ACount);
+
 /// The table routine (slicing by 8). Runs on every processor.
 quint32 Crc32cSoftware(quint32 ASeed, const void *AData, quint32 ACount);
 

@@ -16,7 +16,7 @@ struct TRoutine {
 
 std::vector<TRoutine> Crc32cRoutines()
 {
-    std::vector<TRoutine> routines {{"table", Crc32cSoftware}, {"chosen", Crc32c}};
+    std::vector<TRoutine> routines {{"table", Crc32cSoftware}, {"library", Crc32cLibrary}, {"chosen", Crc32c}};
 #if defined(__x86_64__)
     if (GetCpuFeatures().HasSse42())
         routines.push_back({"instruction", Crc32cHardware});
