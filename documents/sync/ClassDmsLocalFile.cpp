@@ -5,9 +5,9 @@
 #include "foundation/files/StreamIo.h"
 
 #include <QDir>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -21,6 +21,8 @@ namespace {
 // Path length field, 64-byte digest, time, size and the three identity numbers; a path of at least
 // two characters ("\x").
 constexpr qint64 kMinEntrySize = 4 + 4 + 64 + 8 + 8 + 12;
+// Millions of entries; anything larger is no cache of ours.
+constexpr qint64 kMaxCacheSize = qint64(1) << 30;
 
 QString InvalidStatus(int AStatus)
 {
@@ -43,6 +45,19 @@ void WriteDouble(QIODevice &AStream, double AValue)
 }
 
 } // namespace
+
+bool TDmsFileStat::Assign(const struct stat &AStat)
+{
+    timespec mtime = AStat.st_mtim;
+    // The stored form keeps milliseconds; a finer time would never compare equal after a reload.
+    mtime.tv_nsec = (mtime.tv_nsec / 1000000) * 1000000;
+    if (!FileTimeToDateTime(mtime, TimeUTC))
+        return false;
+    Size = AStat.st_size;
+    ID.Clear();
+    ID.InitFromDeviceAndInode(AStat.st_dev, AStat.st_ino);
+    return true;
+}
 
 QString DmsLocalFileStatusToText(int AStatus)
 {
@@ -136,7 +151,7 @@ void TDmsLocalFile::Load(QIODevice &AStream)
     std::lock_guard lock(FLock);
     const QString relPath = ReadTextFromStream(AStream);
     // The cache lies in a folder others can write: its paths are outside data.
-    DmsSyncPathNames(relPath);
+    DmsSyncCheckPath(relPath);
     FFileRelPath = relPath;
     FFileHashCode.LoadFromStream(&AStream);
     FFileTimeStampUTC = ReadDouble(AStream);
@@ -178,28 +193,19 @@ bool TDmsLocalFile::Refresh()
         if (FFileStatus > rsError)
             throw Exception(InvalidStatus(FFileStatus));
 
-        // One descriptor for the identity, size and time; the walk already decided whether a link
-        // counts, so the path is opened as it stands.
-        const int fd = ::open(QFile::encodeName(FFileAbsPath).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            RaiseLastOSError();
+        // One stat for the identity, size and time; the file is read only when they changed. The walk
+        // already decided whether a link counts, so the path is taken as it stands.
         struct stat st {
         };
-        const int rc = ::fstat(fd, &st);
-        const int err = errno;
-        ::close(fd);
-        if (rc != 0)
-            RaiseOSError(err);
+        if (::stat(QFile::encodeName(FFileAbsPath).constData(), &st) != 0)
+            RaiseLastOSError();
         if (!S_ISREG(st.st_mode))
             throw Exception(QStringLiteral("Not a regular file: ") + FFileAbsPath);
-        timespec mtime = st.st_mtim;
-        // The stored form keeps milliseconds; a finer time would never compare equal after a reload.
-        mtime.tv_nsec = (mtime.tv_nsec / 1000000) * 1000000;
-        TDateTime time = -1.0;
-        if (!FileTimeToDateTime(mtime, time))
+        TDmsFileStat found;
+        if (!found.Assign(st))
             throw Exception(QStringLiteral("Invalid file time: ") + FFileAbsPath);
-        TNtfsFileID id;
-        id.InitFromDeviceAndInode(st.st_dev, st.st_ino);
+        const TDateTime time = found.TimeUTC;
+        const TNtfsFileID id = found.ID;
 
         bool changed = false;
         if (FFileStatus == rsUnknown) {
@@ -228,6 +234,17 @@ bool TDmsLocalFile::Refresh()
         FFileError = e.Message();
         return true;
     }
+}
+
+bool TDmsLocalFile::SettleFromStat(const TDmsFileStat &AStat)
+{
+    std::lock_guard lock(FLock);
+    if (FFileStatus != rsPending || FFileHashCode.IsEmpty() || FFileSize != AStat.Size
+        || FFileTimeStampUTC != AStat.TimeUTC || !FFileNtfsID.Equals(AStat.ID))
+        return false;
+    FFileStatus = rsReady;
+    FFileError.clear();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -285,11 +302,16 @@ TDmsLocalFileManager::~TDmsLocalFileManager()
     FThreadPool.reset();
 }
 
-TDmsLocalFile *TDmsLocalFileManager::AddRecord(const QString &AAbsFilePath, const QString &ARelFilePath)
+TDmsLocalFile *TDmsLocalFileManager::AddRecord(
+    const QString &AAbsFilePath, const QString &ARelFilePath, const TDmsFileStat *AStat)
 {
     std::lock_guard lock(FLock);
+    // The cache file changes with every run and is nobody's document: it is never read.
+    const bool indexed = AAbsFilePath != FCacheFileName;
     if (TDmsLocalFile *record = FRecordIndex.value(ARelFilePath)) {
-        if (record->SetAbsFilePath(AAbsFilePath)) {
+        // A record read from the cache is queued already; one the walk settles here costs the indexer
+        // nothing when its turn comes.
+        if (record->SetAbsFilePath(AAbsFilePath) && indexed && !(AStat && record->SettleFromStat(*AStat))) {
             FQueue.push_back(record);
             FEnqueueEvent.SetEvent();
         }
@@ -299,8 +321,10 @@ TDmsLocalFile *TDmsLocalFileManager::AddRecord(const QString &AAbsFilePath, cons
     TDmsLocalFile *result = record.get();
     FRecords.push_back(std::move(record));
     FRecordIndex.insert(ARelFilePath, result);
-    FQueue.push_back(result);
-    FEnqueueEvent.SetEvent();
+    if (indexed) {
+        FQueue.push_back(result);
+        FEnqueueEvent.SetEvent();
+    }
     return result;
 }
 
@@ -332,9 +356,16 @@ void TDmsLocalFileManager::Load(const QString &ARootFolderPath)
     FCacheFileName = FRootFolder + QLatin1Char('/') + CacheFileName();
     FModified = false;
 
-    QFile file(FCacheFileName);
-    if (!QFileInfo::exists(FCacheFileName) || !file.open(QIODevice::ReadOnly))
+    QFile cacheFile(FCacheFileName);
+    if (!cacheFile.open(QIODevice::ReadOnly) || cacheFile.size() > kMaxCacheSize)
         return;
+    // Read whole and parsed from memory: every length check asks the size, which a file answers with a
+    // system call.
+    const QByteArray bytes = cacheFile.readAll();
+    cacheFile.close();
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
     try {
         if (StreamReadLE<quint32>(file) != kCacheMagic)
             return;
@@ -342,6 +373,8 @@ void TDmsLocalFileManager::Load(const QString &ARootFolderPath)
         // A count the file cannot hold is a damaged or forged cache, refused before anything is read.
         if (count > 0 && qint64(count) > (file.size() - file.pos()) / kMinEntrySize)
             return;
+        FRecords.reserve(size_t(std::max(count, 0)));
+        FRecordIndex.reserve(std::max(count, 0));
         for (qint32 i = 0; i < count; ++i) {
             auto record = std::make_unique<TDmsLocalFile>(QString(), QString());
             record->Load(file);

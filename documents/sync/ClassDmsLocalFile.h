@@ -17,10 +17,22 @@
 #include <vector>
 
 class QIODevice;
+struct stat;
 
 namespace bcv {
 
 class TDmsLocalFileManager;
+
+/// What one stat of a file says: size, last-write time (UTC, whole milliseconds, as the cache keeps
+/// it) and identity.
+struct TDmsFileStat {
+    qint64 Size = -1;
+    TDateTime TimeUTC = -1.0;
+    TNtfsFileID ID;
+
+    /// False when the time cannot be stored.
+    bool Assign(const struct stat &AStat);
+};
 
 /// One indexed file. Every getter and setter takes the record's own lock, so any thread may read it
 /// while the indexer refreshes it. Owned by its manager.
@@ -65,6 +77,9 @@ private:
     /// Reads the file again when the record is not settled; true when the record changed. Runs on the
     /// indexer thread; only Exception subclasses are caught (they end as rsError).
     bool Refresh();
+    /// A cached record whose size, time and identity agree with AStat becomes ready without reading the
+    /// file; true when it did.
+    bool SettleFromStat(const TDmsFileStat &AStat);
     /// True when the record must be indexed again. Raises "Invalid file cache record status: N".
     bool SetAbsFilePath(const QString &AAbsFilePath);
 
@@ -100,8 +115,10 @@ public:
     TDmsLocalFileManager &operator=(const TDmsLocalFileManager &) = delete;
 
     /// The record of the sync path, created (and queued for indexing) when missing; an existing one is
-    /// queued again when its absolute path changed. Borrowed: the manager owns it.
-    TDmsLocalFile *AddRecord(const QString &AAbsFilePath, const QString &ARelFilePath);
+    /// queued again when its absolute path changed. AStat is what the caller's walk found for the file:
+    /// a cached record that agrees with it is ready at once and not queued. Borrowed: the manager owns it.
+    TDmsLocalFile *AddRecord(
+        const QString &AAbsFilePath, const QString &ARelFilePath, const TDmsFileStat *AStat = nullptr);
     /// The record or null; keys are compared exactly.
     TDmsLocalFile *FindRecord(const QString &ARelFilePath) const;
     int RecordCount() const;

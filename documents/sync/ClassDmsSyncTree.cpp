@@ -14,11 +14,33 @@
 #include "sql/session/SQL_FrameWorkSession.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace bcv {
 
 namespace {
+
+// The bytes of a name with every byte outside printable ASCII written as \xNN.
+QByteArray EscapedName(const QByteArray &AName)
+{
+    QByteArray out;
+    for (const char c : AName) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            out.append(c);
+        else
+            out.append("\\x").append(QByteArray::number(b, 16).rightJustified(2, '0').toUpper());
+    }
+    return out;
+}
 
 const QString kMustBeMapped = QStringLiteral("Reconciled client folder must be mapped to a client record");
 
@@ -46,13 +68,15 @@ TDateTime ServerNowUtc(TDBC_Factory *AFactory)
 // ---------------------------------------------------------------------------------------------
 // TDmsSyncFileInfo
 
-TDmsSyncFileInfo::TDmsSyncFileInfo(TDmsSyncFileFolderInfo *AParentFolder, const QString &AFilePath)
+TDmsSyncFileInfo::TDmsSyncFileInfo(
+    TDmsSyncFileFolderInfo *AParentFolder, const QString &AFilePath, const TDmsFileStat *AStat)
     : FParentTree(AParentFolder ? AParentFolder->FParentTree : nullptr), FParentFolder(AParentFolder)
 {
-    FFileName = QFileInfo(AFilePath).fileName();
+    FFileName = AFilePath.mid(AFilePath.lastIndexOf(QLatin1Char('/')) + 1);
     if (FFileName.isEmpty() || !AParentFolder)
         throw Exception(QStringLiteral("Blank files/folders are not allowed in TDocumentSyncManagerFileInfo.Init"));
-    FLocalFile = FParentTree->LocalFileManager()->AddRecord(AFilePath, AParentFolder->GetRelativePath() + FFileName);
+    FLocalFile
+        = FParentTree->LocalFileManager()->AddRecord(AFilePath, AParentFolder->GetRelativePath() + FFileName, AStat);
     Reset();
 }
 
@@ -138,7 +162,7 @@ void TDmsSyncFileInfo::Sync(TDmsSyncRulesDirection ARulesDirection, bool ASendFi
         if (FSyncOps.Contains(soClient))
             SyncUploadClient();
         if (FSyncOps.Contains(soFile))
-            SyncUploadFile();
+            SyncUploadFile(AThread);
         if (FSyncOps.Contains(soLocation))
             SyncUploadLocation();
         if (FSyncOps.Contains(soFileName))
@@ -182,7 +206,42 @@ void TDmsSyncFileInfo::SyncUploadClient()
     StepDone(soClient);
 }
 
-void TDmsSyncFileInfo::SyncUploadFile()
+QString TDmsSyncFileInfo::KeepNeverSyncedContents(const QByteArray &ANewBody, TStdPooledThread *AThread)
+{
+    TDBC_Factory *factory = FParentTree->SQL_FrameWork();
+    auto *documents = factory->GetDBC<TDBC_Documents>();
+    std::unique_ptr<TDBC_Record> row = documents->CreateDatabaseRecord();
+    auto &document = static_cast<TDBC_DocumentRecord &>(*row);
+    document.ReadInfo(FDocumentID, TDBC_DocumentRecord::fbOriginal);
+    if (!document.GetValueByIndex(documents->IDX_DOC_SYNC_FILE_TIMESTAMP_UTC).IsNull())
+        return QString();
+    const Variant body = document.GetDocBody();
+    if (body.IsNull() || body.ToByteArray() == ANewBody)
+        return QString();
+    QString name = Trim(document.GetStringByIndex(documents->IDX_DOC_ORI_FILE_NAME));
+    if (name.isEmpty())
+        name = Trim(document.GetFileName());
+    if (name.isEmpty())
+        name = FFileName;
+    const QFileInfo parts(name);
+    const QString suffix = parts.suffix().isEmpty() ? QString() : QLatin1Char('.') + parts.suffix();
+    const QString mark = QStringLiteral(" (earlier version)");
+    const QString copyName = parts.completeBaseName() + mark + suffix;
+    const QString title = Trim(document.GetTitle());
+    document.SetStringByIndex(documents->IDX_DOC_ORI_FILE_NAME, copyName);
+    document.SetStringByIndex(documents->IDX_DOC_FILENAME, copyName);
+    document.SetStringByIndex(documents->IDX_DOC_TITLE, (title.isEmpty() ? parts.completeBaseName() : title) + mark);
+    document.CreateNewDocument(FParentTree->Session()->GetSessionMutex(), FParentTree, AThread);
+    const qint64 copyID = document.GetIdentityValue();
+    if (copyID == 0)
+        throw Exception(QStringLiteral("Failed to keep the earlier contents of the document before uploading: ")
+            + GetFileAbsPath());
+    return QStringLiteral("The document %1 had never been synced: its earlier contents are kept as document %2 "
+                          "\"%3\" beside it, and the newer file replaces them: %4")
+        .arg(QString::number(FDocumentID), QString::number(copyID), copyName, GetFileRelPath());
+}
+
+void TDmsSyncFileInfo::SyncUploadFile(TStdPooledThread *AThread)
 {
     CheckStep("SyncUploadFile", sdUpload, soFile);
     TDBC_Factory *factory = FParentTree->SQL_FrameWork();
@@ -190,6 +249,15 @@ void TDmsSyncFileInfo::SyncUploadFile()
     qint64 size = 0;
     TDateTime timeUtc = 0;
     LoadFileToBlobVariantEx(GetFileAbsPath(), body, size, timeUtc);
+    // The newer file wins, but contents that never reached a disk are not dropped without a trace.
+    const QString kept = KeepNeverSyncedContents(body.ToByteArray(), AThread);
+    if (!kept.isEmpty()) {
+        TDmsSyncTree *tree = FParentTree;
+        if (AThread)
+            AThread->Synchronize([tree, kept] { tree->DoLogStatus(kept); });
+        else
+            tree->DoLogStatus(kept);
+    }
     const TDateTime now
         = factory->ServerTimeManager()->LocalTimeToServerTimeTz(QDateTimeToDateTime(QDateTime::currentDateTime()));
     factory->sqlExec(
@@ -314,44 +382,44 @@ void TDmsSyncFileFolderInfo::Reset()
     MarkCaseClashes();
 }
 
-void TDmsSyncFileFolderInfo::Load(bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths)
+void TDmsSyncFileFolderInfo::Load(
+    bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, const QString &AResolvedPath)
 {
     try {
         FFolderStatus = fosUnknown;
         FFolderStatusText.clear();
-        const QFileInfo self(FFolderAbsPath);
-        if (!self.isDir())
-            throw Exception(QStringLiteral("Folder not found: ") + FFolderAbsPath);
         ClearMapping();
+        std::vector<TFolderEntry> files;
+        std::vector<TFolderEntry> folders;
+        ReadFolderEntries(AFollowShortcuts, files, folders);
 
-        // Hidden entries (a leading dot) never take part; links only when links are followed.
-        const QDir dir(FFolderAbsPath);
-        const QFileInfoList entries
-            = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isDir() || (entry.isSymLink() && !AFollowShortcuts) || !entry.exists())
-                continue;
-            if (!entry.isFile())
-                continue;
-            FMyFiles.push_back(std::make_unique<TDmsSyncFileInfo>(this, entry.filePath()));
-        }
-        for (const QFileInfo &entry : entries) {
-            if (!entry.isDir() || (entry.isSymLink() && !AFollowShortcuts))
-                continue;
-            const QString relPath = FFolderRelPath + entry.fileName() + QLatin1Char('\\');
-            // A link is placed once, by where it leads.
-            const QString resolved = entry.canonicalFilePath();
-            if (resolved.isEmpty() || AUniquePaths.HasFolder(resolved, relPath)) {
+        for (const TFolderEntry &entry : files)
+            FMyFiles.push_back(std::make_unique<TDmsSyncFileInfo>(
+                this, FFolderAbsPath + QLatin1Char('/') + entry.Name, entry.HasStat ? &entry.Stat : nullptr));
+        for (const TFolderEntry &entry : folders) {
+            const QString path = FFolderAbsPath + QLatin1Char('/') + entry.Name;
+            // A stored path cannot carry a backslash inside a name: it would read as two folders.
+            if (entry.Name.contains(QLatin1Char('\\'))) {
                 FParentTree->DoLogError(
-                    QStringLiteral("Detected circular reference for folder: \"") + entry.filePath() + QLatin1Char('"'));
+                    QStringLiteral("The folder name contains a backslash, which stored paths cannot hold; its files "
+                                   "are not synced: \"")
+                    + path + QLatin1Char('"'));
+                continue;
+            }
+            const QString relPath = FFolderRelPath + entry.Name + QLatin1Char('\\');
+            // A link is placed once, by where it leads; a plain folder lies where its parent does.
+            const QString resolved = entry.IsLink ? QFileInfo(path).canonicalFilePath()
+                                                  : AResolvedPath + QLatin1Char('/') + entry.Name;
+            if (resolved.isEmpty() || AUniquePaths.HasFolder(resolved, relPath)) {
+                FParentTree->DoLogError(QStringLiteral("Detected circular reference for folder: \"") + path + QLatin1Char('"'));
                 continue;
             }
             auto child = std::make_unique<TDmsSyncFileFolderInfo>(FParentTree);
-            child->Init(entry.filePath(), entry.fileName(), this);
+            child->Init(path, entry.Name, this);
             AUniquePaths.AddFolder(resolved, relPath);
             TDmsSyncFileFolderInfo *added = child.get();
             FMyFolders.push_back(std::move(child));
-            added->Load(AFollowShortcuts, AUniquePaths);
+            added->Load(AFollowShortcuts, AUniquePaths, resolved);
         }
         FFolderStatus = fosReady;
         FFolderStatusText.clear();
@@ -363,24 +431,102 @@ void TDmsSyncFileFolderInfo::Load(bool AFollowShortcuts, TDmsUniquePaths &AUniqu
     }
 }
 
+void TDmsSyncFileFolderInfo::ReadFolderEntries(
+    bool AFollowShortcuts, std::vector<TFolderEntry> &AFiles, std::vector<TFolderEntry> &AFolders)
+{
+    // One stat per entry, taken relative to the open folder; a link costs a second one when links are
+    // followed. The file's stat goes on to the index, which then need not look at the file again.
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(FFolderAbsPath).constData()), ::closedir);
+    if (!dir) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            throw Exception(QStringLiteral("Folder not found: ") + FFolderAbsPath);
+        throw Exception(QStringLiteral("Failed to read folder ") + FFolderAbsPath + QStringLiteral(": ")
+            + QString::fromLocal8Bit(std::strerror(err)));
+    }
+    const int fd = ::dirfd(dir.get());
+    while (const dirent *de = ::readdir(dir.get())) {
+        const char *raw = de->d_name;
+        // Hidden entries (a leading dot) never take part, nor do "." and "..".
+        if (raw[0] == '.')
+            continue;
+        struct stat st {
+        };
+        if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since the folder was read
+        const bool isLink = S_ISLNK(st.st_mode);
+        if (isLink && (!AFollowShortcuts || ::fstatat(fd, raw, &st, 0) != 0))
+            continue; // links only when followed; one that leads nowhere has nothing to sync
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            continue;
+        const QByteArray bytes(raw);
+        const QString name = QFile::decodeName(bytes);
+        // A name that is not valid UTF-8 has no text form that leads back to the entry.
+        if (QFile::encodeName(name) != bytes) {
+            FParentTree->DoLogStatus(QStringLiteral("Skipped %1 whose name is not valid UTF-8: \"%2/%3\"")
+                                         .arg(S_ISDIR(st.st_mode) ? QStringLiteral("a folder") : QStringLiteral("a file"),
+                                             FFolderAbsPath, QString::fromLatin1(EscapedName(bytes))));
+            continue;
+        }
+        TFolderEntry entry;
+        entry.Name = name;
+        entry.IsLink = isLink;
+        if (S_ISDIR(st.st_mode)) {
+            AFolders.push_back(std::move(entry));
+        } else {
+            // Without a stat the index looks at the file itself (and reports a time it cannot store).
+            entry.HasStat = entry.Stat.Assign(st);
+            AFiles.push_back(std::move(entry));
+        }
+    }
+    const auto byName = [](const TFolderEntry &A, const TFolderEntry &B) { return A.Name < B.Name; };
+    std::sort(AFiles.begin(), AFiles.end(), byName);
+    std::sort(AFolders.begin(), AFolders.end(), byName);
+}
+
+namespace {
+
+// Calls AClash for every pair of names that match without regard to case. Names that match fold to
+// the same text, so only names of one fold are compared.
+void ForEachCaseClash(const QStringList &ANames, const std::function<void(qsizetype, qsizetype)> &AClash)
+{
+    QHash<QString, QList<qsizetype>> folds;
+    folds.reserve(ANames.size());
+    for (qsizetype i = 0; i < ANames.size(); ++i)
+        folds[ANames[i].toCaseFolded()].append(i);
+    if (folds.size() == ANames.size())
+        return;
+    for (qsizetype i = 0; i < ANames.size(); ++i) {
+        const QList<qsizetype> &same = folds[ANames[i].toCaseFolded()];
+        for (const qsizetype j : same)
+            if (j > i && SameTextFast(ANames[i], ANames[j]))
+                AClash(i, j);
+    }
+}
+
+} // namespace
+
 void TDmsSyncFileFolderInfo::MarkCaseClashes()
 {
     // Stored paths match without regard to case; two entries that differ only in case would be one
     // document, so neither is synced.
-    for (size_t i = 0; i < FMyFiles.size(); ++i)
-        for (size_t j = i + 1; j < FMyFiles.size(); ++j)
-            if (SameTextFast(FMyFiles[i]->GetFileName(), FMyFiles[j]->GetFileName())) {
-                const QString text = QStringLiteral("Another file of this folder differs only in letter case: ");
-                FMyFiles[i]->SetFileStatus(fisError, text + FMyFiles[j]->GetFileName(), sdUnknown, {});
-                FMyFiles[j]->SetFileStatus(fisError, text + FMyFiles[i]->GetFileName(), sdUnknown, {});
-            }
-    for (size_t i = 0; i < FMyFolders.size(); ++i)
-        for (size_t j = i + 1; j < FMyFolders.size(); ++j)
-            if (SameTextFast(FMyFolders[i]->FFolderName, FMyFolders[j]->FFolderName)) {
-                const QString text = QStringLiteral("Another folder of this folder differs only in letter case: ");
-                FMyFolders[i]->SetFolderStatus(fosError, fisError, text + FMyFolders[j]->FFolderName, QString(), true);
-                FMyFolders[j]->SetFolderStatus(fosError, fisError, text + FMyFolders[i]->FFolderName, QString(), true);
-            }
+    QStringList names;
+    names.reserve(qsizetype(FMyFiles.size()));
+    for (const auto &file : FMyFiles)
+        names.append(file->GetFileName());
+    ForEachCaseClash(names, [&](qsizetype i, qsizetype j) {
+        const QString text = QStringLiteral("Another file of this folder differs only in letter case: ");
+        FMyFiles[i]->SetFileStatus(fisError, text + FMyFiles[j]->GetFileName(), sdUnknown, {});
+        FMyFiles[j]->SetFileStatus(fisError, text + FMyFiles[i]->GetFileName(), sdUnknown, {});
+    });
+    names.clear();
+    for (const auto &folder : FMyFolders)
+        names.append(folder->FFolderName);
+    ForEachCaseClash(names, [&](qsizetype i, qsizetype j) {
+        const QString text = QStringLiteral("Another folder of this folder differs only in letter case: ");
+        FMyFolders[i]->SetFolderStatus(fosError, fisError, text + FMyFolders[j]->FFolderName, QString(), true);
+        FMyFolders[j]->SetFolderStatus(fosError, fisError, text + FMyFolders[i]->FFolderName, QString(), true);
+    });
 }
 
 int TDmsSyncFileFolderInfo::GetFileCount(bool ACountRecursively) const
@@ -999,7 +1145,7 @@ void TDmsSyncTree::LoadFromFolder(const QString &ARootFolderPath, bool AFollowSh
     FRootFolderInfo->Init(path, info.fileName(), nullptr);
     TDmsUniquePaths unique;
     unique.AddFolder(canonical, QStringLiteral("\\"));
-    FRootFolderInfo->Load(AFollowShortcuts, unique);
+    FRootFolderInfo->Load(AFollowShortcuts, unique, canonical);
     FLocalFileManager->StartIndexing();
     DoLogSuccess(QStringLiteral("Loaded ") + QString::number(FRootFolderInfo->GetFileCount(true))
         + QStringLiteral(" files from folder: ") + path);

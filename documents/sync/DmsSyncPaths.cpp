@@ -16,7 +16,7 @@ QString Quoted(const QString &APath)
     return QLatin1Char('"') + APath + QLatin1Char('"');
 }
 
-bool IsPlainName(const QString &AName)
+bool IsPlainName(QStringView AName)
 {
     return !AName.isEmpty() && AName != QLatin1String(".") && AName != QLatin1String("..")
         && !AName.contains(QLatin1Char('/')) && !AName.contains(QChar(0));
@@ -79,17 +79,27 @@ QString ResolveFolder(const QString &AFolder)
 
 } // namespace
 
-QStringList DmsSyncPathNames(const QString &ARelPath)
+void DmsSyncCheckPath(const QString &ARelPath)
 {
     if (!ARelPath.startsWith(QLatin1Char('\\')) || ARelPath.startsWith(QLatin1String("\\\\")))
         throw EDmsSyncPathError(QStringLiteral("Path is not relative to the sync root: ") + Quoted(ARelPath));
-    QStringList names = ARelPath.mid(1).split(QLatin1Char('\\'));
+    QStringView rest = QStringView(ARelPath).mid(1);
     // A folder path ends with a backslash.
-    if (!names.isEmpty() && names.last().isEmpty())
-        names.removeLast();
-    for (const QString &name : names)
+    if (rest.endsWith(QLatin1Char('\\')))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return;
+    for (const QStringView name : rest.tokenize(QLatin1Char('\\')))
         if (!IsPlainName(name))
             throw EDmsSyncPathError(QStringLiteral("Path contains an invalid name: ") + Quoted(ARelPath));
+}
+
+QStringList DmsSyncPathNames(const QString &ARelPath)
+{
+    DmsSyncCheckPath(ARelPath);
+    QStringList names = ARelPath.mid(1).split(QLatin1Char('\\'));
+    if (!names.isEmpty() && names.last().isEmpty())
+        names.removeLast();
     return names;
 }
 

@@ -23,6 +23,8 @@ public:
 /// for a path that does not begin with one backslash (a drive, a share, a "/" root), and "Path
 /// contains an invalid name: \"P\"" for an empty inner name, ".", "..", or a name holding "/" or NUL.
 QStringList DmsSyncPathNames(const QString &ARelPath);
+/// Raises as DmsSyncPathNames does, without making the list.
+void DmsSyncCheckPath(const QString &ARelPath);
 /// The names joined back into a sync path ("\" for none).
 QString DmsSyncPathFromNames(const QStringList &ANames);
 /// A native path below the root for a sync path (checked as DmsSyncCheckTarget does).
