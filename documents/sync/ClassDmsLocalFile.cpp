@@ -5,11 +5,12 @@
 #include "foundation/files/StreamIo.h"
 
 #include <QDir>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QtEndian>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,14 +28,6 @@ constexpr qint64 kMaxCacheSize = qint64(1) << 30;
 QString InvalidStatus(int AStatus)
 {
     return QStringLiteral("Invalid file cache record status: ") + QString::number(AStatus);
-}
-
-double ReadDouble(QIODevice &AStream)
-{
-    const quint64 bits = StreamReadLE<quint64>(AStream);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 void WriteDouble(QIODevice &AStream, double AValue)
@@ -146,18 +139,40 @@ void TDmsLocalFile::Save(QIODevice &AStream) const
     FFileNtfsID.SaveToStream(AStream);
 }
 
-void TDmsLocalFile::Load(QIODevice &AStream)
+void TDmsLocalFile::Load(const char *&APos, const char *AEnd)
 {
-    std::lock_guard lock(FLock);
-    const QString relPath = ReadTextFromStream(AStream);
+    const auto take = [&](qint64 ACount) {
+        if (ACount < 0 || AEnd - APos < ACount)
+            throw EStreamError(QStringLiteral("Stream read error"));
+        const char *at = APos;
+        APos += ACount;
+        return reinterpret_cast<const uchar *>(at);
+    };
+    const quint32 length = qFromLittleEndian<quint32>(take(4));
+    // An odd length is no UTF-16 text: its last byte would have nowhere to go.
+    if (length % 2 != 0)
+        throw EStreamError(QStringLiteral("Stream read error"));
+    const uchar *text = take(length);
+    QString relPath(qsizetype(length / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < relPath.size(); ++i)
+        relPath[i] = QChar(qFromLittleEndian<quint16>(text + 2 * i));
     // The cache lies in a folder others can write: its paths are outside data.
     DmsSyncCheckPath(relPath);
+    const uchar *digest = take(64);
+    const quint64 timeBits = qFromLittleEndian<quint64>(take(8));
+    double time;
+    std::memcpy(&time, &timeBits, sizeof time);
+    const qint64 size = qFromLittleEndian<qint64>(take(8));
+    const uchar *id = take(12);
+
+    std::lock_guard lock(FLock);
     FFileRelPath = relPath;
-    FFileHashCode.LoadFromStream(&AStream);
-    FFileTimeStampUTC = ReadDouble(AStream);
-    FFileSize = StreamReadLE<qint64>(AStream);
+    FFileHashCode = TSHA512::FromBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), 64));
+    FFileTimeStampUTC = time;
+    FFileSize = size;
     FFileNtfsID.Clear();
-    FFileNtfsID.LoadFromStream(AStream);
+    FFileNtfsID.Init(qFromLittleEndian<quint32>(id), qFromLittleEndian<quint32>(id + 4),
+        qFromLittleEndian<quint32>(id + 8));
     FFileAbsPath.clear();
     FFileError.clear();
     FFileStatus = rsPending;
@@ -350,6 +365,11 @@ void TDmsLocalFileManager::ClearRecords()
 void TDmsLocalFileManager::Load(const QString &ARootFolderPath)
 {
     StopIndexing();
+    ReadCacheFile(ARootFolderPath);
+}
+
+void TDmsLocalFileManager::ReadCacheFile(const QString &ARootFolderPath)
+{
     std::lock_guard lock(FLock);
     ClearRecords();
     FRootFolder = QDir::cleanPath(ARootFolderPath.trimmed());
@@ -359,35 +379,36 @@ void TDmsLocalFileManager::Load(const QString &ARootFolderPath)
     QFile cacheFile(FCacheFileName);
     if (!cacheFile.open(QIODevice::ReadOnly) || cacheFile.size() > kMaxCacheSize)
         return;
-    // Read whole and parsed from memory: every length check asks the size, which a file answers with a
-    // system call.
+    // Read whole and parsed in memory.
     const QByteArray bytes = cacheFile.readAll();
     cacheFile.close();
-    QBuffer file;
-    file.setData(bytes);
-    file.open(QIODevice::ReadOnly);
+    const char *pos = bytes.constData();
+    const char *const end = pos + bytes.size();
+    if (bytes.size() < 8 || qFromLittleEndian<quint32>(pos) != kCacheMagic)
+        return;
+    const qint32 count = qFromLittleEndian<qint32>(pos + 4);
+    pos += 8;
+    // A count the file cannot hold is a damaged or forged cache, refused before anything is read.
+    if (count > 0 && qint64(count) > (end - pos) / kMinEntrySize)
+        return;
     try {
-        if (StreamReadLE<quint32>(file) != kCacheMagic)
-            return;
-        const qint32 count = StreamReadLE<qint32>(file);
-        // A count the file cannot hold is a damaged or forged cache, refused before anything is read.
-        if (count > 0 && qint64(count) > (file.size() - file.pos()) / kMinEntrySize)
-            return;
         FRecords.reserve(size_t(std::max(count, 0)));
         FRecordIndex.reserve(std::max(count, 0));
         for (qint32 i = 0; i < count; ++i) {
             auto record = std::make_unique<TDmsLocalFile>(QString(), QString());
-            record->Load(file);
+            record->Load(pos, end);
             const QString relPath = record->FFileRelPath;
             if (FRecordIndex.contains(relPath))
                 continue;
-            record->FFileAbsPath = FRootFolder + QString(relPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            QString absPath = FRootFolder + relPath;
+            std::replace(absPath.begin() + FRootFolder.size(), absPath.end(), QChar(u'\\'), QChar(u'/'));
+            record->FFileAbsPath = std::move(absPath);
             TDmsLocalFile *added = record.get();
             FRecords.push_back(std::move(record));
             FRecordIndex.insert(relPath, added);
             FQueue.push_back(added);
         }
-        if (!file.atEnd())
+        if (pos != end)
             ClearRecords();
     } catch (const Exception &) {
         ClearRecords();
@@ -436,6 +457,12 @@ void TDmsLocalFileManager::WriteCacheFile()
 
 void TDmsLocalFileManager::StartIndexing()
 {
+    {
+        // Records a walk settled from the cache wait in the queue since the cache was read; they are
+        // dropped here in one pass instead of one turn of the indexer each.
+        std::lock_guard lock(FLock);
+        std::erase_if(FQueue, [](TDmsLocalFile *ARecord) { return ARecord->GetStatus() == TDmsLocalFile::rsReady; });
+    }
     if (FThreadPool->GetChildThreadCount() == 0)
         (new TLocalFileIndexer(FThreadPool.get(), this))->Resume();
     FEnqueueEvent.SetEvent();

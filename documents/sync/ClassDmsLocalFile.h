@@ -68,7 +68,8 @@ public:
     /// One cache entry (see docs/document-sync.md). Load refuses a relative path that is not a plain
     /// sync path below the root (EDmsSyncPathError) and sets rsPending with no absolute path.
     void Save(QIODevice &AStream) const;
-    void Load(QIODevice &AStream);
+    /// Reads the entry at APos (before AEnd) and moves APos past it; EStreamError when it runs short.
+    void Load(const char *&APos, const char *AEnd);
 
 private:
     friend class TDmsLocalFileManager;
@@ -126,6 +127,9 @@ public:
     /// Empties the index and reads the cache of the root folder. A missing, foreign, short or
     /// inconsistent cache file reads as no cache, silently. Does not start the indexer.
     void Load(const QString &ARootFolderPath);
+    /// Load without stopping the indexer, for a caller that has stopped it and reads the cache on a
+    /// worker meanwhile; no other call on the manager until it returns. Any thread.
+    void ReadCacheFile(const QString &ARootFolderPath);
     /// Writes the cache when the index changed (stopping and restarting the indexer around it).
     void Save();
     void StartIndexing();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -382,48 +383,20 @@ void TDmsSyncFileFolderInfo::Reset()
     MarkCaseClashes();
 }
 
-void TDmsSyncFileFolderInfo::Load(
-    bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, const QString &AResolvedPath)
+void TDmsSyncFileFolderInfo::Load(bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, const QString &AResolvedPath,
+    const std::function<void()> &AWhenRead)
 {
     try {
         FFolderStatus = fosUnknown;
         FFolderStatusText.clear();
         ClearMapping();
-        std::vector<TFolderEntry> files;
-        std::vector<TFolderEntry> folders;
-        ReadFolderEntries(AFollowShortcuts, files, folders);
-
-        for (const TFolderEntry &entry : files)
-            FMyFiles.push_back(std::make_unique<TDmsSyncFileInfo>(
-                this, FFolderAbsPath + QLatin1Char('/') + entry.Name, entry.HasStat ? &entry.Stat : nullptr));
-        for (const TFolderEntry &entry : folders) {
-            const QString path = FFolderAbsPath + QLatin1Char('/') + entry.Name;
-            // A stored path cannot carry a backslash inside a name: it would read as two folders.
-            if (entry.Name.contains(QLatin1Char('\\'))) {
-                FParentTree->DoLogError(
-                    QStringLiteral("The folder name contains a backslash, which stored paths cannot hold; its files "
-                                   "are not synced: \"")
-                    + path + QLatin1Char('"'));
-                continue;
-            }
-            const QString relPath = FFolderRelPath + entry.Name + QLatin1Char('\\');
-            // A link is placed once, by where it leads; a plain folder lies where its parent does.
-            const QString resolved = entry.IsLink ? QFileInfo(path).canonicalFilePath()
-                                                  : AResolvedPath + QLatin1Char('/') + entry.Name;
-            if (resolved.isEmpty() || AUniquePaths.HasFolder(resolved, relPath)) {
-                FParentTree->DoLogError(QStringLiteral("Detected circular reference for folder: \"") + path + QLatin1Char('"'));
-                continue;
-            }
-            auto child = std::make_unique<TDmsSyncFileFolderInfo>(FParentTree);
-            child->Init(path, entry.Name, this);
-            AUniquePaths.AddFolder(resolved, relPath);
-            TDmsSyncFileFolderInfo *added = child.get();
-            FMyFolders.push_back(std::move(child));
-            added->Load(AFollowShortcuts, AUniquePaths, resolved);
-        }
-        FFolderStatus = fosReady;
-        FFolderStatusText.clear();
-        MarkCaseClashes();
+        // The whole tree is read first, then its nodes are made: the reading is system calls, and a
+        // caller may do other work in between that the nodes need (the index's cache).
+        TFolderListing listing;
+        ReadListing(FParentTree, FFolderAbsPath, FFolderRelPath, AResolvedPath, AFollowShortcuts, AUniquePaths, listing);
+        if (AWhenRead)
+            AWhenRead();
+        Build(listing);
     } catch (const Exception &e) {
         FFolderStatusText = e.Message();
         FFolderStatus = fosError;
@@ -431,17 +404,65 @@ void TDmsSyncFileFolderInfo::Load(
     }
 }
 
-void TDmsSyncFileFolderInfo::ReadFolderEntries(
-    bool AFollowShortcuts, std::vector<TFolderEntry> &AFiles, std::vector<TFolderEntry> &AFolders)
+void TDmsSyncFileFolderInfo::ReadListing(TDmsSyncTree *ATree, const QString &AAbsPath, const QString &ARelPath,
+    const QString &AResolvedPath, bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, TFolderListing &AListing)
+{
+    std::vector<TFolderEntry> folders;
+    ReadFolderEntries(ATree, AAbsPath, AFollowShortcuts, AListing.Files, folders);
+    for (TFolderEntry &entry : folders) {
+        const QString path = AAbsPath + QLatin1Char('/') + entry.Name;
+        // A stored path cannot carry a backslash inside a name: it would read as two folders.
+        if (entry.Name.contains(QLatin1Char('\\'))) {
+            ATree->DoLogError(QStringLiteral("The folder name contains a backslash, which stored paths cannot hold; "
+                                             "its files are not synced: \"")
+                + path + QLatin1Char('"'));
+            continue;
+        }
+        const QString relPath = ARelPath + entry.Name + QLatin1Char('\\');
+        // A link is placed once, by where it leads; a plain folder lies where its parent does.
+        const QString resolved
+            = entry.IsLink ? QFileInfo(path).canonicalFilePath() : AResolvedPath + QLatin1Char('/') + entry.Name;
+        if (resolved.isEmpty() || AUniquePaths.HasFolder(resolved, relPath)) {
+            ATree->DoLogError(QStringLiteral("Detected circular reference for folder: \"") + path + QLatin1Char('"'));
+            continue;
+        }
+        AUniquePaths.AddFolder(resolved, relPath);
+        auto child = std::make_unique<TFolderListing>();
+        ReadListing(ATree, path, relPath, resolved, AFollowShortcuts, AUniquePaths, *child);
+        AListing.Folders.emplace_back(std::move(entry.Name), std::move(child));
+    }
+}
+
+void TDmsSyncFileFolderInfo::Build(const TFolderListing &AListing)
+{
+    FMyFiles.reserve(AListing.Files.size());
+    for (const TFolderEntry &entry : AListing.Files)
+        FMyFiles.push_back(std::make_unique<TDmsSyncFileInfo>(
+            this, FFolderAbsPath + QLatin1Char('/') + entry.Name, entry.HasStat ? &entry.Stat : nullptr));
+    FMyFolders.reserve(AListing.Folders.size());
+    for (const auto &[name, listing] : AListing.Folders) {
+        auto child = std::make_unique<TDmsSyncFileFolderInfo>(FParentTree);
+        child->Init(FFolderAbsPath + QLatin1Char('/') + name, name, this);
+        TDmsSyncFileFolderInfo *added = child.get();
+        FMyFolders.push_back(std::move(child));
+        added->Build(*listing);
+    }
+    FFolderStatus = fosReady;
+    FFolderStatusText.clear();
+    MarkCaseClashes();
+}
+
+void TDmsSyncFileFolderInfo::ReadFolderEntries(TDmsSyncTree *ATree, const QString &AAbsPath, bool AFollowShortcuts,
+    std::vector<TFolderEntry> &AFiles, std::vector<TFolderEntry> &AFolders)
 {
     // One stat per entry, taken relative to the open folder; a link costs a second one when links are
     // followed. The file's stat goes on to the index, which then need not look at the file again.
-    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(FFolderAbsPath).constData()), ::closedir);
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(AAbsPath).constData()), ::closedir);
     if (!dir) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR)
-            throw Exception(QStringLiteral("Folder not found: ") + FFolderAbsPath);
-        throw Exception(QStringLiteral("Failed to read folder ") + FFolderAbsPath + QStringLiteral(": ")
+            throw Exception(QStringLiteral("Folder not found: ") + AAbsPath);
+        throw Exception(QStringLiteral("Failed to read folder ") + AAbsPath + QStringLiteral(": ")
             + QString::fromLocal8Bit(std::strerror(err)));
     }
     const int fd = ::dirfd(dir.get());
@@ -459,13 +480,13 @@ void TDmsSyncFileFolderInfo::ReadFolderEntries(
             continue; // links only when followed; one that leads nowhere has nothing to sync
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             continue;
-        const QByteArray bytes(raw);
-        const QString name = QFile::decodeName(bytes);
         // A name that is not valid UTF-8 has no text form that leads back to the entry.
-        if (QFile::encodeName(name) != bytes) {
-            FParentTree->DoLogStatus(QStringLiteral("Skipped %1 whose name is not valid UTF-8: \"%2/%3\"")
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = decoder(QByteArrayView(raw));
+        if (decoder.hasError()) {
+            ATree->DoLogStatus(QStringLiteral("Skipped %1 whose name is not valid UTF-8: \"%2/%3\"")
                                          .arg(S_ISDIR(st.st_mode) ? QStringLiteral("a folder") : QStringLiteral("a file"),
-                                             FFolderAbsPath, QString::fromLatin1(EscapedName(bytes))));
+                                             AAbsPath, QString::fromLatin1(EscapedName(QByteArray(raw)))));
             continue;
         }
         TFolderEntry entry;
@@ -487,21 +508,38 @@ void TDmsSyncFileFolderInfo::ReadFolderEntries(
 namespace {
 
 // Calls AClash for every pair of names that match without regard to case. Names that match fold to
-// the same text, so only names of one fold are compared.
+// the same text, so only names whose folds hash alike are compared; a plain ASCII name is folded as
+// it is hashed, without a copy.
 void ForEachCaseClash(const QStringList &ANames, const std::function<void(qsizetype, qsizetype)> &AClash)
 {
-    QHash<QString, QList<qsizetype>> folds;
-    folds.reserve(ANames.size());
-    for (qsizetype i = 0; i < ANames.size(); ++i)
-        folds[ANames[i].toCaseFolded()].append(i);
-    if (folds.size() == ANames.size())
-        return;
+    std::vector<std::pair<size_t, qsizetype>> keys;
+    keys.reserve(size_t(ANames.size()));
     for (qsizetype i = 0; i < ANames.size(); ++i) {
-        const QList<qsizetype> &same = folds[ANames[i].toCaseFolded()];
-        for (const qsizetype j : same)
-            if (j > i && SameTextFast(ANames[i], ANames[j]))
-                AClash(i, j);
+        const QString &name = ANames[i];
+        size_t hash = 14695981039346656037u;
+        bool ascii = true;
+        for (const QChar c : name) {
+            char16_t u = c.unicode();
+            if (u >= 128) {
+                ascii = false;
+                break;
+            }
+            if (u >= 'A' && u <= 'Z')
+                u = char16_t(u + ('a' - 'A'));
+            hash = (hash ^ u) * 1099511628211u;
+        }
+        if (!ascii) {
+            hash = 14695981039346656037u;
+            for (const QChar c : name.toCaseFolded())
+                hash = (hash ^ c.unicode()) * 1099511628211u;
+        }
+        keys.emplace_back(hash, i);
     }
+    std::sort(keys.begin(), keys.end());
+    for (size_t a = 0; a < keys.size(); ++a)
+        for (size_t b = a + 1; b < keys.size() && keys[b].first == keys[a].first; ++b)
+            if (SameTextFast(ANames[keys[a].second], ANames[keys[b].second]))
+                AClash(std::min(keys[a].second, keys[b].second), std::max(keys[a].second, keys[b].second));
 }
 
 } // namespace
@@ -1141,11 +1179,21 @@ void TDmsSyncTree::LoadFromFolder(const QString &ARootFolderPath, bool AFollowSh
             QStringLiteral("Failed to load ") + path + QStringLiteral(": a system or home folder cannot be synced"));
         return;
     }
-    FLocalFileManager->Load(path);
     FRootFolderInfo->Init(path, info.fileName(), nullptr);
     TDmsUniquePaths unique;
     unique.AddFolder(canonical, QStringLiteral("\\"));
-    FRootFolderInfo->Load(AFollowShortcuts, unique, canonical);
+    // The cache is read on a worker while the folders are; the nodes, which look up their files in
+    // the index, are made once both are done.
+    FLocalFileManager->StopIndexing();
+    TStdThreadPool reader(FSQL_FrameWork->Synchronizer());
+    TDmsLocalFileManager *index = FLocalFileManager.get();
+    reader.Fork(TStdForkProcedure1([index, path](TStdPooledThread *) { index->ReadCacheFile(path); }));
+    try {
+        FRootFolderInfo->Load(AFollowShortcuts, unique, canonical, [&reader] { reader.WaitForThreads(); });
+    } catch (...) {
+        reader.WaitForThreads();
+        throw;
+    }
     FLocalFileManager->StartIndexing();
     DoLogSuccess(QStringLiteral("Loaded ") + QString::number(FRootFolderInfo->GetFileCount(true))
         + QStringLiteral(" files from folder: ") + path);
@@ -1200,12 +1248,20 @@ bool TDmsSyncTree::IsDatabaseFileLoadingFinished() const
 
 void TDmsSyncTree::AddFileToIgnoreList(const QString &ARelFilePath)
 {
-    FIgnoredFileList.insert(Trim(ARelFilePath).toLower());
+    const QString key = Trim(ARelFilePath).toLower();
+    FIgnoredFileList.insert(key);
+    FIgnoredLengths.insert(key.size());
 }
 
 bool TDmsSyncTree::FileInIgnoreList(const QString &ARelFilePath) const
 {
-    return FIgnoredFileList.contains(Trim(ARelFilePath).toLower());
+    const QString key = Trim(ARelFilePath);
+    // Asked for every file: a plain ASCII path keeps its length in lower case, so one of a length no
+    // entry has is not in the list.
+    const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 128; });
+    if (ascii && !FIgnoredLengths.contains(key.size()))
+        return false;
+    return FIgnoredFileList.contains(key.toLower());
 }
 
 } // namespace bcv

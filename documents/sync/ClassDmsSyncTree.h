@@ -109,7 +109,9 @@ public:
     /// Raises "Folder not found: P" and what listing raises; the folder is then fosError. AResolvedPath:
     /// the folder's path with its links resolved. Entries whose names cannot be held (not valid UTF-8, a
     /// backslash in a folder name) are logged and left out.
-    void Load(bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, const QString &AResolvedPath);
+    /// AWhenRead runs once the tree is read from disk, before its nodes are made.
+    void Load(bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, const QString &AResolvedPath,
+        const std::function<void()> &AWhenRead = {});
 
     int GetFileCount(bool ACountRecursively) const;
     int GetUnsyncedFileCount() const;
@@ -175,8 +177,16 @@ private:
         bool HasStat = false;
         TDmsFileStat Stat;
     };
-    void ReadFolderEntries(bool AFollowShortcuts, std::vector<TFolderEntry> &AFiles,
-        std::vector<TFolderEntry> &AFolders);
+    /// The entries of a folder read from disk and the listings of the sub-folders that take part.
+    struct TFolderListing {
+        std::vector<TFolderEntry> Files;
+        std::vector<std::pair<QString, std::unique_ptr<TFolderListing>>> Folders;
+    };
+    static void ReadFolderEntries(TDmsSyncTree *ATree, const QString &AAbsPath, bool AFollowShortcuts,
+        std::vector<TFolderEntry> &AFiles, std::vector<TFolderEntry> &AFolders);
+    static void ReadListing(TDmsSyncTree *ATree, const QString &AAbsPath, const QString &ARelPath,
+        const QString &AResolvedPath, bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, TFolderListing &AListing);
+    void Build(const TFolderListing &AListing);
 
     QString FFolderName;
     QString FFolderAbsPath;
@@ -285,6 +295,7 @@ protected:
     std::unique_ptr<TDmsLocalFileManager> FLocalFileManager;
     std::unique_ptr<TDmsDatabaseFileManager> FDatabaseFileManager;
     QSet<QString> FIgnoredFileList;
+    QSet<qsizetype> FIgnoredLengths;
     bool FRulesApplied = false;
 };
 
