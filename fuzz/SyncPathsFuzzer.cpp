@@ -9,8 +9,8 @@
 
 #include <climits>
 #include <cstdio>
-#include <ftw.h>
 #include <cstdlib>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -171,8 +171,8 @@ void TDmsLocalFile::Load(const char *&APos, const char *AEnd)
     FFileTimeStampUTC = time;
     FFileSize = size;
     FFileNtfsID.Clear();
-    FFileNtfsID.Init(qFromLittleEndian<quint32>(id), qFromLittleEndian<quint32>(id + 4),
-        qFromLittleEndian<quint32>(id + 8));
+    FFileNtfsID.Init(
+        qFromLittleEndian<quint32>(id), qFromLittleEndian<quint32>(id + 4), qFromLittleEndian<quint32>(id + 8));
     FFileAbsPath.clear();
     FFileError.clear();
     FFileStatus = rsPending;

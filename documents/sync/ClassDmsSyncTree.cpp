@@ -393,7 +393,8 @@ void TDmsSyncFileFolderInfo::Load(bool AFollowShortcuts, TDmsUniquePaths &AUniqu
         // The whole tree is read first, then its nodes are made: the reading is system calls, and a
         // caller may do other work in between that the nodes need (the index's cache).
         TFolderListing listing;
-        ReadListing(FParentTree, FFolderAbsPath, FFolderRelPath, AResolvedPath, AFollowShortcuts, AUniquePaths, listing);
+        ReadListing(
+            FParentTree, FFolderAbsPath, FFolderRelPath, AResolvedPath, AFollowShortcuts, AUniquePaths, listing);
         if (AWhenRead)
             AWhenRead();
         Build(listing);
@@ -485,8 +486,8 @@ void TDmsSyncFileFolderInfo::ReadFolderEntries(TDmsSyncTree *ATree, const QStrin
         const QString name = decoder(QByteArrayView(raw));
         if (decoder.hasError()) {
             ATree->DoLogStatus(QStringLiteral("Skipped %1 whose name is not valid UTF-8: \"%2/%3\"")
-                                         .arg(S_ISDIR(st.st_mode) ? QStringLiteral("a folder") : QStringLiteral("a file"),
-                                             AAbsPath, QString::fromLatin1(EscapedName(QByteArray(raw)))));
+                                   .arg(S_ISDIR(st.st_mode) ? QStringLiteral("a folder") : QStringLiteral("a file"),
+                                       AAbsPath, QString::fromLatin1(EscapedName(QByteArray(raw)))));
             continue;
         }
         TFolderEntry entry;

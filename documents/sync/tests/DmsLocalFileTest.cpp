@@ -197,7 +197,8 @@ TEST_F(DmsLocalFileTest, AWalkThatFindsTheCachedStatSettlesTheRecordWithoutReadi
 
     TDmsLocalFileManager manager(&FSynchronizer);
     manager.Load(FRoot);
-    TDmsLocalFile *ra = manager.AddRecord(Abs(QStringLiteral("\\Smith\\a.pdf")), QStringLiteral("\\Smith\\a.pdf"), &statA);
+    TDmsLocalFile *ra
+        = manager.AddRecord(Abs(QStringLiteral("\\Smith\\a.pdf")), QStringLiteral("\\Smith\\a.pdf"), &statA);
     TDmsLocalFile *rb = manager.AddRecord(Abs(QStringLiteral("\\b.txt")), QStringLiteral("\\b.txt"), &statB);
     EXPECT_EQ(ra->GetStatus(), TDmsLocalFile::rsReady);
     EXPECT_EQ(ra->GetFileHashCode().Bytes(), QByteArray(64, 'x'));

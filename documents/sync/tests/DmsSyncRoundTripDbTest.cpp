@@ -501,8 +501,9 @@ TEST_F(DmsSyncRoundTrip, ANeverSyncedDocumentKeepsItsContentsWhenANewerFileOfIts
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT(DOC_ID, '|', DOC_ORI_FILE_NAME, '|', DOC_TITLE, '|', "
                                          "CAST(DOC_BODY AS CHAR)) FROM TT_DOCS WHERE DOC_DELETED=0 ORDER BY DOC_ID")),
         QStringList({original + QStringLiteral("|letter.pdf|Letter|scanned"),
-            QString::number(original.toLongLong() + 1) + QStringLiteral("|letter (earlier version).pdf|Letter "
-                                                                        "(earlier version)|typed")}))
+            QString::number(original.toLongLong() + 1)
+                + QStringLiteral("|letter (earlier version).pdf|Letter "
+                                 "(earlier version)|typed")}))
         << run->Log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(run->Log.contains(QStringLiteral("status: The document %1 had never been synced: its earlier contents "
                                                  "are kept as document %2 \"letter (earlier version).pdf\" beside "
