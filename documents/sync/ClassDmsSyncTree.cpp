@@ -213,9 +213,11 @@ QString TDmsSyncFileInfo::KeepNeverSyncedContents(const QByteArray &ANewBody, TS
     auto *documents = factory->GetDBC<TDBC_Documents>();
     std::unique_ptr<TDBC_Record> row = documents->CreateDatabaseRecord();
     auto &document = static_cast<TDBC_DocumentRecord &>(*row);
-    document.ReadInfo(FDocumentID, TDBC_DocumentRecord::fbOriginal);
+    // The body is read only for a document that was never synced.
+    document.ReadInfo(FDocumentID, TDBC_DocumentRecord::fbNone);
     if (!document.GetValueByIndex(documents->IDX_DOC_SYNC_FILE_TIMESTAMP_UTC).IsNull())
         return QString();
+    document.LoadDocBody(nullptr);
     const Variant body = document.GetDocBody();
     if (body.IsNull() || body.ToByteArray() == ANewBody)
         return QString();
