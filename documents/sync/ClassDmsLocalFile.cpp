@@ -7,9 +7,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
+#include <QtEndian>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,18 +22,12 @@ namespace {
 // Path length field, 64-byte digest, time, size and the three identity numbers; a path of at least
 // two characters ("\x").
 constexpr qint64 kMinEntrySize = 4 + 4 + 64 + 8 + 8 + 12;
+// Millions of entries; anything larger is no cache of ours.
+constexpr qint64 kMaxCacheSize = qint64(1) << 30;
 
 QString InvalidStatus(int AStatus)
 {
     return QStringLiteral("Invalid file cache record status: ") + QString::number(AStatus);
-}
-
-double ReadDouble(QIODevice &AStream)
-{
-    const quint64 bits = StreamReadLE<quint64>(AStream);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 void WriteDouble(QIODevice &AStream, double AValue)
@@ -43,6 +38,19 @@ void WriteDouble(QIODevice &AStream, double AValue)
 }
 
 } // namespace
+
+bool TDmsFileStat::Assign(const struct stat &AStat)
+{
+    timespec mtime = AStat.st_mtim;
+    // The stored form keeps milliseconds; a finer time would never compare equal after a reload.
+    mtime.tv_nsec = (mtime.tv_nsec / 1000000) * 1000000;
+    if (!FileTimeToDateTime(mtime, TimeUTC))
+        return false;
+    Size = AStat.st_size;
+    ID.Clear();
+    ID.InitFromDeviceAndInode(AStat.st_dev, AStat.st_ino);
+    return true;
+}
 
 QString DmsLocalFileStatusToText(int AStatus)
 {
@@ -131,18 +139,40 @@ void TDmsLocalFile::Save(QIODevice &AStream) const
     FFileNtfsID.SaveToStream(AStream);
 }
 
-void TDmsLocalFile::Load(QIODevice &AStream)
+void TDmsLocalFile::Load(const char *&APos, const char *AEnd)
 {
-    std::lock_guard lock(FLock);
-    const QString relPath = ReadTextFromStream(AStream);
+    const auto take = [&](qint64 ACount) {
+        if (ACount < 0 || AEnd - APos < ACount)
+            throw EStreamError(QStringLiteral("Stream read error"));
+        const char *at = APos;
+        APos += ACount;
+        return reinterpret_cast<const uchar *>(at);
+    };
+    const quint32 length = qFromLittleEndian<quint32>(take(4));
+    // An odd length is no UTF-16 text: its last byte would have nowhere to go.
+    if (length % 2 != 0)
+        throw EStreamError(QStringLiteral("Stream read error"));
+    const uchar *text = take(length);
+    QString relPath(qsizetype(length / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < relPath.size(); ++i)
+        relPath[i] = QChar(qFromLittleEndian<quint16>(text + 2 * i));
     // The cache lies in a folder others can write: its paths are outside data.
-    DmsSyncPathNames(relPath);
+    DmsSyncCheckPath(relPath);
+    const uchar *digest = take(64);
+    const quint64 timeBits = qFromLittleEndian<quint64>(take(8));
+    double time;
+    std::memcpy(&time, &timeBits, sizeof time);
+    const qint64 size = qFromLittleEndian<qint64>(take(8));
+    const uchar *id = take(12);
+
+    std::lock_guard lock(FLock);
     FFileRelPath = relPath;
-    FFileHashCode.LoadFromStream(&AStream);
-    FFileTimeStampUTC = ReadDouble(AStream);
-    FFileSize = StreamReadLE<qint64>(AStream);
+    FFileHashCode = TSHA512::FromBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), 64));
+    FFileTimeStampUTC = time;
+    FFileSize = size;
     FFileNtfsID.Clear();
-    FFileNtfsID.LoadFromStream(AStream);
+    FFileNtfsID.Init(
+        qFromLittleEndian<quint32>(id), qFromLittleEndian<quint32>(id + 4), qFromLittleEndian<quint32>(id + 8));
     FFileAbsPath.clear();
     FFileError.clear();
     FFileStatus = rsPending;
@@ -178,28 +208,19 @@ bool TDmsLocalFile::Refresh()
         if (FFileStatus > rsError)
             throw Exception(InvalidStatus(FFileStatus));
 
-        // One descriptor for the identity, size and time; the walk already decided whether a link
-        // counts, so the path is opened as it stands.
-        const int fd = ::open(QFile::encodeName(FFileAbsPath).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            RaiseLastOSError();
+        // One stat for the identity, size and time; the file is read only when they changed. The walk
+        // already decided whether a link counts, so the path is taken as it stands.
         struct stat st {
         };
-        const int rc = ::fstat(fd, &st);
-        const int err = errno;
-        ::close(fd);
-        if (rc != 0)
-            RaiseOSError(err);
+        if (::stat(QFile::encodeName(FFileAbsPath).constData(), &st) != 0)
+            RaiseLastOSError();
         if (!S_ISREG(st.st_mode))
             throw Exception(QStringLiteral("Not a regular file: ") + FFileAbsPath);
-        timespec mtime = st.st_mtim;
-        // The stored form keeps milliseconds; a finer time would never compare equal after a reload.
-        mtime.tv_nsec = (mtime.tv_nsec / 1000000) * 1000000;
-        TDateTime time = -1.0;
-        if (!FileTimeToDateTime(mtime, time))
+        TDmsFileStat found;
+        if (!found.Assign(st))
             throw Exception(QStringLiteral("Invalid file time: ") + FFileAbsPath);
-        TNtfsFileID id;
-        id.InitFromDeviceAndInode(st.st_dev, st.st_ino);
+        const TDateTime time = found.TimeUTC;
+        const TNtfsFileID id = found.ID;
 
         bool changed = false;
         if (FFileStatus == rsUnknown) {
@@ -228,6 +249,17 @@ bool TDmsLocalFile::Refresh()
         FFileError = e.Message();
         return true;
     }
+}
+
+bool TDmsLocalFile::SettleFromStat(const TDmsFileStat &AStat)
+{
+    std::lock_guard lock(FLock);
+    if (FFileStatus != rsPending || FFileHashCode.IsEmpty() || FFileSize != AStat.Size
+        || FFileTimeStampUTC != AStat.TimeUTC || !FFileNtfsID.Equals(AStat.ID))
+        return false;
+    FFileStatus = rsReady;
+    FFileError.clear();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -285,11 +317,16 @@ TDmsLocalFileManager::~TDmsLocalFileManager()
     FThreadPool.reset();
 }
 
-TDmsLocalFile *TDmsLocalFileManager::AddRecord(const QString &AAbsFilePath, const QString &ARelFilePath)
+TDmsLocalFile *TDmsLocalFileManager::AddRecord(
+    const QString &AAbsFilePath, const QString &ARelFilePath, const TDmsFileStat *AStat)
 {
     std::lock_guard lock(FLock);
+    // The cache file changes with every run and is nobody's document: it is never read.
+    const bool indexed = AAbsFilePath != FCacheFileName;
     if (TDmsLocalFile *record = FRecordIndex.value(ARelFilePath)) {
-        if (record->SetAbsFilePath(AAbsFilePath)) {
+        // A record read from the cache is queued already; one the walk settles here costs the indexer
+        // nothing when its turn comes.
+        if (record->SetAbsFilePath(AAbsFilePath) && indexed && !(AStat && record->SettleFromStat(*AStat))) {
             FQueue.push_back(record);
             FEnqueueEvent.SetEvent();
         }
@@ -299,8 +336,10 @@ TDmsLocalFile *TDmsLocalFileManager::AddRecord(const QString &AAbsFilePath, cons
     TDmsLocalFile *result = record.get();
     FRecords.push_back(std::move(record));
     FRecordIndex.insert(ARelFilePath, result);
-    FQueue.push_back(result);
-    FEnqueueEvent.SetEvent();
+    if (indexed) {
+        FQueue.push_back(result);
+        FEnqueueEvent.SetEvent();
+    }
     return result;
 }
 
@@ -326,35 +365,50 @@ void TDmsLocalFileManager::ClearRecords()
 void TDmsLocalFileManager::Load(const QString &ARootFolderPath)
 {
     StopIndexing();
+    ReadCacheFile(ARootFolderPath);
+}
+
+void TDmsLocalFileManager::ReadCacheFile(const QString &ARootFolderPath)
+{
     std::lock_guard lock(FLock);
     ClearRecords();
     FRootFolder = QDir::cleanPath(ARootFolderPath.trimmed());
     FCacheFileName = FRootFolder + QLatin1Char('/') + CacheFileName();
     FModified = false;
 
-    QFile file(FCacheFileName);
-    if (!QFileInfo::exists(FCacheFileName) || !file.open(QIODevice::ReadOnly))
+    QFile cacheFile(FCacheFileName);
+    if (!cacheFile.open(QIODevice::ReadOnly) || cacheFile.size() > kMaxCacheSize)
+        return;
+    // Read whole and parsed in memory.
+    const QByteArray bytes = cacheFile.readAll();
+    cacheFile.close();
+    const char *pos = bytes.constData();
+    const char *const end = pos + bytes.size();
+    if (bytes.size() < 8 || qFromLittleEndian<quint32>(pos) != kCacheMagic)
+        return;
+    const qint32 count = qFromLittleEndian<qint32>(pos + 4);
+    pos += 8;
+    // A count the file cannot hold is a damaged or forged cache, refused before anything is read.
+    if (count > 0 && qint64(count) > (end - pos) / kMinEntrySize)
         return;
     try {
-        if (StreamReadLE<quint32>(file) != kCacheMagic)
-            return;
-        const qint32 count = StreamReadLE<qint32>(file);
-        // A count the file cannot hold is a damaged or forged cache, refused before anything is read.
-        if (count > 0 && qint64(count) > (file.size() - file.pos()) / kMinEntrySize)
-            return;
+        FRecords.reserve(size_t(std::max(count, 0)));
+        FRecordIndex.reserve(std::max(count, 0));
         for (qint32 i = 0; i < count; ++i) {
             auto record = std::make_unique<TDmsLocalFile>(QString(), QString());
-            record->Load(file);
+            record->Load(pos, end);
             const QString relPath = record->FFileRelPath;
             if (FRecordIndex.contains(relPath))
                 continue;
-            record->FFileAbsPath = FRootFolder + QString(relPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            QString absPath = FRootFolder + relPath;
+            std::replace(absPath.begin() + FRootFolder.size(), absPath.end(), QChar(u'\\'), QChar(u'/'));
+            record->FFileAbsPath = std::move(absPath);
             TDmsLocalFile *added = record.get();
             FRecords.push_back(std::move(record));
             FRecordIndex.insert(relPath, added);
             FQueue.push_back(added);
         }
-        if (!file.atEnd())
+        if (pos != end)
             ClearRecords();
     } catch (const Exception &) {
         ClearRecords();
@@ -403,6 +457,12 @@ void TDmsLocalFileManager::WriteCacheFile()
 
 void TDmsLocalFileManager::StartIndexing()
 {
+    {
+        // Records a walk settled from the cache wait in the queue since the cache was read; they are
+        // dropped here in one pass instead of one turn of the indexer each.
+        std::lock_guard lock(FLock);
+        std::erase_if(FQueue, [](TDmsLocalFile *ARecord) { return ARecord->GetStatus() == TDmsLocalFile::rsReady; });
+    }
     if (FThreadPool->GetChildThreadCount() == 0)
         (new TLocalFileIndexer(FThreadPool.get(), this))->Resume();
     FEnqueueEvent.SetEvent();

@@ -17,10 +17,22 @@
 #include <vector>
 
 class QIODevice;
+struct stat;
 
 namespace bcv {
 
 class TDmsLocalFileManager;
+
+/// What one stat of a file says: size, last-write time (UTC, whole milliseconds, as the cache keeps
+/// it) and identity.
+struct TDmsFileStat {
+    qint64 Size = -1;
+    TDateTime TimeUTC = -1.0;
+    TNtfsFileID ID;
+
+    /// False when the time cannot be stored.
+    bool Assign(const struct stat &AStat);
+};
 
 /// One indexed file. Every getter and setter takes the record's own lock, so any thread may read it
 /// while the indexer refreshes it. Owned by its manager.
@@ -56,7 +68,8 @@ public:
     /// One cache entry (see docs/document-sync.md). Load refuses a relative path that is not a plain
     /// sync path below the root (EDmsSyncPathError) and sets rsPending with no absolute path.
     void Save(QIODevice &AStream) const;
-    void Load(QIODevice &AStream);
+    /// Reads the entry at APos (before AEnd) and moves APos past it; EStreamError when it runs short.
+    void Load(const char *&APos, const char *AEnd);
 
 private:
     friend class TDmsLocalFileManager;
@@ -65,6 +78,9 @@ private:
     /// Reads the file again when the record is not settled; true when the record changed. Runs on the
     /// indexer thread; only Exception subclasses are caught (they end as rsError).
     bool Refresh();
+    /// A cached record whose size, time and identity agree with AStat becomes ready without reading the
+    /// file; true when it did.
+    bool SettleFromStat(const TDmsFileStat &AStat);
     /// True when the record must be indexed again. Raises "Invalid file cache record status: N".
     bool SetAbsFilePath(const QString &AAbsFilePath);
 
@@ -100,8 +116,10 @@ public:
     TDmsLocalFileManager &operator=(const TDmsLocalFileManager &) = delete;
 
     /// The record of the sync path, created (and queued for indexing) when missing; an existing one is
-    /// queued again when its absolute path changed. Borrowed: the manager owns it.
-    TDmsLocalFile *AddRecord(const QString &AAbsFilePath, const QString &ARelFilePath);
+    /// queued again when its absolute path changed. AStat is what the caller's walk found for the file:
+    /// a cached record that agrees with it is ready at once and not queued. Borrowed: the manager owns it.
+    TDmsLocalFile *AddRecord(
+        const QString &AAbsFilePath, const QString &ARelFilePath, const TDmsFileStat *AStat = nullptr);
     /// The record or null; keys are compared exactly.
     TDmsLocalFile *FindRecord(const QString &ARelFilePath) const;
     int RecordCount() const;
@@ -109,6 +127,9 @@ public:
     /// Empties the index and reads the cache of the root folder. A missing, foreign, short or
     /// inconsistent cache file reads as no cache, silently. Does not start the indexer.
     void Load(const QString &ARootFolderPath);
+    /// Load without stopping the indexer, for a caller that has stopped it and reads the cache on a
+    /// worker meanwhile; no other call on the manager until it returns. Any thread.
+    void ReadCacheFile(const QString &ARootFolderPath);
     /// Writes the cache when the index changed (stopping and restarting the indexer around it).
     void Save();
     void StartIndexing();

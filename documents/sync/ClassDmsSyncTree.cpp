@@ -14,11 +14,34 @@
 #include "sql/session/SQL_FrameWorkSession.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace bcv {
 
 namespace {
+
+// The bytes of a name with every byte outside printable ASCII written as \xNN.
+QByteArray EscapedName(const QByteArray &AName)
+{
+    QByteArray out;
+    for (const char c : AName) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            out.append(c);
+        else
+            out.append("\\x").append(QByteArray::number(b, 16).rightJustified(2, '0').toUpper());
+    }
+    return out;
+}
 
 const QString kMustBeMapped = QStringLiteral("Reconciled client folder must be mapped to a client record");
 
@@ -46,13 +69,15 @@ TDateTime ServerNowUtc(TDBC_Factory *AFactory)
 // ---------------------------------------------------------------------------------------------
 // TDmsSyncFileInfo
 
-TDmsSyncFileInfo::TDmsSyncFileInfo(TDmsSyncFileFolderInfo *AParentFolder, const QString &AFilePath)
+TDmsSyncFileInfo::TDmsSyncFileInfo(
+    TDmsSyncFileFolderInfo *AParentFolder, const QString &AFilePath, const TDmsFileStat *AStat)
     : FParentTree(AParentFolder ? AParentFolder->FParentTree : nullptr), FParentFolder(AParentFolder)
 {
-    FFileName = QFileInfo(AFilePath).fileName();
+    FFileName = AFilePath.mid(AFilePath.lastIndexOf(QLatin1Char('/')) + 1);
     if (FFileName.isEmpty() || !AParentFolder)
         throw Exception(QStringLiteral("Blank files/folders are not allowed in TDocumentSyncManagerFileInfo.Init"));
-    FLocalFile = FParentTree->LocalFileManager()->AddRecord(AFilePath, AParentFolder->GetRelativePath() + FFileName);
+    FLocalFile
+        = FParentTree->LocalFileManager()->AddRecord(AFilePath, AParentFolder->GetRelativePath() + FFileName, AStat);
     Reset();
 }
 
@@ -138,7 +163,7 @@ void TDmsSyncFileInfo::Sync(TDmsSyncRulesDirection ARulesDirection, bool ASendFi
         if (FSyncOps.Contains(soClient))
             SyncUploadClient();
         if (FSyncOps.Contains(soFile))
-            SyncUploadFile();
+            SyncUploadFile(AThread);
         if (FSyncOps.Contains(soLocation))
             SyncUploadLocation();
         if (FSyncOps.Contains(soFileName))
@@ -182,7 +207,44 @@ void TDmsSyncFileInfo::SyncUploadClient()
     StepDone(soClient);
 }
 
-void TDmsSyncFileInfo::SyncUploadFile()
+QString TDmsSyncFileInfo::KeepNeverSyncedContents(const QByteArray &ANewBody, TStdPooledThread *AThread)
+{
+    TDBC_Factory *factory = FParentTree->SQL_FrameWork();
+    auto *documents = factory->GetDBC<TDBC_Documents>();
+    std::unique_ptr<TDBC_Record> row = documents->CreateDatabaseRecord();
+    auto &document = static_cast<TDBC_DocumentRecord &>(*row);
+    // The body is read only for a document that was never synced.
+    document.ReadInfo(FDocumentID, TDBC_DocumentRecord::fbNone);
+    if (!document.GetValueByIndex(documents->IDX_DOC_SYNC_FILE_TIMESTAMP_UTC).IsNull())
+        return QString();
+    document.LoadDocBody(nullptr);
+    const Variant body = document.GetDocBody();
+    if (body.IsNull() || body.ToByteArray() == ANewBody)
+        return QString();
+    QString name = Trim(document.GetStringByIndex(documents->IDX_DOC_ORI_FILE_NAME));
+    if (name.isEmpty())
+        name = Trim(document.GetFileName());
+    if (name.isEmpty())
+        name = FFileName;
+    const QFileInfo parts(name);
+    const QString suffix = parts.suffix().isEmpty() ? QString() : QLatin1Char('.') + parts.suffix();
+    const QString mark = QStringLiteral(" (earlier version)");
+    const QString copyName = parts.completeBaseName() + mark + suffix;
+    const QString title = Trim(document.GetTitle());
+    document.SetStringByIndex(documents->IDX_DOC_ORI_FILE_NAME, copyName);
+    document.SetStringByIndex(documents->IDX_DOC_FILENAME, copyName);
+    document.SetStringByIndex(documents->IDX_DOC_TITLE, (title.isEmpty() ? parts.completeBaseName() : title) + mark);
+    document.CreateNewDocument(FParentTree->Session()->GetSessionMutex(), FParentTree, AThread);
+    const qint64 copyID = document.GetIdentityValue();
+    if (copyID == 0)
+        throw Exception(QStringLiteral("Failed to keep the earlier contents of the document before uploading: ")
+            + GetFileAbsPath());
+    return QStringLiteral("The document %1 had never been synced: its earlier contents are kept as document %2 "
+                          "\"%3\" beside it, and the newer file replaces them: %4")
+        .arg(QString::number(FDocumentID), QString::number(copyID), copyName, GetFileRelPath());
+}
+
+void TDmsSyncFileInfo::SyncUploadFile(TStdPooledThread *AThread)
 {
     CheckStep("SyncUploadFile", sdUpload, soFile);
     TDBC_Factory *factory = FParentTree->SQL_FrameWork();
@@ -190,6 +252,15 @@ void TDmsSyncFileInfo::SyncUploadFile()
     qint64 size = 0;
     TDateTime timeUtc = 0;
     LoadFileToBlobVariantEx(GetFileAbsPath(), body, size, timeUtc);
+    // The newer file wins, but contents that never reached a disk are not dropped without a trace.
+    const QString kept = KeepNeverSyncedContents(body.ToByteArray(), AThread);
+    if (!kept.isEmpty()) {
+        TDmsSyncTree *tree = FParentTree;
+        if (AThread)
+            AThread->Synchronize([tree, kept] { tree->DoLogStatus(kept); });
+        else
+            tree->DoLogStatus(kept);
+    }
     const TDateTime now
         = factory->ServerTimeManager()->LocalTimeToServerTimeTz(QDateTimeToDateTime(QDateTime::currentDateTime()));
     factory->sqlExec(
@@ -314,48 +385,21 @@ void TDmsSyncFileFolderInfo::Reset()
     MarkCaseClashes();
 }
 
-void TDmsSyncFileFolderInfo::Load(bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths)
+void TDmsSyncFileFolderInfo::Load(bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, const QString &AResolvedPath,
+    const std::function<void()> &AWhenRead)
 {
     try {
         FFolderStatus = fosUnknown;
         FFolderStatusText.clear();
-        const QFileInfo self(FFolderAbsPath);
-        if (!self.isDir())
-            throw Exception(QStringLiteral("Folder not found: ") + FFolderAbsPath);
         ClearMapping();
-
-        // Hidden entries (a leading dot) never take part; links only when links are followed.
-        const QDir dir(FFolderAbsPath);
-        const QFileInfoList entries
-            = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isDir() || (entry.isSymLink() && !AFollowShortcuts) || !entry.exists())
-                continue;
-            if (!entry.isFile())
-                continue;
-            FMyFiles.push_back(std::make_unique<TDmsSyncFileInfo>(this, entry.filePath()));
-        }
-        for (const QFileInfo &entry : entries) {
-            if (!entry.isDir() || (entry.isSymLink() && !AFollowShortcuts))
-                continue;
-            const QString relPath = FFolderRelPath + entry.fileName() + QLatin1Char('\\');
-            // A link is placed once, by where it leads.
-            const QString resolved = entry.canonicalFilePath();
-            if (resolved.isEmpty() || AUniquePaths.HasFolder(resolved, relPath)) {
-                FParentTree->DoLogError(
-                    QStringLiteral("Detected circular reference for folder: \"") + entry.filePath() + QLatin1Char('"'));
-                continue;
-            }
-            auto child = std::make_unique<TDmsSyncFileFolderInfo>(FParentTree);
-            child->Init(entry.filePath(), entry.fileName(), this);
-            AUniquePaths.AddFolder(resolved, relPath);
-            TDmsSyncFileFolderInfo *added = child.get();
-            FMyFolders.push_back(std::move(child));
-            added->Load(AFollowShortcuts, AUniquePaths);
-        }
-        FFolderStatus = fosReady;
-        FFolderStatusText.clear();
-        MarkCaseClashes();
+        // The whole tree is read first, then its nodes are made: the reading is system calls, and a
+        // caller may do other work in between that the nodes need (the index's cache).
+        TFolderListing listing;
+        ReadListing(
+            FParentTree, FFolderAbsPath, FFolderRelPath, AResolvedPath, AFollowShortcuts, AUniquePaths, listing);
+        if (AWhenRead)
+            AWhenRead();
+        Build(listing);
     } catch (const Exception &e) {
         FFolderStatusText = e.Message();
         FFolderStatus = fosError;
@@ -363,24 +407,167 @@ void TDmsSyncFileFolderInfo::Load(bool AFollowShortcuts, TDmsUniquePaths &AUniqu
     }
 }
 
+void TDmsSyncFileFolderInfo::ReadListing(TDmsSyncTree *ATree, const QString &AAbsPath, const QString &ARelPath,
+    const QString &AResolvedPath, bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, TFolderListing &AListing)
+{
+    std::vector<TFolderEntry> folders;
+    ReadFolderEntries(ATree, AAbsPath, AFollowShortcuts, AListing.Files, folders);
+    for (TFolderEntry &entry : folders) {
+        const QString path = AAbsPath + QLatin1Char('/') + entry.Name;
+        // A stored path cannot carry a backslash inside a name: it would read as two folders.
+        if (entry.Name.contains(QLatin1Char('\\'))) {
+            ATree->DoLogError(QStringLiteral("The folder name contains a backslash, which stored paths cannot hold; "
+                                             "its files are not synced: \"")
+                + path + QLatin1Char('"'));
+            continue;
+        }
+        const QString relPath = ARelPath + entry.Name + QLatin1Char('\\');
+        // A link is placed once, by where it leads; a plain folder lies where its parent does.
+        const QString resolved
+            = entry.IsLink ? QFileInfo(path).canonicalFilePath() : AResolvedPath + QLatin1Char('/') + entry.Name;
+        if (resolved.isEmpty() || AUniquePaths.HasFolder(resolved, relPath)) {
+            ATree->DoLogError(QStringLiteral("Detected circular reference for folder: \"") + path + QLatin1Char('"'));
+            continue;
+        }
+        AUniquePaths.AddFolder(resolved, relPath);
+        auto child = std::make_unique<TFolderListing>();
+        ReadListing(ATree, path, relPath, resolved, AFollowShortcuts, AUniquePaths, *child);
+        AListing.Folders.emplace_back(std::move(entry.Name), std::move(child));
+    }
+}
+
+void TDmsSyncFileFolderInfo::Build(const TFolderListing &AListing)
+{
+    FMyFiles.reserve(AListing.Files.size());
+    for (const TFolderEntry &entry : AListing.Files)
+        FMyFiles.push_back(std::make_unique<TDmsSyncFileInfo>(
+            this, FFolderAbsPath + QLatin1Char('/') + entry.Name, entry.HasStat ? &entry.Stat : nullptr));
+    FMyFolders.reserve(AListing.Folders.size());
+    for (const auto &[name, listing] : AListing.Folders) {
+        auto child = std::make_unique<TDmsSyncFileFolderInfo>(FParentTree);
+        child->Init(FFolderAbsPath + QLatin1Char('/') + name, name, this);
+        TDmsSyncFileFolderInfo *added = child.get();
+        FMyFolders.push_back(std::move(child));
+        added->Build(*listing);
+    }
+    FFolderStatus = fosReady;
+    FFolderStatusText.clear();
+    MarkCaseClashes();
+}
+
+void TDmsSyncFileFolderInfo::ReadFolderEntries(TDmsSyncTree *ATree, const QString &AAbsPath, bool AFollowShortcuts,
+    std::vector<TFolderEntry> &AFiles, std::vector<TFolderEntry> &AFolders)
+{
+    // One stat per entry, taken relative to the open folder; a link costs a second one when links are
+    // followed. The file's stat goes on to the index, which then need not look at the file again.
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(AAbsPath).constData()), ::closedir);
+    if (!dir) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            throw Exception(QStringLiteral("Folder not found: ") + AAbsPath);
+        throw Exception(QStringLiteral("Failed to read folder ") + AAbsPath + QStringLiteral(": ")
+            + QString::fromLocal8Bit(std::strerror(err)));
+    }
+    const int fd = ::dirfd(dir.get());
+    while (const dirent *de = ::readdir(dir.get())) {
+        const char *raw = de->d_name;
+        // Hidden entries (a leading dot) never take part, nor do "." and "..".
+        if (raw[0] == '.')
+            continue;
+        struct stat st {
+        };
+        if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since the folder was read
+        const bool isLink = S_ISLNK(st.st_mode);
+        if (isLink && (!AFollowShortcuts || ::fstatat(fd, raw, &st, 0) != 0))
+            continue; // links only when followed; one that leads nowhere has nothing to sync
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            continue;
+        // A name that is not valid UTF-8 has no text form that leads back to the entry.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = decoder(QByteArrayView(raw));
+        if (decoder.hasError()) {
+            ATree->DoLogStatus(QStringLiteral("Skipped %1 whose name is not valid UTF-8: \"%2/%3\"")
+                                   .arg(S_ISDIR(st.st_mode) ? QStringLiteral("a folder") : QStringLiteral("a file"),
+                                       AAbsPath, QString::fromLatin1(EscapedName(QByteArray(raw)))));
+            continue;
+        }
+        TFolderEntry entry;
+        entry.Name = name;
+        entry.IsLink = isLink;
+        if (S_ISDIR(st.st_mode)) {
+            AFolders.push_back(std::move(entry));
+        } else {
+            // Without a stat the index looks at the file itself (and reports a time it cannot store).
+            entry.HasStat = entry.Stat.Assign(st);
+            AFiles.push_back(std::move(entry));
+        }
+    }
+    const auto byName = [](const TFolderEntry &A, const TFolderEntry &B) { return A.Name < B.Name; };
+    std::sort(AFiles.begin(), AFiles.end(), byName);
+    std::sort(AFolders.begin(), AFolders.end(), byName);
+}
+
+namespace {
+
+// Calls AClash for every pair of names that match without regard to case. Names that match fold to
+// the same text, so only names whose folds hash alike are compared; a plain ASCII name is folded as
+// it is hashed, without a copy.
+void ForEachCaseClash(const QStringList &ANames, const std::function<void(qsizetype, qsizetype)> &AClash)
+{
+    std::vector<std::pair<size_t, qsizetype>> keys;
+    keys.reserve(size_t(ANames.size()));
+    for (qsizetype i = 0; i < ANames.size(); ++i) {
+        const QString &name = ANames[i];
+        size_t hash = 14695981039346656037u;
+        bool ascii = true;
+        for (const QChar c : name) {
+            char16_t u = c.unicode();
+            if (u >= 128) {
+                ascii = false;
+                break;
+            }
+            if (u >= 'A' && u <= 'Z')
+                u = char16_t(u + ('a' - 'A'));
+            hash = (hash ^ u) * 1099511628211u;
+        }
+        if (!ascii) {
+            hash = 14695981039346656037u;
+            for (const QChar c : name.toCaseFolded())
+                hash = (hash ^ c.unicode()) * 1099511628211u;
+        }
+        keys.emplace_back(hash, i);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t a = 0; a < keys.size(); ++a)
+        for (size_t b = a + 1; b < keys.size() && keys[b].first == keys[a].first; ++b)
+            if (SameTextFast(ANames[keys[a].second], ANames[keys[b].second]))
+                AClash(std::min(keys[a].second, keys[b].second), std::max(keys[a].second, keys[b].second));
+}
+
+} // namespace
+
 void TDmsSyncFileFolderInfo::MarkCaseClashes()
 {
     // Stored paths match without regard to case; two entries that differ only in case would be one
     // document, so neither is synced.
-    for (size_t i = 0; i < FMyFiles.size(); ++i)
-        for (size_t j = i + 1; j < FMyFiles.size(); ++j)
-            if (SameTextFast(FMyFiles[i]->GetFileName(), FMyFiles[j]->GetFileName())) {
-                const QString text = QStringLiteral("Another file of this folder differs only in letter case: ");
-                FMyFiles[i]->SetFileStatus(fisError, text + FMyFiles[j]->GetFileName(), sdUnknown, {});
-                FMyFiles[j]->SetFileStatus(fisError, text + FMyFiles[i]->GetFileName(), sdUnknown, {});
-            }
-    for (size_t i = 0; i < FMyFolders.size(); ++i)
-        for (size_t j = i + 1; j < FMyFolders.size(); ++j)
-            if (SameTextFast(FMyFolders[i]->FFolderName, FMyFolders[j]->FFolderName)) {
-                const QString text = QStringLiteral("Another folder of this folder differs only in letter case: ");
-                FMyFolders[i]->SetFolderStatus(fosError, fisError, text + FMyFolders[j]->FFolderName, QString(), true);
-                FMyFolders[j]->SetFolderStatus(fosError, fisError, text + FMyFolders[i]->FFolderName, QString(), true);
-            }
+    QStringList names;
+    names.reserve(qsizetype(FMyFiles.size()));
+    for (const auto &file : FMyFiles)
+        names.append(file->GetFileName());
+    ForEachCaseClash(names, [&](qsizetype i, qsizetype j) {
+        const QString text = QStringLiteral("Another file of this folder differs only in letter case: ");
+        FMyFiles[i]->SetFileStatus(fisError, text + FMyFiles[j]->GetFileName(), sdUnknown, {});
+        FMyFiles[j]->SetFileStatus(fisError, text + FMyFiles[i]->GetFileName(), sdUnknown, {});
+    });
+    names.clear();
+    for (const auto &folder : FMyFolders)
+        names.append(folder->FFolderName);
+    ForEachCaseClash(names, [&](qsizetype i, qsizetype j) {
+        const QString text = QStringLiteral("Another folder of this folder differs only in letter case: ");
+        FMyFolders[i]->SetFolderStatus(fosError, fisError, text + FMyFolders[j]->FFolderName, QString(), true);
+        FMyFolders[j]->SetFolderStatus(fosError, fisError, text + FMyFolders[i]->FFolderName, QString(), true);
+    });
 }
 
 int TDmsSyncFileFolderInfo::GetFileCount(bool ACountRecursively) const
@@ -995,11 +1182,21 @@ void TDmsSyncTree::LoadFromFolder(const QString &ARootFolderPath, bool AFollowSh
             QStringLiteral("Failed to load ") + path + QStringLiteral(": a system or home folder cannot be synced"));
         return;
     }
-    FLocalFileManager->Load(path);
     FRootFolderInfo->Init(path, info.fileName(), nullptr);
     TDmsUniquePaths unique;
     unique.AddFolder(canonical, QStringLiteral("\\"));
-    FRootFolderInfo->Load(AFollowShortcuts, unique);
+    // The cache is read on a worker while the folders are; the nodes, which look up their files in
+    // the index, are made once both are done.
+    FLocalFileManager->StopIndexing();
+    TStdThreadPool reader(FSQL_FrameWork->Synchronizer());
+    TDmsLocalFileManager *index = FLocalFileManager.get();
+    reader.Fork(TStdForkProcedure1([index, path](TStdPooledThread *) { index->ReadCacheFile(path); }));
+    try {
+        FRootFolderInfo->Load(AFollowShortcuts, unique, canonical, [&reader] { reader.WaitForThreads(); });
+    } catch (...) {
+        reader.WaitForThreads();
+        throw;
+    }
     FLocalFileManager->StartIndexing();
     DoLogSuccess(QStringLiteral("Loaded ") + QString::number(FRootFolderInfo->GetFileCount(true))
         + QStringLiteral(" files from folder: ") + path);
@@ -1054,12 +1251,20 @@ bool TDmsSyncTree::IsDatabaseFileLoadingFinished() const
 
 void TDmsSyncTree::AddFileToIgnoreList(const QString &ARelFilePath)
 {
-    FIgnoredFileList.insert(Trim(ARelFilePath).toLower());
+    const QString key = Trim(ARelFilePath).toLower();
+    FIgnoredFileList.insert(key);
+    FIgnoredLengths.insert(key.size());
 }
 
 bool TDmsSyncTree::FileInIgnoreList(const QString &ARelFilePath) const
 {
-    return FIgnoredFileList.contains(Trim(ARelFilePath).toLower());
+    const QString key = Trim(ARelFilePath);
+    // Asked for every file: a plain ASCII path keeps its length in lower case, so one of a length no
+    // entry has is not in the list.
+    const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 128; });
+    if (ascii && !FIgnoredLengths.contains(key.size()))
+        return false;
+    return FIgnoredFileList.contains(key.toLower());
 }
 
 } // namespace bcv

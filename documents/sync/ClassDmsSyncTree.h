@@ -32,7 +32,9 @@ class TDmsSyncFileInfo : public TDmsSyncPlan
 {
 public:
     /// Raises "Blank files/folders are not allowed in TDocumentSyncManagerFileInfo.Init" without a name.
-    TDmsSyncFileInfo(TDmsSyncFileFolderInfo *AParentFolder, const QString &AFilePath);
+    /// AStat: what the folder walk found for the file (null when it was not walked).
+    TDmsSyncFileInfo(
+        TDmsSyncFileFolderInfo *AParentFolder, const QString &AFilePath, const TDmsFileStat *AStat = nullptr);
     TDmsSyncFileInfo(const TDmsSyncFileInfo &) = delete;
     TDmsSyncFileInfo &operator=(const TDmsSyncFileInfo &) = delete;
 
@@ -68,7 +70,11 @@ private:
     void StepDone(int AOp);
     void SyncUploadNew(bool ASendFilePublishNotification, TStdPooledThread *AThread);
     void SyncUploadClient();
-    void SyncUploadFile();
+    void SyncUploadFile(TStdPooledThread *AThread);
+    /// Before an upload replaces the contents of a document that was never synced, stores them as a new
+    /// document beside it ("name (earlier version).ext"); the log line, or empty when nothing needed
+    /// keeping (synced before, no body, or the same contents).
+    QString KeepNeverSyncedContents(const QByteArray &ANewBody, TStdPooledThread *AThread);
     void SyncUploadLocation();
     void SyncUploadFileName(TSQL_Query &AQuery);
 
@@ -100,8 +106,12 @@ public:
     void Clear();
     void Reset();
     /// Reads the folder from disk (see docs/document-sync.md for links, hidden entries and loops).
-    /// Raises "Folder not found: P" and what listing raises; the folder is then fosError.
-    void Load(bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths);
+    /// Raises "Folder not found: P" and what listing raises; the folder is then fosError. AResolvedPath:
+    /// the folder's path with its links resolved. Entries whose names cannot be held (not valid UTF-8, a
+    /// backslash in a folder name) are logged and left out.
+    /// AWhenRead runs once the tree is read from disk, before its nodes are made.
+    void Load(bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, const QString &AResolvedPath,
+        const std::function<void()> &AWhenRead = {});
 
     int GetFileCount(bool ACountRecursively) const;
     int GetUnsyncedFileCount() const;
@@ -161,6 +171,22 @@ private:
     void MoveUpOneLevel();
     void MarkCaseClashes();
     void ClearMapping();
+    struct TFolderEntry {
+        QString Name;
+        bool IsLink = false;
+        bool HasStat = false;
+        TDmsFileStat Stat;
+    };
+    /// The entries of a folder read from disk and the listings of the sub-folders that take part.
+    struct TFolderListing {
+        std::vector<TFolderEntry> Files;
+        std::vector<std::pair<QString, std::unique_ptr<TFolderListing>>> Folders;
+    };
+    static void ReadFolderEntries(TDmsSyncTree *ATree, const QString &AAbsPath, bool AFollowShortcuts,
+        std::vector<TFolderEntry> &AFiles, std::vector<TFolderEntry> &AFolders);
+    static void ReadListing(TDmsSyncTree *ATree, const QString &AAbsPath, const QString &ARelPath,
+        const QString &AResolvedPath, bool AFollowShortcuts, TDmsUniquePaths &AUniquePaths, TFolderListing &AListing);
+    void Build(const TFolderListing &AListing);
 
     QString FFolderName;
     QString FFolderAbsPath;
@@ -269,6 +295,7 @@ protected:
     std::unique_ptr<TDmsLocalFileManager> FLocalFileManager;
     std::unique_ptr<TDmsDatabaseFileManager> FDatabaseFileManager;
     QSet<QString> FIgnoredFileList;
+    QSet<qsizetype> FIgnoredLengths;
     bool FRulesApplied = false;
 };
 

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace bcv {
 
 namespace {
@@ -13,7 +16,7 @@ QString Quoted(const QString &APath)
     return QLatin1Char('"') + APath + QLatin1Char('"');
 }
 
-bool IsPlainName(const QString &AName)
+bool IsPlainName(QStringView AName)
 {
     return !AName.isEmpty() && AName != QLatin1String(".") && AName != QLatin1String("..")
         && !AName.contains(QLatin1Char('/')) && !AName.contains(QChar(0));
@@ -24,13 +27,39 @@ QString CanonicalRoot(const QString &ARootFolder)
     return QFileInfo(QDir::cleanPath(ARootFolder.trimmed())).canonicalFilePath();
 }
 
-// The path with every link of its existing folders resolved; names below the deepest existing folder
-// do not exist yet and so cannot be links.
+bool IsSymLink(const QString &APath)
+{
+    struct stat st {
+    };
+    return ::lstat(QFile::encodeName(APath).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Whether the entry exists as it stands: a link counts as itself, also when it leads nowhere. An
+// answer other than "no such entry" (no access, not a folder) is an error.
+enum class TEntryState { Present, Missing, Error };
+
+TEntryState EntryState(const QString &APath)
+{
+    struct stat st {
+    };
+    if (::lstat(QFile::encodeName(APath).constData(), &st) == 0)
+        return TEntryState::Present;
+    return errno == ENOENT ? TEntryState::Missing : TEntryState::Error;
+}
+
+// The path with every link of its existing folders resolved; names below the deepest existing entry
+// do not exist yet and so cannot be links. Existence is asked without following links, so a link that
+// leads nowhere is resolved (and refused) rather than taken for a name still to be made.
 QString ResolveFolder(const QString &AFolder)
 {
     QString existing = QDir::cleanPath(AFolder);
     QStringList missing;
-    while (!QFileInfo::exists(existing)) {
+    for (;;) {
+        const TEntryState state = EntryState(existing);
+        if (state == TEntryState::Present)
+            break;
+        if (state == TEntryState::Error)
+            return QString();
         const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
         if (slash <= 0)
             return QString();
@@ -50,17 +79,27 @@ QString ResolveFolder(const QString &AFolder)
 
 } // namespace
 
-QStringList DmsSyncPathNames(const QString &ARelPath)
+void DmsSyncCheckPath(const QString &ARelPath)
 {
     if (!ARelPath.startsWith(QLatin1Char('\\')) || ARelPath.startsWith(QLatin1String("\\\\")))
         throw EDmsSyncPathError(QStringLiteral("Path is not relative to the sync root: ") + Quoted(ARelPath));
-    QStringList names = ARelPath.mid(1).split(QLatin1Char('\\'));
+    QStringView rest = QStringView(ARelPath).mid(1);
     // A folder path ends with a backslash.
-    if (!names.isEmpty() && names.last().isEmpty())
-        names.removeLast();
-    for (const QString &name : names)
+    if (rest.endsWith(QLatin1Char('\\')))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return;
+    for (const QStringView name : rest.tokenize(QLatin1Char('\\')))
         if (!IsPlainName(name))
             throw EDmsSyncPathError(QStringLiteral("Path contains an invalid name: ") + Quoted(ARelPath));
+}
+
+QStringList DmsSyncPathNames(const QString &ARelPath)
+{
+    DmsSyncCheckPath(ARelPath);
+    QStringList names = ARelPath.mid(1).split(QLatin1Char('\\'));
+    if (!names.isEmpty() && names.last().isEmpty())
+        names.removeLast();
     return names;
 }
 
@@ -100,11 +139,14 @@ bool DmsSyncPathIsBelowRoot(const QString &ARootFolder, const QString &AAbsPath)
     const QString root = CanonicalRoot(ARootFolder);
     if (root.isEmpty() || AAbsPath.contains(QChar(0)))
         return false;
+    // The system resolves ".." after the link before it, not by the text: such a path could lead
+    // anywhere, so it is refused rather than folded.
+    if (AAbsPath.split(QLatin1Char('/')).contains(QLatin1String("..")))
+        return false;
     const QString path = QDir::cleanPath(AAbsPath);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || !IsPlainName(path.mid(slash + 1)))
         return false;
-    // cleanPath has folded "..": a path written with it is judged by where it leads.
     const QString folder = ResolveFolder(slash == 0 ? QStringLiteral("/") : path.left(slash));
     if (folder.isEmpty())
         return false;
@@ -113,7 +155,7 @@ bool DmsSyncPathIsBelowRoot(const QString &ARootFolder, const QString &AAbsPath)
 
 void DmsSyncCheckTarget(const QString &ARootFolder, const QString &AAbsPath, bool AWriteContents)
 {
-    if (!DmsSyncPathIsBelowRoot(ARootFolder, AAbsPath) || (AWriteContents && QFileInfo(AAbsPath).isSymLink()))
+    if (!DmsSyncPathIsBelowRoot(ARootFolder, AAbsPath) || (AWriteContents && IsSymLink(QDir::cleanPath(AAbsPath))))
         throw EDmsSyncPathError(QStringLiteral("Refused to change a file outside the sync root: ") + Quoted(AAbsPath));
 }
 

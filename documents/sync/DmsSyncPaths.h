@@ -23,6 +23,8 @@ public:
 /// for a path that does not begin with one backslash (a drive, a share, a "/" root), and "Path
 /// contains an invalid name: \"P\"" for an empty inner name, ".", "..", or a name holding "/" or NUL.
 QStringList DmsSyncPathNames(const QString &ARelPath);
+/// Raises as DmsSyncPathNames does, without making the list.
+void DmsSyncCheckPath(const QString &ARelPath);
 /// The names joined back into a sync path ("\" for none).
 QString DmsSyncPathFromNames(const QStringList &ANames);
 /// A native path below the root for a sync path (checked as DmsSyncCheckTarget does).
@@ -33,7 +35,8 @@ QString DmsSyncAbsPath(const QString &ARootFolder, const QString &ARelPath);
 QString DmsSyncRelPathOf(const QString &ARootFolder, const QString &AAbsPath);
 /// Whether AAbsPath's folder, with every link in it resolved, is the root or lies below it (the root
 /// resolved too), and its last name is a plain name. The last name itself is not followed, so a link
-/// is judged by where it stands, not where it points.
+/// is judged by where it stands, not where it points. Existence is asked without following links: a
+/// link that leads nowhere counts as a link, not as a name still to be made. A ".." name is refused.
 bool DmsSyncPathIsBelowRoot(const QString &ARootFolder, const QString &AAbsPath);
 /// Raises EDmsSyncPathError "Refused to change a file outside the sync root: \"P\"" unless
 /// DmsSyncPathIsBelowRoot; with AWriteContents also when the entry is a symbolic link, since writing

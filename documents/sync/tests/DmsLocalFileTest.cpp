@@ -175,6 +175,40 @@ TEST_F(DmsLocalFileTest, ChangedFilesAreHashedAgainAndGoneFilesLeaveTheCache)
             {EntryOf(FRoot, QStringLiteral("\\Smith\\a.pdf"), true), EntryOf(FRoot, QStringLiteral("\\b.txt"), true)}));
 }
 
+TEST_F(DmsLocalFileTest, AWalkThatFindsTheCachedStatSettlesTheRecordWithoutReadingTheFile)
+{
+    // The cached digests are made up: one still standing afterwards shows the file was not read.
+    HandEntry a = EntryOf(FRoot, QStringLiteral("\\Smith\\a.pdf"), false);
+    HandEntry b = EntryOf(FRoot, QStringLiteral("\\b.txt"), false);
+    a.Hash = QByteArray(64, 'x');
+    b.Hash = QByteArray(64, 'y');
+    b.Time -= 1.0 / 86400; // written a second before the file last changed
+    WriteCache(HandCache({a, b}));
+    auto statOf = [&](const QString &ARel) {
+        struct stat st {
+        };
+        EXPECT_EQ(::stat(QFile::encodeName(Abs(ARel)).constData(), &st), 0);
+        TDmsFileStat found;
+        EXPECT_TRUE(found.Assign(st));
+        return found;
+    };
+    const TDmsFileStat statA = statOf(QStringLiteral("\\Smith\\a.pdf"));
+    const TDmsFileStat statB = statOf(QStringLiteral("\\b.txt"));
+
+    TDmsLocalFileManager manager(&FSynchronizer);
+    manager.Load(FRoot);
+    TDmsLocalFile *ra
+        = manager.AddRecord(Abs(QStringLiteral("\\Smith\\a.pdf")), QStringLiteral("\\Smith\\a.pdf"), &statA);
+    TDmsLocalFile *rb = manager.AddRecord(Abs(QStringLiteral("\\b.txt")), QStringLiteral("\\b.txt"), &statB);
+    EXPECT_EQ(ra->GetStatus(), TDmsLocalFile::rsReady);
+    EXPECT_EQ(ra->GetFileHashCode().Bytes(), QByteArray(64, 'x'));
+    EXPECT_EQ(rb->GetStatus(), TDmsLocalFile::rsPending);
+    manager.StartIndexing();
+    manager.WaitForIndexing();
+    EXPECT_EQ(ra->GetFileHashCode().Bytes(), QByteArray(64, 'x'));
+    EXPECT_EQ(rb->GetFileHashCode().Bytes(), EntryOf(FRoot, QStringLiteral("\\b.txt"), true).Hash);
+}
+
 TEST_F(DmsLocalFileTest, DamagedOrForgedCachesReadAsNoCache)
 {
     const HandEntry a = EntryOf(FRoot, QStringLiteral("\\Smith\\a.pdf"), true);

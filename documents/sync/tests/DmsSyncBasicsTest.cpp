@@ -76,6 +76,8 @@ TEST(DmsSyncPaths, TargetsAreJudgedWithTheirFolderLinksResolved)
     ASSERT_TRUE(QDir().mkpath(outside));
     ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/Escape")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/x.pdf"), root + QStringLiteral("/Smith/link.pdf")));
+    // A link that leads nowhere yet: writing below it would create its target outside the root.
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/later"), root + QStringLiteral("/Dangling")));
 
     EXPECT_EQ(DmsSyncAbsPath(root, QStringLiteral("\\Smith\\New\\a.pdf")), root + QStringLiteral("/Smith/New/a.pdf"));
     EXPECT_TRUE(DmsSyncPathIsBelowRoot(root, root + QStringLiteral("/Smith/a.pdf")));
@@ -83,6 +85,12 @@ TEST(DmsSyncPaths, TargetsAreJudgedWithTheirFolderLinksResolved)
     EXPECT_FALSE(DmsSyncPathIsBelowRoot(root, root + QStringLiteral("/../outside/a.pdf")));
     EXPECT_FALSE(DmsSyncPathIsBelowRoot(root, outside + QStringLiteral("/a.pdf")));
     EXPECT_THROW(DmsSyncAbsPath(root, QStringLiteral("\\Escape\\a.pdf")), EDmsSyncPathError);
+    EXPECT_FALSE(DmsSyncPathIsBelowRoot(root, root + QStringLiteral("/Dangling/a.pdf")));
+    EXPECT_FALSE(DmsSyncPathIsBelowRoot(root, root + QStringLiteral("/Dangling/New/a.pdf")));
+    // ".." after a link leads where the link leads, not where the text says.
+    EXPECT_FALSE(DmsSyncPathIsBelowRoot(root, root + QStringLiteral("/Escape/../a.pdf")));
+    EXPECT_THROW(DmsSyncAbsPath(root, QStringLiteral("\\Dangling\\a.pdf")), EDmsSyncPathError);
+    EXPECT_THROW(DmsSyncCheckTarget(root, root + QStringLiteral("/Dangling"), true), EDmsSyncPathError);
     // A link in the root may be moved or deleted as a link, but never written through.
     EXPECT_NO_THROW(DmsSyncCheckTarget(root, root + QStringLiteral("/Smith/link.pdf"), false));
     EXPECT_THROW(DmsSyncCheckTarget(root, root + QStringLiteral("/Smith/link.pdf"), true), EDmsSyncPathError);

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace bcv;
@@ -455,6 +457,70 @@ TEST_F(DmsSyncRoundTrip, AReconciledClientFolderIsMappedBeforeItsFilesSync)
     EXPECT_EQ(QueryColumn(QStringLiteral(
                   "SELECT COALESCE(CUSTOMER_ID, 0) FROM TT_DOCS WHERE DOC_ORI_FILE_PATH_REL LIKE '%%a.pdf'")),
         QStringList {QString::number(jones)});
+}
+
+TEST_F(DmsSyncRoundTrip, NamesThatStoredPathsCannotHoldAreReportedAndLeftOut)
+{
+    WriteFile(QStringLiteral("/Smith/plain.pdf"), "plain", 1555000000);
+    WriteFile(QStringLiteral("/Smith/a\\b/inner.pdf"), "inner", 1555000000);
+    WriteFile(QStringLiteral("/Smith/x\\y.pdf"), "slash", 1555000000);
+    // A name in another encoding: its bytes have no text form that leads back to the file.
+    const QByteArray odd = QFile::encodeName(FRoot) + "/Smith/r\xE9sum\xE9.pdf";
+    const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "odd", 3), 3);
+    ::close(fd);
+
+    auto run = Sync();
+    const QString log = run->Log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(run->Log.contains(QStringLiteral("status: Skipped a file whose name is not valid UTF-8: \"") + FRoot
+        + QStringLiteral("/Smith/r\\xE9sum\\xE9.pdf\"")))
+        << log.toStdString();
+    EXPECT_TRUE(run->Log.contains(QStringLiteral("error: The folder name contains a backslash, which stored paths "
+                                                 "cannot hold; its files are not synced: \"")
+        + FRoot + QStringLiteral("/Smith/a\\b\"")))
+        << log.toStdString();
+    EXPECT_EQ(FileNode(*run, QStringLiteral("\\Smith\\a\\b\\inner.pdf")), nullptr);
+    EXPECT_EQ(FileNode(*run, QStringLiteral("\\Smith\\x\\y.pdf"))->FFileStatus, fisError);
+    EXPECT_EQ(Docs(), QStringList {QStringLiteral("\\Smith\\plain.pdf|%1|%2|plain").arg(FSmith).arg(FTarget)});
+}
+
+TEST_F(DmsSyncRoundTrip, ANeverSyncedDocumentKeepsItsContentsWhenANewerFileOfItsNameReplacesThem)
+{
+    // Typed in the office and never synced; a file of the same name then turns up on disk and, being
+    // newer, replaces the contents.
+    Exec(QStringLiteral("INSERT INTO TT_DOCS (DOC_ORI_FILE_NAME, DOC_FILENAME, DOC_TITLE, CUSTOMER_ID, CATEGORY_ID, "
+                        "DOC_BODY, DOC_SIZE, DOC_DELETED, DOC_TIMESTAMP) VALUES ('letter.pdf', 'letter.pdf', "
+                        "'Letter', %1, %2, 'typed', 5, 0, NOW())")
+             .arg(FSmith)
+             .arg(FTarget));
+    const QString original = QueryColumn(QStringLiteral("SELECT MAX(DOC_ID) FROM TT_DOCS")).value(0);
+    WriteFile(QStringLiteral("/Smith/letter.pdf"), "scanned", 1555000000);
+
+    auto run = Sync();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT(DOC_ID, '|', DOC_ORI_FILE_NAME, '|', DOC_TITLE, '|', "
+                                         "CAST(DOC_BODY AS CHAR)) FROM TT_DOCS WHERE DOC_DELETED=0 ORDER BY DOC_ID")),
+        QStringList({original + QStringLiteral("|letter.pdf|Letter|scanned"),
+            QString::number(original.toLongLong() + 1)
+                + QStringLiteral("|letter (earlier version).pdf|Letter "
+                                 "(earlier version)|typed")}))
+        << run->Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run->Log.contains(QStringLiteral("status: The document %1 had never been synced: its earlier contents "
+                                                 "are kept as document %2 \"letter (earlier version).pdf\" beside "
+                                                 "it, and the newer file replaces them: \\Smith\\letter.pdf")
+                                      .arg(original)
+                                      .arg(original.toLongLong() + 1)))
+        << run->Log.join(QLatin1Char('\n')).toStdString();
+
+    // The kept copy comes down beside the file; a document synced before is replaced as usual.
+    run.reset();
+    Sync();
+    EXPECT_EQ(ReadFile(QStringLiteral("/Smith/letter (earlier version).pdf")), "typed");
+    WriteFile(QStringLiteral("/Smith/letter.pdf"), "scanned again", 1556000000);
+    Sync();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_DOCS WHERE DOC_DELETED=0")),
+        QStringList {QStringLiteral("2")});
+    EXPECT_EQ(Sync(false)->Unsynced, 0);
 }
 
 } // namespace
