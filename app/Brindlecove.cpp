@@ -1,5 +1,5 @@
 // The main desktop program.
-#include "app/ApplicationShell.h"
+#include "app/startup/ApplicationShell.h"
 #include "screens/ScreensRegistration.h"
 
 int main(int argc, char **argv)

@@ -28,7 +28,9 @@ RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folder
 # Folders outside the order: they may include any layer but nothing includes them except tests.
 TOP_USERS = {"bench", "fuzz"}
 TEST_SUPPORT = "testsupport"
-# Includes allowed against the rules, as "file -> included"; keep it empty.
+# The programs' own mains: above every library of their folder, so outside its cycle graph.
+PROGRAMS = {"app/Brindlecove.cpp", "app/tools/bcv-dev-connection.cpp"}
+# Includes allowed against the rules, as "file -> included"; keep it to the program's main.
 ALLOWED = {
     "app/Brindlecove.cpp -> screens/ScreensRegistration.h",
 }
@@ -74,7 +76,7 @@ def main(root):
                     problem = check(path, included)
                     if problem:
                         problems.append(f"{path}: includes {included}: {problem}")
-                    if not is_test(path) and not is_test(included):
+                    if not is_test(path) and not is_test(included) and path not in PROGRAMS:
                         a, b = unit_of(path), unit_of(included)
                         if a != b and a.split("/")[0] == b.split("/")[0]:
                             edges[a].add(b)

@@ -2,7 +2,7 @@
 // connection list and the connection settings into docs/screenshots/connection-list.png and
 // connection-settings.png; run it under Xvfb:
 // `xvfb-run -a -s "-screen 0 1280x1024x24" app_screenshots docs/screenshots`.
-#include "app/ApplicationShell.h"
+#include "app/startup/ApplicationShell.h"
 #include "app/FormBackgroundJobManagerGUI.h"
 #include "app/FormEditSettings.h"
 #include "app/FormMainWindow.h"

@@ -1,6 +1,6 @@
 // The program's start-up registrations: every controller and descriptor in place after start-up,
 // duplicates refused with their message, and the final filter-view id-to-class mapping.
-#include "app/StartupRegistrations.h"
+#include "app/startup/StartupRegistrations.h"
 #include "app/ClassDBC_BackgroundJobs.h"
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"

@@ -1,7 +1,7 @@
 // The dashboard against the throwaway server, offscreen: opening after log-in, one window with its pages
 // made once, rights greying the shortcuts, and the permissions view's rows.
 #include "app/FormMainWindow.h"
-#include "app/ShellWindowHooks.h"
+#include "app/startup/ShellWindowHooks.h"
 #include "app/dashboard/DashboardFrameManager.h"
 #include "app/dashboard/FlowChart.h"
 #include "app/dashboard/FormDashboardMainForm.h"

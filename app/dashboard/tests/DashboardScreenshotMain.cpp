@@ -1,8 +1,8 @@
 // Draws the dashboard on its shortcuts page into docs/screenshots/dashboard.png, logged in to a throwaway
 // database on the test server; run by `./bcv screenshots` under Xvfb.
-#include "app/StartupRegistrations.h"
+#include "app/startup/StartupRegistrations.h"
 #include "app/FormMainWindow.h"
-#include "app/ShellWindowHooks.h"
+#include "app/startup/ShellWindowHooks.h"
 #include "app/dashboard/FormDashboardMainForm.h"
 #include "app/tests/AppTestSupport.h"
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"

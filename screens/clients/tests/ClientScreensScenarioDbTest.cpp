@@ -2,7 +2,7 @@
 // log in, open the clients list with F3, search it, open a client from the grid, change its name and a
 // custom field, save; a second workstation's clients list and open editor follow after a poll, and the
 // client's History tab lists the change.
-#include "app/ApplicationShell.h"
+#include "app/startup/ApplicationShell.h"
 #include "app/CommandLineParameters.h"
 #include "app/FormMainWindow.h"
 #include "app/tests/AppTestSupport.h"

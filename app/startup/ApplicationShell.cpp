@@ -1,9 +1,9 @@
-#include "app/ApplicationShell.h"
+#include "app/startup/ApplicationShell.h"
 
 #include "app/CommandLineParameters.h"
 #include "app/FormMainWindow.h"
-#include "app/ShellWindowHooks.h"
-#include "app/StartupRegistrations.h"
+#include "app/startup/ShellWindowHooks.h"
+#include "app/startup/StartupRegistrations.h"
 #include "foundation/files/StdVersionInfo.h"
 #include "foundation/text/Format.h"
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"

@@ -1,4 +1,4 @@
-#include "app/StartupRegistrations.h"
+#include "app/startup/StartupRegistrations.h"
 
 #include "app/ClassDBC_BackgroundJobs.h"
 #include "app/FormBackgroundJobManagerGUI.h"

@@ -1,4 +1,4 @@
-#include "app/ShellWindowHooks.h"
+#include "app/startup/ShellWindowHooks.h"
 
 #include "app/FormAcceptInvitation.h"
 #include "app/FormEditSettings.h"
