@@ -13,18 +13,20 @@ TImapClient::TImapClient(TImapSettings ASettings) : FSettings(std::move(ASetting
         FConnection.ExtendDeadline(MailTransferAllowance(ACount));
         return FConnection.ReadBytes(ACount);
     };
-    FSource.ReadBytesToFile = [this](qint64 ACount, TStdSwapFile &AFile) {
-        FConnection.ExtendDeadline(MailTransferAllowance(ACount));
-        FConnection.ReadBytesTo(ACount, [&](const char *AData, qsizetype ASize) {
-            while (ASize > 0) {
-                const quint32 written = AFile.WriteBuffer(AData, quint32(ASize));
-                if (written == 0)
-                    throw EMailNetError(QStringLiteral("A downloaded message could not be written to its temporary file"));
-                AData += written;
-                ASize -= written;
-            }
-        });
-    };
+}
+
+void TImapClient::SpoolLiteral(qint64 ACount, TStdSwapFile &AFile)
+{
+    FConnection.ExtendDeadline(MailTransferAllowance(ACount));
+    FConnection.ReadBytesTo(ACount, [&](const char *AData, qsizetype ASize) {
+        while (ASize > 0) {
+            const quint32 written = AFile.WriteBuffer(AData, quint32(ASize));
+            if (written == 0)
+                throw EMailNetError(QStringLiteral("A downloaded message could not be written to its temporary file"));
+            AData += written;
+            ASize -= written;
+        }
+    });
 }
 
 TImapClient::~TImapClient()
@@ -178,6 +180,12 @@ TImapFetchResult TImapClient::FetchEnvelopes(quint32 AFromUid)
 
 TMailData TImapClient::FetchBody(quint32 AUid)
 {
+    // Only a message body may be large: other answers keep their literals in memory, within the bound.
+    FSource.ReadBytesToFile = [this](qint64 ACount, TStdSwapFile &AFile) { SpoolLiteral(ACount, AFile); };
+    struct TEndSpool {
+        TImapSource &Source;
+        ~TEndSpool() { Source.ReadBytesToFile = nullptr; }
+    } endSpool {FSource};
     TMailData body;
     Command("UID FETCH " + QByteArray::number(AUid) + " (UID BODY.PEEK[])", [&](const TImapResponse &AResponse) {
         TImapFetch fetch;

@@ -75,6 +75,8 @@ private:
     /// BAD. The command must end within the settings' CommandTimeout plus the time its literals allow.
     void Command(const QByteArray &ACommand, const std::function<void(const TImapResponse &)> &AUntagged = {});
     TImapResponse Read();
+    /// Reads a literal of ACount bytes into the file (a message body), within the command's deadline.
+    void SpoolLiteral(qint64 ACount, TStdSwapFile &AFile);
     static QByteArray Quoted(const QString &AText);
 
     TImapSettings FSettings;
