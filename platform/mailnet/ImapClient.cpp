@@ -161,10 +161,11 @@ TImapFetchResult TImapClient::FetchEnvelopes(quint32 AFromUid)
                 for (const QByteArray &flag : std::as_const(fetch.Flags))
                     kept += flag.size();
                 if (kept > kImapMaxListingBytes)
-                    throw EMailNetError(QStringLiteral("The IMAP server %1 listed more than %2 MiB of envelopes in one answer; "
-                                                       "the listing goes on from the last one")
-                                            .arg(FSettings.Host)
-                                            .arg(kImapMaxListingBytes >> 20));
+                    throw EMailNetError(
+                        QStringLiteral("The IMAP server %1 listed more than %2 MiB of envelopes in one answer; "
+                                       "the listing goes on from the last one")
+                            .arg(FSettings.Host)
+                            .arg(kImapMaxListingBytes >> 20));
                 result.Fetches.append(fetch);
             });
     } catch (const EImapError &e) {

@@ -74,8 +74,8 @@ private:
     {
         FBytes += ABytes;
         if (FBytes > kImapMaxResponseBytes)
-            throw EMailNetError(QStringLiteral("The IMAP server sent a response larger than %1 MiB")
-                                    .arg(kImapMaxResponseBytes >> 20));
+            throw EMailNetError(
+                QStringLiteral("The IMAP server sent a response larger than %1 MiB").arg(kImapMaxResponseBytes >> 20));
     }
 
     void NextLine()
@@ -167,9 +167,9 @@ private:
             value.Kind = TImapValue::String;
             if (size > kImapSpoolThreshold && FSource.ReadBytesToFile) {
                 if (FSpooled)
-                    throw EMailNetError(QStringLiteral(
-                        "The IMAP server sent more than one literal over %1 MiB in one response")
-                                            .arg(kImapSpoolThreshold >> 20));
+                    throw EMailNetError(
+                        QStringLiteral("The IMAP server sent more than one literal over %1 MiB in one response")
+                            .arg(kImapSpoolThreshold >> 20));
                 FSpooled = true;
                 auto file = std::make_shared<TStdSwapFile>();
                 FSource.ReadBytesToFile(size, *file);

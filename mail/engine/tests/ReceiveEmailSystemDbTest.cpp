@@ -314,7 +314,8 @@ TEST_F(ReceiveEmailSystemDb, ImapDownloadsThatBreakOffAreFetchedAgainWhileTheRes
     data->Change([](TestImapData &d) {
         d.Mailboxes = {{"INBOX", 7, true, {}}};
         for (quint32 uid = 1; uid <= 4; ++uid)
-            d.Mailboxes[0].Messages.append({uid, TestMailMessage("m", "<" + QByteArray::number(uid) + "@example.org>")});
+            d.Mailboxes[0].Messages.append(
+                {uid, TestMailMessage("m", "<" + QByteArray::number(uid) + "@example.org>")});
         d.CutBodyFetches = {{2, 2}, {4, 1000}};
     });
     TestMailServer server(TestImapScript(data));
@@ -331,17 +332,20 @@ TEST_F(ReceiveEmailSystemDb, ImapDownloadsThatBreakOffAreFetchedAgainWhileTheRes
     EXPECT_EQ(seen.BodyFetches.count("INBOX 2"), 3);
     EXPECT_GE(seen.BodyFetches.count("INBOX 4"), 3);
     EXPECT_EQ(LinesContaining(QStringLiteral("message UID 2 (<2@example.org>)")), 2);
-    EXPECT_EQ(LinesContaining(QStringLiteral("message UID 4 (<4@example.org>) of mailbox \"INBOX\" broke off in 3 passes")), 1);
+    EXPECT_EQ(
+        LinesContaining(QStringLiteral("message UID 4 (<4@example.org>) of mailbox \"INBOX\" broke off in 3 passes")),
+        1);
     EXPECT_TRUE(server.Errors().isEmpty()) << server.Errors().join('\n').toStdString();
 }
 
 TEST_F(ReceiveEmailSystemDb, ImapStoresAMessageOfAHundredMegabytes)
 {
-    QByteArray raw = "From: Sender <sender@example.org>\r\nTo: office@example.org\r\nSubject: large\r\n"
-                     "Message-ID: <large@example.org>\r\nDate: Tue, 3 Mar 2026 10:15:00 +0100\r\nMIME-Version: 1.0\r\n"
-                     "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
-                     "See the attachment.\r\n--b\r\nContent-Type: application/octet-stream\r\n"
-                     "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"large.bin\"\r\n\r\n";
+    QByteArray raw
+        = "From: Sender <sender@example.org>\r\nTo: office@example.org\r\nSubject: large\r\n"
+          "Message-ID: <large@example.org>\r\nDate: Tue, 3 Mar 2026 10:15:00 +0100\r\nMIME-Version: 1.0\r\n"
+          "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+          "See the attachment.\r\n--b\r\nContent-Type: application/octet-stream\r\n"
+          "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"large.bin\"\r\n\r\n";
     const QByteArray line = QByteArray(76, 'A') + "\r\n";
     raw.reserve(105 << 20);
     while (raw.size() < (100 << 20))

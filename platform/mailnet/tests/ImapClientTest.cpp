@@ -224,24 +224,27 @@ TEST_F(ImapClientTest, HostileAnswersEndWithAClearErrorAtTheirBound)
     const QByteArray literal(8 << 20, 'x');
     const QByteArray small(512 << 10, 'y');
     const Case cases[] = {
-        {"many large literals", [&](TestMailSession &session, const QByteArray &) {
-             session.Write("* 1 FETCH (UID 5 BODY[] {" + QByteArray::number(literal.size()) + "}\r\n");
-             for (int i = 0; i < 6; ++i)
-                 session.Write(literal + " X {" + QByteArray::number(literal.size()) + "}\r\n");
-         },
+        {"many large literals",
+            [&](TestMailSession &session, const QByteArray &) {
+                session.Write("* 1 FETCH (UID 5 BODY[] {" + QByteArray::number(literal.size()) + "}\r\n");
+                for (int i = 0; i < 6; ++i)
+                    session.Write(literal + " X {" + QByteArray::number(literal.size()) + "}\r\n");
+            },
             "more than one literal over 1 MiB"},
-        {"many literals kept in memory", [&](TestMailSession &session, const QByteArray &) {
-             session.Write("* 1 FETCH (UID 5");
-             for (int i = 0; i < 80; ++i)
-                 session.Write(" X {" + QByteArray::number(small.size()) + "}\r\n" + small);
-         },
+        {"many literals kept in memory",
+            [&](TestMailSession &session, const QByteArray &) {
+                session.Write("* 1 FETCH (UID 5");
+                for (int i = 0; i < 80; ++i)
+                    session.Write(" X {" + QByteArray::number(small.size()) + "}\r\n" + small);
+            },
             "response larger than 32 MiB"},
-        {"untagged lines trickling in", [](TestMailSession &session, const QByteArray &) {
-             for (int i = 0; i < 40; ++i) {
-                 session.WriteLine("* OK still here");
-                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-             }
-         },
+        {"untagged lines trickling in",
+            [](TestMailSession &session, const QByteArray &) {
+                for (int i = 0; i < 40; ++i) {
+                    session.WriteLine("* OK still here");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            },
             "did not finish its answer within 1 s"},
     };
     for (const Case &c : cases) {
