@@ -13,6 +13,8 @@ namespace {
 constexpr int kThrottleTryMsec = 250;
 // Passes in which one message's download failed before the account's status shows it.
 constexpr int kFailedPassesReported = 3;
+// New messages fetched in one round trip.
+constexpr qsizetype kFetchBatch = 32;
 
 QString UidText(const std::optional<quint32> &AValue)
 {
@@ -130,19 +132,93 @@ void TImapAccountMailBoxThread::RetrieveNewMessages()
     if (!FImapMailbox.GetFullRetrievalCompleted())
         FImapMailbox.EndFullRetrieval();
     FImapMailbox.SetUIDNext(FServerUIDNext);
-    for (qsizetype index = 0; index < listed.size(); ++index) {
+    for (qsizetype index = 0; index < listed.size();) {
         if (IsAborted()) {
             FImapMailbox.AddMessagesToRetrieve(listed, index);
             return;
         }
-        TIdMessageIdPair &pair = listed[index];
-        if (!IsMessageToRetrieve(pair))
-            continue;
-        if (!FetchAndStore(pair, TSource::Listing)) {
-            FImapMailbox.AddMessagesToRetrieve(listed, index);
+        QList<qsizetype> batch;
+        qsizetype next = index;
+        for (; next < listed.size() && batch.size() < kFetchBatch; ++next) {
+            if (IsMessageToRetrieve(listed[next]))
+                batch.append(next);
+        }
+        const qsizetype done = FetchAndStoreBatch(listed, batch);
+        if (done < batch.size()) {
+            FImapMailbox.AddMessagesToRetrieve(listed, batch[done]);
             return;
         }
+        index = next;
     }
+}
+
+qsizetype TImapAccountMailBoxThread::FetchAndStoreBatch(const QList<TIdMessageIdPair> &AListed, const QList<qsizetype> &ABatch)
+{
+    TMailReceiveEmailSystem &system = *ReceiveEmailSystem();
+    QHash<quint32, qsizetype> positions; // UID -> position in ABatch, for the messages claimed
+    QList<quint32> uids;
+    qsizetype end = 0;
+    for (; end < ABatch.size(); ++end) {
+        const TIdMessageIdPair &pair = AListed[ABatch[end]];
+        bool ok = false;
+        const quint32 uid = pair.UID.toUInt(&ok);
+        if (!ok)
+            break;
+        // Another thread may be storing the same message (the same mail in two mailboxes or accounts).
+        if (system.ClaimMsgId(pair.MsgID)) {
+            positions.insert(uid, end);
+            uids.append(uid);
+        } else if (!system.IsSyncedMsgIdListComplete()) {
+            break;
+        }
+    }
+    QSet<qsizetype> stored;
+    bool broken = false;
+    if (!uids.isEmpty() && FIMAPClient) {
+        try {
+            FIMAPClient->FetchBodies(uids, [&](quint32 AUid, const TMailData &AData) {
+                const qsizetype position = positions.value(AUid, -1);
+                if (position < 0 || stored.contains(position))
+                    return;
+                QByteArray bytes;
+                try {
+                    // Held on disk while it arrived; the message parser reads it whole.
+                    bytes = AData.ToByteArray();
+                } catch (...) {
+                    return; // fetched again alone below
+                }
+                const TIdMessageIdPair &pair = AListed[ABatch[position]];
+                FFailedPasses.remove(pair.UID);
+                if (!bytes.isEmpty() && StoreReceivedEmail(bytes, GetThreadName(), pair))
+                    FImapMailbox.IncreaseNewEmailCount();
+                stored.insert(position);
+            });
+        } catch (...) {
+            broken = true;
+        }
+    }
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it)
+        system.ReleaseMsgId(AListed[ABatch[it.value()]].MsgID);
+    // A message without an answer is gone from the mailbox.
+    if (!broken)
+        return end;
+    qsizetype first = 0;
+    while (first < end && stored.contains(first))
+        ++first;
+    // One message broke the round trip: the rest of the batch is fetched one by one, each with its own
+    // outcome (refused, broken off, gone).
+    if (IsAborted())
+        return first;
+    DisconnectFromServer();
+    if (!ConnectAndSelect())
+        return first;
+    for (qsizetype position = first; position < end; ++position) {
+        if (stored.contains(position))
+            continue;
+        if (IsAborted() || !FetchAndStore(AListed[ABatch[position]], TSource::Listing))
+            return position;
+    }
+    return end;
 }
 
 bool TImapAccountMailBoxThread::RetrieveQueuedMessages()

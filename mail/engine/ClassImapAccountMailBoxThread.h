@@ -38,6 +38,10 @@ private:
     /// A refused message is retried once; a download that broke off goes to the retry queue every time
     /// (reconnected), so the rest go on and it is fetched again at the next pass.
     bool FetchAndStore(const TIdMessageIdPair &AMessageIdPair, TSource ASource);
+    /// Fetches and stores the listed messages at the positions of ABatch in one round trip; when that
+    /// breaks, reconnects and fetches the rest one by one (FetchAndStore). The count of batch entries
+    /// done in order: less than ABatch's size when the fetching must end at that entry.
+    qsizetype FetchAndStoreBatch(const QList<TIdMessageIdPair> &AListed, const QList<qsizetype> &ABatch);
     /// Logs a broken download with the passes it failed in; from kFailedPassesReported passes on also
     /// as the account's status with the error flag.
     void ReportFailedDownload(const TIdMessageIdPair &AMessageIdPair, const QString &AReason);

@@ -181,19 +181,36 @@ TImapFetchResult TImapClient::FetchEnvelopes(quint32 AFromUid)
 
 TMailData TImapClient::FetchBody(quint32 AUid)
 {
+    TMailData body;
+    FetchBodies({AUid}, [&](quint32, const TMailData &AData) { body = AData; });
+    return body;
+}
+
+void TImapClient::FetchBodies(const QList<quint32> &AUids, const std::function<void(quint32, const TMailData &)> &AOnBody)
+{
+    if (AUids.isEmpty())
+        return;
     // Only a message body may be large: other answers keep their literals in memory, within the bound.
     FSource.ReadBytesToFile = [this](qint64 ACount, TStdSwapFile &AFile) { SpoolLiteral(ACount, AFile); };
     struct TEndSpool {
         TImapSource &Source;
         ~TEndSpool() { Source.ReadBytesToFile = nullptr; }
     } endSpool {FSource};
-    TMailData body;
-    Command("UID FETCH " + QByteArray::number(AUid) + " (UID BODY.PEEK[])", [&](const TImapResponse &AResponse) {
+    QByteArray set;
+    for (const quint32 uid : AUids)
+        set += (set.isEmpty() ? "" : ",") + QByteArray::number(uid);
+    Command("UID FETCH " + set + " (UID BODY.PEEK[])", [&](const TImapResponse &AResponse) {
         TImapFetch fetch;
-        if (ParseImapFetch(AResponse, fetch) && fetch.Uid == AUid)
-            body = fetch.Body;
+        if (!ParseImapFetch(AResponse, fetch) || !AUids.contains(fetch.Uid))
+            return;
+        try {
+            AOnBody(fetch.Uid, fetch.Body);
+        } catch (...) {
+            // The rest of the answer is still coming: the connection cannot carry another command.
+            FConnection.Close();
+            throw;
+        }
     });
-    return body;
 }
 
 void TImapClient::Disconnect()

@@ -66,6 +66,11 @@ public:
     /// the server refuses the fetch, EMailNetError when the connection breaks or the response is out of
     /// bounds (ReadImapResponse), EOSError when the swap file cannot be written.
     TMailData FetchBody(quint32 AUid);
+    /// Several messages in one round trip (UID FETCH u1,u2,… (UID BODY.PEEK[])): each body goes to AOnBody
+    /// as its response arrives, in the server's order, so one is held at a time; a UID without an answer
+    /// is gone. Throws as FetchBody; what AOnBody got before stays got. An exception from AOnBody closes
+    /// the connection and passes on.
+    void FetchBodies(const QList<quint32> &AUids, const std::function<void(quint32, const TMailData &)> &AOnBody);
     /// LOGOUT and close; never throws.
     void Disconnect();
     void Abort() { FConnection.Abort(); }

@@ -316,7 +316,8 @@ TEST_F(ReceiveEmailSystemDb, ImapDownloadsThatBreakOffAreFetchedAgainWhileTheRes
         for (quint32 uid = 1; uid <= 4; ++uid)
             d.Mailboxes[0].Messages.append(
                 {uid, TestMailMessage("m", "<" + QByteArray::number(uid) + "@example.org>")});
-        d.CutBodyFetches = {{2, 2}, {4, 1000}};
+        // UID 2 breaks off in a batch, alone at once after it, and at the next pass; UID 4 always.
+        d.CutBodyFetches = {{2, 3}, {4, 1000}};
     });
     TestMailServer server(TestImapScript(data));
     AddAccount(TEmailReceiveServerPortType::rptIMAP4, server.Port());
@@ -328,8 +329,8 @@ TEST_F(ReceiveEmailSystemDb, ImapDownloadsThatBreakOffAreFetchedAgainWhileTheRes
 
     EXPECT_EQ(StoredMsgIds(), (QStringList {"<1@example.org>", "<3@example.org>", "<2@example.org>"}));
     const TestImapData seen = data->Read();
-    // Cut twice, fetched whole at the third pass; the one that always breaks off keeps being tried.
-    EXPECT_EQ(seen.BodyFetches.count("INBOX 2"), 3);
+    // Fetched whole at the third pass; the one that always breaks off keeps being tried.
+    EXPECT_EQ(seen.BodyFetches.count("INBOX 2"), 4);
     EXPECT_GE(seen.BodyFetches.count("INBOX 4"), 3);
     EXPECT_EQ(LinesContaining(QStringLiteral("message UID 2 (<2@example.org>)")), 2);
     EXPECT_EQ(

@@ -67,9 +67,11 @@ TestMailServer::Script ImapScript(TFakeImap AFake)
                 }
                 session.WriteLine(sent == AFake.FailFetchAfter ? tag + " NO fetch failed" : tag + " OK done");
             } else if (command.startsWith("UID FETCH ")) {
-                const QByteArray uid = command.mid(10, command.indexOf(' ', 10) - 10);
-                const QByteArray body = "Subject: body " + uid + "\r\n\r\ntext\r\n";
-                session.Write("* " + uid + " FETCH (UID " + uid + " BODY[] {" + QByteArray::number(body.size()) + "}\r\n" + body + ")\r\n");
+                for (const QByteArray &uid : command.mid(10, command.indexOf(' ', 10) - 10).split(',')) {
+                    const QByteArray body = "Subject: body " + uid + "\r\n\r\ntext\r\n";
+                    session.Write("* " + uid + " FETCH (UID " + uid + " BODY[] {" + QByteArray::number(body.size())
+                        + "}\r\n" + body + ")\r\n");
+                }
                 session.WriteLine(tag + " OK done");
             } else if (command.startsWith("LOGOUT")) {
                 session.WriteLine("* BYE bye");
@@ -123,6 +125,14 @@ TEST_F(ImapClientTest, ListsSelectsAndReadsWithoutChangingTheMailbox)
         const TMailData body = client.FetchBody(3);
         EXPECT_FALSE(body.IsOnDisk());
         EXPECT_EQ(body.ToByteArray(), "Subject: body 3\r\n\r\ntext\r\n");
+        QList<QByteArray> bodies;
+        client.FetchBodies({1, 3}, [&](quint32 AUid, const TMailData &AData) {
+            bodies << QByteArray::number(AUid) + ": " + AData.ToByteArray();
+        });
+        EXPECT_EQ(bodies, (QList<QByteArray> {"1: Subject: body 1\r\n\r\ntext\r\n", "3: Subject: body 3\r\n\r\ntext\r\n"}));
+        // One round trip for both.
+        EXPECT_TRUE(server.Transcript().last().endsWith(" UID FETCH 1,3 (UID BODY.PEEK[])"))
+            << server.Transcript().last().constData();
         client.Disconnect();
         EXPECT_TRUE(server.Errors().isEmpty()) << server.Errors().join(u'\n').toStdString();
     }
