@@ -141,14 +141,15 @@ double Mbsync(const QString &AMailbox)
     const TImapSettings settings = Servers().Settings();
     QFile config(local.path() + QStringLiteral("/mbsyncrc"));
     config.open(QIODevice::WriteOnly);
-    config.write(QStringLiteral("FSync no\n\nIMAPAccount bench\nHost 127.0.0.1\nPort %1\nUser %2\nPass %3\nSSLType None\n"
-                                "AuthMechs LOGIN\n\nIMAPStore remote\nAccount bench\n\n"
-                                "MaildirStore local\nPath %4/mail/\nInbox %4/mail/INBOX\n\n"
-                                "Channel bench\nFar :remote:%5\nNear :local:%5\nSync Pull\nCreate Near\n"
-                                "SyncState %4/state/\n")
-                     .arg(settings.Port)
-                     .arg(settings.Login, settings.Password, local.path(), AMailbox)
-                     .toUtf8());
+    config.write(
+        QStringLiteral("FSync no\n\nIMAPAccount bench\nHost 127.0.0.1\nPort %1\nUser %2\nPass %3\nSSLType None\n"
+                       "AuthMechs LOGIN\n\nIMAPStore remote\nAccount bench\n\n"
+                       "MaildirStore local\nPath %4/mail/\nInbox %4/mail/INBOX\n\n"
+                       "Channel bench\nFar :remote:%5\nNear :local:%5\nSync Pull\nCreate Near\n"
+                       "SyncState %4/state/\n")
+            .arg(settings.Port)
+            .arg(settings.Login, settings.Password, local.path(), AMailbox)
+            .toUtf8());
     config.close();
     QDir().mkpath(local.path() + QStringLiteral("/state"));
     QDir().mkpath(local.path() + QStringLiteral("/mail"));

@@ -152,7 +152,8 @@ void TImapAccountMailBoxThread::RetrieveNewMessages()
     }
 }
 
-qsizetype TImapAccountMailBoxThread::FetchAndStoreBatch(const QList<TIdMessageIdPair> &AListed, const QList<qsizetype> &ABatch)
+qsizetype TImapAccountMailBoxThread::FetchAndStoreBatch(
+    const QList<TIdMessageIdPair> &AListed, const QList<qsizetype> &ABatch)
 {
     TMailReceiveEmailSystem &system = *ReceiveEmailSystem();
     QHash<quint32, qsizetype> positions; // UID -> position in ABatch, for the messages claimed

@@ -186,7 +186,8 @@ TMailData TImapClient::FetchBody(quint32 AUid)
     return body;
 }
 
-void TImapClient::FetchBodies(const QList<quint32> &AUids, const std::function<void(quint32, const TMailData &)> &AOnBody)
+void TImapClient::FetchBodies(
+    const QList<quint32> &AUids, const std::function<void(quint32, const TMailData &)> &AOnBody)
 {
     if (AUids.isEmpty())
         return;

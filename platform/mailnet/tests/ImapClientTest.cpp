@@ -129,7 +129,8 @@ TEST_F(ImapClientTest, ListsSelectsAndReadsWithoutChangingTheMailbox)
         client.FetchBodies({1, 3}, [&](quint32 AUid, const TMailData &AData) {
             bodies << QByteArray::number(AUid) + ": " + AData.ToByteArray();
         });
-        EXPECT_EQ(bodies, (QList<QByteArray> {"1: Subject: body 1\r\n\r\ntext\r\n", "3: Subject: body 3\r\n\r\ntext\r\n"}));
+        EXPECT_EQ(
+            bodies, (QList<QByteArray> {"1: Subject: body 1\r\n\r\ntext\r\n", "3: Subject: body 3\r\n\r\ntext\r\n"}));
         // One round trip for both.
         EXPECT_TRUE(server.Transcript().last().endsWith(" UID FETCH 1,3 (UID BODY.PEEK[])"))
             << server.Transcript().last().constData();
