@@ -186,7 +186,8 @@ qsizetype TImapAccountMailBoxThread::FetchAndStoreBatch(
                     // Held on disk while it arrived; the message parser reads it whole.
                     bytes = AData.ToByteArray();
                 } catch (...) {
-                    return; // fetched again alone below
+                    broken = true; // fetched again alone below
+                    return;
                 }
                 const TIdMessageIdPair &pair = AListed[ABatch[position]];
                 FFailedPasses.remove(pair.UID);
