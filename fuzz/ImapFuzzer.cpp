@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QByteArray bytes = input.mid(pos, count);
             pos += count;
             return bytes;
-        }};
+        },
+        {}};
     for (int responses = 0; responses < 1000 && pos < input.size(); ++responses) {
         try {
             const TImapResponse response = ReadImapResponse(source);

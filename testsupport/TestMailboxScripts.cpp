@@ -131,15 +131,29 @@ TestMailServer::Script TestImapScript(std::shared_ptr<TestShared<TestImapData>> 
                 }
                 session.WriteLine(fail ? tag + " NO listing failed" : tag + " OK done");
             } else if (command.startsWith("UID FETCH ")) {
-                const QByteArray uid = command.mid(10, command.indexOf(' ', 10) - 10);
-                data->Change([&](TestImapData &d) { d.BodyFetches.append(selected + " " + uid); });
+                const QList<QByteArray> uids = command.mid(10, command.indexOf(' ', 10) - 10).split(',');
                 const TestImapMailboxData *box = mailbox(selected);
-                int sequence = 0;
-                for (const TestMailboxMessage &message : box ? box->Messages : QList<TestMailboxMessage>()) {
-                    ++sequence;
-                    if (QByteArray::number(message.Uid) == uid)
-                        session.Write("* " + QByteArray::number(sequence) + " FETCH (UID " + uid + " BODY[] "
-                            + Literal(message.Raw) + ")\r\n");
+                for (const QByteArray &uid : uids) {
+                    bool cut = false;
+                    data->Change([&](TestImapData &d) {
+                        d.BodyFetches.append(selected + " " + uid);
+                        int &cuts = d.CutBodyFetches[uid.toUInt()];
+                        cut = cuts > 0;
+                        cuts = std::max(cuts - 1, 0);
+                    });
+                    int sequence = 0;
+                    for (const TestMailboxMessage &message : box ? box->Messages : QList<TestMailboxMessage>()) {
+                        ++sequence;
+                        if (QByteArray::number(message.Uid) != uid)
+                            continue;
+                        const QByteArray response = "* " + QByteArray::number(sequence) + " FETCH (UID " + uid
+                            + " BODY[] " + Literal(message.Raw) + ")\r\n";
+                        if (cut) {
+                            session.Write(response.left(response.size() / 2));
+                            return;
+                        }
+                        session.Write(response);
+                    }
                 }
                 session.WriteLine(tag + " OK done");
             } else if (command.startsWith("LOGOUT")) {

@@ -6,6 +6,7 @@
 #include "testsupport/TestMailServer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -39,7 +40,9 @@ struct TestImapData {
     int FailListings = 0;
     int FailListingAfter = 0;
     QList<QByteArray> Listings; ///< "mailbox from" of every envelope listing
-    QList<QByteArray> BodyFetches; ///< "mailbox uid" of every body fetch
+    QList<QByteArray> BodyFetches; ///< "mailbox uid" of every body fetched (a UID set counts each)
+    /// UID -> how many more body fetches of it break off halfway (the connection is closed).
+    QHash<quint32, int> CutBodyFetches;
 };
 
 /// What the POP3 fake serves and saw.

@@ -1,5 +1,7 @@
 #include "platform/mailnet/ImapClient.h"
 
+#include "foundation/files/StdSwapFile.h"
+
 namespace bcv {
 
 TImapClient::TImapClient(TImapSettings ASettings) : FSettings(std::move(ASettings))
@@ -7,7 +9,24 @@ TImapClient::TImapClient(TImapSettings ASettings) : FSettings(std::move(ASetting
     FConnection.SetConnectTimeout(FSettings.ConnectTimeout);
     FConnection.SetReadTimeout(FSettings.ReadTimeout);
     FSource.ReadLine = [this] { return FConnection.ReadLine(); };
-    FSource.ReadBytes = [this](qsizetype ACount) { return FConnection.ReadBytes(ACount); };
+    FSource.ReadBytes = [this](qsizetype ACount) {
+        FConnection.ExtendDeadline(MailTransferAllowance(ACount));
+        return FConnection.ReadBytes(ACount);
+    };
+}
+
+void TImapClient::SpoolLiteral(qint64 ACount, TStdSwapFile &AFile)
+{
+    FConnection.ExtendDeadline(MailTransferAllowance(ACount));
+    FConnection.ReadBytesTo(ACount, [&](const char *AData, qsizetype ASize) {
+        while (ASize > 0) {
+            const quint32 written = AFile.WriteBuffer(AData, quint32(ASize));
+            if (written == 0)
+                throw EMailNetError(QStringLiteral("A downloaded message could not be written to its temporary file"));
+            AData += written;
+            ASize -= written;
+        }
+    });
 }
 
 TImapClient::~TImapClient()
@@ -17,7 +36,13 @@ TImapClient::~TImapClient()
 
 TImapResponse TImapClient::Read()
 {
-    return ReadImapResponse(FSource);
+    try {
+        return ReadImapResponse(FSource);
+    } catch (...) {
+        // Past a malformed or oversized response the stream cannot be followed any more.
+        FConnection.Close();
+        throw;
+    }
 }
 
 QByteArray TImapClient::Quoted(const QString &AText)
@@ -37,6 +62,11 @@ QByteArray TImapClient::Quoted(const QString &AText)
 void TImapClient::Command(const QByteArray &ACommand, const std::function<void(const TImapResponse &)> &AUntagged)
 {
     const QByteArray tag = 'a' + QByteArray::number(++FTag);
+    FConnection.SetDeadline(FSettings.CommandTimeout);
+    struct TEndDeadline {
+        TMailConnection &Connection;
+        ~TEndDeadline() { Connection.SetDeadline(0); }
+    } endDeadline {FConnection};
     FConnection.Write(tag + ' ' + ACommand + "\r\n");
     for (;;) {
         const TImapResponse response = Read();
@@ -60,6 +90,7 @@ void TImapClient::Connect()
 {
     FConnection.Connect(FSettings.Host, FSettings.Port);
     try {
+        FConnection.SetDeadline(FSettings.CommandTimeout);
         if (FSettings.Tls == TMailTls::Implicit)
             FConnection.StartTls();
         const TImapResponse greeting = Read();
@@ -71,6 +102,7 @@ void TImapClient::Connect()
         }
         if (greeting.Word(0) != "PREAUTH")
             Command("LOGIN " + Quoted(FSettings.Login) + ' ' + Quoted(FSettings.Password));
+        FConnection.SetDeadline(0);
     } catch (...) {
         FConnection.Close();
         throw;
@@ -118,42 +150,83 @@ TImapMailboxStatus TImapClient::Select(const QString &AMailbox)
 TImapFetchResult TImapClient::FetchEnvelopes(quint32 AFromUid)
 {
     TImapFetchResult result;
+    qint64 kept = 0;
     try {
         Command("UID FETCH " + QByteArray::number(std::max<quint32>(AFromUid, 1)) + ":* (UID ENVELOPE FLAGS)",
             [&](const TImapResponse &AResponse) {
                 TImapFetch fetch;
-                if (ParseImapFetch(AResponse, fetch) && fetch.Uid >= AFromUid && fetch.HasEnvelope)
-                    result.Fetches.append(fetch);
+                if (!ParseImapFetch(AResponse, fetch) || fetch.Uid < AFromUid || !fetch.HasEnvelope)
+                    return;
+                kept += kImapEnvelopeCost + fetch.Date.size() + fetch.Subject.size() + fetch.MessageId.size();
+                for (const QByteArray &flag : std::as_const(fetch.Flags))
+                    kept += flag.size();
+                if (kept > kImapMaxListingBytes)
+                    throw EMailNetError(
+                        QStringLiteral("The IMAP server %1 listed more than %2 MiB of envelopes in one answer; "
+                                       "the listing goes on from the last one")
+                            .arg(FSettings.Host)
+                            .arg(kImapMaxListingBytes >> 20));
+                result.Fetches.append(fetch);
             });
     } catch (const EImapError &e) {
         result.Error = e.Message();
         result.Code = e.Code();
     } catch (const EMailNetError &e) {
+        // The answer may still be arriving: the connection cannot carry another command.
+        FConnection.Close();
         result.Error = e.Message();
     }
     return result;
 }
 
-QByteArray TImapClient::FetchBody(quint32 AUid)
+TMailData TImapClient::FetchBody(quint32 AUid)
 {
-    QByteArray body;
-    Command("UID FETCH " + QByteArray::number(AUid) + " (UID BODY.PEEK[])", [&](const TImapResponse &AResponse) {
-        TImapFetch fetch;
-        if (ParseImapFetch(AResponse, fetch) && fetch.Uid == AUid)
-            body = fetch.Body;
-    });
+    TMailData body;
+    FetchBodies({AUid}, [&](quint32, const TMailData &AData) { body = AData; });
     return body;
+}
+
+void TImapClient::FetchBodies(
+    const QList<quint32> &AUids, const std::function<void(quint32, const TMailData &)> &AOnBody)
+{
+    if (AUids.isEmpty())
+        return;
+    // Only a message body may be large: other answers keep their literals in memory, within the bound.
+    FSource.ReadBytesToFile = [this](qint64 ACount, TStdSwapFile &AFile) { SpoolLiteral(ACount, AFile); };
+    struct TEndSpool {
+        TImapSource &Source;
+        ~TEndSpool() { Source.ReadBytesToFile = nullptr; }
+    } endSpool {FSource};
+    QByteArray set;
+    for (const quint32 uid : AUids)
+        set += (set.isEmpty() ? "" : ",") + QByteArray::number(uid);
+    Command("UID FETCH " + set + " (UID BODY.PEEK[])", [&](const TImapResponse &AResponse) {
+        TImapFetch fetch;
+        if (!ParseImapFetch(AResponse, fetch) || !AUids.contains(fetch.Uid))
+            return;
+        try {
+            AOnBody(fetch.Uid, fetch.Body);
+        } catch (...) {
+            // The rest of the answer is still coming: the connection cannot carry another command.
+            FConnection.Close();
+            throw;
+        }
+    });
 }
 
 void TImapClient::Disconnect()
 {
     if (!FConnection.IsOpen())
         return;
+    const int commandTimeout = FSettings.CommandTimeout;
     try {
         FConnection.SetReadTimeout(std::min(FSettings.ReadTimeout, 2000));
+        FSettings.CommandTimeout = std::min(commandTimeout, 2000);
         Command("LOGOUT");
     } catch (...) {
     }
+    FSettings.CommandTimeout = commandTimeout;
+    FConnection.SetReadTimeout(FSettings.ReadTimeout);
     FConnection.Close();
 }
 

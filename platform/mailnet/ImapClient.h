@@ -24,6 +24,10 @@ private:
 
 using TImapSettings = TMailServerSettings;
 
+/// What one envelope listing keeps at most: its envelopes' text plus kImapEnvelopeCost bytes each.
+constexpr qint64 kImapMaxListingBytes = 64 << 20;
+constexpr qint64 kImapEnvelopeCost = 256;
+
 struct TImapMailboxStatus {
     std::optional<quint32> UidValidity; ///< absent when the server sent none
     std::optional<quint32> UidNext; ///< absent when the server sent none
@@ -54,18 +58,30 @@ public:
     QStringList List();
     /// Selects the mailbox read-only (EXAMINE) and gives its UIDVALIDITY, UIDNEXT and message count.
     TImapMailboxStatus Select(const QString &AMailbox);
-    /// UID FETCH AFromUid:* (UID ENVELOPE FLAGS). Keeps what was parsed when the command fails.
+    /// UID FETCH AFromUid:* (UID ENVELOPE FLAGS). Keeps what was parsed when the command fails; a
+    /// listing over kImapMaxListingBytes ends as a broken connection (closed) after what it kept.
     TImapFetchResult FetchEnvelopes(quint32 AFromUid);
-    /// The whole message by BODY.PEEK[] (the \Seen flag is not set); empty when the UID is gone.
-    QByteArray FetchBody(quint32 AUid);
+    /// The whole message by BODY.PEEK[] (the \Seen flag is not set); empty when the UID is gone. A
+    /// message over kImapSpoolThreshold is held in a swap file, whatever its size. Throws EImapError when
+    /// the server refuses the fetch, EMailNetError when the connection breaks or the response is out of
+    /// bounds (ReadImapResponse), EOSError when the swap file cannot be written.
+    TMailData FetchBody(quint32 AUid);
+    /// Several messages in one round trip (UID FETCH u1,u2,… (UID BODY.PEEK[])): each body goes to AOnBody
+    /// as its response arrives, in the server's order, so one is held at a time; a UID without an answer
+    /// is gone. Throws as FetchBody; what AOnBody got before stays got. An exception from AOnBody closes
+    /// the connection and passes on.
+    void FetchBodies(const QList<quint32> &AUids, const std::function<void(quint32, const TMailData &)> &AOnBody);
     /// LOGOUT and close; never throws.
     void Disconnect();
     void Abort() { FConnection.Abort(); }
 
 private:
-    /// Sends a tagged command and hands every untagged response to AUntagged; throws EImapError for NO or BAD.
+    /// Sends a tagged command and hands every untagged response to AUntagged; throws EImapError for NO or
+    /// BAD. The command must end within the settings' CommandTimeout plus the time its literals allow.
     void Command(const QByteArray &ACommand, const std::function<void(const TImapResponse &)> &AUntagged = {});
     TImapResponse Read();
+    /// Reads a literal of ACount bytes into the file (a message body), within the command's deadline.
+    void SpoolLiteral(qint64 ACount, TStdSwapFile &AFile);
     static QByteArray Quoted(const QString &AText);
 
     TImapSettings FSettings;

@@ -1,11 +1,32 @@
 #include "platform/mailnet/ImapResponse.h"
 
+#include "foundation/files/StdSwapFile.h"
+
 namespace bcv {
+
+QByteArray TMailData::ToByteArray() const
+{
+    if (!FFile)
+        return FBytes;
+    QByteArray bytes(FSize, Qt::Uninitialized);
+    const qint64 position = FFile->SeekFromCurrent(0);
+    FFile->SeekFromStart(0);
+    qint64 done = 0;
+    while (done < FSize) {
+        const quint32 got = FFile->ReadBuffer(bytes.data() + done, quint32(std::min<qint64>(FSize - done, 1 << 20)));
+        if (got == 0)
+            throw EMailNetError(QStringLiteral("A downloaded message ended early in its temporary file"));
+        done += got;
+    }
+    FFile->SeekFromStart(position);
+    return bytes;
+}
 
 namespace {
 
 constexpr int MaxDepth = 64;
-constexpr qsizetype MaxLiteral = 64 << 20;
+// What one value costs besides its text, so that a response of many tiny values is bounded too.
+constexpr qint64 ValueCost = sizeof(TImapValue);
 
 [[noreturn]] void Malformed(const char *AWhat)
 {
@@ -20,7 +41,7 @@ bool IsAtomChar(char c)
 class TReader
 {
 public:
-    explicit TReader(const TImapSource &ASource) : FSource(ASource), FLine(ASource.ReadLine()) { }
+    explicit TReader(const TImapSource &ASource) : FSource(ASource) { NextLine(); }
 
     TImapResponse Read()
     {
@@ -49,6 +70,21 @@ public:
     }
 
 private:
+    void Charge(qint64 ABytes)
+    {
+        FBytes += ABytes;
+        if (FBytes > kImapMaxResponseBytes)
+            throw EMailNetError(
+                QStringLiteral("The IMAP server sent a response larger than %1 MiB").arg(kImapMaxResponseBytes >> 20));
+    }
+
+    void NextLine()
+    {
+        FLine = FSource.ReadLine();
+        FPos = 0;
+        Charge(FLine.size());
+    }
+
     bool SkipSpaces()
     {
         while (FPos < FLine.size() && FLine[FPos] == ' ')
@@ -80,6 +116,7 @@ private:
     {
         if (ADepth > MaxDepth)
             Malformed("lists nested too deeply");
+        Charge(ValueCost);
         TImapValue value;
         if (FPos >= FLine.size())
             Malformed("missing value");
@@ -124,13 +161,24 @@ private:
             if (count.endsWith('+'))
                 count.chop(1);
             bool ok = false;
-            const qsizetype size = count.toLongLong(&ok);
-            if (!ok || size < 0 || size > MaxLiteral)
+            const qint64 size = count.toLongLong(&ok);
+            if (!ok || size < 0)
                 Malformed("bad literal size");
             value.Kind = TImapValue::String;
-            value.Text = FSource.ReadBytes(size);
-            FLine = FSource.ReadLine();
-            FPos = 0;
+            if (size > kImapSpoolThreshold && FSource.ReadBytesToFile) {
+                if (FSpooled)
+                    throw EMailNetError(
+                        QStringLiteral("The IMAP server sent more than one literal over %1 MiB in one response")
+                            .arg(kImapSpoolThreshold >> 20));
+                FSpooled = true;
+                auto file = std::make_shared<TStdSwapFile>();
+                FSource.ReadBytesToFile(size, *file);
+                value.Spooled = TMailData(std::move(file), size);
+            } else {
+                Charge(size);
+                value.Text = FSource.ReadBytes(size);
+            }
+            NextLine();
             return value;
         }
         if (c == ')')
@@ -147,6 +195,8 @@ private:
     const TImapSource &FSource;
     QByteArray FLine;
     qsizetype FPos = 0;
+    qint64 FBytes = 0; // charged against kImapMaxResponseBytes
+    bool FSpooled = false;
 };
 
 quint32 ToUid(const QByteArray &AText, bool &AOk)
@@ -188,7 +238,7 @@ bool ParseImapFetch(const TImapResponse &AResponse, TImapFetch &AFetch)
             AFetch.Subject = value.Items[1].AsText();
             AFetch.MessageId = value.Items[9].AsText();
         } else if (name.Kind == TImapValue::Atom && name.Text.toUpper().startsWith("BODY[")) {
-            AFetch.Body = value.AsText();
+            AFetch.Body = value.Spooled.IsOnDisk() ? value.Spooled : TMailData(value.AsText());
         }
     }
     return true;

@@ -8,14 +8,44 @@
 #include <QByteArray>
 #include <QList>
 #include <functional>
+#include <memory>
 
 namespace bcv {
+
+class TStdSwapFile;
+
+/// In-memory bytes of one response (its lines, literals kept in memory, sizeof(TImapValue) per value) at most.
+constexpr qint64 kImapMaxResponseBytes = 32 << 20;
+/// A literal over this size goes to a swap file when the source can write one (a message body).
+constexpr qint64 kImapSpoolThreshold = 1 << 20;
+
+/// Bytes held in memory, or in an anonymous swap file (a large message). Copies share the file; any
+/// thread, one at a time.
+class TMailData
+{
+public:
+    TMailData() = default;
+    explicit TMailData(QByteArray ABytes) : FBytes(std::move(ABytes)) { }
+    TMailData(std::shared_ptr<TStdSwapFile> AFile, qint64 ASize) : FFile(std::move(AFile)), FSize(ASize) { }
+
+    bool IsOnDisk() const { return FFile != nullptr; }
+    qint64 Size() const { return FFile ? FSize : FBytes.size(); }
+    bool IsEmpty() const { return Size() == 0; }
+    /// The whole content in memory (read from the file when on disk). Throws EOSError when reading fails.
+    QByteArray ToByteArray() const;
+
+private:
+    QByteArray FBytes;
+    std::shared_ptr<TStdSwapFile> FFile;
+    qint64 FSize = 0;
+};
 
 struct TImapValue {
     enum TKind : quint8 { Atom, String, Nil, List };
     TKind Kind = Nil;
-    QByteArray Text; ///< atom or string bytes
+    QByteArray Text; ///< atom or string bytes; empty for a literal held on disk
     QList<TImapValue> Items; ///< list members
+    TMailData Spooled; ///< a String literal held on disk
 
     bool IsAtom(const char *AName) const { return Kind == Atom && Text.compare(AName, Qt::CaseInsensitive) == 0; }
     /// The text of a string or atom; empty for NIL and lists.
@@ -35,10 +65,14 @@ struct TImapResponse {
 struct TImapSource {
     std::function<QByteArray()> ReadLine;
     std::function<QByteArray(qsizetype)> ReadBytes;
+    /// Exactly n bytes appended to the file; unset: every literal is kept in memory.
+    std::function<void(qint64, TStdSwapFile &)> ReadBytesToFile;
 };
 
-/// Reads one response. Throws EMailNetError for a malformed response (nesting deeper than 64 lists, a
-/// literal over 64 MiB, an unclosed list or string) and passes the source's failures on.
+/// Reads one response. Throws EMailNetError for a malformed response (nesting deeper than 64 lists, an
+/// unclosed list or string), for one over kImapMaxResponseBytes in memory and for one with more than one
+/// literal over kImapSpoolThreshold (only a message body is that large: it goes to a swap file, any size);
+/// passes the source's failures on (EOSError when the swap file cannot be written).
 TImapResponse ReadImapResponse(const TImapSource &ASource);
 
 /// The parts of a FETCH response the receive side needs.
@@ -48,7 +82,7 @@ struct TImapFetch {
     QList<QByteArray> Flags;
     bool HasEnvelope = false;
     QByteArray Date, Subject, MessageId; ///< raw envelope fields (NIL gives empty)
-    QByteArray Body; ///< BODY[] when present
+    TMailData Body; ///< BODY[] when present
 };
 
 /// True and the parts for an untagged "n FETCH (…)" response; false for any other response.

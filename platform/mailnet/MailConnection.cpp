@@ -116,6 +116,7 @@ void TMailConnection::Close()
         FSocket = -1;
     }
     FBuffer.clear();
+    FHasDeadline = false;
 }
 
 void TMailConnection::Fail(const QString &AReason)
@@ -124,17 +125,46 @@ void TMailConnection::Fail(const QString &AReason)
     throw EMailNetError(QStringLiteral("Error connecting to %1:%2: %3").arg(FHost).arg(FPort).arg(AReason));
 }
 
+void TMailConnection::SetDeadline(qint64 AMilliseconds)
+{
+    FHasDeadline = AMilliseconds > 0;
+    FDeadlineMsec = std::max<qint64>(AMilliseconds, 0);
+    FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FDeadlineMsec);
+}
+
+void TMailConnection::ExtendDeadline(qint64 AMilliseconds)
+{
+    if (!FHasDeadline || AMilliseconds <= 0)
+        return;
+    FDeadlineMsec += AMilliseconds;
+    FDeadline += std::chrono::milliseconds(AMilliseconds);
+}
+
+int TMailConnection::CheckDeadline(int ATimeout)
+{
+    if (!FHasDeadline)
+        return ATimeout;
+    const qint64 left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(FDeadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0)
+        Fail(QStringLiteral("the server did not finish its answer within %1 s").arg((FDeadlineMsec + 999) / 1000));
+    return int(std::min<qint64>(ATimeout, left));
+}
+
 void TMailConnection::WaitFor(TWait AWait, int ATimeout, const char *AWhat)
 {
     pollfd fds[2] = {{FSocket, short(AWait == TWait::Read ? POLLIN : POLLOUT), 0}, {FWake, POLLIN, 0}};
     for (;;) {
         if (FAborted)
             Fail(QStringLiteral("the connection was aborted"));
-        const int ready = ::poll(fds, 2, ATimeout);
+        const int wait = CheckDeadline(ATimeout);
+        const int ready = ::poll(fds, 2, wait);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             Fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (ready == 0 && wait < ATimeout)
+            CheckDeadline(ATimeout);
         if (ready == 0)
             Fail(QStringLiteral("%1 timed out after %2 ms").arg(QLatin1String(AWhat)).arg(ATimeout));
         if (fds[1].revents || FAborted)
@@ -255,6 +285,8 @@ qsizetype TMailConnection::ReadSome(char *ABuffer, qsizetype ASize)
     for (;;) {
         if (FSocket < 0 || FAborted)
             Fail(QStringLiteral("the connection was aborted"));
+        // Also when data keeps coming: a server that never ends its answer meets the deadline.
+        CheckDeadline(FReadTimeout);
         if (FSsl) {
             SSL *ssl = static_cast<SSL *>(FSsl);
             ERR_clear_error();
@@ -317,12 +349,29 @@ QByteArray TMailConnection::ReadBytes(qsizetype ACount)
     return bytes;
 }
 
+void TMailConnection::ReadBytesTo(qint64 ACount, const std::function<void(const char *, qsizetype)> &ASink)
+{
+    const qsizetype buffered = qsizetype(std::min<qint64>(ACount, FBuffer.size()));
+    if (buffered > 0) {
+        ASink(FBuffer.constData(), buffered);
+        FBuffer.remove(0, buffered);
+    }
+    qint64 left = ACount - buffered;
+    char chunk[65536];
+    while (left > 0) {
+        const qsizetype got = ReadSome(chunk, qsizetype(std::min<qint64>(sizeof chunk, left)));
+        ASink(chunk, got);
+        left -= got;
+    }
+}
+
 void TMailConnection::Write(const QByteArray &AData)
 {
     qsizetype done = 0;
     while (done < AData.size()) {
         if (FSocket < 0 || FAborted)
             Fail(QStringLiteral("the connection was aborted"));
+        CheckDeadline(FReadTimeout);
         const qsizetype chunk = std::min<qsizetype>(AData.size() - done, 1 << 20);
         if (FSsl) {
             SSL *ssl = static_cast<SSL *>(FSsl);

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 
 namespace bcv {
@@ -37,7 +39,18 @@ struct TMailServerSettings {
     QString Password;
     int ConnectTimeout = 5000;
     int ReadTimeout = 30000;
+    /// How long one command may take in all, besides the time its data allows (kMailMinTransferRate).
+    int CommandTimeout = 300000;
 };
+
+/// The slowest average rate, in bytes per second, at which a message may arrive or leave: a command
+/// that moves n message bytes gets n / rate seconds more than its command time-out.
+constexpr qint64 kMailMinTransferRate = 16 * 1024;
+/// The time n message bytes add to a command's deadline, in milliseconds.
+inline qint64 MailTransferAllowance(qint64 ABytes)
+{
+    return ABytes * 1000 / kMailMinTransferRate;
+}
 
 /// Not copyable. One thread uses the connection; Abort may be called from any thread.
 class TMailConnection
@@ -50,6 +63,11 @@ public:
 
     void SetConnectTimeout(int AMilliseconds) { FConnectTimeout = AMilliseconds; }
     void SetReadTimeout(int AMilliseconds) { FReadTimeout = AMilliseconds; }
+    /// Every read and write from now on fails once AMilliseconds have passed ("… did not finish within
+    /// n s"), whatever the server sends meanwhile. A value of 0 or less removes the deadline.
+    void SetDeadline(qint64 AMilliseconds);
+    /// Moves a set deadline AMilliseconds later (no effect without one).
+    void ExtendDeadline(qint64 AMilliseconds);
 
     /// Opens a TCP connection to the host (name or address); throws EMailNetError
     /// "Error connecting to host:port: reason" when it cannot within the connect time-out.
@@ -66,6 +84,8 @@ public:
     QByteArray ReadLine();
     /// Exactly ACount bytes (an IMAP literal).
     QByteArray ReadBytes(qsizetype ACount);
+    /// Exactly ACount bytes handed to ASink in pieces as they arrive (a literal too large for memory).
+    void ReadBytesTo(qint64 ACount, const std::function<void(const char *, qsizetype)> &ASink);
     void Write(const QByteArray &AData);
 
     /// Ends any wait of the connection at once and makes every later call fail. Any thread.
@@ -79,6 +99,8 @@ public:
 private:
     enum class TWait { Read, Write };
     void WaitFor(TWait AWait, int ATimeout, const char *AWhat);
+    /// Fails when the deadline has passed; else the time-out to wait with, at most ATimeout.
+    int CheckDeadline(int ATimeout);
     qsizetype ReadSome(char *ABuffer, qsizetype ASize);
     [[noreturn]] void Fail(const QString &AReason);
 
@@ -91,6 +113,9 @@ private:
     quint16 FPort = 0;
     int FConnectTimeout = 5000;
     int FReadTimeout = 30000;
+    bool FHasDeadline = false;
+    std::chrono::steady_clock::time_point FDeadline;
+    qint64 FDeadlineMsec = 0; // the allowance the deadline was set with, for the message
     QByteArray FBuffer;
 };
 

@@ -15,6 +15,7 @@ TPop3Client::~TPop3Client()
 
 QByteArray TPop3Client::Command(const QByteArray &ALine)
 {
+    FConnection.SetDeadline(FSettings.CommandTimeout);
     if (!ALine.isEmpty())
         FConnection.Write(ALine + "\r\n");
     const QByteArray reply = FConnection.ReadLine();
@@ -26,14 +27,24 @@ QByteArray TPop3Client::Command(const QByteArray &ALine)
                              QString::fromUtf8(reply.startsWith("-ERR") ? reply.mid(4).trimmed() : reply)));
 }
 
-QByteArray TPop3Client::ReadMultiLine()
+QByteArray TPop3Client::ReadMultiLine(qint64 AMaxBytes)
 {
     QByteArray body;
     for (;;) {
         const QByteArray line = FConnection.ReadLine();
-        if (line == ".")
+        if (line == ".") {
+            FConnection.SetDeadline(0);
             return body;
+        }
+        FConnection.ExtendDeadline(MailTransferAllowance(line.size() + 2));
         body += (line.startsWith('.') ? line.mid(1) : line) + "\r\n";
+        if (AMaxBytes > 0 && body.size() > AMaxBytes) {
+            // The rest of the answer is still coming: the connection cannot carry another command.
+            FConnection.Close();
+            throw EMailNetError(QStringLiteral("The POP3 server %1 sent a listing or header of more than %2 MiB")
+                                    .arg(FSettings.Host)
+                                    .arg(AMaxBytes >> 20));
+        }
     }
 }
 
@@ -75,7 +86,7 @@ QList<QPair<int, QString>> TPop3Client::Uidl()
 {
     Command("UIDL");
     QList<QPair<int, QString>> ids;
-    for (const QByteArray &line : ReadMultiLine().split('\n')) {
+    for (const QByteArray &line : ReadMultiLine(kPop3MaxListingBytes).split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
         bool ok = false;
         const int number = words.value(0).toInt(&ok);
@@ -88,7 +99,7 @@ QList<QPair<int, QString>> TPop3Client::Uidl()
 QByteArray TPop3Client::Top(int AMessageNumber, int ALines)
 {
     Command("TOP " + QByteArray::number(AMessageNumber) + ' ' + QByteArray::number(std::max(ALines, 0)));
-    return ReadMultiLine();
+    return ReadMultiLine(kPop3MaxListingBytes);
 }
 
 QByteArray TPop3Client::Retr(int AMessageNumber)
@@ -101,11 +112,15 @@ void TPop3Client::Disconnect()
 {
     if (!FConnection.IsOpen())
         return;
+    const int commandTimeout = FSettings.CommandTimeout;
     try {
         FConnection.SetReadTimeout(std::min(FSettings.ReadTimeout, 2000));
+        FSettings.CommandTimeout = std::min(commandTimeout, 2000);
         Command("QUIT");
     } catch (...) {
     }
+    FSettings.CommandTimeout = commandTimeout;
+    FConnection.SetReadTimeout(FSettings.ReadTimeout);
     FConnection.Close();
 }
 

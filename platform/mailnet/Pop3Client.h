@@ -18,6 +18,9 @@ public:
 
 using TPop3Settings = TMailServerSettings;
 
+/// What the UIDL list or a TOP answer may hold at most; RETR is bounded by time only (a message of any size).
+constexpr qint64 kPop3MaxListingBytes = 64 << 20;
+
 /// Not copyable. One thread at a time; Abort from any thread.
 class TPop3Client
 {
@@ -42,8 +45,11 @@ public:
     void Abort() { FConnection.Abort(); }
 
 private:
+    /// Sends the line and reads the status line; the deadline (the command time-out) then stays for the
+    /// multi-line answer, which extends it as its data arrives.
     QByteArray Command(const QByteArray &ALine);
-    QByteArray ReadMultiLine();
+    /// Up to the "." line; more than AMaxBytes (when above 0) closes the connection and throws.
+    QByteArray ReadMultiLine(qint64 AMaxBytes = 0);
 
     TPop3Settings FSettings;
     TMailConnection FConnection;

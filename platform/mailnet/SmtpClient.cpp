@@ -15,15 +15,22 @@ TSmtpClient::~TSmtpClient()
     Disconnect();
 }
 
-TSmtpClient::TReply TSmtpClient::ReadReply()
+TSmtpReply ReadSmtpReply(const std::function<QByteArray()> &AReadLine, const QString &AHost)
 {
-    TReply reply;
+    TSmtpReply reply;
+    qint64 bytes = 0;
     for (;;) {
-        const QByteArray line = FConnection.ReadLine();
+        const QByteArray line = AReadLine();
         bool ok = false;
         const int code = line.left(3).toInt(&ok);
         if (!ok || line.size() < 3 || (line.size() > 3 && line[3] != ' ' && line[3] != '-'))
-            throw EMailNetError(QStringLiteral("The SMTP server %1 sent an unreadable reply").arg(FSettings.Host));
+            throw EMailNetError(QStringLiteral("The SMTP server %1 sent an unreadable reply").arg(AHost));
+        bytes += line.size();
+        if (reply.Lines.size() >= kSmtpMaxReplyLines || bytes > kSmtpMaxReplyBytes)
+            throw EMailNetError(QStringLiteral("The SMTP server %1 sent a reply of more than %2 lines or %3 KiB")
+                                    .arg(AHost)
+                                    .arg(kSmtpMaxReplyLines)
+                                    .arg(kSmtpMaxReplyBytes >> 10));
         reply.Code = code;
         reply.Lines << QString::fromUtf8(line.mid(4));
         if (line.size() == 3 || line[3] == ' ')
@@ -31,11 +38,21 @@ TSmtpClient::TReply TSmtpClient::ReadReply()
     }
 }
 
-TSmtpClient::TReply TSmtpClient::Command(const QByteArray &ALine, int AExpectedClass)
+TSmtpReply TSmtpClient::ReadReply()
 {
+    return ReadSmtpReply([this] { return FConnection.ReadLine(); }, FSettings.Host);
+}
+
+TSmtpReply TSmtpClient::Command(const QByteArray &ALine, int AExpectedClass)
+{
+    FConnection.SetDeadline(FSettings.CommandTimeout);
+    struct TEndDeadline {
+        TMailConnection &Connection;
+        ~TEndDeadline() { Connection.SetDeadline(0); }
+    } endDeadline {FConnection};
     if (!ALine.isEmpty())
         FConnection.Write(ALine + "\r\n");
-    TReply reply = ReadReply();
+    TSmtpReply reply = ReadReply();
     if (reply.Code / 100 != AExpectedClass)
         throw ESmtpReplyError(reply.Code, QStringLiteral("%1 %2").arg(reply.Code).arg(reply.Lines.join(QLatin1Char(' '))));
     return reply;
@@ -49,7 +66,7 @@ void TSmtpClient::Hello()
         name = "localhost";
     FExtensions.clear();
     try {
-        const TReply reply = Command("EHLO " + name, 2);
+        const TSmtpReply reply = Command("EHLO " + name, 2);
         for (qsizetype i = 1; i < reply.Lines.size(); ++i)
             FExtensions << reply.Lines[i].toUpper();
     } catch (const ESmtpReplyError &) {
@@ -156,7 +173,9 @@ void TSmtpClient::SendMail(const QString &AFrom, const QStringList &ARecipients,
         for (const QByteArray &recipient : std::as_const(recipients))
             Command("RCPT TO:" + recipient, 2);
         Command("DATA", 3);
-        FConnection.Write(DotStuffed(AMessage));
+        const QByteArray data = DotStuffed(AMessage);
+        FConnection.SetDeadline(FSettings.CommandTimeout + MailTransferAllowance(data.size()));
+        FConnection.Write(data);
         Command({}, 2);
     } catch (const ESmtpReplyError &) {
         try {
@@ -172,11 +191,15 @@ void TSmtpClient::Disconnect()
 {
     if (!FConnection.IsOpen())
         return;
+    const int commandTimeout = FSettings.CommandTimeout;
     try {
         FConnection.SetReadTimeout(std::min(FSettings.ReadTimeout, 2000));
+        FSettings.CommandTimeout = std::min(commandTimeout, 2000);
         Command("QUIT", 2);
     } catch (...) {
     }
+    FSettings.CommandTimeout = commandTimeout;
+    FConnection.SetReadTimeout(FSettings.ReadTimeout);
     FConnection.Close();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/mailnet/MailConnection.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace bcv {
 
@@ -19,6 +20,21 @@ public:
 private:
     int FCode;
 };
+
+/// One reply: its code and the text of each line.
+struct TSmtpReply {
+    int Code = 0;
+    QStringList Lines;
+};
+
+/// Bounds of one reply: an EHLO answer of a few dozen lines fits many times over.
+constexpr int kSmtpMaxReplyLines = 1000;
+constexpr qint64 kSmtpMaxReplyBytes = 256 << 10;
+
+/// Reads one reply from the lines AReadLine gives (without CR LF); the code is the last line's. Throws
+/// EMailNetError for an unreadable line or a reply over kSmtpMaxReplyLines lines or kSmtpMaxReplyBytes
+/// bytes; passes AReadLine's failures on.
+TSmtpReply ReadSmtpReply(const std::function<QByteArray()> &AReadLine, const QString &AHost);
 
 struct TSmtpSettings : TMailServerSettings {
     bool Authenticate = false;
@@ -53,12 +69,9 @@ public:
     static QByteArray DotStuffed(const QByteArray &AMessage);
 
 private:
-    struct TReply {
-        int Code = 0;
-        QStringList Lines;
-    };
-    TReply ReadReply();
-    TReply Command(const QByteArray &ALine, int AExpectedClass);
+    TSmtpReply ReadReply();
+    /// Sends the line (none: only reads) and reads the reply within the command time-out.
+    TSmtpReply Command(const QByteArray &ALine, int AExpectedClass);
     void Hello();
 
     TSmtpSettings FSettings;

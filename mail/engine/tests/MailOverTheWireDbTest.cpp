@@ -251,8 +251,9 @@ TEST_F(MailServersSmokeDb, ImapOverImplicitTlsStoresPlantedMailOnceAndOnlyReads)
     FReceiver->Finish();
 
     EXPECT_EQ(LinesContaining(QStringLiteral("error: ")), 0) << Lines().join('\n').toStdString();
+    // The three planted messages in one round trip.
     EXPECT_EQ(
-        DovecotLog(QStringLiteral("Command finished: UID FETCH")).filter(QStringLiteral("BODY.PEEK[]")).size(), 3);
+        DovecotLog(QStringLiteral("Command finished: UID FETCH")).filter(QStringLiteral("BODY.PEEK[]")).size(), 1);
     for (const char *command : {"STORE", "EXPUNGE", "COPY", "MOVE", "SELECT", "APPEND", "DELETE"})
         EXPECT_EQ(DovecotLog(QStringLiteral("Command finished: ") + QLatin1String(command)).size(), 0) << command;
     ExpectStoredOnceAndMailboxUntouched(account, QStringLiteral("INBOX"), QStringLiteral("2"));

@@ -308,6 +308,63 @@ TEST_F(ReceiveEmailSystemDb, ImapListingRefusedMidwayQueuesWhatItListed)
     EXPECT_EQ(StoredCount(), 4);
 }
 
+TEST_F(ReceiveEmailSystemDb, ImapDownloadsThatBreakOffAreFetchedAgainWhileTheRestIsStored)
+{
+    auto data = std::make_shared<TestShared<TestImapData>>();
+    data->Change([](TestImapData &d) {
+        d.Mailboxes = {{"INBOX", 7, true, {}}};
+        for (quint32 uid = 1; uid <= 4; ++uid)
+            d.Mailboxes[0].Messages.append(
+                {uid, TestMailMessage("m", "<" + QByteArray::number(uid) + "@example.org>")});
+        // UID 2 breaks off in a batch, alone at once after it, and at the next pass; UID 4 always.
+        d.CutBodyFetches = {{2, 3}, {4, 1000}};
+    });
+    TestMailServer server(TestImapScript(data));
+    AddAccount(TEmailReceiveServerPortType::rptIMAP4, server.Port());
+    FSystem->Start();
+    ASSERT_TRUE(WaitUntil([&] {
+        return StoredCount() == 3 && LinesContaining(QStringLiteral("message UID 4 (<4@example.org>)")) >= 3;
+    })) << Lines().join('\n').toStdString();
+    FSystem->Finish();
+
+    EXPECT_EQ(StoredMsgIds(), (QStringList {"<1@example.org>", "<3@example.org>", "<2@example.org>"}));
+    const TestImapData seen = data->Read();
+    // Fetched whole at the third pass; the one that always breaks off keeps being tried.
+    EXPECT_EQ(seen.BodyFetches.count("INBOX 2"), 4);
+    EXPECT_GE(seen.BodyFetches.count("INBOX 4"), 3);
+    EXPECT_EQ(LinesContaining(QStringLiteral("message UID 2 (<2@example.org>)")), 2);
+    EXPECT_EQ(
+        LinesContaining(QStringLiteral("message UID 4 (<4@example.org>) of mailbox \"INBOX\" broke off in 3 passes")),
+        1);
+    EXPECT_TRUE(server.Errors().isEmpty()) << server.Errors().join('\n').toStdString();
+}
+
+TEST_F(ReceiveEmailSystemDb, ImapStoresAMessageOfAHundredMegabytes)
+{
+    QByteArray raw
+        = "From: Sender <sender@example.org>\r\nTo: office@example.org\r\nSubject: large\r\n"
+          "Message-ID: <large@example.org>\r\nDate: Tue, 3 Mar 2026 10:15:00 +0100\r\nMIME-Version: 1.0\r\n"
+          "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+          "See the attachment.\r\n--b\r\nContent-Type: application/octet-stream\r\n"
+          "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"large.bin\"\r\n\r\n";
+    const QByteArray line = QByteArray(76, 'A') + "\r\n";
+    raw.reserve(105 << 20);
+    while (raw.size() < (100 << 20))
+        raw += line;
+    raw += "--b--\r\n";
+    auto data = std::make_shared<TestShared<TestImapData>>();
+    data->Change([&](TestImapData &d) { d.Mailboxes = {{"INBOX", 7, true, {{1, raw}}}}; });
+    raw.clear();
+    TestMailServer server(TestImapScript(data));
+    AddAccount(TEmailReceiveServerPortType::rptIMAP4, server.Port());
+    FSystem->Start();
+    ASSERT_TRUE(WaitUntil([&] { return StoredCount() == 1 || LinesContaining(QStringLiteral("error:")) > 0; }))
+        << Lines().join('\n').toStdString();
+    FSystem->Finish();
+    EXPECT_EQ(StoredMsgIds(), QStringList {"<large@example.org>"}) << Lines().join('\n').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT EE_SUBJECT FROM EE_EMAILS")).ToString(), QStringLiteral("large"));
+}
+
 TEST_F(ReceiveEmailSystemDb, FinishCutsABlockedReadAtOnce)
 {
     std::mutex lock;

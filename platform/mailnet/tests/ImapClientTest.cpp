@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <thread>
+
 using namespace bcv;
 using namespace bcv::test;
 
@@ -64,9 +67,11 @@ TestMailServer::Script ImapScript(TFakeImap AFake)
                 }
                 session.WriteLine(sent == AFake.FailFetchAfter ? tag + " NO fetch failed" : tag + " OK done");
             } else if (command.startsWith("UID FETCH ")) {
-                const QByteArray uid = command.mid(10, command.indexOf(' ', 10) - 10);
-                const QByteArray body = "Subject: body " + uid + "\r\n\r\ntext\r\n";
-                session.Write("* " + uid + " FETCH (UID " + uid + " BODY[] {" + QByteArray::number(body.size()) + "}\r\n" + body + ")\r\n");
+                for (const QByteArray &uid : command.mid(10, command.indexOf(' ', 10) - 10).split(',')) {
+                    const QByteArray body = "Subject: body " + uid + "\r\n\r\ntext\r\n";
+                    session.Write("* " + uid + " FETCH (UID " + uid + " BODY[] {" + QByteArray::number(body.size())
+                        + "}\r\n" + body + ")\r\n");
+                }
                 session.WriteLine(tag + " OK done");
             } else if (command.startsWith("LOGOUT")) {
                 session.WriteLine("* BYE bye");
@@ -117,7 +122,18 @@ TEST_F(ImapClientTest, ListsSelectsAndReadsWithoutChangingTheMailbox)
         ASSERT_EQ(result.Fetches.size(), 2);
         EXPECT_EQ(result.Fetches[0].Subject, "Subject 2 (x)");
         EXPECT_EQ(result.Fetches[1].MessageId, "<3@fake>");
-        EXPECT_EQ(client.FetchBody(3), "Subject: body 3\r\n\r\ntext\r\n");
+        const TMailData body = client.FetchBody(3);
+        EXPECT_FALSE(body.IsOnDisk());
+        EXPECT_EQ(body.ToByteArray(), "Subject: body 3\r\n\r\ntext\r\n");
+        QList<QByteArray> bodies;
+        client.FetchBodies({1, 3}, [&](quint32 AUid, const TMailData &AData) {
+            bodies << QByteArray::number(AUid) + ": " + AData.ToByteArray();
+        });
+        EXPECT_EQ(
+            bodies, (QList<QByteArray> {"1: Subject: body 1\r\n\r\ntext\r\n", "3: Subject: body 3\r\n\r\ntext\r\n"}));
+        // One round trip for both.
+        EXPECT_TRUE(server.Transcript().last().endsWith(" UID FETCH 1,3 (UID BODY.PEEK[])"))
+            << server.Transcript().last().constData();
         client.Disconnect();
         EXPECT_TRUE(server.Errors().isEmpty()) << server.Errors().join(u'\n').toStdString();
     }
@@ -154,4 +170,124 @@ TEST_F(ImapClientTest, ARefusedLoginRaisesWithoutThePassword)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("AUTHENTICATIONFAILED")));
         EXPECT_FALSE(e.Message().contains(QStringLiteral("wrong")));
     }
+}
+
+namespace {
+
+// Logs in, answers EXAMINE, then answers the first FETCH with AAnswer(session, tag).
+TestMailServer::Script HostileScript(std::function<void(TestMailSession &, const QByteArray &)> AAnswer)
+{
+    return [AAnswer](TestMailSession &session) {
+        session.WriteLine("* OK ready");
+        QByteArray line;
+        while (session.ReadLine(line)) {
+            const QByteArray tag = line.left(line.indexOf(' '));
+            if (line.contains(" FETCH ")) {
+                AAnswer(session, tag);
+                return;
+            }
+            session.WriteLine(line.contains("LOGOUT") ? "* BYE bye\r\n" + tag + " OK done" : tag + " OK done");
+        }
+    };
+}
+
+// The bytes of a large test message: numbered lines, so that a lost or doubled piece shows.
+QByteArray LargeMessagePiece(int AIndex)
+{
+    QByteArray piece;
+    piece.reserve(36 * 32768);
+    for (int i = 0; i < 32768; ++i)
+        piece += "Line " + QByteArray::number(AIndex * 32768 + i).rightJustified(10, '0') + " of a large message\r\n";
+    return piece.left(1 << 20);
+}
+
+} // namespace
+
+TEST_F(ImapClientTest, AMessageOfAHundredMegabytesIsHeldOnDisk)
+{
+    constexpr int Pieces = 100;
+    QCryptographicHash sent(QCryptographicHash::Sha256);
+    for (int i = 0; i < Pieces; ++i)
+        sent.addData(LargeMessagePiece(i));
+    TestMailServer server(HostileScript([](TestMailSession &session, const QByteArray &tag) {
+        session.Write("* 1 FETCH (UID 5 BODY[] {" + QByteArray::number(qint64(Pieces) << 20) + "}\r\n");
+        for (int i = 0; i < Pieces; ++i)
+            session.Write(LargeMessagePiece(i));
+        session.WriteLine(")");
+        session.WriteLine(tag + " OK done");
+    }));
+    TImapClient client(Settings(server.Port(), TMailTls::None));
+    client.Connect();
+    client.Select(QStringLiteral("INBOX"));
+    const TMailData body = client.FetchBody(5);
+    EXPECT_TRUE(body.IsOnDisk());
+    ASSERT_EQ(body.Size(), qint64(Pieces) << 20);
+    EXPECT_EQ(QCryptographicHash::hash(body.ToByteArray(), QCryptographicHash::Sha256), sent.result());
+}
+
+TEST_F(ImapClientTest, HostileAnswersEndWithAClearErrorAtTheirBound)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(TestMailSession &, const QByteArray &)> Answer;
+        const char *Error;
+    };
+    const QByteArray literal(8 << 20, 'x');
+    const QByteArray small(512 << 10, 'y');
+    const Case cases[] = {
+        {"many large literals",
+            [&](TestMailSession &session, const QByteArray &) {
+                session.Write("* 1 FETCH (UID 5 BODY[] {" + QByteArray::number(literal.size()) + "}\r\n");
+                for (int i = 0; i < 6; ++i)
+                    session.Write(literal + " X {" + QByteArray::number(literal.size()) + "}\r\n");
+            },
+            "more than one literal over 1 MiB"},
+        {"many literals kept in memory",
+            [&](TestMailSession &session, const QByteArray &) {
+                session.Write("* 1 FETCH (UID 5");
+                for (int i = 0; i < 80; ++i)
+                    session.Write(" X {" + QByteArray::number(small.size()) + "}\r\n" + small);
+            },
+            "response larger than 32 MiB"},
+        {"untagged lines trickling in",
+            [](TestMailSession &session, const QByteArray &) {
+                for (int i = 0; i < 40; ++i) {
+                    session.WriteLine("* OK still here");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            },
+            "did not finish its answer within 1 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestMailServer server(HostileScript(c.Answer));
+        TImapSettings settings = Settings(server.Port(), TMailTls::None);
+        settings.CommandTimeout = 1000;
+        TImapClient client(settings);
+        client.Connect();
+        try {
+            client.FetchBody(5);
+            ADD_FAILURE() << "no error";
+        } catch (const EMailNetError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Error))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST_F(ImapClientTest, AnEndlessListingEndsAtItsBoundKeepingWhatItListed)
+{
+    const QByteArray subject(1 << 20, 's');
+    TestMailServer server(HostileScript([&](TestMailSession &session, const QByteArray &) {
+        for (int uid = 1; uid <= 80; ++uid)
+            session.Write("* " + QByteArray::number(uid) + " FETCH (UID " + QByteArray::number(uid) + " ENVELOPE (NIL {"
+                + QByteArray::number(subject.size()) + "}\r\n" + subject + " NIL NIL NIL NIL NIL NIL NIL \"<"
+                + QByteArray::number(uid) + "@x>\"))\r\n");
+    }));
+    TImapClient client(Settings(server.Port(), TMailTls::None));
+    client.Connect();
+    const TImapFetchResult result = client.FetchEnvelopes(1);
+    EXPECT_TRUE(result.Error.contains(QLatin1String("more than 64 MiB of envelopes"))) << result.Error.toStdString();
+    EXPECT_TRUE(result.Code.isEmpty());
+    EXPECT_EQ(result.Fetches.size(), 63);
+    EXPECT_EQ(result.Fetches.last().MessageId, "<63@x>");
 }

@@ -27,7 +27,8 @@ public:
                 const QByteArray bytes = FData.mid(FPos, ACount);
                 FPos += ACount;
                 return bytes;
-            }};
+            },
+            {}};
     }
 
 private:
@@ -63,7 +64,7 @@ TEST(ImapResponse, BodiesQuotedStringsAndStatusLines)
     TImapSource source = bytes.Source();
     TImapFetch fetch;
     ASSERT_TRUE(ParseImapFetch(ReadImapResponse(source), fetch));
-    EXPECT_EQ(fetch.Body, "ab\r\nc");
+    EXPECT_EQ(fetch.Body.ToByteArray(), "ab\r\nc");
     EXPECT_EQ(fetch.Uid, 9u);
     const TImapResponse ok = ReadImapResponse(source);
     EXPECT_FALSE(ParseImapFetch(ok, fetch));
@@ -83,6 +84,8 @@ TEST(ImapResponse, MalformedResponsesRaise)
         "* 1 FETCH (X {3} trailing\r\n",
         "* 1 FETCH X)\r\n",
         "* " + QByteArray(100, '(') + "\r\n",
+        // Tiny values count too: 600,000 of them are over the 32 MiB a response may take in memory.
+        "* 1 FETCH (" + QByteArray("NIL ").repeated(600000) + ")\r\n",
     };
     for (const QByteArray &data : cases) {
         SCOPED_TRACE(data.constData());

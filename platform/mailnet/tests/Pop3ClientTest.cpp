@@ -125,3 +125,32 @@ TEST_F(Pop3ClientTest, RefusedLoginAndMissingStlsFail)
     for (const QByteArray &line : server.Transcript())
         EXPECT_FALSE(line.startsWith("PASS secret"));
 }
+
+TEST_F(Pop3ClientTest, AnEndlessUidListEndsAtItsBound)
+{
+    TestMailServer server([](TestMailSession &session) {
+        session.WriteLine("+OK ready");
+        QByteArray line;
+        while (session.ReadLine(line)) {
+            if (line != "UIDL") {
+                session.WriteLine("+OK");
+                continue;
+            }
+            session.WriteLine("+OK");
+            QByteArray lines;
+            for (int i = 0; i < 32768; ++i)
+                lines += "1 uid-" + QByteArray::number(i).rightJustified(25, '0') + "\r\n";
+            for (int i = 0; i < 80; ++i)
+                session.Write(lines);
+            return;
+        }
+    });
+    TPop3Client client(Settings(server.Port(), TMailTls::None));
+    client.Connect();
+    try {
+        client.Uidl();
+        FAIL() << "no error";
+    } catch (const EMailNetError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("more than 64 MiB"))) << e.Message().toStdString();
+    }
+}

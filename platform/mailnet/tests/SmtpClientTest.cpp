@@ -194,3 +194,55 @@ TEST_F(SmtpClientTest, AServerThatHangsUpDuringATlsWriteGivesAnError)
         },
         EMailNetError);
 }
+
+TEST_F(SmtpClientTest, EndlessOrTricklingRepliesEndWithAClearError)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(TestMailSession &)> Answer; ///< to EHLO, after a greeting
+        const char *Error;
+    };
+    const Case cases[] = {
+        {"endless 250- lines",
+            [](TestMailSession &session) {
+                QByteArray lines;
+                for (int i = 0; i < 1000; ++i)
+                    lines += "250-EXTENSION" + QByteArray::number(i) + "\r\n";
+                for (int i = 0; i < 400; ++i)
+                    session.Write(lines);
+            },
+            "more than 1000 lines"},
+        {"few long lines",
+            [](TestMailSession &session) {
+                for (int i = 0; i < 300; ++i)
+                    session.WriteLine("250-" + QByteArray(1000, 'x'));
+            },
+            "more than 1000 lines or 256 KiB"},
+        {"trickling lines",
+            [](TestMailSession &session) {
+                for (int i = 0; i < 40; ++i) {
+                    session.WriteLine("250-still here");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            },
+            "did not finish its answer within 1 s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestMailServer server([&](TestMailSession &session) {
+            session.WriteLine("220 ready");
+            QByteArray line;
+            if (session.ReadLine(line))
+                c.Answer(session);
+        });
+        TSmtpSettings settings = Settings(server.Port(), TMailTls::None);
+        settings.CommandTimeout = 1000;
+        TSmtpClient client(settings);
+        try {
+            client.Connect();
+            ADD_FAILURE() << "connected";
+        } catch (const EMailNetError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Error))) << e.Message().toStdString();
+        }
+    }
+}
