@@ -107,7 +107,10 @@ public:
     void Load();
     void BeginLoading();
     void BeginSaving();
-    void EndSaving();
+    /// Ends one save. The last one marks the window saved and not modified only when ASaved holds and
+    /// no exception is being handled (a call from a catch block counts as a failed save), so that a
+    /// save that failed keeps the user's edits marked.
+    void EndSaving(bool ASaved = true);
     bool IsSaving() const { return FSavingLockCount > 0; }
     bool IsFormModified() const { return FIsFormModified; }
     bool IsFormReadOnly() const { return FIsFormReadOnly; }
@@ -163,6 +166,7 @@ private:
     qint32 FLoadingLockCount = 0;
     qint32 FSavingLockCount = 0;
     bool FClosing = false;
+    bool FSaveFailed = false;
     bool FMenuLayoutLoaded = false;
     bool FIsUpdatingAllControls = false;
     int FHelpContext = 0;

@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +162,91 @@ TEST(BarManagerBaseForms, NestedLoadsUpdateOnceAndTheModifiedStateWaitsForAReady
     EXPECT_FALSE(form.IsFormSaved());
     EXPECT_FALSE(form.IsFormLoaded());
     EXPECT_FALSE(form.IsFormReady()) << "a reset window waits for its next load";
+}
+
+TEST(BarManagerBaseForms, ASaveThatFailsOrRaisesKeepsTheWindowModifiedAndUnsaved)
+{
+    const struct {
+        const char *Name;
+        std::function<void(TTestForm &)> Save;
+        bool Saved;
+    } cases[] = {
+        {"succeeds",
+            [](TTestForm &f) {
+                f.BeginSaving();
+                f.EndSaving();
+            },
+            true},
+        {"answers false",
+            [](TTestForm &f) {
+                f.BeginSaving();
+                f.EndSaving(false);
+            },
+            false},
+        {"raises",
+            [](TTestForm &f) {
+                f.BeginSaving();
+                try {
+                    throw Exception(QStringLiteral("write failed"));
+                } catch (...) {
+                    f.EndSaving();
+                }
+            },
+            false},
+        {"inner save fails",
+            [](TTestForm &f) {
+                f.BeginSaving();
+                f.BeginSaving();
+                f.EndSaving(false);
+                f.EndSaving();
+            },
+            false},
+    };
+    for (const auto &c : cases) {
+        TTestForm form;
+        form.InitializeForm();
+        form.Reload();
+        ASSERT_TRUE(form.SetFormModified(true));
+        c.Save(form);
+        EXPECT_FALSE(form.IsSaving()) << c.Name;
+        EXPECT_EQ(form.IsFormModified(), !c.Saved) << c.Name;
+        EXPECT_EQ(form.IsFormSaved(), c.Saved) << c.Name;
+        // The next save starts clean.
+        form.BeginSaving();
+        form.EndSaving();
+        EXPECT_FALSE(form.IsFormModified()) << c.Name;
+    }
+
+    // A modal dialog whose data did not save stays modified.
+    TTestDialog dialog;
+    dialog.SaveResult = false;
+    dialog.InitializeForm();
+    dialog.Reload();
+    ASSERT_TRUE(dialog.SetFormModified(true));
+    EXPECT_FALSE(dialog.Save());
+    EXPECT_TRUE(dialog.IsFormModified());
+}
+
+TEST(BarManagerBaseForms, CloseAndEscapeCloseTheFrameOfAChildWindowLeavingNoEmptyTab)
+{
+    QMdiArea area;
+    area.setViewMode(QMdiArea::TabbedView);
+    area.show();
+    for (const bool escape : {false, true}) {
+        auto *form = new TTestForm;
+        form->InitializeForm();
+        form->Reload();
+        QPointer<QMdiSubWindow> frame = area.addSubWindow(form);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->show();
+        if (escape)
+            Key(*form, Qt::Key_Escape);
+        else
+            form->SystemCloseAction()->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frame.isNull()) << escape;
+        EXPECT_TRUE(area.subWindowList().isEmpty()) << escape;
+    }
 }
 
 TEST(BarManagerBaseForms, ClosingAModifiedDialogAsksAndFollowsTheAnswer)
