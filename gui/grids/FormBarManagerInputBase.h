@@ -188,8 +188,8 @@ void ActivateOpenWindow(QWidget *AForm);
 /// front; none for id 0 or when no such editor is open. One record has one editor: the open routines
 /// call it first.
 template<class TForm, class TIdOf = qint64 (*)(const TForm &)>
-TForm *FocusOpenEditor(TDBC_Factory *AFactory, qint64 AID,
-    TIdOf AIdOf = [](const TForm &AForm) { return AForm.EditedRecordID(); })
+TForm *FocusOpenEditor(
+    TDBC_Factory *AFactory, qint64 AID, TIdOf AIdOf = [](const TForm &AForm) { return AForm.EditedRecordID(); })
 {
     if (AID == 0)
         return nullptr;

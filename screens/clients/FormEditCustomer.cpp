@@ -534,7 +534,8 @@ void TfrmTicketsEditCustomer::CreatePersonGroup(const QString &APrefix, const QS
         const QString column = PersonColumn(APrefix, box.Column);
         TTextEdit *edit = AddTextBox(group, column, QStringLiteral("edt") + column);
         if (!IsDateColumn(column))
-            FBoxCaptions.emplaceBack(column, BoxCaption(box.Caption) + QStringLiteral(" (") + ATitle + QLatin1Char(')'));
+            FBoxCaptions.emplaceBack(
+                column, BoxCaption(box.Caption) + QStringLiteral(" (") + ATitle + QLatin1Char(')'));
         if (QLatin1String(box.Column).endsWith(QLatin1String("PHONE"))
             || QLatin1String(box.Column) == QLatin1String("FAX") || QLatin1String(box.Column) == QLatin1String("EMAIL"))
             edit->setPlaceholderText(QLatin1String(box.Caption));
@@ -1640,7 +1641,8 @@ TfrmTicketsEditCustomer *ShowFormTicketsEditCustomer(qint64 ACustomerID)
 
 TfrmTicketsEditCustomer *OpenEditorOf(qint64 ACustomerID)
 {
-    return FocusOpenEditor<TfrmTicketsEditCustomer>(CurrentContext().Factory, ACustomerID, [](const TfrmTicketsEditCustomer &AForm) { return AForm.IsCopy() ? 0 : AForm.GetCustomerID(); });
+    return FocusOpenEditor<TfrmTicketsEditCustomer>(CurrentContext().Factory, ACustomerID,
+        [](const TfrmTicketsEditCustomer &AForm) { return AForm.IsCopy() ? 0 : AForm.GetCustomerID(); });
 }
 
 TfrmTicketsEditCustomer *ShowFormTicketsEditCustomerForEntity(int AEntityType, qint64 ACustomerID)

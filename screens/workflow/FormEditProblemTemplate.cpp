@@ -237,7 +237,8 @@ TfrmEditProblemTemplate *ShowFormCreateProblemTemplate()
 
 TfrmEditProblemTemplate *ShowFormEditProblemTemplate(qint64 AProblemTemplateID)
 {
-    if (TfrmEditProblemTemplate *open = FocusOpenEditor<TfrmEditProblemTemplate>(&ProblemScreensFactory(), AProblemTemplateID))
+    if (TfrmEditProblemTemplate *open
+        = FocusOpenEditor<TfrmEditProblemTemplate>(&ProblemScreensFactory(), AProblemTemplateID))
         return open;
     return Show(AProblemTemplateID);
 }

@@ -180,8 +180,8 @@ TEST_F(FormEditorDBCMTDb, AnotherWorkstationsChangeRefreshesAnUneditedEditorAndO
     ASSERT_TRUE(PollUntil(*FA, [&] { return form->Record->GetDeletedValue(); }));
     ASSERT_EQ(boxes.Boxes.size(), 3u);
     EXPECT_EQ(boxes.Boxes[2].Caption, QStringLiteral("External Delete"));
-    EXPECT_TRUE(boxes.Boxes[2].Question.startsWith(
-        QStringLiteral("Note \"again\" was deleted outside of the editor form.")));
+    EXPECT_TRUE(
+        boxes.Boxes[2].Question.startsWith(QStringLiteral("Note \"again\" was deleted outside of the editor form.")));
     EXPECT_EQ(form->Edit->text(), QStringLiteral("fourth"));
     EXPECT_TRUE(RunEventLoopUntil([&] {
         return PanelText(*form).contains(QStringLiteral("This note is marked as deleted."));

@@ -20,8 +20,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QDate>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -240,7 +240,8 @@ TEST_F(ClientEditorDb, ValidationShowsTheFirstFailingCheckOnItsTabAndWritesNothi
         EXPECT_FALSE(form.SaveCustomer(false));
         ASSERT_EQ(boxes.Boxes.size(), 1u);
         EXPECT_EQ(boxes.Boxes[0].Question,
-            QString(QLatin1String(c.Message)).replace(QStringLiteral("%1"), QDate::currentDate().toString(Qt::ISODate)));
+            QString(QLatin1String(c.Message))
+                .replace(QStringLiteral("%1"), QDate::currentDate().toString(Qt::ISODate)));
         EXPECT_EQ(form.PageControl()->currentIndex(), form.TabIndex(QLatin1String(c.Tab)));
         EXPECT_TRUE(form.IsFormModified());
         EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_CODE")), QStringLiteral("NULL"));

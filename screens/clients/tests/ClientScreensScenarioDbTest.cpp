@@ -364,8 +364,8 @@ TEST_F(ClientScreensScenario, ExitAndReconnectAskAboutAnEditedClientAndOneClient
     FBoxes.clear();
     EXPECT_FALSE(FWindow->close());
     EXPECT_EQ(FBoxes,
-        QStringList {QStringLiteral(
-            "You have made changes to the client profile: What do you want to do with your changes?")});
+        QStringList {
+            QStringLiteral("You have made changes to the client profile: What do you want to do with your changes?")});
     EXPECT_TRUE(FWindow->isVisible());
     EXPECT_EQ(name->text(), QStringLiteral("Acme Ltd"));
     // A change of connection asks the same.
