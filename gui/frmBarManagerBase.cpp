@@ -290,6 +290,13 @@ void TfrmBarManagerBase::HideHelpButton()
     HideSystemButton(barlbSystemHelp, actSystemHelp);
 }
 
+void TfrmBarManagerBase::changeEvent(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::WindowTitleChange && windowTitle().size() > kMaxWindowTitleLength)
+        setWindowTitle(windowTitle().left(kMaxWindowTitleLength - 1) + QChar(0x2026));
+    QWidget::changeEvent(AEvent);
+}
+
 void TfrmBarManagerBase::closeEvent(QCloseEvent *AEvent)
 {
     if (IsLoading() || IsSaving()) {

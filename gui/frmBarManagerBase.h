@@ -37,6 +37,10 @@ class TfrmBarManagerBase : public QWidget, public IReloadable, public IBeginEndL
     Q_OBJECT
 
 public:
+    /// Longer window titles are cut to this many characters and end in "…", so that one long name
+    /// cannot fill the main window's tab bar.
+    static constexpr int kMaxWindowTitleLength = 80;
+
     explicit TfrmBarManagerBase(QWidget *AParent = nullptr);
     ~TfrmBarManagerBase() override;
 
@@ -126,6 +130,7 @@ public:
     void HideHelpButton();
 
 protected:
+    void changeEvent(QEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
 

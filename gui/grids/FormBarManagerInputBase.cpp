@@ -536,14 +536,6 @@ void TfrmBarManagerInputBase::CloseForm()
 
 // ---- One editor per record ---------------------------------------------------------------------------
 
-QString BoundedCaption(const QString &AText, int AMaxChars)
-{
-    const QString text = AText.simplified();
-    if (text.size() <= AMaxChars)
-        return text;
-    return text.left(AMaxChars - 1).trimmed() + QChar(0x2026);
-}
-
 void ActivateOpenWindow(QWidget *AForm)
 {
     if (auto *frame = qobject_cast<QMdiSubWindow *>(AForm->parentWidget())) {

@@ -177,10 +177,6 @@ private:
     TVdcActionDescription FActionDescription;
 };
 
-/// A record's description as part of a window title: at most AMaxChars characters, elided with "…", so
-/// that one long name cannot fill the tab bar.
-QString BoundedCaption(const QString &AText, int AMaxChars = 60);
-
 /// Brings an open window to the front: its frame in the main window's area, or the window itself.
 void ActivateOpenWindow(QWidget *AForm);
 

@@ -1061,9 +1061,9 @@ void TfrmTicketsEditCustomer::UpdateWindowTexts()
     const TDBC_CustomerRecord *record = CustomerRecord();
     if (FDuplicateID != 0) {
         setWindowTitle(QStringLiteral("Edit Copy of ")
-            + BoundedCaption(TDBC_Customers::GetCustomerDescription(FContext.Factory, FDuplicateID, false, false)));
+            + TDBC_Customers::GetCustomerDescription(FContext.Factory, FDuplicateID, false, false));
     } else if (GetCustomerID() != 0) {
-        setWindowTitle(QStringLiteral("Edit ") + BoundedCaption(record->GetCustomerDescription(false, false)));
+        setWindowTitle(QStringLiteral("Edit ") + record->GetCustomerDescription(false, false));
     } else {
         setWindowTitle(QStringLiteral("Create New Client"));
     }

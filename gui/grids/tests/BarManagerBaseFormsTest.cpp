@@ -249,6 +249,17 @@ TEST(BarManagerBaseForms, CloseAndEscapeCloseTheFrameOfAChildWindowLeavingNoEmpt
     }
 }
 
+TEST(BarManagerBaseForms, ALongWindowTitleIsCutWithAnEllipsis)
+{
+    TTestForm form;
+    form.setWindowTitle(QStringLiteral("Edit ") + QString(10000, QLatin1Char('x')));
+    EXPECT_EQ(form.windowTitle().size(), TfrmBarManagerBase::kMaxWindowTitleLength);
+    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Edit xxx")));
+    EXPECT_TRUE(form.windowTitle().endsWith(QChar(0x2026)));
+    form.setWindowTitle(QStringLiteral("Edit Client #1"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Client #1"));
+}
+
 TEST(BarManagerBaseForms, ClosingAModifiedDialogAsksAndFollowsTheAnswer)
 {
     const struct {
