@@ -305,10 +305,11 @@ bool TfrmBarManagerInputBase::HasUnsavedEdits() const
 {
     if (IsFormModified())
         return true;
-    auto *edit = qobject_cast<TTextEdit *>(QApplication::focusWidget());
-    if (!edit)
-        edit = qobject_cast<TTextEdit *>(focusWidget());
-    return edit && isAncestorOf(edit) && !edit->IsEditValidated();
+    // The window's focused box, whether or not the window is the active one.
+    for (QWidget *focused : {QApplication::focusWidget(), focusWidget()})
+        if (auto *edit = qobject_cast<TTextEdit *>(focused); edit && isAncestorOf(edit) && !edit->IsEditValidated())
+            return true;
+    return false;
 }
 
 bool TfrmBarManagerInputBase::SetFormModified(bool AIsFormModified)
