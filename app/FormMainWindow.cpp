@@ -23,6 +23,7 @@
 #include "gui/VdcPathDialogManager.h"
 #include "gui/GuiLayoutManager.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/frmBarManagerBase.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Hourglass.h"
@@ -1006,6 +1007,16 @@ void TfrmMainWindow::CloseAllWindows()
 
 bool TfrmMainWindow::CloseAllWindowsQuery()
 {
+    // Windows with unsaved changes ask first, each brought to the front, so that Cancel leaves every
+    // other window open as well.
+    for (QMdiSubWindow *window : FMdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        auto *form = qobject_cast<TfrmBarManagerBase *>(window->widget());
+        if (!form || !form->IsFormModified())
+            continue;
+        FMdiArea->setActiveSubWindow(window);
+        if (!window->close())
+            return false;
+    }
     const QList<QMdiSubWindow *> windows = FMdiArea->subWindowList(QMdiArea::CreationOrder);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if ((*it)->isVisible() && !(*it)->close())
@@ -1060,6 +1071,11 @@ void TfrmMainWindow::closeEvent(QCloseEvent *AEvent)
         return;
     }
     if (!FinishOpenShellDocumentDialog(QStringLiteral("Close the application"))) {
+        AEvent->ignore();
+        return;
+    }
+    // Every window with unsaved changes asks Save / Discard / Cancel; Cancel keeps the program open.
+    if (!CloseAllWindowsQuery()) {
         AEvent->ignore();
         return;
     }

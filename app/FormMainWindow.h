@@ -76,7 +76,8 @@ public:
 
     /// Frees every child window from the last to the first without asking.
     void CloseAllWindows();
-    /// Asks every child window whether it may close; false at the first refusal.
+    /// Asks every child window whether it may close, those with unsaved changes first; false at the
+    /// first refusal.
     bool CloseAllWindowsQuery();
     /// Closes the program without the exit question (the updater, the system's termination request).
     void ForceApplicationClose();

@@ -12,9 +12,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace bcv {
 
@@ -179,16 +181,25 @@ void TfrmBarManagerBase::EndLoadingForm()
 
 void TfrmBarManagerBase::BeginSaving()
 {
-    if (++FSavingLockCount == 1)
+    if (++FSavingLockCount == 1) {
+        FSaveFailed = false;
         FireUpdateAllControls();
+    }
 }
 
-void TfrmBarManagerBase::EndSaving()
+void TfrmBarManagerBase::EndSaving(bool ASaved)
 {
-    if (FSavingLockCount == 0 || --FSavingLockCount > 0)
+    if (FSavingLockCount == 0)
         return;
-    FIsFormSaved = true;
-    FIsFormModified = false;
+    // Inside a catch block the write that was bracketed raised.
+    if (!ASaved || std::current_exception())
+        FSaveFailed = true;
+    if (--FSavingLockCount > 0)
+        return;
+    if (!FSaveFailed) {
+        FIsFormSaved = true;
+        FIsFormModified = false;
+    }
     FireUpdateAllControls();
 }
 
@@ -279,6 +290,13 @@ void TfrmBarManagerBase::HideHelpButton()
     HideSystemButton(barlbSystemHelp, actSystemHelp);
 }
 
+void TfrmBarManagerBase::changeEvent(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::WindowTitleChange && windowTitle().size() > kMaxWindowTitleLength)
+        setWindowTitle(windowTitle().left(kMaxWindowTitleLength - 1) + QChar(0x2026));
+    QWidget::changeEvent(AEvent);
+}
+
 void TfrmBarManagerBase::closeEvent(QCloseEvent *AEvent)
 {
     if (IsLoading() || IsSaving()) {
@@ -289,6 +307,10 @@ void TfrmBarManagerBase::closeEvent(QCloseEvent *AEvent)
         SaveLayout();
     FClosing = true;
     QWidget::closeEvent(AEvent);
+    // Close, Cancel and ESC close the window itself: its frame in the main window's area goes with it
+    // rather than staying as an empty tab. A close that came from the frame finds it closing already.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
 }
 
 void TfrmBarManagerBase::keyPressEvent(QKeyEvent *AEvent)

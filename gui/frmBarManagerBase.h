@@ -37,6 +37,10 @@ class TfrmBarManagerBase : public QWidget, public IReloadable, public IBeginEndL
     Q_OBJECT
 
 public:
+    /// Longer window titles are cut to this many characters and end in "…", so that one long name
+    /// cannot fill the main window's tab bar.
+    static constexpr int kMaxWindowTitleLength = 80;
+
     explicit TfrmBarManagerBase(QWidget *AParent = nullptr);
     ~TfrmBarManagerBase() override;
 
@@ -107,7 +111,10 @@ public:
     void Load();
     void BeginLoading();
     void BeginSaving();
-    void EndSaving();
+    /// Ends one save. The last one marks the window saved and not modified only when ASaved holds and
+    /// no exception is being handled (a call from a catch block counts as a failed save), so that a
+    /// save that failed keeps the user's edits marked.
+    void EndSaving(bool ASaved = true);
     bool IsSaving() const { return FSavingLockCount > 0; }
     bool IsFormModified() const { return FIsFormModified; }
     bool IsFormReadOnly() const { return FIsFormReadOnly; }
@@ -123,6 +130,7 @@ public:
     void HideHelpButton();
 
 protected:
+    void changeEvent(QEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
 
@@ -163,6 +171,7 @@ private:
     qint32 FLoadingLockCount = 0;
     qint32 FSavingLockCount = 0;
     bool FClosing = false;
+    bool FSaveFailed = false;
     bool FMenuLayoutLoaded = false;
     bool FIsUpdatingAllControls = false;
     int FHelpContext = 0;

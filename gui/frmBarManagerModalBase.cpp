@@ -64,7 +64,7 @@ bool TfrmBarManagerModalBase::Save()
         EndSaving();
         throw;
     }
-    EndSaving();
+    EndSaving(saved);
     return saved;
 }
 

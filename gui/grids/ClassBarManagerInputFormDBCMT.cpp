@@ -7,11 +7,13 @@
 #include "gui/InputControlManager.h"
 #include "gui/UnitDataModule.h"
 #include "gui/VdcDlgAlertWindow.h"
+#include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/FormBarManagerInputBase.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "platform/widgets/ComponentState.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace bcv {
 
@@ -183,6 +185,11 @@ void TBarManagerInputFormDBCMT::HandleTransaction(const TDBC_MonitorTransaction 
     const qint64 recordID = RowID(FDBC_Record);
     switch (AMt.TransactionType) {
     case ttInsert:
+        // The held row announced by another writer is a change of it, not a creation.
+        if (AMt.DatabaseRecord && recordID != 0 && RowID(AMt.DatabaseRecord) == recordID && IsOutside(AMt)) {
+            ApplyOutsideChange(AMt, QStringLiteral("External Update"), QStringLiteral(" was updated"));
+            break;
+        }
         if (AMt.DatabaseRecord
             && (RowID(AMt.DatabaseRecord) == recordID || (AMt.Broadcaster == FForm && recordID == 0))) {
             if (auto *row = dynamic_cast<const TDBC_Record *>(AMt.DatabaseRecord))
@@ -226,19 +233,59 @@ void TBarManagerInputFormDBCMT::HandleTransaction(const TDBC_MonitorTransaction 
     }
 }
 
+bool TBarManagerInputFormDBCMT::IsOutside(const TDBC_MonitorTransaction &AMt) const
+{
+    return AMt.Broadcaster != this && AMt.Broadcaster != FForm;
+}
+
 void TBarManagerInputFormDBCMT::ApplyOutsideChange(
     const TDBC_MonitorTransaction &AMt, const QString &AAlertCaption, const QString &AAlertVerb)
 {
-    const bool alert = AMt.Broadcaster != this && FForm->IsFormModified();
-    if (alert)
-        ShowDesktopAlert(AAlertCaption,
-            Description(false, false) + AAlertVerb
-                + QStringLiteral(" outside of the editor form. Your editor form was refreshed."),
-            LargeToolbarImages(), kExternalChangeAlertIconIndex);
+    if (FForm->HasUnsavedEdits() && !IsOutside(AMt)) {
+        // The form's own write coming back: the record holds it already, and what the user typed since
+        // stays.
+        if (auto *row = dynamic_cast<const TDBC_Record *>(AMt.DatabaseRecord))
+            FDBC_Record->CopyTimestampsFrom(*row);
+        return;
+    }
+    if (FForm->HasUnsavedEdits()) {
+        // The user's edits stay until the user chooses; the question waits for the delivery to end, and
+        // further changes before it is answered join it.
+        FOutsideChangeCaption = AAlertCaption;
+        FOutsideChangeVerb = AAlertVerb;
+        if (!FOutsideChangeQueued) {
+            FOutsideChangeQueued = true;
+            QTimer::singleShot(0, FForm, [this] { AskAboutOutsideChange(); });
+        }
+        return;
+    }
     FDBC_Record->CopyFrom(*AMt.DatabaseRecord);
     FForm->BeginLoading();
     FForm->EndLoadingForm();
-    FDBC_ModifiedOutsideEditor = alert;
+    FDBC_ModifiedOutsideEditor = false;
+    FForm->FireUpdateAllControls();
+}
+
+void TBarManagerInputFormDBCMT::AskAboutOutsideChange()
+{
+    FOutsideChangeQueued = false;
+    if (IsFormDestroying() || FForm->IsClosing())
+        return;
+    const bool edits = FForm->HasUnsavedEdits();
+    if (edits) {
+        const TModalResult answer = ShowTwoButtonQuestion(FOutsideChangeCaption,
+            Description(false, false) + FOutsideChangeVerb
+                + QStringLiteral(" outside of the editor form. Do you want to reload it and lose your unsaved changes, "
+                                 "or keep your changes? Saving them replaces the outside change."),
+            QStringLiteral("Reload"), QStringLiteral("Reload without saving changes"),
+            QStringLiteral("Keep my changes"), QStringLiteral("Go back to editing"), kReloadImageIndex,
+            kCancelImageIndex);
+        if (answer != mrYes || IsFormDestroying())
+            return;
+    }
+    // The controller sends the row as it is now, which holds every change that arrived meanwhile.
+    FForm->ReloadDiscardingChanges();
+    FDBC_ModifiedOutsideEditor = edits;
     FForm->FireUpdateAllControls();
 }
 

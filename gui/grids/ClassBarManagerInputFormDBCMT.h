@@ -40,8 +40,9 @@ public:
 
     /// Image index of the "created" alert in the large toolbar images, unless set otherwise.
     static constexpr int kDefaultCreateAlertIconIndex = 472;
-    /// Image index of the outside-change alerts.
-    static constexpr int kExternalChangeAlertIconIndex = 468;
+    /// Images of the outside-change question's buttons.
+    static constexpr int kReloadImageIndex = 19;
+    static constexpr int kCancelImageIndex = 2;
 
     explicit TBarManagerInputFormDBCMT(TfrmBarManagerInputBase *AForm);
     ~TBarManagerInputFormDBCMT();
@@ -90,10 +91,16 @@ private:
     void HandleChildRecordTransaction(const TDBC_MonitorTransaction &AMt, const TChildRecordInfo &AInfo);
     void LoadChildRecord(const TDBC_MonitorTransaction &AMt, const TChildRecordInfo &AInfo);
     void LoadChildRecords(const TDBC_MonitorTransaction &AMt);
-    /// Copies an outside change of the record in and reloads the form; AAlertCaption and
-    /// AAlertVerb describe the change when the form had edits.
+    /// Another writer's change (not the form's own, not a load of this binding).
+    bool IsOutside(const TDBC_MonitorTransaction &AMt) const;
+    /// Without unsaved edits copies the change in and refreshes the form. Over unsaved edits (typed
+    /// text not yet posted counts) keeps them: the form's own write only brings its time stamps, another
+    /// writer's change is asked about, once the delivery has ended (reload or keep); AAlertCaption and
+    /// AAlertVerb name the change in the question.
     void ApplyOutsideChange(
         const TDBC_MonitorTransaction &AMt, const QString &AAlertCaption, const QString &AAlertVerb);
+    /// Reload (the record as the controller holds it now) or keep the edits.
+    void AskAboutOutsideChange();
     void BeginLoadingCursor();
     void EndLoadingCursor();
     bool IsFormDestroying() const;
@@ -110,6 +117,9 @@ private:
     QString FLastLoadError;
     int FCursorCount = 0;
     bool FSubscribed = false;
+    bool FOutsideChangeQueued = false;
+    QString FOutsideChangeCaption;
+    QString FOutsideChangeVerb;
 };
 
 } // namespace bcv

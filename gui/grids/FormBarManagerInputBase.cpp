@@ -9,10 +9,13 @@
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/ComponentState.h"
+#include "platform/widgets/InputEditors.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/ThemeIcons.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace bcv {
@@ -293,6 +296,22 @@ void TfrmBarManagerInputBase::Reload()
     TfrmBarManagerModalBase::Reload();
 }
 
+void TfrmBarManagerInputBase::ReloadDiscardingChanges()
+{
+    TfrmBarManagerModalBase::Reload();
+}
+
+bool TfrmBarManagerInputBase::HasUnsavedEdits() const
+{
+    if (IsFormModified())
+        return true;
+    // The window's focused box, whether or not the window is the active one.
+    for (QWidget *focused : {QApplication::focusWidget(), focusWidget()})
+        if (auto *edit = qobject_cast<TTextEdit *>(focused); edit && isAncestorOf(edit) && !edit->IsEditValidated())
+            return true;
+    return false;
+}
+
 bool TfrmBarManagerInputBase::SetFormModified(bool AIsFormModified)
 {
     if (FFormDBCMT && (AIsFormModified || IsFormModified()))
@@ -346,6 +365,15 @@ void TfrmBarManagerInputBase::keyPressEvent(QKeyEvent *AEvent)
         AEvent->accept();
         if (ActionManager().PostEditValue())
             SaveAndClose();
+        return;
+    }
+    if (AEvent->matches(QKeySequence::Save)) {
+        AEvent->accept();
+        // Typed text counts: it is posted first, as the Save button's click would post it.
+        if (ActionManager().PostEditValue() && barlbSave->Visible() != ivNever) {
+            FireUpdateAllControls();
+            actSave->Execute();
+        }
         return;
     }
     if (AEvent->key() == Qt::Key_Escape) {
@@ -479,6 +507,21 @@ void TfrmBarManagerInputBase::UpdateInfoPanel()
 
 // ---- Access ---------------------------------------------------------------------------------------
 
+qint64 TfrmBarManagerInputBase::EditedRecordID() const
+{
+    if (!FFormDBCMT)
+        return 0;
+    if (TBarMenuFilterView_ID *filter = FFormDBCMT->DBC_RecordFilterID())
+        return filter->GetFilterValue();
+    return FFormDBCMT->DBC_Record() ? FFormDBCMT->DBC_Record()->GetIdentityValue() : 0;
+}
+
+TDBC_Factory *TfrmBarManagerInputBase::EditedRecordFactory() const
+{
+    const TDBC_Record *record = FFormDBCMT ? FFormDBCMT->DBC_Record() : nullptr;
+    return record && record->ParentDBC() ? record->ParentDBC()->DBC_Factory() : nullptr;
+}
+
 bool TfrmBarManagerInputBase::IsMdiChild() const
 {
     return qobject_cast<QMdiSubWindow *>(parentWidget()) != nullptr;
@@ -490,6 +533,21 @@ void TfrmBarManagerInputBase::CloseForm()
         subWindow->close();
     else
         close();
+}
+
+// ---- One editor per record ---------------------------------------------------------------------------
+
+void ActivateOpenWindow(QWidget *AForm)
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(AForm->parentWidget())) {
+        if (frame->isMinimized())
+            frame->showNormal();
+        if (QMdiArea *area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+    } else {
+        AForm->raise();
+        AForm->activateWindow();
+    }
 }
 
 } // namespace bcv

@@ -9,6 +9,7 @@
 #include "gui/frmBarManagerModalBase.h"
 #include "platform/widgets/ImageList.h"
 
+#include <QApplication>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ class TAction;
 class TBar;
 class TBarLargeButton;
 class TBarManagerInputFormDBCMT;
+class TDBC_Factory;
 class TInputControlManager;
 class TVdcActionView;
 
@@ -85,6 +87,10 @@ public:
     void EndLoadingForm() override;
     /// Asks before throwing away unsaved changes of a loaded, writable form.
     void Reload() override;
+    /// Reloads without asking: the user has chosen to drop the edits.
+    void ReloadDiscardingChanges();
+    /// Modified, or the focused box of the form holds typed text not yet posted.
+    bool HasUnsavedEdits() const;
     /// Clears the binding's outside-change mark, then the base's answer.
     bool SetFormModified(bool AIsFormModified) override;
     bool UpdateAllControls() override;
@@ -119,6 +125,11 @@ public:
     /// The object name for messages, or AGenericWord when the description carries a custom action name.
     QString ObjectName(const QString &AGenericWord) const { return FActionDescription.GetObjectName(AGenericWord); }
     TBarManagerInputFormDBCMT *FormDBCMT() const { return FFormDBCMT.get(); }
+    /// The id of the record the form edits (its id filter view, else its record); 0 for a new record
+    /// or without a binding.
+    qint64 EditedRecordID() const;
+    /// The workstation the edited record belongs to; none without a binding.
+    TDBC_Factory *EditedRecordFactory() const;
     TInfoPanel *InfoPanel() const { return FInfoPanel.get(); }
     TInfoPanelBuilderList *InfoPanelBuilders() const { return FInfoPanelBuilders.get(); }
     TBar *ControlBar() const { return barControl; }
@@ -134,7 +145,8 @@ public:
 protected:
     /// The unsaved-changes question; refuses before InitializeForm and while a load or save runs.
     bool CloseQuery() override;
-    /// CTRL+ENTER posts the edited value and saves and closes; ESC closes or cancels.
+    /// CTRL+ENTER posts the edited value and saves and closes; CTRL+S posts it and saves where Save is
+    /// shown and enabled; ESC closes or cancels.
     void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
@@ -164,5 +176,27 @@ private:
     std::unique_ptr<TInfoPanelBuilderList> FInfoPanelBuilders;
     TVdcActionDescription FActionDescription;
 };
+
+/// Brings an open window to the front: its frame in the main window's area, or the window itself.
+void ActivateOpenWindow(QWidget *AForm);
+
+/// The open editor of class TForm on workstation AFactory whose record id (AIdOf) is AID, brought to the
+/// front; none for id 0 or when no such editor is open. One record has one editor: the open routines
+/// call it first.
+template<class TForm, class TIdOf = qint64 (*)(const TForm &)>
+TForm *FocusOpenEditor(
+    TDBC_Factory *AFactory, qint64 AID, TIdOf AIdOf = [](const TForm &AForm) { return AForm.EditedRecordID(); })
+{
+    if (AID == 0)
+        return nullptr;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *form = qobject_cast<TForm *>(widget);
+        if (form && !form->IsClosing() && form->EditedRecordFactory() == AFactory && AIdOf(*form) == AID) {
+            ActivateOpenWindow(form);
+            return form;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace bcv

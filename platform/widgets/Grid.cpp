@@ -342,8 +342,7 @@ int TGrid::BestFitWidth(const TGridColumn *AColumn) const
             = std::max(width, body.horizontalAdvance(controller->GetDisplayText(rows[i], AColumn->ItemIndex)) + extra);
     if (AColumn->ItemIndex == treePosition())
         width += indentation() * FView->GroupedColumnCount();
-    if (AColumn->BestFitMaxWidth > 0)
-        width = std::min(width, AColumn->BestFitMaxWidth);
+    width = std::min(width, AColumn->BestFitMaxWidth > 0 ? AColumn->BestFitMaxWidth : BestFitDefaultMaxWidth);
     return std::max(width, AColumn->MinWidth);
 }
 

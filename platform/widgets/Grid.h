@@ -25,6 +25,9 @@ class TGrid : public QTreeView
 public:
     /// Rows a best fit measures at most.
     static constexpr int BestFitSampleRows = 500;
+    /// The widest a best fit makes a column without a maximum of its own, in pixels: one long value
+    /// is elided rather than pushing every other column out of sight.
+    static constexpr int BestFitDefaultMaxWidth = 480;
 
     TGrid(TGridTableView *AView, QWidget *AParent = nullptr);
     ~TGrid() override;
@@ -38,7 +41,7 @@ public:
     QLabel *LockedStateLabel() const { return FLockedLabel; }
 
     /// Fits the widths of the visible columns (or of one) to the header and a sample of the rows,
-    /// within each column's best-fit maximum.
+    /// within each column's best-fit maximum (BestFitDefaultMaxWidth for a column without one).
     void ApplyBestFit(TGridColumn *AColumn = nullptr);
     /// The width a best fit gives a column.
     int BestFitWidth(const TGridColumn *AColumn) const;

@@ -86,7 +86,7 @@ struct TGridColumn {
     TGridValueType ValueType = TGridValueType::None;
     int Width = 64;
     int MinWidth = 20;
-    int BestFitMaxWidth = 0; ///< 0 = no limit
+    int BestFitMaxWidth = 0; ///< 0 = the grid's default maximum
     Qt::Alignment HeaderAlignment = Qt::AlignLeft;
     QPixmap HeaderGlyph;
     Qt::Alignment HeaderGlyphAlignment = Qt::AlignLeft;

@@ -37,6 +37,7 @@
 #include "security/ClassSQL_FrameWork.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UnitPermissions.h"
+#include "sql/schema/SchemaDescription.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +54,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -158,6 +160,33 @@ QString PersonColumn(const QString &APrefix, const char *ASuffix)
     return QStringLiteral("CUSTOMER_") + APrefix + QLatin1Char('_') + QLatin1String(ASuffix);
 }
 
+QString TodayText()
+{
+    return QDate::currentDate().toString(kDateFormat);
+}
+
+/// Single-line boxes over unlimited text columns keep to this many characters, so that a name fits a
+/// tab title, a grid column and a mail header.
+constexpr int kSingleLineTextLimit = 255;
+
+/// The characters a box of the client's column may hold: the column's size in the schema, else the
+/// single-line bound.
+int TextColumnLimit(const QString &AColumn)
+{
+    static const TSchemaTable *table = FindSchemaTable(QStringLiteral("TT_CUSTOMERS"));
+    const TSchemaColumn *column = table ? table->FindColumn(AColumn) : nullptr;
+    return column && column->Length > 0 ? column->Length : kSingleLineTextLimit;
+}
+
+/// The caption of a box without its colon.
+QString BoxCaption(const char *ACaption)
+{
+    QString caption = QLatin1String(ACaption);
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption;
+}
+
 bool IsDateColumn(const QString &AColumn)
 {
     return AColumn.endsWith(QLatin1String("_BIRTH_DATE"));
@@ -176,11 +205,31 @@ QDate ParseDateText(const QString &AText, bool &AValid)
     return date;
 }
 
-bool IsValidDateText(const QString &AText)
+/// Empty when the text is empty or a date; otherwise the message for the date box ASubject names
+/// ("The taxpayer birth date"): a text that is no "YYYY-MM-DD" asks for that form with the check's own
+/// words (APleaseEnter), a day that does not exist says why.
+QString DateTextError(const QString &AText, const QString &APleaseEnter, const QString &ASubject)
 {
     bool valid = false;
     ParseDateText(AText, valid);
-    return valid;
+    if (valid)
+        return {};
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    const QString text = AText.trimmed();
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return APleaseEnter + QStringLiteral(" as YYYY-MM-DD, for example ") + TodayText() + QLatin1Char('.');
+    const int year = match.captured(1).toInt();
+    const int month = match.captured(2).toInt();
+    QString reason;
+    if (month < 1 || month > 12)
+        reason = QStringLiteral("there is no month %1").arg(match.captured(2));
+    else
+        reason = QStringLiteral("%1 %2 has %3 days")
+                     .arg(QLocale::c().standaloneMonthName(month))
+                     .arg(year)
+                     .arg(QDate(year, month, 1).daysInMonth());
+    return QStringLiteral("%1 (%2) does not exist: %3.").arg(ASubject, text, reason);
 }
 
 /// Null for an empty text; the text must be valid.
@@ -194,11 +243,6 @@ Variant DateValue(const QString &AText)
 QString DateText(const TSQL_Fields &ARecord, const QString &AColumn)
 {
     return ARecord.HasField(AColumn) ? ARecord.GetDateStringByName(AColumn) : QString();
-}
-
-QString TodayText()
-{
-    return QDate::currentDate().toString(kDateFormat);
 }
 
 /// The "Credit:" text as currency with "." as decimal point; 0 for an empty text. Raises "'TEXT' is not
@@ -489,6 +533,9 @@ void TfrmTicketsEditCustomer::CreatePersonGroup(const QString &APrefix, const QS
     for (const TPersonBox &box : kPersonBoxes) {
         const QString column = PersonColumn(APrefix, box.Column);
         TTextEdit *edit = AddTextBox(group, column, QStringLiteral("edt") + column);
+        if (!IsDateColumn(column))
+            FBoxCaptions.emplaceBack(
+                column, BoxCaption(box.Caption) + QStringLiteral(" (") + ATitle + QLatin1Char(')'));
         if (QLatin1String(box.Column).endsWith(QLatin1String("PHONE"))
             || QLatin1String(box.Column) == QLatin1String("FAX") || QLatin1String(box.Column) == QLatin1String("EMAIL"))
             edit->setPlaceholderText(QLatin1String(box.Caption));
@@ -532,6 +579,7 @@ void TfrmTicketsEditCustomer::CreatePersonGroup(const QString &APrefix, const QS
     form->addRow(QStringLiteral("Use as default salutation in emails:"), salutationType);
     const QString salutation = PersonColumn(APrefix, "SALUTATION");
     form->addRow(QStringLiteral("Salutation:"), AddTextBox(group, salutation, QStringLiteral("edt") + salutation));
+    FBoxCaptions.emplaceBack(salutation, QStringLiteral("Salutation (") + ATitle + QLatin1Char(')'));
     (APrefix == QLatin1String("TP") ? cbxTPSalutationType : cbxSPSalutationType) = salutationType;
     static_cast<QBoxLayout *>(FTabs.first().Page->findChild<QWidget *>(QStringLiteral("pnlPersons"))->layout())
         ->addWidget(group);
@@ -564,6 +612,7 @@ void TfrmTicketsEditCustomer::CreateDetailTab()
     forms[1]->addRow(QStringLiteral("Client ID:"), lblCustomerID);
     for (const TClientBox &box : kClientBoxes) {
         const QString column = QLatin1String(box.Column);
+        FBoxCaptions.emplaceBack(column, BoxCaption(box.Caption));
         if (const auto link = kTextCombos.value(column)) {
             auto *combo = new TComboBoxEdit(groups[box.Group]);
             combo->setObjectName(QStringLiteral("cbx") + column);
@@ -759,6 +808,7 @@ void TfrmTicketsEditCustomer::CreatePortalTab()
     auto *form = new QFormLayout();
     layout->addLayout(form);
     edtWebPassword = AddTextBox(page, QStringLiteral("WEB_PASSWORD"), QStringLiteral("edtWebPassword"));
+    FBoxCaptions.emplaceBack(QStringLiteral("WEB_PASSWORD"), QStringLiteral("Taxpayer password"));
     // The stored password is kept as the remote API needs it, but never shown.
     edtWebPassword->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Taxpayer password:"), edtWebPassword);
@@ -976,6 +1026,7 @@ void TfrmTicketsEditCustomer::FormLoaded(bool AFirstLoad)
     ShowEntityTab();
     pcCustomer->setUpdatesEnabled(true);
     BuildTabContent(pcCustomer->currentIndex());
+    SetActiveControl();
     if (FDuplicateID != 0)
         SetFormModified(true);
     FireUpdateAllControls();
@@ -983,8 +1034,18 @@ void TfrmTicketsEditCustomer::FormLoaded(bool AFirstLoad)
 
 void TfrmTicketsEditCustomer::SetActiveControl()
 {
-    if (QWidget *page = pcCustomer->currentWidget())
-        page->setFocus();
+    QWidget *page = pcCustomer->currentWidget();
+    if (!page || pcCustomer->isHidden())
+        return;
+    // The first control of the page that takes the focus from the keyboard.
+    QWidget *first = nullptr;
+    for (QWidget *widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain())
+        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
+            && widget->isVisibleTo(page)) {
+            first = widget;
+            break;
+        }
+    (first ? first : page)->setFocus();
 }
 
 bool TfrmTicketsEditCustomer::UpdateAllControls()
@@ -1019,7 +1080,8 @@ void TfrmTicketsEditCustomer::MarkModified()
 
 bool TfrmTicketsEditCustomer::CanSave()
 {
-    return IsFormModified() && !InputControlManager().IsLoadingControls() && IsFormReady();
+    // A new client can be saved untouched, so that Save says what it lacks.
+    return (IsFormModified() || IsNewEntity()) && !InputControlManager().IsLoadingControls() && IsFormReady();
 }
 
 TSaveDialogMessage TfrmTicketsEditCustomer::GetSaveDialogMessage()
@@ -1082,17 +1144,52 @@ void TfrmTicketsEditCustomer::Validate(TFocusHandler &AFocusHandler, QString &AM
         if (type->currentIndex() == psaCustom && text->text().trimmed().isEmpty())
             return fail(detail, text, QStringLiteral("Please enter salutation text for %1.").arg(QLatin1String(title)));
     }
-    if (dtReferralApplied->isEnabled() && !IsValidDateText(dtReferralApplied->text()))
-        return fail(referrals, dtReferralApplied,
-            QStringLiteral("Please enter the date when the referral status was applied on."));
-    if (dtReferralOn->isEnabled() && !IsValidDateText(dtReferralOn->text()))
-        return fail(referrals, dtReferralOn, QStringLiteral("Please enter the date of the referral."));
-    TTextEdit *tpBirth = TextBox(QStringLiteral("CUSTOMER_TP_BIRTH_DATE"));
-    if (!IsValidDateText(tpBirth->text()))
-        return fail(detail, tpBirth, QStringLiteral("Please enter the taxpayer birth date."));
-    TTextEdit *spBirth = TextBox(QStringLiteral("CUSTOMER_SP_BIRTH_DATE"));
-    if (!IsValidDateText(spBirth->text()))
-        return fail(detail, spBirth, QStringLiteral("Please enter the spouse birth date."));
+    const struct {
+        TTextEdit *Box;
+        const char *Tab;
+        const char *PleaseEnter;
+        const char *Subject;
+    } dates[] = {
+        {dtReferralApplied->isEnabled() ? dtReferralApplied : nullptr, "Referrals",
+            "Please enter the date when the referral status was applied on", "The date the referral was applied"},
+        {dtReferralOn->isEnabled() ? dtReferralOn : nullptr, "Referrals", "Please enter the date of the referral",
+            "The referral date"},
+        {TextBox(QStringLiteral("CUSTOMER_TP_BIRTH_DATE")), "Detail", "Please enter the taxpayer birth date",
+            "The taxpayer birth date"},
+        {TextBox(QStringLiteral("CUSTOMER_SP_BIRTH_DATE")), "Detail", "Please enter the spouse birth date",
+            "The spouse birth date"},
+    };
+    for (const auto &date : dates) {
+        if (!date.Box)
+            continue;
+        const QString error
+            = DateTextError(date.Box->text(), QLatin1String(date.PleaseEnter), QLatin1String(date.Subject));
+        if (!error.isEmpty())
+            return fail(QLatin1String(date.Tab), date.Box, error);
+    }
+    // Every text must fit its column.
+    for (const auto &[column, caption] : FBoxCaptions) {
+        const QString text = BoxText(column).trimmed();
+        const int limit = TextColumnLimit(column);
+        if (text.size() > limit) {
+            QWidget *box = FTextBoxes.value(column);
+            if (!box)
+                box = FTextCombos.value(column);
+            return fail(column == QLatin1String("WEB_PASSWORD") ? QStringLiteral("Client Portal") : detail, box,
+                QStringLiteral("\"%1\" is too long: %2 characters. Please shorten it to at most %3 characters.")
+                    .arg(caption)
+                    .arg(text.size())
+                    .arg(limit));
+        }
+    }
+}
+
+bool TfrmTicketsEditCustomer::IsFormEmpty() const
+{
+    for (const auto &entry : FBoxCaptions)
+        if (!BoxText(entry.first).trimmed().isEmpty())
+            return false;
+    return memNotes->toPlainText().trimmed().isEmpty();
 }
 
 void TfrmTicketsEditCustomer::WriteToLinkedObjects()
@@ -1128,6 +1225,12 @@ bool TfrmTicketsEditCustomer::SaveCustomer(bool AClosing)
     Q_UNUSED(AClosing);
     if (!IsInitialized() || !CanSave())
         return false;
+    if (IsNewEntity() && FDuplicateID == 0 && IsFormEmpty()) {
+        ShowErrorMessage(QStringLiteral("The new client is empty. Please enter at least a name: the taxpayer's, "
+                                        "the spouse's or the corporate name."));
+        FocusOn(QStringLiteral("Detail"), TextBox(PersonColumn(QStringLiteral("TP"), "FIRST_NAME")))();
+        return false;
+    }
     if (!TfrmBarManagerInputBase::Save())
         return false;
     const auto status = TReferralStatus(cbxReferralStatus->currentIndex());
@@ -1159,7 +1262,7 @@ bool TfrmTicketsEditCustomer::SaveCustomer(bool AClosing)
                 status == rsApplied ? DateValue(dtReferralApplied->text()) : Variant::Null());
         }
         if (!ApplyReferralCredit(status, credit)) {
-            AbandonSaving();
+            EndSaving(false);
             return false;
         }
         FReferralOriginalStatus = status;
@@ -1176,20 +1279,13 @@ bool TfrmTicketsEditCustomer::SaveCustomer(bool AClosing)
             TDBC_UserActionRecord::Post(PrepareCustomerUserAction(uatUpdate, *CustomerRecord(), guard), this, nullptr);
         }
     } catch (...) {
-        AbandonSaving();
+        EndSaving(false);
         throw;
     }
     FDuplicateID = 0;
     EndSaving();
     FireUpdateAllControls();
     return true;
-}
-
-void TfrmTicketsEditCustomer::AbandonSaving()
-{
-    // Ending the bracket marks the form saved; a save that stopped keeps the user's edits pending.
-    EndSaving();
-    SetFormModified(true);
 }
 
 bool TfrmTicketsEditCustomer::ApplyReferralCredit(TReferralStatus ANewStatus, Currency ACredit)
@@ -1543,8 +1639,16 @@ TfrmTicketsEditCustomer *ShowFormTicketsEditCustomer(qint64 ACustomerID)
     return ShowFormTicketsEditCustomerForEntity(TfrmTicketsEditCustomer::seNone, ACustomerID);
 }
 
+TfrmTicketsEditCustomer *OpenEditorOf(qint64 ACustomerID)
+{
+    return FocusOpenEditor<TfrmTicketsEditCustomer>(CurrentContext().Factory, ACustomerID,
+        [](const TfrmTicketsEditCustomer &AForm) { return AForm.IsCopy() ? 0 : AForm.GetCustomerID(); });
+}
+
 TfrmTicketsEditCustomer *ShowFormTicketsEditCustomerForEntity(int AEntityType, qint64 ACustomerID)
 {
+    if (TfrmTicketsEditCustomer *open = OpenEditorOf(ACustomerID))
+        return open;
     TfrmTicketsEditCustomer *form = NewEditor();
     form->SetStartEntity(AEntityType);
     form->LoadCustomer(ACustomerID);
@@ -1572,6 +1676,8 @@ bool ShowFormTicketsCreateCustomerModal(qint64 &ACustomerID)
 
 void ShowFormTicketsEditCustomerModal(qint64 ACustomerID)
 {
+    if (OpenEditorOf(ACustomerID))
+        return;
     TfrmTicketsEditCustomer form(CurrentContext(), OwnerWindow());
     form.setWindowFlag(Qt::Window);
     form.InitializeForm();

@@ -80,6 +80,8 @@ public:
     void SetStartEntity(int AEntityType) { FEntityType = AEntityType; }
     /// 0 for a client not saved yet (also a copy).
     qint64 GetCustomerID() const;
+    /// A copy of another client, not saved yet.
+    bool IsCopy() const { return FDuplicateID != 0; }
     /// Writes the client; AClosing: the window closes after a successful save.
     bool SaveCustomer(bool AClosing);
 
@@ -174,7 +176,8 @@ private:
     TFocusHandler FocusOn(const QString &ATabName, QWidget *AControl);
     /// The referral credit question and bookkeeping; false when the user stopped the save.
     bool ApplyReferralCredit(TReferralStatus ANewStatus, Currency ACredit);
-    void AbandonSaving();
+    /// No box holds any text and the memo is empty.
+    bool IsFormEmpty() const;
     /// The status menu for the client shown (disabled without an id).
     void ShowCustomerStatus();
     TPersonNameParts PersonName(const QString &APrefix) const;
@@ -203,6 +206,8 @@ private:
     bool FReading = false;
 
     QHash<QString, TTextEdit *> FTextBoxes;
+    /// The text columns whose length is checked, with the box's name for messages.
+    QList<std::pair<QString, QString>> FBoxCaptions;
     QHash<QString, TComboBoxEdit *> FTextCombos;
     QList<TTab> FTabs;
     QFrame *FInfoFrame = nullptr;
@@ -254,6 +259,9 @@ private:
 /// log-in. Set by the registration.
 TClientEditorContext &ClientEditorContext();
 
+/// The open editor of the client, brought to the front; none when it has none. The routines that open
+/// an existing client answer it rather than open a second editor.
+TfrmTicketsEditCustomer *OpenEditorOf(qint64 ACustomerID);
 TfrmTicketsEditCustomer *ShowFormTicketsCreateCustomer();
 TfrmTicketsEditCustomer *ShowFormCreateReferral(qint64 AReferringCustomerID);
 TfrmTicketsEditCustomer *ShowFormTicketsEditCustomer(qint64 ACustomerID);

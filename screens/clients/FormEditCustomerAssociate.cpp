@@ -533,6 +533,8 @@ void ShowFormCreateCustomerAssociate(qint64 ACustomerID)
 
 void ShowFormEditCustomerAssociate(qint64 AAssociateID, qint64 ACustomerID)
 {
+    if (FocusOpenEditor<TfrmEditCustomerAssociate>(ValueDescriptorFactory(), AAssociateID))
+        return;
     ShowAssociateForm(AAssociateID, ACustomerID);
 }
 

@@ -435,6 +435,8 @@ TfrmEditNote *CreateNoteForm(qint64 ANoteID)
 
 void ShowFormEditNote(qint64 ANoteID)
 {
+    if (FocusOpenEditor<TfrmEditNote>(NoteScreensContext().Factory, ANoteID))
+        return;
     TfrmEditNote *form = CreateNoteForm(ANoteID);
     ShowNonModal(form);
     form->InitializeForm();

@@ -425,6 +425,8 @@ void TfrmEditProblem::Reassign()
 
 TfrmEditProblem *ShowFormEditProblem(qint64 AProblemID)
 {
+    if (TfrmEditProblem *open = FocusOpenEditor<TfrmEditProblem>(&ProblemScreensFactory(), AProblemID))
+        return open;
     auto *form = new TfrmEditProblem(AProblemID, TVdcMainForm::MainForm());
     form->InitializeForm();
     form->Load();

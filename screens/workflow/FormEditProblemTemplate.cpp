@@ -237,6 +237,9 @@ TfrmEditProblemTemplate *ShowFormCreateProblemTemplate()
 
 TfrmEditProblemTemplate *ShowFormEditProblemTemplate(qint64 AProblemTemplateID)
 {
+    if (TfrmEditProblemTemplate *open
+        = FocusOpenEditor<TfrmEditProblemTemplate>(&ProblemScreensFactory(), AProblemTemplateID))
+        return open;
     return Show(AProblemTemplateID);
 }
 

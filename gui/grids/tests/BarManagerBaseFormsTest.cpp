@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +162,102 @@ TEST(BarManagerBaseForms, NestedLoadsUpdateOnceAndTheModifiedStateWaitsForAReady
     EXPECT_FALSE(form.IsFormSaved());
     EXPECT_FALSE(form.IsFormLoaded());
     EXPECT_FALSE(form.IsFormReady()) << "a reset window waits for its next load";
+}
+
+TEST(BarManagerBaseForms, ASaveThatFailsOrRaisesKeepsTheWindowModifiedAndUnsaved)
+{
+    const struct {
+        const char *Name;
+        std::function<void(TTestForm &)> Save;
+        bool Saved;
+    } cases[] = {
+        {"succeeds",
+            [](TTestForm &f) {
+                f.BeginSaving();
+                f.EndSaving();
+            },
+            true},
+        {"answers false",
+            [](TTestForm &f) {
+                f.BeginSaving();
+                f.EndSaving(false);
+            },
+            false},
+        {"raises",
+            [](TTestForm &f) {
+                f.BeginSaving();
+                try {
+                    throw Exception(QStringLiteral("write failed"));
+                } catch (...) {
+                    f.EndSaving();
+                }
+            },
+            false},
+        {"inner save fails",
+            [](TTestForm &f) {
+                f.BeginSaving();
+                f.BeginSaving();
+                f.EndSaving(false);
+                f.EndSaving();
+            },
+            false},
+    };
+    for (const auto &c : cases) {
+        TTestForm form;
+        form.InitializeForm();
+        form.Reload();
+        ASSERT_TRUE(form.SetFormModified(true));
+        c.Save(form);
+        EXPECT_FALSE(form.IsSaving()) << c.Name;
+        EXPECT_EQ(form.IsFormModified(), !c.Saved) << c.Name;
+        EXPECT_EQ(form.IsFormSaved(), c.Saved) << c.Name;
+        // The next save starts clean.
+        form.BeginSaving();
+        form.EndSaving();
+        EXPECT_FALSE(form.IsFormModified()) << c.Name;
+    }
+
+    // A modal dialog whose data did not save stays modified.
+    TTestDialog dialog;
+    dialog.SaveResult = false;
+    dialog.InitializeForm();
+    dialog.Reload();
+    ASSERT_TRUE(dialog.SetFormModified(true));
+    EXPECT_FALSE(dialog.Save());
+    EXPECT_TRUE(dialog.IsFormModified());
+}
+
+TEST(BarManagerBaseForms, CloseAndEscapeCloseTheFrameOfAChildWindowLeavingNoEmptyTab)
+{
+    QMdiArea area;
+    area.setViewMode(QMdiArea::TabbedView);
+    area.show();
+    for (const bool escape : {false, true}) {
+        auto *form = new TTestForm;
+        form->InitializeForm();
+        form->Reload();
+        QPointer<QMdiSubWindow> frame = area.addSubWindow(form);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->show();
+        if (escape)
+            Key(*form, Qt::Key_Escape);
+        else
+            form->SystemCloseAction()->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frame.isNull()) << escape;
+        EXPECT_TRUE(area.subWindowList().isEmpty()) << escape;
+    }
+}
+
+TEST(BarManagerBaseForms, ALongWindowTitleIsCutWithAnEllipsis)
+{
+    TTestForm form;
+    form.setWindowTitle(QStringLiteral("Edit ") + QString(10000, QLatin1Char('x')));
+    EXPECT_EQ(form.windowTitle().size(), TfrmBarManagerBase::kMaxWindowTitleLength);
+    EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Edit xxx")));
+    EXPECT_TRUE(form.windowTitle().endsWith(QChar(0x2026)));
+    form.setWindowTitle(QStringLiteral("Edit Client #1"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Client #1"));
 }
 
 TEST(BarManagerBaseForms, ClosingAModifiedDialogAsksAndFollowsTheAnswer)

@@ -131,7 +131,7 @@ TEST_F(FormEditorDBCMTDb, ANewNoteGetsItsDefaultsSavesAndIsAnnouncedAsCreated)
     EXPECT_EQ(form->IDFilter->GetFilterValue(), 0);
 }
 
-TEST_F(FormEditorDBCMTDb, AnotherWorkstationsUpdatesAndDeletesRefreshTheEditorAndWarnOnlyOverEdits)
+TEST_F(FormEditorDBCMTDb, AnotherWorkstationsChangeRefreshesAnUneditedEditorAndOverEditsAsksToReloadOrKeep)
 {
     const qint64 id = InsertNote(QStringLiteral("first"));
     auto form = Open(*FA, id);
@@ -139,22 +139,34 @@ TEST_F(FormEditorDBCMTDb, AnotherWorkstationsUpdatesAndDeletesRefreshTheEditorAn
     EXPECT_EQ(form->Edit->text(), QStringLiteral("first"));
     EXPECT_FALSE(form->IsNewEntity());
 
+    TMessageBoxRecorder boxes({3});
     WriteOnB(id, QStringLiteral("second"));
     ASSERT_TRUE(PollUntil(*FA, [&] { return form->Edit->text() == QStringLiteral("second"); }));
-    EXPECT_TRUE(Alerts().isEmpty()) << "no edits: refreshed silently";
+    EXPECT_TRUE(boxes.Boxes.empty()) << "no edits: refreshed silently";
     EXPECT_FALSE(form->FormDBCMT()->ModifiedOutsideEditor());
 
+    // Over edits: the edits stay and the user is asked; Keep leaves them.
     form->Type(QStringLiteral("mine"));
     ASSERT_TRUE(form->IsFormModified());
     WriteOnB(id, QStringLiteral("third"));
-    ASSERT_TRUE(PollUntil(*FA, [&] { return form->Edit->text() == QStringLiteral("third"); }));
-    // The alert describes the record as the form held it, with the user's edits.
-    EXPECT_EQ(Alerts(),
-        QStringList {
-            QStringLiteral("External Update: Note \"mine\" was updated outside of the editor form. Your editor "
-                           "form was refreshed.")});
-    EXPECT_TRUE(form->FormDBCMT()->ModifiedOutsideEditor());
+    ASSERT_TRUE(PollUntil(*FA, [&] { return boxes.Boxes.size() == 1u; }));
+    EXPECT_EQ(boxes.Boxes[0].Caption, QStringLiteral("External Update"));
+    EXPECT_EQ(boxes.Boxes[0].Question,
+        QStringLiteral("Note \"mine\" was updated outside of the editor form. Do you want to reload it and lose your "
+                       "unsaved changes, or keep your changes? Saving them replaces the outside change."));
+    EXPECT_EQ(boxes.Boxes[0].Button1, QStringLiteral("Reload"));
+    EXPECT_EQ(boxes.Boxes[0].Button3, QStringLiteral("Keep my changes"));
+    EXPECT_EQ(form->Edit->text(), QStringLiteral("mine"));
+    EXPECT_TRUE(form->IsFormModified());
+    EXPECT_TRUE(Alerts().isEmpty());
+
+    // Reload: the record as saved outside, and the panel says why.
+    boxes.Answer({1});
+    WriteOnB(id, QStringLiteral("fourth"));
+    ASSERT_TRUE(PollUntil(*FA, [&] { return form->Edit->text() == QStringLiteral("fourth"); }));
+    EXPECT_EQ(boxes.Boxes.size(), 2u);
     EXPECT_FALSE(form->IsFormModified());
+    EXPECT_TRUE(form->FormDBCMT()->ModifiedOutsideEditor());
     EXPECT_TRUE(RunEventLoopUntil([&] { return form->InfoPanel()->GetGlyphType() == TInfoPanel::gtWarning; }));
     EXPECT_TRUE(RunEventLoopUntil([&] {
         return PanelText(*form).endsWith(
@@ -163,13 +175,14 @@ TEST_F(FormEditorDBCMTDb, AnotherWorkstationsUpdatesAndDeletesRefreshTheEditorAn
 
     form->Type(QStringLiteral("again"));
     EXPECT_FALSE(form->FormDBCMT()->ModifiedOutsideEditor()) << "editing again clears the mark";
-    CloseAlerts();
-    WriteOnB(id, QStringLiteral("third"), true);
+    boxes.Answer({1});
+    WriteOnB(id, QStringLiteral("fourth"), true);
     ASSERT_TRUE(PollUntil(*FA, [&] { return form->Record->GetDeletedValue(); }));
-    EXPECT_EQ(Alerts(),
-        QStringList {
-            QStringLiteral("External Delete: Note \"again\" was deleted outside of the editor form. Your editor "
-                           "form was refreshed.")});
+    ASSERT_EQ(boxes.Boxes.size(), 3u);
+    EXPECT_EQ(boxes.Boxes[2].Caption, QStringLiteral("External Delete"));
+    EXPECT_TRUE(
+        boxes.Boxes[2].Question.startsWith(QStringLiteral("Note \"again\" was deleted outside of the editor form.")));
+    EXPECT_EQ(form->Edit->text(), QStringLiteral("fourth"));
     EXPECT_TRUE(RunEventLoopUntil([&] {
         return PanelText(*form).contains(QStringLiteral("This note is marked as deleted."));
     })) << PanelText(*form).toStdString();

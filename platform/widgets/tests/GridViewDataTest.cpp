@@ -1,4 +1,5 @@
 #include "platform/widgets/GridViewData.h"
+#include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/GridFilterCriteria.h"
@@ -154,4 +155,26 @@ TEST(GridViewDataTest, CellTextsFollowValueAndFormatChanges)
     amount->Properties.DisplayFormat = QStringLiteral("0.000");
     view.NotifyColumnsChanged();
     EXPECT_EQ(rows->data(rows->index(0, amount->ItemIndex)).toString(), QStringLiteral("Amount : 0.500 (1 records)"));
+}
+
+TEST(GridViewDataTest, BestFitStopsAtTheColumnsMaximumOrTheGridsDefaultOne)
+{
+    TGridTableView view;
+    TGridColumn *name = view.CreateColumn(QStringLiteral("NAME"), QStringLiteral("Name"));
+    name->ValueType = TGridValueType::String;
+    TGridColumn *city = view.CreateColumn(QStringLiteral("CITY"), QStringLiteral("City"));
+    city->ValueType = TGridValueType::String;
+    city->BestFitMaxWidth = 120;
+    TGridDataController *data = view.DataController();
+    data->BeginUpdate();
+    const int record = data->AppendRecord();
+    data->SetValue(record, name->ItemIndex, Variant(QString(10000, QLatin1Char('x'))));
+    data->SetValue(record, city->ItemIndex, Variant(QString(500, QLatin1Char('y'))));
+    const int shortRecord = data->AppendRecord();
+    data->SetValue(shortRecord, name->ItemIndex, Variant(QStringLiteral("Al")));
+    data->EndUpdate();
+    TGrid grid(&view);
+    grid.ApplyBestFit();
+    EXPECT_EQ(name->Width, TGrid::BestFitDefaultMaxWidth);
+    EXPECT_EQ(city->Width, 120);
 }

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -89,13 +90,28 @@ TEST_F(ClientEditorDb, ANewClientSavesWithNullsForEmptyBoxesAndGetsItsIdAndTabs)
     ASSERT_TRUE(Loaded());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Create New Client"));
     EXPECT_EQ(form.CustomerIDLabel()->text(), QStringLiteral("N/A"));
-    EXPECT_FALSE(form.SaveAction()->isEnabled()) << "nothing to save before a change";
     EXPECT_FALSE(form.PageControl()->isTabVisible(form.TabIndex(QStringLiteral("Referrals"))));
+    EXPECT_EQ(form.focusWidget(), form.TextBox(QStringLiteral("CUSTOMER_TP_PREFIX"))) << "the first field";
 
-    Type(QStringLiteral("CUSTOMER_NAME"), QStringLiteral("Bright Ltd"));
-    Type(QStringLiteral("CUSTOMER_RETURN_TYPE"), QStringLiteral("1120S"));
+    // Save on the empty form says what is missing and writes nothing.
     ASSERT_TRUE(form.SaveAction()->isEnabled());
-    form.SaveAction()->trigger();
+    {
+        TMessageBoxRecorder boxes;
+        form.SaveAction()->trigger();
+        ASSERT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_EQ(boxes.Boxes[0].Question,
+            QStringLiteral("The new client is empty. Please enter at least a name: the taxpayer's, the spouse's or "
+                           "the corporate name."));
+    }
+    EXPECT_EQ(form.GetCustomerID(), 0);
+    EXPECT_EQ(form.focusWidget(), form.TextBox(QStringLiteral("CUSTOMER_TP_FIRST_NAME")));
+
+    // Ctrl+S saves what was typed into the focused box, posted or not.
+    Type(QStringLiteral("CUSTOMER_RETURN_TYPE"), QStringLiteral("1120S"));
+    QLineEdit *name = form.TextBox(QStringLiteral("CUSTOMER_NAME"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Bright Ltd"));
+    QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
     const qint64 id = form.GetCustomerID();
     ASSERT_GT(id, 0);
     EXPECT_EQ(form.CustomerIDLabel()->text(), QString::number(id));
@@ -174,25 +190,37 @@ TEST_F(ClientEditorDb, ValidationShowsTheFirstFailingCheckOnItsTabAndWritesNothi
         {"custom salutation without text",
             [](TfrmTicketsEditCustomer &f) { f.TPSalutationTypeBox()->setCurrentIndex(psaCustom); }, "Detail",
             "Please enter salutation text for Taxpayer / Partner 1."},
-        {"bad applied date",
+        {"no month 13",
             [&](TfrmTicketsEditCustomer &f) {
                 f.ReferralStatusBox()->setCurrentIndex(rsApplied);
                 f.SetReferredByID(other);
                 Type(f.AppliedOnBox(), QStringLiteral("2024-13-01"));
             },
-            "Referrals", "Please enter the date when the referral status was applied on."},
-        {"bad referral date",
+            "Referrals", "The date the referral was applied (2024-13-01) does not exist: there is no month 13."},
+        {"referral date not a date",
             [&](TfrmTicketsEditCustomer &f) {
                 f.ReferralStatusBox()->setCurrentIndex(rsPending);
                 f.SetReferredByID(other);
                 Type(f.ReferredOnBox(), QStringLiteral("yesterday"));
             },
-            "Referrals", "Please enter the date of the referral."},
-        {"bad spouse birth date",
+            "Referrals", "Please enter the date of the referral as YYYY-MM-DD, for example %1."},
+        {"no 30 February",
+            [](TfrmTicketsEditCustomer &f) {
+                Type(f.TextBox(QStringLiteral("CUSTOMER_TP_BIRTH_DATE")), QStringLiteral("2026-02-30"));
+            },
+            "Detail", "The taxpayer birth date (2026-02-30) does not exist: February 2026 has 28 days."},
+        {"spouse birth date in another form",
             [](TfrmTicketsEditCustomer &f) {
                 Type(f.TextBox(QStringLiteral("CUSTOMER_SP_BIRTH_DATE")), QStringLiteral("31/12/1970"));
             },
-            "Detail", "Please enter the spouse birth date."},
+            "Detail", "Please enter the spouse birth date as YYYY-MM-DD, for example %1."},
+        {"first name longer than its column",
+            [](TfrmTicketsEditCustomer &f) {
+                f.TextBox(QStringLiteral("CUSTOMER_TP_FIRST_NAME"))->setText(QString(10000, QLatin1Char('x')));
+            },
+            "Detail",
+            "\"First name (Taxpayer / Partner 1)\" is too long: 10000 characters. Please shorten it to at most 255 "
+            "characters."},
         {"credit not a number",
             [&](TfrmTicketsEditCustomer &f) {
                 f.ReferralStatusBox()->setCurrentIndex(rsPending);
@@ -211,7 +239,9 @@ TEST_F(ClientEditorDb, ValidationShowsTheFirstFailingCheckOnItsTabAndWritesNothi
         TMessageBoxRecorder boxes;
         EXPECT_FALSE(form.SaveCustomer(false));
         ASSERT_EQ(boxes.Boxes.size(), 1u);
-        EXPECT_EQ(boxes.Boxes[0].Question, QLatin1String(c.Message));
+        EXPECT_EQ(boxes.Boxes[0].Question,
+            QString(QLatin1String(c.Message))
+                .replace(QStringLiteral("%1"), QDate::currentDate().toString(Qt::ISODate)));
         EXPECT_EQ(form.PageControl()->currentIndex(), form.TabIndex(QLatin1String(c.Tab)));
         EXPECT_TRUE(form.IsFormModified());
         EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_CODE")), QStringLiteral("NULL"));
@@ -241,7 +271,7 @@ TEST_F(ClientEditorDb, TheStatusMenuWritesTheClientsStateWhichTheSaveLeavesAlone
     EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_ACTIVE")), QStringLiteral("0"));
 }
 
-TEST_F(ClientEditorDb, AnotherWorkstationsChangeRefreshesTheOpenEditorAndWarnsOverEdits)
+TEST_F(ClientEditorDb, AnotherWorkstationsSaveRefreshesAnUneditedEditorAndNeverReplacesTypedText)
 {
     const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
         {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))}});
@@ -251,19 +281,64 @@ TEST_F(ClientEditorDb, AnotherWorkstationsChangeRefreshesTheOpenEditorAndWarnsOv
         auto row = FB->GetDBC<TDBC_Customers>()->CreateDatabaseRecord();
         row->SetIdentityValue(id);
         row->SetStringByName(QStringLiteral("CUSTOMER_NAME"), AName);
+        row->SetStringByName(QStringLiteral("CUSTOMER_RETURN_TYPE"), QStringLiteral("1040"));
         row->NotifyDBC_Update(this, false);
     };
+    const auto name = [&] { return form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text(); };
+    TMessageBoxRecorder boxes({3});
     writeOnB(QStringLiteral("Acme Two"));
-    ASSERT_TRUE(PollUntil(
-        *FA, [&] { return form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text() == QStringLiteral("Acme Two"); }));
-    EXPECT_FALSE(form.FormDBCMT()->ModifiedOutsideEditor()) << "no edits: refreshed silently";
+    ASSERT_TRUE(PollUntil(*FA, [&] { return name() == QStringLiteral("Acme Two"); }));
+    EXPECT_TRUE(boxes.Boxes.empty()) << "no edits: refreshed silently";
 
-    Type(QStringLiteral("CUSTOMER_CODE"), QStringLiteral("C-1"));
+    // Typed into the fax box, not posted: the outside save asks, and Keep leaves the text.
+    QLineEdit *fax = form.TextBox(QStringLiteral("CUSTOMER_TP_FAX"));
+    fax->setFocus();
+    QTest::keyClicks(fax, QStringLiteral("555-0100"));
     writeOnB(QStringLiteral("Acme Three"));
-    ASSERT_TRUE(PollUntil(
-        *FA, [&] { return form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text() == QStringLiteral("Acme Three"); }));
-    EXPECT_TRUE(form.FormDBCMT()->ModifiedOutsideEditor()) << "the edits were replaced and the user told";
-    EXPECT_TRUE(form.TextBox(QStringLiteral("CUSTOMER_CODE"))->text().isEmpty());
+    ASSERT_TRUE(PollUntil(*FA, [&] { return boxes.Boxes.size() == 1u; }));
+    EXPECT_EQ(boxes.Boxes[0].Caption, QStringLiteral("External Update"));
+    EXPECT_TRUE(boxes.Boxes[0].Question.contains(QStringLiteral(" was updated outside of the editor form.")))
+        << boxes.Boxes[0].Question.toStdString();
+    EXPECT_EQ(fax->text(), QStringLiteral("555-0100"));
+    EXPECT_EQ(name(), QStringLiteral("Acme Two"));
+    EXPECT_TRUE(form.IsFormModified());
+
+    // The user's save then wins.
+    ASSERT_TRUE(form.SaveCustomer(false));
+    EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_TP_FAX")), QStringLiteral("555-0100"));
+
+    // Reload takes the outside change and drops the edits.
+    Type(QStringLiteral("CUSTOMER_TP_FAX"), QStringLiteral("555-0199"));
+    boxes.Answer({1});
+    writeOnB(QStringLiteral("Acme Four"));
+    ASSERT_TRUE(PollUntil(*FA, [&] { return name() == QStringLiteral("Acme Four"); }));
+    EXPECT_EQ(boxes.Boxes.size(), 2u);
+    const QString storedFax = Column(id, QStringLiteral("CUSTOMER_TP_FAX"));
+    EXPECT_EQ(fax->text(), storedFax == QStringLiteral("NULL") ? QString() : storedFax);
+    EXPECT_FALSE(form.IsFormModified());
+    EXPECT_TRUE(form.FormDBCMT()->ModifiedOutsideEditor());
+}
+
+TEST_F(ClientEditorDb, ASaveTheDatabaseRefusesKeepsTheEditsModifiedAndUnsaved)
+{
+    const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))},
+        {"CUSTOMER_RETURN_TYPE", Variant(QStringLiteral("1040"))}});
+    Exec(QStringLiteral("ALTER TABLE TT_CUSTOMERS ADD CONSTRAINT CODE_NOT_REFUSED CHECK (CUSTOMER_CODE IS NULL OR "
+                        "CUSTOMER_CODE <> 'REFUSED')"));
+    TfrmTicketsEditCustomer &form = Open(id);
+    ASSERT_TRUE(Loaded());
+    Type(QStringLiteral("CUSTOMER_CODE"), QStringLiteral("REFUSED"));
+    EXPECT_ANY_THROW(form.SaveCustomer(false));
+    EXPECT_TRUE(form.IsFormModified());
+    EXPECT_FALSE(form.IsFormSaved());
+    EXPECT_TRUE(form.SaveAction()->isEnabled());
+    EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_CODE")), QStringLiteral("NULL"));
+
+    Type(QStringLiteral("CUSTOMER_CODE"), QStringLiteral("A-1"));
+    ASSERT_TRUE(form.SaveCustomer(false));
+    EXPECT_FALSE(form.IsFormModified());
+    EXPECT_TRUE(form.IsFormSaved());
+    EXPECT_EQ(Column(id, QStringLiteral("CUSTOMER_CODE")), QStringLiteral("A-1"));
 }
 
 /// Invoices in memory, for the referral-credit bookkeeping of the editor.

@@ -13,6 +13,7 @@
 #include "gui/customfields/ClassCustomFieldEditor.h"
 #include "gui/customfields/FormCustomFieldEditInstance.h"
 #include "gui/customfields/FrameCustomFields.h"
+#include "gui/grids/tests/EditorTestSupport.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/InputEditors.h"
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -313,6 +316,85 @@ TEST_F(ClientScreensScenario, AChangeMadeInTheEditorReachesTheOtherWorkstationAn
     EXPECT_EQ(events, QStringList {QStringLiteral("User #1: \"admin\" updated client #%1: \"Acme Ltd\"").arg(acme)})
         << Joined(events);
     EXPECT_EQ(Shown(*history, QStringLiteral("ActionOwnerName")), QStringList {QStringLiteral("admin")});
+}
+
+TEST_F(ClientScreensScenario, ExitAndReconnectAskAboutAnEditedClientAndOneClientOpensOneEditor)
+{
+    StartProgram();
+    FB = std::make_unique<TDBC_Factory>(&FSettings, 205);
+    FB->Connect();
+    const qint64 acme = NewClient(QStringLiteral("Acme"));
+    const qint64 beta = NewClient(QStringLiteral("Beta"));
+    ASSERT_TRUE(PollUntil([&] { return FFrameWork->GetDBC<TDBC_Customers>()->GetRecordCount() == 2; }));
+    QMdiArea *area = FWindow->findChild<QMdiArea *>();
+    ASSERT_NE(area, nullptr);
+    const auto open = [&](qint64 AID) {
+        TfrmTicketsEditCustomer *editor = ShowFormTicketsEditCustomer(AID);
+        EXPECT_TRUE(PollUntil([&] {
+            return editor->IsFormLoaded() && !editor->PageControl()->isHidden()
+                && !editor->InputControlManager().IsLoadingControls();
+        })) << Joined(FBoxes);
+        return editor;
+    };
+    const auto nameOf = [&](qint64 AID) {
+        return QueryColumn(QStringLiteral("SELECT CUSTOMER_NAME FROM TT_CUSTOMERS WHERE CUSTOMER_ID = %1").arg(AID))
+            .value(0);
+    };
+
+    // A second open of a client brings its editor to the front.
+    TfrmTicketsEditCustomer *editor = open(acme);
+    TfrmTicketsEditCustomer *other = open(beta);
+    EXPECT_EQ(area->activeSubWindow()->widget(), other);
+    EXPECT_EQ(ShowFormTicketsEditCustomer(acme), editor);
+    EXPECT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(area->activeSubWindow()->widget(), editor);
+
+    // The editor's Close closes its tab.
+    QPointer<QMdiSubWindow> otherFrame = area->subWindowList().value(1);
+    other->SystemCloseAction()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(otherFrame.isNull());
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    // Typed, not posted; Exit asks about the editor and Cancel keeps the program and the text.
+    QLineEdit *name = editor->TextBox(QStringLiteral("CUSTOMER_NAME"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Acme Ltd"));
+    FBoxes.clear();
+    EXPECT_FALSE(FWindow->close());
+    EXPECT_EQ(FBoxes,
+        QStringList {
+            QStringLiteral("You have made changes to the client profile: What do you want to do with your changes?")});
+    EXPECT_TRUE(FWindow->isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("Acme Ltd"));
+    // A change of connection asks the same.
+    EXPECT_FALSE(FWindow->ReadyToDisconnect(QStringLiteral("Local database")));
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    // Save: written, the editor closed, the program ends.
+    {
+        TMessageBoxRecorder save({1});
+        EXPECT_TRUE(FWindow->close());
+        EXPECT_EQ(save.Boxes.size(), 1u);
+    }
+    EXPECT_EQ(nameOf(acme), QStringLiteral("Acme Ltd"));
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+
+    // Discard: nothing written.
+    FWindow->show();
+    editor = open(acme);
+    name = editor->TextBox(QStringLiteral("CUSTOMER_NAME"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Acme Discarded"));
+    {
+        TMessageBoxRecorder discard({2});
+        EXPECT_TRUE(FWindow->close());
+        EXPECT_EQ(discard.Boxes.size(), 1u);
+    }
+    EXPECT_EQ(nameOf(acme), QStringLiteral("Acme Ltd"));
+    EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
 } // namespace
