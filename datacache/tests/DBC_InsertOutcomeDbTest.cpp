@@ -97,7 +97,7 @@ TEST_F(InsertOutcome, KilledConnectionsNeitherLoseNorDuplicateASavedRow)
         for (const TSave &save : list) {
             failedSaves += save.Failures;
             const QString reported = QStringLiteral("%1|%2").arg(save.Identity).arg(save.DbcmtId);
-            EXPECT_EQ(stored.value(save.Text), QStringList {reported})
+            EXPECT_EQ(stored.value(save.Text).join(QStringLiteral(", ")).toStdString(), reported.toStdString())
                 << save.Text.toStdString() << " after " << save.Failures << " failed saves";
         }
     }

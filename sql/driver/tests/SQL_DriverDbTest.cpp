@@ -96,8 +96,10 @@ TEST_F(SqlDriverDb, EachThreadsTransactionKeepsEveryStatementOfThatThreadOnItsOw
     const QSet<QString> storedSet(stored.begin(), stored.end());
     const QSet<QString> expectedSet(expected.begin(), expected.end());
     EXPECT_EQ(stored.size(), expected.size());
-    EXPECT_EQ(QStringList((expectedSet - storedSet).values()).mid(0, 5), QStringList()) << "missing";
-    EXPECT_EQ(QStringList((storedSet - expectedSet).values()).mid(0, 5), QStringList()) << "not expected";
+    const QStringList missing = QStringList((expectedSet - storedSet).values()).mid(0, 5);
+    const QStringList unexpected = QStringList((storedSet - expectedSet).values()).mid(0, 5);
+    EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(unexpected.isEmpty()) << "not expected: " << unexpected.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(SqlDriverDb, ALostConnectionIsNotPooledAgain)
