@@ -108,14 +108,20 @@ qint64 TDBC_Record::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
 {
     if (DbcmtIdIndex() < 0 || !FParentDBC)
         return TSQL_Record::ExecInsert(AQuery, ASelectIdentity);
-    return ExecReadingChangeId(AQuery, true, [&] { return TSQL_Record::ExecInsert(AQuery, ASelectIdentity); });
+    return ExecReadingChangeId(AQuery, true, [&](std::optional<qint64> &ADbcmtId) {
+        // Read inside the insert's own transaction: read after its commit, a connection lost there
+        // would report a stored row as failed, and saving it again would store it twice.
+        return ExecInsertFollowedBy(
+            AQuery, ASelectIdentity, [&](qint64 AIdentity) { ADbcmtId = ReadDbcmtId(AQuery, AIdentity); });
+    });
 }
 
 qint32 TDBC_Record::ExecUpdate(TSQL_Query &AQuery)
 {
     if (DbcmtIdIndex() < 0 || !FParentDBC)
         return TSQL_Record::ExecUpdate(AQuery);
-    return qint32(ExecReadingChangeId(AQuery, false, [&] { return qint64(TSQL_Record::ExecUpdate(AQuery)); }));
+    return qint32(ExecReadingChangeId(
+        AQuery, false, [&](std::optional<qint64> &) { return qint64(TSQL_Record::ExecUpdate(AQuery)); }));
 }
 
 qint32 TDBC_Record::ExecDelete(TSQL_Query &AQuery)
@@ -123,10 +129,24 @@ qint32 TDBC_Record::ExecDelete(TSQL_Query &AQuery)
     // A physically deleted row has no change id left to read.
     if (DbcmtIdIndex() < 0 || DeletedIndex() < 0 || !FParentDBC)
         return TSQL_Record::ExecDelete(AQuery);
-    return qint32(ExecReadingChangeId(AQuery, false, [&] { return qint64(TSQL_Record::ExecDelete(AQuery)); }));
+    return qint32(ExecReadingChangeId(
+        AQuery, false, [&](std::optional<qint64> &) { return qint64(TSQL_Record::ExecDelete(AQuery)); }));
 }
 
-qint64 TDBC_Record::ExecReadingChangeId(TSQL_Query &AQuery, bool AIsInsert, const std::function<qint64()> &AStatement)
+qint64 TDBC_Record::ReadDbcmtId(TSQL_Query &AQuery, qint64 AIdentity)
+{
+    const int field = CheckedIndex(DbcmtIdIndex());
+    const QString column = ColumnAt(field).isEmpty() ? NameAt(field) : ColumnAt(field);
+    // The triggers set the column on every write, so it names the change-log row of this one.
+    const Variant value = Core().sqlGetValue(AQuery,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
+            .arg(CheckedSqlName(column), CheckedSqlName(TableName()), CheckedSqlName(IdentityName()))
+            .arg(AIdentity));
+    return value.IsNull() ? 0 : value.ToInt64();
+}
+
+qint64 TDBC_Record::ExecReadingChangeId(
+    TSQL_Query &AQuery, bool AIsInsert, const std::function<qint64(std::optional<qint64> &ADbcmtId)> &AStatement)
 {
     // Held from before the statement until the change id is recorded, so that the polling thread never
     // sees the new change-log row without knowing it as this process's own.
@@ -134,17 +154,11 @@ qint64 TDBC_Record::ExecReadingChangeId(TSQL_Query &AQuery, bool AIsInsert, cons
     TDBC_MonitorSubscribers &subscribers = monitor.Subscribers();
     subscribers.LockDbcmtIds();
     try {
-        const qint64 result = AStatement();
+        std::optional<qint64> read;
+        const qint64 result = AStatement(read);
         const qint64 id = AIsInsert ? result : GetIdentityValue();
         if (result != 0 && id != 0) {
-            const int field = CheckedIndex(DbcmtIdIndex());
-            const QString column = ColumnAt(field).isEmpty() ? NameAt(field) : ColumnAt(field);
-            // The triggers set the column on every write, so it names the change-log row of this one.
-            const Variant value = Core().sqlGetValue(AQuery,
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4")
-                    .arg(CheckedSqlName(column), CheckedSqlName(TableName()), CheckedSqlName(IdentityName()))
-                    .arg(id));
-            const qint64 dbcmtId = value.IsNull() ? 0 : value.ToInt64();
+            const qint64 dbcmtId = read ? *read : ReadDbcmtId(AQuery, id);
             SetDbcmtId(dbcmtId);
             if (dbcmtId != 0 && FIsNotifying && monitor.IsPolling())
                 subscribers.UpdateDbcmtId(FParentDBC, FParentDBC->EntityType(), id, dbcmtId);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -136,8 +137,12 @@ private:
         std::unique_ptr<TDBC_Record> *AOwner);
     /// The virtual writes' body: AWrite on a query of its own with FIsNotifying set.
     bool RunWrite(TStdPooledThread *AThread, const std::function<void(TSQL_Query &AQuery)> &AWrite);
-    /// AStatement under the own-change-id lock, then the change-id read-back and its recording.
-    qint64 ExecReadingChangeId(TSQL_Query &AQuery, bool AIsInsert, const std::function<qint64()> &AStatement);
+    /// AStatement under the own-change-id lock, then the change-id read-back (unless AStatement has set
+    /// its argument to the value it read) and its recording.
+    qint64 ExecReadingChangeId(
+        TSQL_Query &AQuery, bool AIsInsert, const std::function<qint64(std::optional<qint64> &ADbcmtId)> &AStatement);
+    /// The change-id column of the row with AIdentity, 0 for Null.
+    qint64 ReadDbcmtId(TSQL_Query &AQuery, qint64 AIdentity);
 };
 
 /// A registered controller class: its type, its name for messages and its virtual constructor.

@@ -30,8 +30,7 @@ void ReportLoadFailure(const void *AListenerObject, const QString &AMessage)
         qCWarning(lcDataCache).noquote() << QStringLiteral("Loading failed: %1").arg(AMessage);
 }
 
-/// Reads the row whose identity the record holds; false when there is none. Other failures are logged
-/// and answer false too: the load ends as if the row were gone.
+/// Reads the row whose identity the record holds; false when there is none. Other failures pass on.
 bool ReadRow(TSQL_Record &ARecord, TSQL_Query &AQuery)
 {
     try {
@@ -40,10 +39,24 @@ bool ReadRow(TSQL_Record &ARecord, TSQL_Query &AQuery)
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        if (e.Message() != QLatin1String("Query returned no rows"))
-            qCWarning(lcDataCache).noquote() << QStringLiteral("Reading row %1 of %2 failed: %3")
-                                                    .arg(ARecord.GetIdentityValue())
-                                                    .arg(ARecord.TableName(), e.Message());
+        if (e.Message() == QLatin1String("Query returned no rows"))
+            return false;
+        throw;
+    }
+}
+
+/// ReadRow for a consumer, which has no finish event to carry a failure: other failures are logged and
+/// answer false, as if the row were gone.
+bool ReadRowOrLog(TSQL_Record &ARecord, TSQL_Query &AQuery)
+{
+    try {
+        return ReadRow(ARecord, AQuery);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        qCWarning(lcDataCache).noquote() << QStringLiteral("Reading row %1 of %2 failed: %3")
+                                                .arg(ARecord.GetIdentityValue())
+                                                .arg(ARecord.TableName(), e.Message());
         return false;
     }
 }
@@ -336,7 +349,10 @@ void TDBC_SubscriberThread::SendLoadFinishEvent(bool ASynchronize, const std::ex
         return;
     FLoadFinishSent = true;
     bool aborted = false;
-    const QString failure = AFailure ? ExceptionMessage(AFailure, &aborted) : QString();
+    QString failure = AFailure ? ExceptionMessage(AFailure, &aborted) : QString();
+    // A failure without a message is a failure all the same.
+    if (AFailure && !aborted && failure.isEmpty())
+        failure = QStringLiteral("The load failed for an unknown reason.");
     const TReferenceToProcedure send = [this, failure, aborted] {
         const bool failed = !failure.isEmpty() && !aborted;
         if (!FSkipStartFinishLoading && FMethod) {
@@ -615,7 +631,7 @@ void TDBC_RecordFieldValueLoaderThread::Execute()
     FDBC_Record->SetIdentityValue(FIdentityValue);
     FDBC_Record->SetOtherFieldsNonSelectable(FFieldIndex);
     TSQL_QueryPtr query = FSubscribers->DBC_Factory()->CreateQuery();
-    if (!ReadRow(*FDBC_Record, *query))
+    if (!ReadRowOrLog(*FDBC_Record, *query))
         return;
     Variant value = FDBC_Record->GetValueByIndex(FFieldIndex);
     if (FDBC_ValueProcessor)

@@ -113,4 +113,40 @@ TEST_F(LoadFailure, ALoadThatEndsWellCarriesNoErrorAndReportsNothing)
     EXPECT_TRUE(FErrors.isEmpty());
 }
 
+TEST_F(LoadFailure, AnItemLoadThatCannotReadItsRowCarriesTheErrorAndAMissingRowIsNoFailure)
+{
+    struct TCase {
+        const char *Name;
+        qint64 Id;
+        bool TableGone;
+        bool Fails;
+    } const cases[] = {
+        {"row read fails", 10, true, true},
+        {"row does not exist", 99999, false, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.TableGone)
+            Exec(QStringLiteral("RENAME TABLE TT_NOTES TO TT_NOTES_AWAY"));
+        TRecordingListener listener;
+        bool handled = false;
+        FNotes->SendToListener(
+            listener.Listener(), c.Id, QStringList(), [&] { handled = true; }, false);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return handled; }, 30000));
+        FNotes->WaitForListener(listener.Listener());
+        if (c.TableGone)
+            Exec(QStringLiteral("RENAME TABLE TT_NOTES_AWAY TO TT_NOTES"));
+
+        EXPECT_EQ(listener.Lines(), (QStringList {QStringLiteral("load-start"), QStringLiteral("load-finish")}));
+        const std::vector<TDBC_MonitorTransaction> received = listener.Transactions();
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.back().LoadError.isEmpty(), !c.Fails) << received.back().LoadError.toStdString();
+        std::lock_guard guard(FLock);
+        EXPECT_EQ(FFailures.size(), c.Fails ? 1 : 0);
+        EXPECT_EQ(FErrors.size(), c.Fails ? 1 : 0) << FErrors.join(QLatin1Char('\n')).toStdString();
+        FFailures.clear();
+        FErrors.clear();
+    }
+}
+
 } // namespace

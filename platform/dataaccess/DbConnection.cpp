@@ -71,6 +71,15 @@ void TDbConnection::Impl::Fail(SQLSMALLINT handleType, SQLHANDLE handle, const Q
     throw error;
 }
 
+void TDbConnection::Impl::EndExplicitTransaction()
+{
+    if (!ExplicitTransaction)
+        return;
+    ExplicitTransaction = false;
+    if (TransactionObserver)
+        TransactionObserver(*Self, false);
+}
+
 void TDbConnection::Impl::TearDown(bool broken)
 {
     for (TDbQuery *query : Queries)
@@ -86,7 +95,7 @@ void TDbConnection::Impl::TearDown(bool broken)
         SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
         Dbc = SQL_NULL_HDBC;
     }
-    ExplicitTransaction = false;
+    EndExplicitTransaction();
     AppliedStatementTimeout = 0;
     StatementTimeoutUnsupported = false;
     Broken = broken;
@@ -145,6 +154,7 @@ qint64 TDbConnection::Impl::ExecDirect(const QString &sql)
 TDbConnection::TDbConnection(const TDbConnectParams &params) : d(std::make_unique<Impl>())
 {
     d->Params = params;
+    d->Self = this;
 }
 
 TDbConnection::~TDbConnection()
@@ -270,6 +280,8 @@ void TDbConnection::StartTransaction()
             d->Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)), 0)))
         d->Fail(SQL_HANDLE_DBC, d->Dbc, QStringLiteral("Starting a transaction failed"));
     d->ExplicitTransaction = true;
+    if (d->TransactionObserver)
+        d->TransactionObserver(*this, true);
 }
 
 void TDbConnection::Commit()
@@ -279,7 +291,7 @@ void TDbConnection::Commit()
     if (d->Dbc == SQL_NULL_HDBC || !InTransaction())
         throw EDbError(QStringLiteral("No transaction is active on this connection"));
     const bool explicitTransaction = d->ExplicitTransaction;
-    d->ExplicitTransaction = false;
+    d->EndExplicitTransaction();
     if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, d->Dbc, SQL_COMMIT))) {
         EDbError error = DiagnosticError(SQL_HANDLE_DBC, d->Dbc, d->Params.Provider, QStringLiteral("Commit failed"));
         if (error.IsConnectionError()) {
@@ -300,11 +312,11 @@ void TDbConnection::Commit()
 void TDbConnection::Rollback()
 {
     if (d->Broken || d->Dbc == SQL_NULL_HDBC || !InTransaction()) {
-        d->ExplicitTransaction = false;
+        d->EndExplicitTransaction();
         return;
     }
     const bool explicitTransaction = d->ExplicitTransaction;
-    d->ExplicitTransaction = false;
+    d->EndExplicitTransaction();
     if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, d->Dbc, SQL_ROLLBACK))) {
         EDbError error = DiagnosticError(SQL_HANDLE_DBC, d->Dbc, d->Params.Provider, QStringLiteral("Rollback failed"));
         if (error.IsConnectionError()) {
@@ -317,6 +329,11 @@ void TDbConnection::Rollback()
         && !SQL_SUCCEEDED(SQLSetConnectAttr(
             d->Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_ON)), 0)))
         d->Fail(SQL_HANDLE_DBC, d->Dbc, QStringLiteral("Switching auto-commit on failed"));
+}
+
+void TDbConnection::SetTransactionObserver(TTransactionObserver observer)
+{
+    d->TransactionObserver = std::move(observer);
 }
 
 bool TDbConnection::InTransaction() const

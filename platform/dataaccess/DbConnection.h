@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 namespace bcv {
@@ -63,6 +64,12 @@ public:
     void Rollback();
     /// Statements are not committed one by one: an explicit transaction runs or auto-commit is off.
     bool InTransaction() const;
+
+    /// Told with true when StartTransaction has begun an explicit transaction, and with false when it
+    /// ends in any way (Commit, Rollback, a lost connection, Close, destruction), on the thread that
+    /// made the change. Called with no lock held; must not throw. One observer; empty removes it.
+    using TTransactionObserver = std::function<void(TDbConnection &connection, bool active)>;
+    void SetTransactionObserver(TTransactionObserver observer);
 
     /// Runs one statement as written (no parameters, no time limit); the count of rows affected, -1 when
     /// the driver gives none.

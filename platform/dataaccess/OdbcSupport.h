@@ -76,6 +76,11 @@ struct TDbConnection::Impl {
     SQLUINTEGER GetDataExtensions = 0;
     std::vector<TDbQuery *> Queries;
     SQLHSTMT *Scratch = nullptr; ///< ExecSql's own statement while it runs, freed by TearDown
+    TDbConnection *Self = nullptr;
+    TDbConnection::TTransactionObserver TransactionObserver;
+
+    /// Ends the explicit transaction's bookkeeping and tells the observer; nothing when none runs.
+    void EndExplicitTransaction();
 
     /// Opens when closed; raises the lost-connection error when broken.
     void RequireOpen(TDbConnection &self);

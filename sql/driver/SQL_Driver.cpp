@@ -7,6 +7,7 @@
 #include "foundation/threads/ThreadID.h"
 
 #include <mutex>
+#include <vector>
 
 namespace bcv {
 
@@ -202,9 +203,40 @@ void TSQL_QueryPool::GiveBack(TSQL_Query *AQuery)
 
 // ---- TSQL_Driver --------------------------------------------------------------------------------
 
+// One entry per open transaction: a connection is used by one thread at a time, so the thread that
+// started the transaction is the one whose statements belong to it until it ends.
+struct TSQL_Driver::TTransactionConnections {
+    struct TEntry {
+        quint32 ThreadID;
+        TDbConnection *Connection;
+    };
+    std::mutex Lock;
+    std::vector<TEntry> Entries; // guarded by Lock
+
+    void Note(TDbConnection &AConnection, bool AActive)
+    {
+        std::lock_guard guard(Lock);
+        // Ended on whichever thread: a commit may run on another thread than the start.
+        std::erase_if(Entries, [&](const TEntry &AEntry) { return AEntry.Connection == &AConnection; });
+        if (AActive)
+            Entries.push_back({GetCurrentThreadID(), &AConnection});
+    }
+    /// The connection of the calling thread's latest open transaction, or null.
+    TDbConnection *OfThisThread()
+    {
+        const quint32 threadID = GetCurrentThreadID();
+        std::lock_guard guard(Lock);
+        for (auto entry = Entries.rbegin(); entry != Entries.rend(); ++entry)
+            if (entry->ThreadID == threadID)
+                return entry->Connection;
+        return nullptr;
+    }
+};
+
 TSQL_Driver::TSQL_Driver(TSQL_DatabaseConnectionSettings *ASQL_DatabaseConnectionSettingsPtr, TStdClock *APoolClock)
     : FSQL_DatabaseConnectionSettingsPtr(ASQL_DatabaseConnectionSettingsPtr),
-      FPool(std::make_unique<TSQL_QueryPool>(APoolClock))
+      FPool(std::make_unique<TSQL_QueryPool>(APoolClock)),
+      FTransactions(std::make_shared<TTransactionConnections>())
 { }
 
 TSQL_Driver::~TSQL_Driver() = default;
@@ -272,22 +304,42 @@ void TSQL_Driver::ConfigureConnection(TDbConnection &AConnection) const
 
 TSQL_QueryPtr TSQL_Driver::CreateQuery()
 {
+    if (TDbConnection *transaction = FTransactions->OfThisThread()) {
+        TSQL_QueryPtr query(new TSQL_Query);
+        query->SetConnection(transaction);
+        return query;
+    }
+    // Every connection handed out here reports its transactions, whichever thread ends them.
+    const auto observe = [this](TSQL_Query &AQuery) {
+        std::weak_ptr<TTransactionConnections> transactions = FTransactions;
+        AQuery.Connection()->SetTransactionObserver([transactions](TDbConnection &AConnection, bool AActive) {
+            if (std::shared_ptr<TTransactionConnections> registry = transactions.lock())
+                registry->Note(AConnection, AActive);
+        });
+    };
     const TSQL_QueryPool::TPoolMode mode = FPool->PoolMode();
-    if (mode == TSQL_QueryPool::pmNone)
-        return CreateQuery(CreateConnectionString());
+    if (mode == TSQL_QueryPool::pmNone) {
+        TSQL_QueryPtr query = CreateQuery(CreateConnectionString());
+        observe(*query);
+        return query;
+    }
     const quint32 threadID = GetCurrentThreadID();
     quint32 tag = 0;
     if (mode == TSQL_QueryPool::pmPerThread) {
         tag = TStdThreadManager::GetThreadUID(threadID);
         // A thread the manager does not know never ends visibly, so its connections would linger.
-        if (tag == 0)
-            return CreateQuery(CreateConnectionString());
+        if (tag == 0) {
+            TSQL_QueryPtr query = CreateQuery(CreateConnectionString());
+            observe(*query);
+            return query;
+        }
     }
     const quint32 generation = FPool->FGeneration.load();
     TSQL_Query *idle = nullptr;
     if (FPool->Pop(idle, tag))
         return TSQL_QueryPtr(idle);
     TSQL_QueryPtr query = CreateQuery(CreateConnectionString());
+    observe(*query);
     if (mode == TSQL_QueryPool::pmPerThread)
         query->FThreadID = threadID;
     query->FThreadUID = tag;

@@ -177,8 +177,11 @@ public:
     /// key and certificate in the settings TLS with them (and the CA, whose certificate is then verified).
     void ConfigureConnection(TDbConnection &AConnection) const;
 
-    /// An idle query of the pool for this thread, or a new one (pooled by the pool's mode). The holder
-    /// gives it back.
+    /// A query for this thread. While the thread has an explicit transaction open on a connection of
+    /// this driver's queries (StartTransaction on CreateQuery()->Connection()), a new unpooled query
+    /// borrowing that connection, so that every statement the thread runs meanwhile, through the forms
+    /// without a query too, joins its transaction. Otherwise an idle query of the pool for this thread,
+    /// or a new one (pooled by the pool's mode). The holder gives it back.
     TSQL_QueryPtr CreateQuery();
     /// A new query owning a configured connection made from the text; never pooled.
     TSQL_QueryPtr CreateQuery(const QString &AConnectionString) const;
@@ -227,6 +230,12 @@ protected:
 
     TSQL_DatabaseConnectionSettings *FSQL_DatabaseConnectionSettingsPtr;
     std::unique_ptr<TSQL_QueryPool> FPool;
+
+private:
+    struct TTransactionConnections;
+    /// The connections of CreateQuery's queries that are inside an explicit transaction, by the thread
+    /// that started it; shared with the connections' observers, which may outlive the driver.
+    std::shared_ptr<TTransactionConnections> FTransactions;
 };
 
 /// The message of a connect call without usable connection settings.

@@ -281,6 +281,12 @@ qint64 TSQL_Record::ExecStatement(TSQL_Query &AQuery, const QString &ASQLString,
 
 qint64 TSQL_Record::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
 {
+    return ExecInsertFollowedBy(AQuery, ASelectIdentity, {});
+}
+
+qint64 TSQL_Record::ExecInsertFollowedBy(
+    TSQL_Query &AQuery, bool ASelectIdentity, const std::function<void(qint64 AIdentity)> &AFollowUp)
+{
     TSQL_Core &core = Core();
     const TSqlDriverType driver = core.GetSqlDriverType();
     if (ASelectIdentity && driver != sdtMySql && driver != sdtSqlServer)
@@ -294,7 +300,7 @@ qint64 TSQL_Record::ExecInsert(TSQL_Query &AQuery, bool ASelectIdentity)
     const TSQL_ParamArray params = ParametersOf(fields);
     qint64 identity = 0;
     if (ASelectIdentity)
-        identity = ExecIdentityInsert(core, AQuery, sql, params, TableName(), IdentityName());
+        identity = ExecIdentityInsert(core, AQuery, sql, params, TableName(), IdentityName(), AFollowUp);
     else
         ExecStatement(AQuery, sql, params);
     SetIdentityValue(identity);

@@ -8,6 +8,7 @@
 #include "sql/rows/ClassSQL_Fields.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 
 namespace bcv {
@@ -165,6 +166,10 @@ protected:
     /// Runs an INSERT, UPDATE or DELETE with the fields whose names it uses as parameters; the rows
     /// affected.
     qint64 ExecStatement(TSQL_Query &AQuery, const QString &ASQLString, const TSQL_ParamArray &AParams);
+    /// TSQL_Record::ExecInsert with AFollowUp run on AQuery inside the insert's transaction once the
+    /// identity is known (ExecIdentityInsert); without ASelectIdentity it never runs.
+    qint64 ExecInsertFollowedBy(
+        TSQL_Query &AQuery, bool ASelectIdentity, const std::function<void(qint64 AIdentity)> &AFollowUp);
 
     TSQL_Table *FSQL_Table = nullptr; // not owned: the owner
     TSQL_Core *FSQL_Core = nullptr; // borrowed

@@ -16,8 +16,7 @@ constexpr quint32 kFirstWaitMsecs = 100;
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The INSERT and the identity the server gave it, on AQuery's connection as it stands.
-qint64 InsertAndReadIdentity(
-    TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql, const TSQL_ParamArray &AParams)
+qint64 ReadIdentity(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql, const TSQL_ParamArray &AParams)
 {
     if (ACore.GetSqlDriverType() == sdtSqlServer) {
         // One batch: SCOPE_IDENTITY() then answers this INSERT, never an identity made by a trigger
@@ -36,6 +35,16 @@ qint64 InsertAndReadIdentity(
     // read on the same connection.
     const Variant value = ACore.sqlGetValueOrNull(AQuery, QStringLiteral("SELECT LAST_INSERT_ID()"));
     return value.IsEmptyOrNull() ? 0 : value.ToInt64();
+}
+
+// The INSERT, the identity the server gave it and the follow-up, on AQuery's connection as it stands.
+qint64 InsertAndReadIdentity(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql,
+    const TSQL_ParamArray &AParams, const TIdentityInsertFollowUp &AFollowUp)
+{
+    const qint64 identity = ReadIdentity(ACore, AQuery, AInsertSql, AParams);
+    if (AFollowUp && identity != 0)
+        AFollowUp(identity);
+    return identity;
 }
 
 // A deadlock or lock-wait time-out: MySQL 1205 and 1213, SQL Server 1205 (deadlock victim) and 1222.
@@ -100,11 +109,12 @@ QString IdentityLookUpSql(
 }
 
 qint64 ExecIdentityInsert(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql,
-    const TSQL_ParamArray &AParams, const QString &ATableName, const QString &AIdentityName)
+    const TSQL_ParamArray &AParams, const QString &ATableName, const QString &AIdentityName,
+    const TIdentityInsertFollowUp &AFollowUp)
 {
     TDbConnection *connection = AQuery.Connection();
     if (!connection || connection->InTransaction())
-        return InsertAndReadIdentity(ACore, AQuery, AInsertSql, AParams);
+        return InsertAndReadIdentity(ACore, AQuery, AInsertSql, AParams, AFollowUp);
     quint32 waitMsecs = kFirstWaitMsecs;
     for (int attempt = 1;; ++attempt) {
         qint64 identity = 0;
@@ -113,7 +123,7 @@ qint64 ExecIdentityInsert(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &A
             if (connection->IsBroken())
                 connection->Open();
             connection->StartTransaction();
-            identity = InsertAndReadIdentity(ACore, AQuery, AInsertSql, AParams);
+            identity = InsertAndReadIdentity(ACore, AQuery, AInsertSql, AParams, AFollowUp);
             committing = true;
             connection->Commit();
             return identity;

@@ -5,6 +5,8 @@
 
 #include "sql/driver/SQL_Core.h"
 
+#include <functional>
+
 namespace bcv {
 
 /// Runs AInsertSql (an INSERT into ATableName with AParams) and returns the identity the server gave
@@ -20,8 +22,15 @@ namespace bcv {
 /// So a raise means the row is not stored (but for that last case), and saving again never
 /// duplicates it. Inside the caller's transaction, insert and identity read simply join it. The names
 /// are the program's own (checked). Any thread; AQuery is the caller's and used throughout.
+///
+/// AFollowUp, when given, runs after the identity read with the identity (not 0) on AQuery, inside the
+/// same transaction: what it reads commits with the row, and when it fails the insert fails with it
+/// (a lost connection is tried again as above), so it can never turn a stored row into a reported
+/// failure. It runs again with every new attempt.
+using TIdentityInsertFollowUp = std::function<void(qint64 AIdentity)>;
 qint64 ExecIdentityInsert(TSQL_Core &ACore, TSQL_Query &AQuery, const QString &AInsertSql,
-    const TSQL_ParamArray &AParams, const QString &ATableName, const QString &AIdentityName);
+    const TSQL_ParamArray &AParams, const QString &ATableName, const QString &AIdentityName,
+    const TIdentityInsertFollowUp &AFollowUp = {});
 
 /// The look-up that settles a lost commit: counts the row of that identity with a locking read, so that
 /// it waits for the final state of a row another session still holds (MySQL "LOCK IN SHARE MODE", SQL

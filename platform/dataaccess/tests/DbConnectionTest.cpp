@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace bcv::test {
@@ -106,6 +107,44 @@ TEST_F(DbConnectionTest, PasswordsWithConnectionStringCharactersConnect)
         EXPECT_EQ(
             Scalar(connection, QStringLiteral("SELECT CURRENT_USER()")).ToString().section(QLatin1Char('@'), 0, 0),
             user);
+    }
+}
+
+TEST_F(DbConnectionTest, TheTransactionObserverHearsEveryWayATransactionEnds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TDbConnection &)> end; ///< empty: the connection is destroyed
+    } cases[] = {
+        {"commit", [](TDbConnection &c) { c.Commit(); }},
+        {"rollback", [](TDbConnection &c) { c.Rollback(); }},
+        {"close", [](TDbConnection &c) { c.Close(); }},
+        {"lost connection",
+            [this](TDbConnection &c) {
+                KillConnection(Scalar(c, QStringLiteral("SELECT CONNECTION_ID()")).ToInt64());
+                EXPECT_THROW(c.ExecSql(QStringLiteral("SELECT 1")), EDbError);
+            }},
+        {"destruction", {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::pair<TDbConnection *, bool>> heard;
+        auto connection = std::make_unique<TDbConnection>(SocketParams());
+        TDbConnection *address = connection.get();
+        connection->SetTransactionObserver(
+            [&](TDbConnection &AConnection, bool AActive) { heard.emplace_back(&AConnection, AActive); });
+        connection->StartTransaction();
+        EXPECT_EQ(heard, (std::vector<std::pair<TDbConnection *, bool>> {{address, true}})) << c.name;
+        if (c.end)
+            c.end(*connection);
+        else
+            connection.reset();
+        EXPECT_EQ(heard, (std::vector<std::pair<TDbConnection *, bool>> {{address, true}, {address, false}})) << c.name;
+        // Only explicit transactions are told of, each end once.
+        if (connection) {
+            connection->Rollback();
+            connection->Close();
+        }
+        EXPECT_EQ(heard.size(), 2u) << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 // statement lists with transactions and trigger bodies, stored procedures and the live dialect.
 #include "sql/driver/tests/DriverTestSupport.h"
 
+#include <QSet>
 #include <gmock/gmock.h>
 #include <thread>
 
@@ -33,6 +34,72 @@ TEST_F(SqlDriverDb, MySqlConnectionsAreSharedAcrossThreadsThroughThePool)
     EXPECT_EQ(fromThread, id) << "the idle connection was reused on another thread";
     EXPECT_NE(secondAtOnce, id) << "a connection in use is never handed out twice";
     EXPECT_EQ(core.Pool().GetCount(), 2);
+}
+
+TEST_F(SqlDriverDb, EachThreadsTransactionKeepsEveryStatementOfThatThreadOnItsOwnConnection)
+{
+    // Each transaction writes one row on its own query and one through the forms that take a query
+    // from the pool, and counts its rows through them as well; odd transactions are rolled back.
+    Exec(QStringLiteral("CREATE TABLE T_TX (THREAD INT NOT NULL, N INT NOT NULL, PART CHAR(1) NOT NULL, "
+                        "CONN BIGINT NOT NULL, PRIMARY KEY (THREAD, N, PART)) ENGINE=InnoDB"));
+    constexpr int kThreads = 2;
+    constexpr int kTransactions = 1000;
+    TSQL_Core core(&FSettings, 205);
+    core.Pool().Init(sdtMySql);
+    std::vector<std::vector<qint64>> connections(kThreads, std::vector<qint64>(kTransactions, 0));
+    std::vector<int> counted(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                for (int n = 0; n < kTransactions; ++n) {
+                    const QString row = QStringLiteral("%1, %2").arg(t).arg(n);
+                    TSQL_QueryPtr query = core.CreateQuery();
+                    TDbConnection &connection = *query->Connection();
+                    connection.StartTransaction();
+                    connections[size_t(t)][size_t(n)] = ConnectionId(core, *query);
+                    core.sqlExec(
+                        *query, QStringLiteral("INSERT INTO [T_TX] VALUES (%1, 'a', CONNECTION_ID())").arg(row));
+                    core.sqlExec(QStringLiteral("INSERT INTO [T_TX] VALUES (%1, 'b', CONNECTION_ID())").arg(row));
+                    if (core.sqlGetValue(QStringLiteral("SELECT COUNT(*) FROM [T_TX] WHERE [THREAD]=%1 AND [N]=%2")
+                                             .arg(t)
+                                             .arg(n))
+                            .ToInt64()
+                        == 2)
+                        ++counted[size_t(t)];
+                    if (n % 2 == 0)
+                        connection.Commit();
+                    else
+                        connection.Rollback();
+                }
+            } catch (const Exception &e) {
+                ADD_FAILURE() << "thread " << t << ": " << e.Message().toStdString();
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+
+    EXPECT_EQ(counted, std::vector<int>(kThreads, kTransactions)) << "each transaction saw its own rows";
+    QStringList expected;
+    for (int t = 0; t < kThreads; ++t)
+        for (int n = 0; n < kTransactions; n += 2)
+            for (const char *part : {"a", "b"})
+                expected << QStringLiteral("%1 %2 %3 %4")
+                                .arg(t)
+                                .arg(n)
+                                .arg(QLatin1String(part))
+                                .arg(connections[size_t(t)][size_t(n)]);
+    const QStringList stored = QueryColumn(QStringLiteral("SELECT CONCAT_WS(' ', THREAD, N, PART, CONN) FROM T_TX"));
+    // Committed rows once each (the key forbids a second), rolled-back rows not at all, and every
+    // statement on its own transaction's connection.
+    const QSet<QString> storedSet(stored.begin(), stored.end());
+    const QSet<QString> expectedSet(expected.begin(), expected.end());
+    EXPECT_EQ(stored.size(), expected.size());
+    const QStringList missing = QStringList((expectedSet - storedSet).values()).mid(0, 5);
+    const QStringList unexpected = QStringList((storedSet - expectedSet).values()).mid(0, 5);
+    EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(unexpected.isEmpty()) << "not expected: " << unexpected.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(SqlDriverDb, ALostConnectionIsNotPooledAgain)

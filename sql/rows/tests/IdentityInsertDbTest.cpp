@@ -4,6 +4,7 @@
 #include "platform/dataaccess/DbError.h"
 #include "sql/driver/tests/DriverTestSupport.h"
 #include "sql/rows/ClassSQL_Record.h"
+#include "sql/rows/IdentityInsert.h"
 
 #include <QThread>
 #include <atomic>
@@ -142,6 +143,52 @@ TEST_F(IdentityInsertDatabase, EveryInsertUnderKilledConnectionsIsStoredOnceOrNo
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM T_LOG")), QStringList {QString::number(done)});
     std::cout << "[ figures  ] " << kills << " kills, " << failures.load() << " failed saves, " << done << " of "
               << kWorkstations * kInserts << " rows stored\n";
+}
+
+TEST_F(IdentityInsertDatabase, AFailedReadAfterTheInsertFailsTheInsertOrRepeatsItNeverBoth)
+{
+    // The follow-up stands for what is read back with the row (a change id): on the first attempt its
+    // connection is lost, or the server refuses it.
+    struct TCase {
+        const char *Name;
+        bool LoseConnection;
+        int StoredRows;
+    } const cases[] = {
+        {"connection lost in the read: tried again", true, 1},
+        {"read refused: not stored", false, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("DELETE FROM T_ROWS"));
+        TSQL_Core core(&FSettings, 205);
+        core.Pool().Init(sdtMySql);
+        TSQL_QueryPtr query = core.CreateQuery();
+        int calls = 0;
+        qint64 identity = 0;
+        const auto followUp = [&](qint64 AIdentity) {
+            ++calls;
+            if (calls == 1 && c.LoseConnection)
+                KillConnection(ConnectionId(core, *query));
+            if (calls == 1)
+                core.sqlGetValue(*query,
+                    c.LoseConnection ? QStringLiteral("SELECT COUNT(*) FROM [T_ROWS]")
+                                     : QStringLiteral("SELECT [NO_SUCH_COLUMN] FROM [T_ROWS]"));
+            identity = AIdentity;
+        };
+        const QString insert = QStringLiteral("INSERT INTO [T_ROWS] ([TAG]) VALUES ('x')");
+        try {
+            const qint64 reported = ExecIdentityInsert(
+                core, *query, insert, {}, QStringLiteral("T_ROWS"), QStringLiteral("ID"), followUp);
+            EXPECT_EQ(c.StoredRows, 1) << "reported done";
+            EXPECT_EQ(reported, identity);
+            EXPECT_EQ(QueryColumn(QStringLiteral("SELECT ID FROM T_ROWS")), QStringList {QString::number(reported)});
+        } catch (const EDbError &e) {
+            EXPECT_EQ(c.StoredRows, 0) << "reported failed: " << e.Message().toStdString();
+        }
+        EXPECT_EQ(
+            QueryColumn(QStringLiteral("SELECT COUNT(*) FROM T_ROWS")), QStringList {QString::number(c.StoredRows)});
+        EXPECT_FALSE(query->Connection()->InTransaction());
+    }
 }
 
 TEST_F(IdentityInsertDatabase, InsideTheCallersTransactionTheInsertJoinsIt)
