@@ -189,9 +189,7 @@ TEST(IndexStep, GuardsEachListIndexInBothDialectsAtTheCurrentVersionOnly)
         builder.FSqlDriverType = quint8(driver);
         BuildIndexStep(builder, kSchemaVersion);
         const QString text = builder.Text();
-        const auto quoted = [&](const QString &name) {
-            return mssql ? u'[' + name + u']' : u'`' + name + u'`';
-        };
+        const auto quoted = [&](const QString &name) { return mssql ? u'[' + name + u']' : u'`' + name + u'`'; };
         for (const auto &[table, index] : stepIndexes) {
             EXPECT_TRUE(text.contains(QStringLiteral("CREATE INDEX %1 ON %2").arg(quoted(index), quoted(table))))
                 << index.toStdString();
