@@ -9,6 +9,7 @@
 #include "sql/driver/ServerTimeManager.h"
 #include "sql/driver/ServingWait.h"
 #include "sql/driver/ValueTexts.h"
+#include "sql/schema/SchemaIndexStep.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -238,6 +239,8 @@ void UpgradeDatabase(TSQL_Core &AFramework, QStringList *ALog, IDatabaseUpgradeS
         if (AFramework.TablesVersionApp() > AFramework.TablesVersionDB())
             RunDatabaseUpgrade(AFramework, AFramework.TablesVersionDB(), AFramework.TablesVersionApp(), ALog, AServices,
                 AUserID, AOptions);
+        // Also for a database that was already current: it may predate the index step.
+        RunIndexStep(AFramework);
     } catch (...) {
         AFramework.ClearDatabaseSettings();
         throw;

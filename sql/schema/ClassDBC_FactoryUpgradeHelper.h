@@ -51,7 +51,8 @@ void GUI_UpgradeDatabase(IDatabaseUpgradeGuiSession &ASession, const TDatabaseUp
 
 /// Refuses an open connection ("Cannot perform the database upgrade on the open connection"), then
 /// takes the server-side upgrade lock of the database (waiting while another workstation upgrades),
-/// loads the database settings and runs the steps from the stored version to the program's. The
+/// loads the database settings, runs the steps from the stored version to the program's and then the
+/// index step (SchemaIndexStep.h), which also runs for a database that needed no step. The
 /// loaded settings are cleared afterwards and the lock is released, also when it throws. Throws the
 /// failed step's error text, the lock time-out, or what loading the settings throws. The log list,
 /// when given, receives the run log. The caller's thread; the framework must not be used meanwhile.

@@ -64,6 +64,9 @@ bool TSchemaTable::IndexExistsAt(const TSchemaIndex &index, int version) const
 {
     if (!ExistsAt(version))
         return false;
+    // The index step runs once a database is at the program's version; older versions never had these.
+    if ((index.Flags & ixIndexStep) && version < kSchemaVersion)
+        return false;
     for (const QString &name : IndexColumnNames(QString::fromLatin1(index.Columns))) {
         const TSchemaColumn *column = FindColumn(name);
         if (!column || column->Since > version)

@@ -45,9 +45,11 @@ enum TSchemaIndexFlag : quint8 {
     ixMSSQLOnly = 2,
     ixMySQLOnly = 4,
     ixConstraint = 8, ///< a unique constraint on SQL Server rather than a unique index
+    ixIndexStep = 16, ///< brought to existing databases by the index step (SchemaIndexStep.h), not by a version step
 };
 
-/// One index. It exists at a version when its table and all of its columns do.
+/// One index. It exists at a version when its table and all of its columns do (an ixIndexStep index
+/// only at kSchemaVersion).
 struct TSchemaIndex {
     const char *Name; ///< nullptr: named by the builder's rule, see IndexName
     const char *Columns; ///< column text: "A" or "A, B"
@@ -81,7 +83,8 @@ struct TSchemaTable {
     QString PrimaryKeyConstraint() const;
     bool ExistsAt(int version) const { return Since <= version; }
     bool TrackedAt(int version) const { return ChangeLog.EntityType != 0 && ChangeLog.Since <= version; }
-    /// Whether every column of `index` exists at `version`.
+    /// Whether every column of `index` exists at `version` (and, for an ixIndexStep index, whether
+    /// `version` is kSchemaVersion or later).
     bool IndexExistsAt(const TSchemaIndex &index, int version) const;
 };
 

@@ -77,6 +77,9 @@ constexpr TSchemaIndex kTtDocsIndexes[] = {
     Idx("IDX_TT_DOCS_FILENAME", "DOC_FILENAME", ixMySQLOnly),
     Idx("IDX_TT_DOCS_TITLE", "DOC_TITLE", ixMySQLOnly),
     Idx("IX_TT_DOCS_PAYMENT_ID", "PAYMENT_ID", ixMySQLOnly),
+    StepIdx("TASK_ID"),
+    StepIdx("TICKET_ID"),
+    StepIdx("CUSTOMER_ID"),
 };
 
 constexpr TSchemaColumn kTtCategoriesColumns[] = {

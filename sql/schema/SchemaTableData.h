@@ -75,6 +75,13 @@ constexpr TSchemaIndex BuilderIdx(const char *columns)
     return {nullptr, columns, 0};
 }
 
+/// An index of the list queries, named by the builder's rule, that the index step adds to existing
+/// databases and the creation script to new ones.
+constexpr TSchemaIndex StepIdx(const char *columns)
+{
+    return {nullptr, columns, ixIndexStep};
+}
+
 inline constexpr TSchemaChangeLog Untracked {0, nullptr, 0};
 constexpr TSchemaChangeLog Tracked(int entityType, const char *changeIdColumn, int since)
 {

@@ -70,6 +70,7 @@ constexpr TSchemaIndex kTtTicketsIndexes[] = {
     BuilderIdx("TICKET_UPDATED_TIMESTAMP_UTC"),
     BuilderIdx("TICKET_MANAGER"),
     BuilderIdx("TICKET_CLOSER"),
+    StepIdx("CUSTOMER_ID"),
 };
 
 constexpr TSchemaColumn kTtTicketTypesColumns[] = {
@@ -170,6 +171,8 @@ constexpr TSchemaIndex kTtTasksIndexes[] = {
     BuilderIdx("TASK_SERVICED_BY_OFFICE_ID"),
     BuilderIdx("TASK_CREATED_TIMESTAMP_UTC"),
     BuilderIdx("TASK_UPDATED_TIMESTAMP_UTC, TASK_CREATOR"),
+    StepIdx("TICKET_ID"),
+    StepIdx("CUSTOMER_ID"),
 };
 
 constexpr TSchemaColumn kTtTaskTypesColumns[] = {
@@ -228,6 +231,8 @@ constexpr TSchemaIndex kTtExceptionsIndexes[] = {
     Idx("IDX_TT_EXCEPTIONS_EX_CLEARED", "EX_CLEARED"),
     BuilderIdx("EX_CREATED_TIMESTAMP_UTC"),
     BuilderIdx("EX_UPDATED_TIMESTAMP_UTC"),
+    StepIdx("TASK_ID"),
+    StepIdx("CUSTOMER_ID"),
 };
 
 constexpr TSchemaColumn kTtExceptionTypesColumns[] = {

@@ -726,6 +726,42 @@ TEST_F(UpgradeDatabaseTest, ADatabaseCreatedAt99AndUpgradedEqualsOneCreatedAt205
     EXPECT_EQ(ValueInNewDatabase(kAllSeedRows).toStdString(), upgraded.toStdString());
 }
 
+TEST_F(UpgradeDatabaseTest, TheRunnerAddsTheListIndexesToACurrentDatabaseThatLacksThem)
+{
+    CreateSchema(*FSchema, TSchemaDialect::MySQL, 205);
+    const QString allIndexes = QStringLiteral(
+        "SELECT GROUP_CONCAT(CONCAT_WS('.', TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME) ORDER BY TABLE_NAME, "
+        "INDEX_NAME, SEQ_IN_INDEX SEPARATOR ' ') FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()");
+    const QString created = Value(allIndexes);
+    // A database of this version created before the index step.
+    QStringList names;
+    for (const TSchemaTable &table : SchemaTables())
+        for (const TSchemaIndex &index : table.Indexes)
+            if (index.Flags & ixIndexStep) {
+                names << QLatin1Char('\'') + index.NameOn(table.Name) + QLatin1Char('\'');
+                Run(QStringLiteral("DROP INDEX `%1` ON %2").arg(index.NameOn(table.Name), QLatin1String(table.Name)));
+            }
+    ASSERT_FALSE(names.isEmpty());
+    const QString stepIndexes = QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA "
+                                               "= DATABASE() AND INDEX_NAME IN (%1)")
+                                    .arg(names.join(QLatin1Char(',')));
+    ASSERT_EQ(Value(stepIndexes), QStringLiteral("0"));
+
+    TestUpgradeServices services;
+    TSQL_Core core(&FSettings, 205);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const QString error = MessageOf([&] { UpgradeDatabase(core, nullptr, services, 7); });
+        ASSERT_EQ(error, QStringLiteral("<no exception>")) << error.toStdString();
+        EXPECT_EQ(Value(stepIndexes), QString::number(names.size()));
+        EXPECT_EQ(Value(allIndexes).toStdString(), created.toStdString());
+    }
+    EXPECT_EQ(StoredVersion(), 205);
+    // No version step ran, so no upgrade was recorded.
+    EXPECT_TRUE(services.Types().isEmpty());
+    EXPECT_EQ(CompareSchema(*FSchema), QStringList());
+}
+
 TEST_F(UpgradeDatabaseTest, StepsFrom169To205MatchACreatedDatabaseAndMoveTheData)
 {
     CreateSchema(*FSchema, TSchemaDialect::MySQL, 169);

@@ -4,6 +4,8 @@
 #include "platform/dataaccess/SqlTokenizer.h"
 #include "sql/driver/SQL_Core.h"
 #include "sql/schema/ClassDBC_FactoryUpgradeHelper.h"
+#include "sql/schema/SchemaDescription.h"
+#include "sql/schema/SchemaIndexStep.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -170,6 +172,41 @@ TEST_F(UpgradeSteps, SeedRowsAreInsertedOnlyWhereMissing)
         QStringLiteral("INSERT INTO GL_ACCOUNTS (A_NAME, A_TYPE, A_COST, A_INVOICEABLE) SELECT 'Hourly rate', 3, "
                        "1000000, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM GL_ACCOUNTS WHERE (A_NAME = 'Hourly "
                        "rate') AND (A_TYPE = 3));"));
+}
+
+TEST(IndexStep, GuardsEachListIndexInBothDialectsAtTheCurrentVersionOnly)
+{
+    QList<std::pair<QString, QString>> stepIndexes;
+    for (const TSchemaTable &table : SchemaTables())
+        for (const TSchemaIndex &index : table.Indexes)
+            if (index.Flags & ixIndexStep)
+                stepIndexes.append({QString::fromLatin1(table.Name), index.NameOn(table.Name)});
+    ASSERT_FALSE(stepIndexes.isEmpty());
+    for (const TSqlDriverType driver : {sdtSqlServer, sdtMySql}) {
+        SCOPED_TRACE(int(driver));
+        const bool mssql = driver == sdtSqlServer;
+        TDBC_FactoryUpgradeScriptBuilder builder;
+        builder.FSqlDriverType = quint8(driver);
+        BuildIndexStep(builder, kSchemaVersion);
+        const QString text = builder.Text();
+        const auto quoted = [&](const QString &name) { return mssql ? u'[' + name + u']' : u'`' + name + u'`'; };
+        for (const auto &[table, index] : stepIndexes) {
+            EXPECT_TRUE(text.contains(QStringLiteral("CREATE INDEX %1 ON %2").arg(quoted(index), quoted(table))))
+                << index.toStdString();
+        }
+        // One guard per index: it checks the table, the columns and the index before it creates it.
+        EXPECT_EQ(text.count(QStringLiteral("CREATE INDEX")), stepIndexes.size());
+        EXPECT_EQ(text.count(mssql ? QStringLiteral("sys.indexes") : QStringLiteral("CALL TT_TEMP_IF_THEN_PROC")),
+            stepIndexes.size());
+        EXPECT_FALSE(text.contains(mssql ? QLatin1Char('`') : QLatin1Char('[')));
+        EXPECT_GE(SplitSqlScript(text, mssql ? TDbProvider::SqlServer : TDbProvider::MySql).size(), stepIndexes.size());
+
+        builder.Clear();
+        BuildIndexStep(builder, kSchemaVersion - 1);
+        EXPECT_EQ(builder.Count(), 0);
+    }
+    TDBC_FactoryUpgradeScriptBuilder invalid;
+    EXPECT_THROW(BuildIndexStep(invalid, kSchemaVersion), Exception);
 }
 
 TEST(UpgradeLock, IsTakenWithoutWaitingOnTheServer)
