@@ -1,5 +1,6 @@
 // Draws the dashboard on its shortcuts page into docs/screenshots/dashboard.png, logged in to a throwaway
-// database on the test server; run by `./bcv screenshots` under Xvfb.
+// database on the test server, then runs itself again at QT_SCALE_FACTOR 1.5 for dashboard-1.5x.png; run
+// by `./bcv screenshots` under Xvfb.
 #include "app/StartupRegistrations.h"
 #include "app/FormMainWindow.h"
 #include "app/ShellWindowHooks.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -43,7 +45,10 @@ TEST_F(DashboardScreenshot, Draw)
         window.Action(QStringLiteral("aWorkflowDashboard"))->Execute();
         ASSERT_NE(TfrmDashboardMainForm::Instance(), nullptr);
         QTest::qWait(200);
-        EXPECT_TRUE(test::SaveScreenshot(window, GTarget.filePath(QStringLiteral("dashboard.png"))));
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+        const QString name = scale.isEmpty() ? QStringLiteral("dashboard.png")
+                                             : QStringLiteral("dashboard-%1x.png").arg(scale);
+        EXPECT_TRUE(test::SaveScreenshot(window, GTarget.filePath(name)));
         window.CloseAllWindows();
         RemoveShellWindowHooks();
     }
@@ -60,5 +65,15 @@ int main(int argc, char **argv)
     TSkinController skin;
     test::PrepareScreenshotLook(skin);
     RegisterShellWindowBehaviors();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (result != 0 || qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        return result;
+    // The same picture on a screen scaled by one and a half.
+    QProcess scaled;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
+    scaled.setProcessEnvironment(environment);
+    scaled.setProcessChannelMode(QProcess::ForwardedChannels);
+    scaled.start(QCoreApplication::applicationFilePath(), {GTarget.absolutePath()});
+    return scaled.waitForFinished(120000) && scaled.exitStatus() == QProcess::NormalExit ? scaled.exitCode() : 1;
 }
