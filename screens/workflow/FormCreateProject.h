@@ -112,6 +112,10 @@ public:
     QLabel *lblDeadlineDescription() const { return FDeadlineDescriptionLabel; }
     QLabel *lblFutureSchedule() const { return FFutureScheduleLabel; }
     QLabel *lblRecurrencyRules() const { return FRecurrencyRulesLabel; }
+    /// Shown instead of the template buttons while no project template exists.
+    QLabel *lblNoProjectTemplates() const { return FNoTemplatesLabel; }
+    /// Whether any live project template is offered.
+    bool HasProjectTemplates() const;
     TSpinEdit *EditProjectYear() const { return FYearEdit; }
     QTreeWidget *lvTaskInstructions() const { return FTaskList; }
     TfraNotes *fraNotes() const { return FNotes; }
@@ -175,6 +179,8 @@ private:
 
     QFrame *FInfoFrame;
     QWidget *FTemplatesPanel;
+    QLabel *FTemplatesCaption;
+    QLabel *FNoTemplatesLabel;
     QWidget *FBody;
     TComboBoxEdit *FCustomerCombo;
     TComboBoxEdit *FOwnerCombo;
