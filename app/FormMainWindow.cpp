@@ -164,6 +164,8 @@ TfrmMainWindow::TfrmMainWindow(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkGuiSess
 
 TfrmMainWindow::~TfrmMainWindow()
 {
+    // The child windows close with the widget after the members are gone: the commands hear no more.
+    FMdiArea->disconnect(this);
     TDBC_Subscribers::SetLoadFailureHandler({});
     FFrameWork.Unsubscribe(this);
     // Layout writes still queued reach the database before the program goes on to log off.

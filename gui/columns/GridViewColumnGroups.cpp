@@ -137,8 +137,7 @@ constexpr TDefaultColumnGroup Groups[] = {
         {16, "FormInstallOCRLanguages", 3, TColumnGroupOrder::Fixed,
             "V OCRLanguageLongName, OCRLanguageValue, OCRLanguageAction"},
         {17, "FrameTasks", 100, TColumnGroupOrder::Fixed,
-            "V TASK_ID; H TASK_SEQ; V TaskAlert, TaskStatusIcon, TaskStatus, TaskClientName, TaskOwnerName, "
-            "TaskManagerName; H "
+            "V TASK_ID; H TASK_SEQ; V TaskAlert, TaskStatusIcon, TaskStatus, TaskOwnerName, TaskManagerName; H "
             "TaskCreatorName, TaskCloserName, ProjectOwnerName, ProjectTaskOwner; V TaskDescription; H "
             "ProjectTemplateOrderTaskTemplate, ProjectTaskTemplate, ProjectTemplateName, TaskTemplateName, "
             "TaskInfo, ProjectInfo, ProjectTaskInstructions, TaskProjectInstructions; V TaskDeadline, "

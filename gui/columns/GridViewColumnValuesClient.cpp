@@ -120,12 +120,6 @@ const TGridViewColumnValueRoutine kRoutines[] = {
             return primary == 0 ? QString() : CachedClientName(primary);
         },
         {}},
-    {"TaskClientName",
-        [](const TRow &r) -> Variant {
-            const qint64 id = Id(r, QStringLiteral("CUSTOMER_ID"));
-            return id == 0 ? QString() : CachedClientName(id);
-        },
-        {}},
     {"MasterGroup",
         [](const TRow &r) -> Variant {
             qint64 id = Id(r, QStringLiteral("PRIMARY_CUSTOMER_ID"));
