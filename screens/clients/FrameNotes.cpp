@@ -83,8 +83,7 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
     // The commands.
     FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
     a_Create = &TVdcActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("New Note")), {});
-    a_Create->SetActionInfo(
-        QStringLiteral("create"), QStringLiteral("created"), QStringLiteral("notes"), QStringLiteral("note"));
+    a_Create->SetActionInfo(QStringLiteral("New Note"));
     a_Create->SetActionSmallImageIndex(kCreateSmallImage);
     a_Create->SetActionLargeImageIndex(kCreateLargeImage);
     a_Create->SetOnExecute([this] { CreateNote(); });
