@@ -146,12 +146,6 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     FTemplatesPanel = new QWidget(panel);
     FTemplatesPanel->setObjectName(QStringLiteral("lgProjectTemplates"));
     layout->addWidget(FTemplatesPanel);
-    FNoTemplatesLabel = new QLabel(kNoProjectTemplates, panel);
-    FNoTemplatesLabel->setObjectName(QStringLiteral("lblNoProjectTemplates"));
-    FNoTemplatesLabel->setWordWrap(true);
-    FNoTemplatesLabel->setContentsMargins(8, 8, 8, 8);
-    FNoTemplatesLabel->hide();
-    layout->addWidget(FNoTemplatesLabel);
 
     FBody = new QWidget(panel);
     FBody->setObjectName(QStringLiteral("lgProjectBody"));
@@ -261,7 +255,9 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     FNotes->SetFilterValue_ProjectID(1, TBarMenuFilterView::fceNo);
     FPages->addTab(FNotes, QStringLiteral("Notes"));
     bodyLayout->addWidget(FPages, 1);
-    layout->addWidget(FBody, 1);
+    layout->addWidget(FBody, 1000);
+    // Without a template the body is hidden: the panels keep their heights and the rest stays empty.
+    layout->addStretch(1);
 
     ActionDescription().Init(
         QStringLiteral("create"), QStringLiteral("created"), QStringLiteral("project"), QStringLiteral("projects"));
@@ -739,8 +735,8 @@ bool TfrmCreateProject::UpdateAllControls()
     const bool ready = !FLoading && !InputControlManager().IsLoadingControls();
     v_cbxCustomer->SetEnabled(ready && FSafeCustomerIDs.size() < 2);
     const bool none = ready && IsInitialized() && !HasProjectTemplates();
+    // The information panel says why, from the check of the input.
     FTemplatesCaption->setVisible(!none);
-    FNoTemplatesLabel->setVisible(none);
     AcceptAction()->SetHint(none ? kNoProjectTemplates : QString());
     return true;
 }

@@ -112,9 +112,8 @@ public:
     QLabel *lblDeadlineDescription() const { return FDeadlineDescriptionLabel; }
     QLabel *lblFutureSchedule() const { return FFutureScheduleLabel; }
     QLabel *lblRecurrencyRules() const { return FRecurrencyRulesLabel; }
-    /// Shown instead of the template buttons while no project template exists.
-    QLabel *lblNoProjectTemplates() const { return FNoTemplatesLabel; }
-    /// Whether any live project template is offered.
+    /// Whether any live project template is offered; without one the information panel says that a
+    /// template is needed and where it is made, and "Create Project" is disabled with that hint.
     bool HasProjectTemplates() const;
     TSpinEdit *EditProjectYear() const { return FYearEdit; }
     QTreeWidget *lvTaskInstructions() const { return FTaskList; }
@@ -180,7 +179,6 @@ private:
     QFrame *FInfoFrame;
     QWidget *FTemplatesPanel;
     QLabel *FTemplatesCaption;
-    QLabel *FNoTemplatesLabel;
     QWidget *FBody;
     TComboBoxEdit *FCustomerCombo;
     TComboBoxEdit *FOwnerCombo;

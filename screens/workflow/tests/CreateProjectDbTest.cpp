@@ -177,11 +177,10 @@ TEST_F(CreateProject, WithoutAnyTemplateTheWindowSaysWhereTemplatesAreMadeAndCre
     std::unique_ptr<TfrmCreateProject> form = Open({5});
     form->UpdateAllControls();
     EXPECT_FALSE(form->HasProjectTemplates());
-    EXPECT_TRUE(form->lblNoProjectTemplates()->isVisibleTo(form.get()));
-    EXPECT_TRUE(form->lblNoProjectTemplates()->text().contains(QLatin1String("Administration > View project templates")));
+    const QString why = Error(*form);
+    EXPECT_TRUE(why.contains(QLatin1String("Administration > View project templates"))) << why.toStdString();
     EXPECT_FALSE(form->actProjectsCreate()->isEnabled());
-    EXPECT_EQ(form->actProjectsCreate()->Hint(), form->lblNoProjectTemplates()->text());
-    EXPECT_EQ(Error(*form), form->lblNoProjectTemplates()->text()) << "not the owner question";
+    EXPECT_EQ(form->actProjectsCreate()->Hint(), why) << "not the owner question";
 
     // A template made meanwhile is offered at the next load and the hint goes.
     Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_DELETED = 0 WHERE TICKET_TYPE_ID = 2"));
@@ -192,7 +191,6 @@ TEST_F(CreateProject, WithoutAnyTemplateTheWindowSaysWhereTemplatesAreMadeAndCre
     form = Open({5});
     form->UpdateAllControls();
     EXPECT_TRUE(form->HasProjectTemplates());
-    EXPECT_FALSE(form->lblNoProjectTemplates()->isVisibleTo(form.get()));
     EXPECT_EQ(Error(*form), QStringLiteral("Please choose a project template."));
     EXPECT_TRUE(form->actProjectsCreate()->Hint().isEmpty());
 }

@@ -125,7 +125,7 @@ TEST_F(CreateProjectEmptyScreenshot, Draw)
     ASSERT_TRUE(RunEventLoopUntil([&] { return form && form->IsFormLoaded() && !form->IsLoading(); }, 15000));
     form->InputControlManager().WaitForControls();
     form->UpdateAllControls();
-    ASSERT_TRUE(form->lblNoProjectTemplates()->isVisibleTo(form.data()));
+    ASSERT_FALSE(form->HasProjectTemplates());
     EXPECT_TRUE(Save(*form, QStringLiteral("create-project-empty.png")));
     delete form.data();
 }
