@@ -1,7 +1,7 @@
 // Draws the dashboard on its shortcuts page into docs/screenshots/dashboard.png, logged in to a throwaway
 // database on the test server, then runs itself again at QT_SCALE_FACTOR 1.5 for dashboard-1.5x.png; run
 // by `./bcv screenshots` under Xvfb.
-#include "app/StartupRegistrations.h"
+#include "app/ApplicationShell.h"
 #include "app/FormMainWindow.h"
 #include "app/ShellWindowHooks.h"
 #include "app/dashboard/FormDashboardMainForm.h"
@@ -9,6 +9,7 @@
 #include "gui/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/Action.h"
+#include "screens/ScreensRegistration.h"
 #include "security/ClassSQL_FrameWork.h"
 
 #include <QApplication>
@@ -23,8 +24,20 @@ namespace {
 
 QDir GTarget;
 
+/// The whole program's registrations, as the program makes them, once.
 class DashboardScreenshot : public test::ShellDatabase
 {
+protected:
+    void RegisterControllers() override
+    {
+        static const bool registered = [] {
+            RegisterApplication();
+            RegisterScreens();
+            return true;
+        }();
+        (void)registered;
+    }
+    void ClearControllers() override { }
 };
 
 TEST_F(DashboardScreenshot, Draw)
@@ -64,7 +77,6 @@ int main(int argc, char **argv)
     GTarget = test::ScreenshotFolder(argc, argv);
     TSkinController skin;
     test::PrepareScreenshotLook(skin);
-    RegisterShellWindowBehaviors();
     const int result = RUN_ALL_TESTS();
     if (result != 0 || qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
         return result;
