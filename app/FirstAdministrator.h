@@ -50,7 +50,8 @@ inline constexpr int kMinimumPasswordLength = 8;
 /// When the connected database has no user: takes the account from BCV_ADMIN_LOGIN and
 /// BCV_ADMIN_PASSWORD when both are set, else from the dialog; stores it as an active administrator
 /// (audit 101), reloads the controllers and puts the account into the session's profile in memory,
-/// so that the log-in that follows takes it. True when an account was created. Raises the refusal of
+/// so that the log-in that follows takes it (the caller puts the profile's own values back afterwards:
+/// nothing of it is saved). True when an account was created. Raises the refusal of
 /// the environment's values, "An administrator account is needed to work with the new database." when
 /// the dialog was cancelled, and what writing raises. Main thread.
 bool EnsureFirstAdministrator(TSQL_FrameWorkGuiSession &ASession);

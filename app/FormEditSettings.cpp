@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -123,6 +124,9 @@ TfrmEditSettings::TfrmEditSettings(TSQL_FrameWork &AFrameWork, TfrmMainWindow *A
     AddDialogCommand(this, bmBase, bar, FImages, QStringLiteral("actSave"), QStringLiteral("Save"), 6);
     AddDialogCommand(
         this, bmBase, bar, FImages, QStringLiteral("actSaveAndClose"), QStringLiteral("Save And Close"), 6);
+    AddDialogCommand(this, bmBase, bar, FImages, QStringLiteral("actClose"), QStringLiteral("Close"), 3,
+        QStringLiteral("Close this window; unsaved changes are asked about."));
+    Action(QStringLiteral("actClose"))->SetOnExecute([this] { reject(); }, this);
     Action(QStringLiteral("actSave"))
         ->SetOnExecute(
             [this] {
@@ -444,8 +448,38 @@ void TfrmEditSettings::EnterEncryptedField(TEncryptedField &AField)
     SetFormModified();
 }
 
+bool TfrmEditSettings::ConfirmCurrentUserPassword()
+{
+    if (FIsNewRecord || FPasswordConfirmed)
+        return true;
+    const qint64 userID = FMainWindow ? FMainWindow->Session().GetCurrentUserID() : 0;
+    QString stored;
+    if (userID != 0)
+        if (const IDBC_CacheRecord<TDBC_UserRecord> user = FFrameWork.GetDBC<TDBC_Users>()->GetRecordIntf(userID))
+            stored = user->GetPassword();
+    if (stored.isEmpty()) {
+        ShowErrorMessage(QStringLiteral("Stored credentials are shown only to a logged-in user with a password."));
+        return false;
+    }
+    QString typed;
+    if (!QueryInputText(QStringLiteral("Show credentials"),
+            QStringLiteral("Enter your password to show the stored credentials:"), typed, true))
+        return false;
+    if (EncryptSettingsString(typed) != stored) {
+        ShowErrorMessage(QStringLiteral("The password is not correct. The stored credentials stay hidden."));
+        return false;
+    }
+    FPasswordConfirmed = true;
+    return true;
+}
+
 void TfrmEditSettings::ShowPlainToggled(TEncryptedField &AField, bool AShow)
 {
+    if (AShow && !ConfirmCurrentUserPassword()) {
+        const QSignalBlocker blocker(AField.Show);
+        AField.Show->setChecked(false);
+        return;
+    }
     const QString text = AField.Edit->text();
     AField.Edit->setText(AShow ? DecryptSettingsString(text) : EncryptSettingsString(text));
     AField.Edit->setCursorPosition(0);

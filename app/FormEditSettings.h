@@ -132,6 +132,8 @@ private:
     TEncryptedField *Field(const QString &AEditName) const;
     void EnterEncryptedField(TEncryptedField &AField);
     void ShowPlainToggled(TEncryptedField &AField, bool AShow);
+    /// Before stored credentials are shown: the logged-in user's own password, asked once per window.
+    bool ConfirmCurrentUserPassword();
 
     void LoadActiveTab();
     void LoadUsabilityTab();
@@ -166,6 +168,7 @@ private:
     TSQL_FrameWorkSettings FSettings;
     TSQL_FrameWorkSettings FTmpSettings;
     bool FIsNewRecord = false;
+    bool FPasswordConfirmed = false;
     TUserAuthenticationMode FFixedUserAuthenticationMode = uamSaveLoginAndPassword;
     std::unique_ptr<TStdThreadPool> FThreadPool;
     bool FLoadingThread = false;

@@ -118,6 +118,7 @@ TfrmMainWindow::TfrmMainWindow(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkGuiSess
     FMdiArea->setTabsClosable(true);
     FMdiArea->setDocumentMode(true);
     setCentralWidget(FMdiArea);
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateWindowCommands(); });
     bbStatusBarConnectionInfo = new QToolButton(this);
     bbStatusBarConnectionInfo->setObjectName(QStringLiteral("bbStatusBarConnectionInfo"));
     bbStatusBarConnectionInfo->setAutoRaise(true);
@@ -133,7 +134,6 @@ TfrmMainWindow::TfrmMainWindow(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkGuiSess
     ribMain->setObjectName(QStringLiteral("ribMain"));
     setMenuWidget(ribMain);
     CreateCommands();
-    CreateAppearanceCommands();
 
     FSkinController = new TSkinController(this);
     FSkinChooser = new TSkinChooser(this);
@@ -165,6 +165,8 @@ TfrmMainWindow::TfrmMainWindow(TSQL_FrameWork &AFrameWork, TSQL_FrameWorkGuiSess
 
 TfrmMainWindow::~TfrmMainWindow()
 {
+    // The child windows close with the widget after the members are gone: the commands hear no more.
+    FMdiArea->disconnect(this);
     TDBC_Subscribers::SetLoadFailureHandler({});
     FFrameWork.Unsubscribe(this);
     // Layout writes still queued reach the database before the program goes on to log off.
@@ -189,7 +191,7 @@ const QSet<QString> &BuiltInCommands()
         QStringLiteral("aWindowMinimizeAll"), QStringLiteral("aWindowTileHorizontal"),
         QStringLiteral("aWindowTileVertical"), QStringLiteral("aWindowClose"),
         QStringLiteral("aAppearanceClearAllMenuLayouts"), QStringLiteral("actHelpAboutBCV"),
-        QStringLiteral("actHelpUserGuide"), QStringLiteral("actHelpFeatureRequest")};
+        QStringLiteral("actHelpUserGuide")};
     return names;
 }
 
@@ -367,7 +369,6 @@ void TfrmMainWindow::RunCommand(const QString &AName)
         ShowAbout();
     else if (AName == QLatin1String("actHelpUserGuide"))
         ShowUserGuide();
-    // "Feature Request Form" does nothing.
 }
 
 void TfrmMainWindow::EnableAction(TAction *AAction, bool AEnable, bool AShow)
@@ -413,6 +414,26 @@ void TfrmMainWindow::EnableMenus()
             menu->SetVisible(it->Visible ? ivAlways : ivNever);
         }
     }
+    UpdateWindowCommands();
+}
+
+void TfrmMainWindow::UpdateWindowCommands()
+{
+    if (FActions.isEmpty())
+        return;
+    const bool any = !FMdiArea->subWindowList().isEmpty();
+    const bool tabbed = FMdiArea->viewMode() == QMdiArea::TabbedView;
+    const QString none = QStringLiteral("No window is open.");
+    for (const char *name : {"aWindowCascade", "aWindowMinimizeAll", "aWindowTileHorizontal", "aWindowTileVertical"}) {
+        TAction *action = FActions.value(QLatin1String(name));
+        action->setEnabled(any && !tabbed);
+        action->SetHint(!any ? none
+                : tabbed     ? QStringLiteral("Windows are shown as tabs: switch \"Tabbed View\" off to arrange them.")
+                             : QString());
+    }
+    TAction *close = FActions.value(QStringLiteral("aWindowClose"));
+    close->setEnabled(FMdiArea->activeSubWindow() != nullptr);
+    close->SetHint(close->isEnabled() ? QString() : none);
 }
 
 // ---- Appearance -------------------------------------------------------------------------------------------
@@ -455,6 +476,7 @@ void TfrmMainWindow::ApplyDashboardLaunch()
 void TfrmMainWindow::ApplyTabbedView(bool ATabbed)
 {
     FMdiArea->setViewMode(ATabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    UpdateWindowCommands();
     // Tabs as wide as their captions, not one tab across the whole window.
     if (auto *tabs = FMdiArea->findChild<QTabBar *>())
         tabs->setExpanding(false);
@@ -513,14 +535,19 @@ void TfrmMainWindow::ClearAllMenuLayouts()
 
 void TfrmMainWindow::ShowAbout()
 {
-    QString build;
+    // The office's latest build is stored by the release tools; where none is stored (or an older one)
+    // the running program is the latest known.
+    const QString current = GetApplicationVersionText();
+    QString latest = current;
     try {
-        build = FFrameWork.DatabaseSettings().GetValue(QStringLiteral("Build")).ToString();
+        const QString stored = Trim(FFrameWork.DatabaseSettings().GetValue(QStringLiteral("Build")).ToString());
+        if (VersionTextToInt64(stored) > GetApplicationVersionInt64())
+            latest = stored;
     } catch (const std::exception &) {
-        build = GetApplicationVersionText();
+        // Not connected: the program's own version is all there is.
     }
     TfrmSplashScreen::ShowModal(this,
-        QStringLiteral("Current build version ") + GetApplicationVersionText() + QStringLiteral(",  latest ") + build,
+        QStringLiteral("Current build version ") + current + QStringLiteral(", latest ") + latest,
         QStringLiteral("Current database version ") + QString::number(FFrameWork.TablesVersionDB())
             + QStringLiteral(", latest ") + QString::number(FFrameWork.TablesVersionApp()));
 }
@@ -547,6 +574,7 @@ QMdiSubWindow *TfrmMainWindow::ShowChildWindow(QWidget *AWindow)
     const QSize wanted = AWindow->size();
     QMdiSubWindow *frame = FMdiArea->addSubWindow(AWindow);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    connect(frame, &QObject::destroyed, this, [this] { UpdateWindowCommands(); }, Qt::QueuedConnection);
     if (sized)
         frame->resize(wanted.grownBy(frame->contentsMargins()).boundedTo(FMdiArea->viewport()->size()));
     if (FSession.GetUsabilityValueOrDefault(kUsabilityMaximizeWindows))
@@ -796,7 +824,22 @@ void TfrmMainWindow::ConnectScheduled()
             if (FFrameWork.TablesVersionDB() >= 176) {
                 {
                     TBusy busy;
-                    if (EnsureFirstAdministrator(FSession))
+                    // The new administrator logs in once with the credentials just typed; whether they are
+                    // saved is the user's choice at a later log-in, so the profile keeps its own values.
+                    struct TKeepSavedLogin {
+                        TSQL_FrameWorkSettings &Settings;
+                        const QString Login = Settings.UserLogin, Password = Settings.UserPassword;
+                        bool Restore = false;
+                        ~TKeepSavedLogin()
+                        {
+                            if (Restore) {
+                                Settings.UserLogin = Login;
+                                Settings.UserPassword = Password;
+                            }
+                        }
+                    } keepSavedLogin {FFrameWork.FrameWorkSettings};
+                    keepSavedLogin.Restore = EnsureFirstAdministrator(FSession);
+                    if (keepSavedLogin.Restore)
                         UpdateConnectionStatus(QStringLiteral("The administrator account has been created."));
                     UpdateConnectionStatus(QStringLiteral("Authenticating..."));
                     // The name of the local account is no proof of identity on this system.

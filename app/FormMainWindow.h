@@ -150,6 +150,9 @@ private:
     void OpenConnectionList(bool ASelecting);
     void OpenBackgroundJobs();
     void ArrangeChildWindows(Qt::Orientation AOrientation);
+    /// The Window menu follows the child windows: arranging needs windows that are not tabs, closing an
+    /// active one.
+    void UpdateWindowCommands();
     void ShowLoadFailure(const QString &AMessage);
     /// A saved change of the logged-in user's own record refreshes the status text.
     void HandleUserNotification(const TDBC_MonitorTransaction &ATransaction);

@@ -24,6 +24,16 @@ TFlowChartShape::TFlowChartShape(TFlowChart *AFlowChart, const QString &ACaption
     QGraphicsScene *scene = AFlowChart->scene();
     FFrame = scene->addRect(ARect, Qt::NoPen, Qt::NoBrush);
     FText = new QGraphicsSimpleTextItem(ACaption, FFrame);
+    // A caption wider than the box beside its picture breaks at the space nearest its middle.
+    const qreal room = ARect.width() - kPictureSize - 3 * kPadding;
+    if (FText->boundingRect().width() > room) {
+        int best = -1;
+        for (int i = ACaption.indexOf(QLatin1Char(' ')); i >= 0; i = ACaption.indexOf(QLatin1Char(' '), i + 1))
+            if (best < 0 || qAbs(i - ACaption.size() / 2) < qAbs(best - ACaption.size() / 2))
+                best = i;
+        if (best > 0)
+            FText->setText(ACaption.left(best) + QLatin1Char('\n') + ACaption.mid(best + 1));
+    }
     const QRectF text = FText->boundingRect();
     FText->setPos(ARect.left() + kPictureSize + 2 * kPadding, ARect.center().y() - text.height() / 2);
 }
@@ -71,8 +81,12 @@ void TFlowChartShape::SetPicture(const QPixmap &APicture)
         const QRectF rect = FFrame->rect();
         FPictureItem->setPos(rect.left() + kPadding, rect.center().y() - kPictureSize / 2);
     }
-    FPictureItem->setPixmap(APicture.scaled(int(kPictureSize), int(kPictureSize), Qt::KeepAspectRatio,
-        Qt::SmoothTransformation));
+    // Drawn at the picture's own pixel ratio, so that it stays sharp and its size when the screen scales.
+    const qreal ratio = APicture.devicePixelRatio();
+    QPixmap picture = APicture.scaled(QSize(qRound(kPictureSize * ratio), qRound(kPictureSize * ratio)),
+        Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    FPictureItem->setPixmap(picture);
 }
 
 QColor TFlowChartConnection::Color() const

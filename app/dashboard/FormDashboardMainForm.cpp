@@ -73,7 +73,13 @@ TfrmDashboardMainForm::TfrmDashboardMainForm(TSQL_FrameWork &AFrameWork, TfrmMai
         auto *controlLayout = new QVBoxLayout(control);
         controlLayout->setContentsMargins(2, 2, 2, 2);
         const int index = dxNavBar1->addItem(control, QString::fromLatin1(group[1]));
-        dxNavBar1->setItemToolTip(index, QString::fromLatin1(group[1]));
+        // A page whose subsystem has not registered it yet is offered disabled, saying so.
+        const bool available = index == dfShortcuts || DashboardInnerFrameFactories().contains(index);
+        dxNavBar1->setItemEnabled(index, available);
+        dxNavBar1->setItemToolTip(index, available ? QString::fromLatin1(group[1])
+                                                   : QStringLiteral("The %1 page is not available in this version of "
+                                                                    "Brindlecove.")
+                                                         .arg(QString::fromLatin1(group[1])));
         FGroupControls.append(control);
     }
     FFramePlace = new QWidget(cxSplitter1);

@@ -5,6 +5,7 @@
 #include "app/dashboard/FlowChart.h"
 #include "app/dashboard/FormDashboardMainForm.h"
 #include "app/dashboard/FormViewPermissions.h"
+#include "app/dashboard/FrameDashboardHosted.h"
 #include "app/dashboard/ShortcutsController.h"
 #include "foundation/text/Format.h"
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"
@@ -63,7 +64,7 @@ const std::vector<TDiagramGroup> &WorkflowGroups()
             {{"View Invoices", "view-financial-list"}, {"Create Invoice", "document-new"},
                 {"Services Invoice Wizard", "tools-wizard"}, {"View Work Time", "chronometer"},
                 {"Add Work Time", "chronometer-start"}, {"View Accounts", "view-bank"},
-                {"Create Account", "bank"}}},
+                {"Create Account", "view-financial-account-add"}}},
         {"Emails", {{"View Emails", "mail-mark-unread"}}},
     };
     return groups;
@@ -102,7 +103,7 @@ void FillDiagram(TFlowChart *AChart, const std::vector<TDiagramGroup> &AGroups)
         for (const TDiagramBox &box : group.Boxes) {
             const QRectF rect(x + 20, y, boxWidth, boxHeight);
             AChart->AddShape(QString::fromUtf8(box.Caption), rect,
-                QIcon::fromTheme(QString::fromLatin1(box.Icon)).pixmap(32, 32));
+                QIcon::fromTheme(QString::fromLatin1(box.Icon)).pixmap(QSize(32, 32), AChart->devicePixelRatioF()));
             AChart->AddConnection(QPointF(spine, rect.center().y()), QPointF(rect.left(), rect.center().y()), kThinLine);
             y += step;
         }
@@ -400,6 +401,13 @@ bool TfraDashboardShortcuts::UpdateAllControls()
         FActions.value(QString::fromLatin1(own))->setEnabled(source && source->isEnabled());
     }
     FActions.value(QStringLiteral("actAddConnection"))->setEnabled(bool(ConnectionSettingsHooks().ShowNewConnectionSettings));
+    // The e-mails page exists only once the e-mail screens registered it.
+    TAction *viewEmails = FActions.value(QStringLiteral("actViewEmails"));
+    const bool emails = DashboardInnerFrameFactories().contains(dfEmails);
+    viewEmails->setEnabled(emails);
+    viewEmails->SetHint(emails ? QString()
+                               : Format(QStringLiteral("\"%0:s\" is not available in this version of Brindlecove."),
+                                     {viewEmails->Caption()}));
     FShortcutsController->RefreshObjectsStates();
     return true;
 }

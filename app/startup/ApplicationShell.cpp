@@ -94,7 +94,8 @@ std::unique_ptr<QLocalServer> CreateInstanceMarker()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    server->listen(folder + QStringLiteral("/Brindlecove"));
+    // The temporary files' folder of the same runtime folder is called "Brindlecove": another name.
+    server->listen(folder + QStringLiteral("/Brindlecove.instance"));
     return server;
 }
 

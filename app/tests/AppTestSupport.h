@@ -30,17 +30,23 @@ protected:
     {
         ASSERT_TRUE(FDir.isValid());
         TRegistry::SetStorageFolder(FDir.filePath(QStringLiteral("registry")));
-        TDBC_Factory::RegisterClass<TDBC_UserActions>();
-        TDBC_Factory::RegisterClass<TDBC_Users>();
-        TDBC_Factory::RegisterClass<TDBC_OrgEntityLinkTypes>();
+        RegisterControllers();
         DriverDatabase::SetUp();
     }
     void TearDown() override
     {
         DriverDatabase::TearDown();
-        TDBC_Factory::ClearRegistrations();
+        ClearControllers();
         TRegistry::SetStorageFolder({});
     }
+    /// The controllers the shell's road needs; a fixture of the whole program registers its own.
+    virtual void RegisterControllers()
+    {
+        TDBC_Factory::RegisterClass<TDBC_UserActions>();
+        TDBC_Factory::RegisterClass<TDBC_Users>();
+        TDBC_Factory::RegisterClass<TDBC_OrgEntityLinkTypes>();
+    }
+    virtual void ClearControllers() { TDBC_Factory::ClearRegistrations(); }
 
     /// The whole schema as a new database at the version has it.
     void CreateDatabase(int AVersion)

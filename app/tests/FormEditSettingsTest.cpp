@@ -347,6 +347,42 @@ TEST_F(FormAcceptInvitationTest, TheFirstConnectionBecomesTheDefaultAndATakenNam
     EXPECT_NE(FInvitation->result(), mrOk);
 }
 
+TEST_F(FormEditSettingsTest, StoredCredentialsAreShownOnlyAfterTheUsersOwnPassword)
+{
+    StartLoggedIn();
+    TfrmEditSettings &form = Open(QStringLiteral("Office"));
+    auto *show = Child<QToolButton>("btnShowUserPassword");
+    auto *password = Child<QLineEdit>("edtUserPassword");
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(show->isEnabled());
+    const QString stored = password->text();
+
+    // Cancelled, then a wrong password: the value stays enciphered and the button up.
+    show->click();
+    EXPECT_FALSE(show->isChecked());
+    FInputs << QStringLiteral("guess");
+    show->click();
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_EQ(password->text(), stored);
+    EXPECT_TRUE(FShown.contains(QStringLiteral("The password is not correct. The stored credentials stay hidden.")))
+        << Joined(FShown);
+
+    // The right one shows it, and the window does not ask again.
+    FInputs << QStringLiteral("secret");
+    show->click();
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_EQ(password->text(), QStringLiteral("secret"));
+    Child<QToolButton>("btnShowUserLogin")->click();
+    EXPECT_EQ(Child<QLineEdit>("edtUserLogin")->text(), QStringLiteral("admin"));
+    EXPECT_TRUE(FInputs.isEmpty());
+
+    // Close asks nothing for an unchanged window.
+    FShown.clear();
+    form.Action(QStringLiteral("actClose"))->Execute();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(FShown.isEmpty()) << Joined(FShown);
+}
+
 TEST_F(FormEditSettingsTest, DomainAuthenticationIsRefusedWithTheReason)
 {
     CreateDatabase(205);

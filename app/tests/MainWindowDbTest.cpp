@@ -6,8 +6,9 @@
 #include "app/FirstAdministrator.h"
 #include "app/FormBackgroundJobManagerGUI.h"
 #include "app/FormMainWindow.h"
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/FormEnterLoginPassword.h"
 #include "gui/grids/FrameGridView.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/session/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
@@ -53,6 +54,7 @@ protected:
         }
         TdlgMessageBox::SetHook(FPrevious);
         TdlgFirstAdministrator::SetHook({});
+        TfrmEnterLoginPassword::SetHook({});
         ShellDatabase::TearDown();
     }
 
@@ -342,4 +344,85 @@ TEST_F(MainWindowDbTest, AChildWindowKeepsTheSizeItsRegisteredBehaviourGives)
     EXPECT_LE(frame->width(), FWindow->MdiArea()->viewport()->width());
     EXPECT_LE(frame->height(), FWindow->MdiArea()->viewport()->height());
     FWindow->CloseAllWindows();
+}
+
+TEST_F(MainWindowDbTest, PeopleLogInWithTheirOwnPasswordAndNothingIsSavedUnasked)
+{
+    CreateDatabase(205);
+    StoreProfile();
+    TdlgFirstAdministrator::SetHook([](TdlgFirstAdministrator &ADialog) {
+        ADialog.LoginEdit()->setText(QStringLiteral("Boss"));
+        ADialog.PasswordEdit()->setText(QStringLiteral("Longenough1"));
+        ADialog.RepeatEdit()->setText(QStringLiteral("Longenough1"));
+        ADialog.accept();
+    });
+    // Each log-in window gets the attempts in turn: the login, the password, and whether to accept.
+    struct TAttempt {
+        QString Login, Password;
+        bool Accept;
+    };
+    QList<TAttempt> attempts;
+    int dialogs = 0;
+    TfrmEnterLoginPassword::SetHook([&attempts, &dialogs](TfrmEnterLoginPassword &AForm) {
+        ++dialogs;
+        while (!attempts.isEmpty() && AForm.result() != QDialog::Accepted) {
+            const TAttempt attempt = attempts.takeFirst();
+            AForm.LoginEdit()->setText(attempt.Login);
+            AForm.PasswordEdit()->setText(attempt.Password);
+            if (!attempt.Accept)
+                return;
+            AForm.AcceptAction()->Execute();
+        }
+    });
+    const auto savedLogin = [] {
+        TSQL_FrameWorkSettings profile;
+        profile.LoadFromRegistry(QStringLiteral("Office"));
+        return profile.UserLogin + profile.UserPassword;
+    };
+    const auto restart = [this] {
+        FWindow.reset();
+        FSession.reset();
+        FFrameWork->Disconnect();
+        FFrameWork.reset();
+        FShown.clear();
+        return Start();
+    };
+
+    // The first administrator is the only account made without a log-in; nothing is saved for it.
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(FFrameWork->IsConnectionEstablished()) << Joined(FShown);
+    EXPECT_TRUE(Status().startsWith(QLatin1String("Connected to [Office] as Boss"))) << Status().toStdString();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(savedLogin().isEmpty());
+
+    // Logged out, the next start asks; declining to save keeps the profile without the log-in.
+    ASSERT_TRUE(FWindow->Disconnect());
+    EXPECT_FALSE(FFrameWork->IsConnectionEstablished());
+    attempts = {{QStringLiteral("Boss"), QStringLiteral("Longenough1"), true}};
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(Status().startsWith(QLatin1String("Connected to [Office] as Boss"))) << Status().toStdString();
+    EXPECT_TRUE(FShown.contains(QStringLiteral("Confirmation: Save your login and password?"))) << Joined(FShown);
+    EXPECT_TRUE(savedLogin().isEmpty());
+
+    // A user added by SQL logs in after a wrong password was refused in the window.
+    AddUser(2, QStringLiteral("clerk"), QStringLiteral("Clerk12345"), 1);
+    attempts = {{QStringLiteral("clerk"), QStringLiteral("wrong"), true},
+        {QStringLiteral("clerk"), QStringLiteral("Clerk12345"), true}};
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(FShown.contains(QStringLiteral("Error: Login or password you entered is incorrect."))) << Joined(FShown);
+    EXPECT_TRUE(Status().startsWith(QLatin1String("Connected to [Office] as clerk"))) << Status().toStdString();
+    EXPECT_EQ(FSession->GetCurrentUserID(), 2);
+
+    // A wrong password and a cancel: nobody is logged in and the failure is audited.
+    attempts = {{QStringLiteral("Boss"), QStringLiteral("Wrongpass1"), true}, {QString(), QString(), false}};
+    ASSERT_TRUE(restart());
+    EXPECT_FALSE(FFrameWork->IsConnectionEstablished());
+    EXPECT_EQ(FSession->GetCurrentUserID(), 0);
+    EXPECT_TRUE(FShown.last().contains(QLatin1String("User authentication failed."))) << Joined(FShown);
+    FWindow.reset();
+    FSession.reset();
+    FFrameWork.reset();
+    EXPECT_TRUE(ActionCodes().contains(QStringLiteral("231"))) << Joined(ActionCodes());
 }

@@ -1,7 +1,8 @@
 // Prepares a developer's private server for the desktop program: creates the office database at the
 // current schema version when it does not exist or holds no tables yet, and stores (or refreshes) the
 // connection profile "Local database" for the server named by the environment, making it the default
-// when no default is set. `./bcv run` calls it before it starts the program.
+// when no default is set. The profile saves no log-in: the program asks for it at each start until the
+// user chooses to save it. `./bcv run` calls it before it starts the program.
 #include "foundation/crypto/SettingsCipher.h"
 #include "platform/dataaccess/DbConnection.h"
 #include "sql/schema/DbSchemaConnection.h"
@@ -55,6 +56,7 @@ int main(int argc, char **argv)
         params.Database = database;
         TDbConnection connection(params);
         TDbSchemaConnection schema(connection);
+        bool created = false;
         switch (SchemaCreationState(schema, TSchemaDialect::MySQL)) {
         case TSchemaCreationState::Created:
             break;
@@ -67,6 +69,7 @@ int main(int argc, char **argv)
             out << "Creating database \"" << database << "\" at schema version " << kSchemaVersion << " ...\n";
             out.flush();
             CreateOrRecreateSchema(schema, TSchemaDialect::MySQL);
+            created = true;
             break;
         }
 
@@ -80,6 +83,11 @@ int main(int argc, char **argv)
         db.DBPassword = EncryptSettingsString(params.Password);
         db.DBDataSource = EncryptSettingsString(params.Server + QLatin1Char(':') + QString::number(params.Port));
         db.DBCatalogue = EncryptSettingsString(database);
+        // A saved log-in belongs to the users of the database it was saved for, never to a new one.
+        if (created) {
+            profile.UserLogin.clear();
+            profile.UserPassword.clear();
+        }
         profile.SaveToRegistry(connectionName);
         if (TSQL_FrameWorkSettings::GetDefaultConnectionFromRegistry().isEmpty())
             TSQL_FrameWorkSettings::SetDefaultConnectionInRegistry(connectionName);

@@ -3,6 +3,7 @@
 #include "app/CommandLineParameters.h"
 #include "app/MainMenuCommands.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/GridViewFrameActionView.h"
 #include "screens/clients/ClassVDC_UserActionHistoryFilters.h"
 #include "screens/clients/ClientEditorHooks.h"
 #include "screens/clients/ClientEditorServices.h"
@@ -15,6 +16,7 @@
 #include "screens/clients/FrameUserActions.h"
 
 #include <QFrame>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace bcv {
@@ -64,6 +66,15 @@ QWidget *CreateClientNotesTab(
     notes->SetFilterValue_NoteEntityType(TDBC_NoteRecord::netCustomer, TBarMenuFilterView::fceNo);
     notes->SetFilter_CustomerID(ACustomerFilter);
     notes->CreateInfoPanel(page, panel);
+    // The note commands within reach above the list; the list's menu holds them too.
+    auto *commands = new QToolBar(page);
+    commands->setObjectName(QStringLiteral("tbNotes"));
+    commands->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    commands->setIconSize(QSize(16, 16));
+    commands->addAction(notes->CreateActionView()->Action());
+    commands->addAction(notes->EditActionView()->Action());
+    commands->addAction(notes->DeleteActionView()->Action());
+    page->layout()->addWidget(commands);
     page->layout()->addWidget(notes);
     notes->Reload();
     return page;

@@ -11,6 +11,8 @@
 #include "gui/grids/GridViewFrameActionView.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "platform/widgets/Action.h"
+#include "platform/widgets/BarManager.h"
+#include "platform/widgets/ThemeIcons.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridTableView.h"
 #include "records/notes/ClassDBC_Notes.h"
@@ -80,14 +82,13 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
 
     // The commands.
     FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
-    a_Create = &TVdcActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Create")), {});
-    a_Create->SetActionInfo(
-        QStringLiteral("create"), QStringLiteral("created"), QStringLiteral("notes"), QStringLiteral("note"));
+    a_Create = &TVdcActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("New Note")), {});
+    a_Create->SetActionInfo(QStringLiteral("New Note"));
     a_Create->SetActionSmallImageIndex(kCreateSmallImage);
     a_Create->SetActionLargeImageIndex(kCreateLargeImage);
     a_Create->SetOnExecute([this] { CreateNote(); });
 
-    a_Delete = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Delete")), {});
+    a_Delete = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Delete Note")), {});
     a_Delete->SetActionInfo(
         QStringLiteral("delete"), QStringLiteral("deleted"), QStringLiteral("notes"), QStringLiteral("note"));
     a_Delete->SetActionSmallImageIndex(kDeleteSmallImage);
@@ -101,7 +102,7 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
     });
     a_Delete->SetOnBatchExecute([this](const QList<qint64> &AIDs) { DeleteNotes(AIDs); });
 
-    a_Edit = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Edit")), {});
+    a_Edit = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Edit Note")), {});
     a_Edit->SetActionInfo(
         QStringLiteral("edit"), QStringLiteral("edited"), QStringLiteral("notes"), QStringLiteral("note"));
     a_Edit->SetActionSmallImageIndex(kEditSmallImage);
@@ -116,6 +117,27 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
             EditNote(ARecordIndex);
         return QString();
     });
+
+    // The commands in the grid's menu, first; a double click edits.
+    const struct {
+        TAction *Action;
+        const char *Name;
+        const char *Icon;
+    } commands[] = {{a_Create->Action(), "actNoteCreate", "document-new"},
+        {a_Edit->Action(), "actNoteEdit", "document-edit"}, {a_Delete->Action(), "actNoteDelete", "edit-delete"}};
+    InstallIconTheme();
+    int index = 0;
+    for (const auto &command : commands) {
+        command.Action->setObjectName(QLatin1String(command.Name));
+        command.Action->setIcon(QIcon::fromTheme(QLatin1String(command.Icon)));
+        auto *button = new TBarButton(BarManager());
+        button->setObjectName(QStringLiteral("bb") + QLatin1String(command.Name).mid(3));
+        button->SetAction(command.Action);
+        button->SetGlyph(command.Action->icon().pixmap(16, 16));
+        ++index;
+        AddPopupMenuItem(button, index - 1, false, index == int(std::size(commands)));
+    }
+    SetEditActionForDoubleClick(a_Edit->Action());
 
     // Non-deleted notes only.
     f_DeletedStatus = TBarMenuFilterView_DeletedNonDeletedStatus::AddHidden(GetBarReportManager());

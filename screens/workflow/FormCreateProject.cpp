@@ -15,6 +15,7 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
+#include "platform/widgets/ThemeIcons.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputEditors.h"
 #include "platform/widgets/SpinEdit.h"
@@ -42,6 +43,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -51,6 +53,11 @@
 namespace bcv {
 
 namespace {
+
+const QString kNoProjectTemplates = QStringLiteral(
+    "Projects are created from a project template, and this office has none yet. An administrator makes project "
+    "templates in Administration > View project templates..., which is not available in this version of "
+    "Brindlecove.");
 
 // Schema versions from which parts of the window apply.
 constexpr int kProjectMonthVersion = 53;
@@ -112,19 +119,21 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     SystemCloseAction()->setText(QStringLiteral("Cancel"));
     AcceptAction()->SetCaption(QStringLiteral("Create Project"));
     ControlBar()->setObjectName(QStringLiteral("barProjectActions"));
-    const auto command = [this](const QString &ACaption, const QString &AName) {
+    InstallIconTheme();
+    const auto command = [this](const QString &ACaption, const QString &AName, const char *AIcon) {
         auto *action = new TAction(this);
         action->SetCaption(ACaption);
         action->setObjectName(AName);
         auto *button = new TBarLargeButton(BarManager());
         button->SetAction(action);
+        button->SetGlyph(QIcon::fromTheme(QLatin1String(AIcon)).pixmap(QSize(32, 32), devicePixelRatioF()));
         ControlBar()->ItemLinks().Add(button);
         return action;
     };
     FSetAutoDeadlineAction
-        = command(QStringLiteral("Set Automatic Deadline"), QStringLiteral("actProjectsSetAutoDeadline"));
+        = command(QStringLiteral("Set Automatic Deadline"), QStringLiteral("actProjectsSetAutoDeadline"), "view-calendar-day");
     FSetCopyRulesAction = command(QStringLiteral("Set Owners And Instructions Copy Rules"),
-        QStringLiteral("actProjectsSetRecurrencyInstructionsRules"));
+        QStringLiteral("actProjectsSetRecurrencyInstructionsRules"), "edit-copy");
     FSetAutoDeadlineAction->SetOnExecute([this] { actProjectsSetAutoDeadlineExecute(); });
     FSetCopyRulesAction->SetOnExecute([this] { actProjectsSetRecurrencyInstructionsRulesExecute(); });
 
@@ -132,7 +141,8 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     auto *layout = new QVBoxLayout(panel);
     FInfoFrame = new QFrame(panel);
     layout->addWidget(FInfoFrame);
-    layout->addWidget(new QLabel(QStringLiteral("Project template:"), panel));
+    FTemplatesCaption = new QLabel(QStringLiteral("Project template:"), panel);
+    layout->addWidget(FTemplatesCaption);
     FTemplatesPanel = new QWidget(panel);
     FTemplatesPanel->setObjectName(QStringLiteral("lgProjectTemplates"));
     layout->addWidget(FTemplatesPanel);
@@ -245,7 +255,9 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     FNotes->SetFilterValue_ProjectID(1, TBarMenuFilterView::fceNo);
     FPages->addTab(FNotes, QStringLiteral("Notes"));
     bodyLayout->addWidget(FPages, 1);
-    layout->addWidget(FBody, 1);
+    layout->addWidget(FBody, 1000);
+    // Without a template the body is hidden: the panels keep their heights and the rest stays empty.
+    layout->addStretch(1);
 
     ActionDescription().Init(
         QStringLiteral("create"), QStringLiteral("created"), QStringLiteral("project"), QStringLiteral("projects"));
@@ -710,12 +722,22 @@ bool TfrmCreateProject::CanSave()
         && FProjectTemplateID != 0 && v_cbxOwner->HasID();
 }
 
+bool TfrmCreateProject::HasProjectTemplates() const
+{
+    const QList<int> columns = vg_ProjectTemplates->ColumnSizes();
+    return std::any_of(columns.cbegin(), columns.cend(), [](int ACount) { return ACount > 0; });
+}
+
 bool TfrmCreateProject::UpdateAllControls()
 {
     if (!TfrmBarManagerInputBase::UpdateAllControls())
         return false;
     const bool ready = !FLoading && !InputControlManager().IsLoadingControls();
     v_cbxCustomer->SetEnabled(ready && FSafeCustomerIDs.size() < 2);
+    const bool none = ready && IsInitialized() && !HasProjectTemplates();
+    // The information panel says why, from the check of the input.
+    FTemplatesCaption->setVisible(!none);
+    AcceptAction()->SetHint(none ? kNoProjectTemplates : QString());
     return true;
 }
 
@@ -724,6 +746,10 @@ void TfrmCreateProject::Validate(TFocusHandler &AFocusHandler, QString &AMessage
     TfrmBarManagerInputBase::Validate(AFocusHandler, AMessage);
     if (!AMessage.isEmpty())
         return;
+    if (FProjectTemplateID == 0) {
+        AMessage = HasProjectTemplates() ? QStringLiteral("Please choose a project template.") : kNoProjectTemplates;
+        return;
+    }
     if (FRequireCustomer && FSafeCustomerIDs.isEmpty()) {
         AMessage = QStringLiteral("Please select a client for this project.");
         AFocusHandler = [this] { v_cbxCustomer->SetFocus(); };

@@ -112,6 +112,9 @@ public:
     QLabel *lblDeadlineDescription() const { return FDeadlineDescriptionLabel; }
     QLabel *lblFutureSchedule() const { return FFutureScheduleLabel; }
     QLabel *lblRecurrencyRules() const { return FRecurrencyRulesLabel; }
+    /// Whether any live project template is offered; without one the information panel says that a
+    /// template is needed and where it is made, and "Create Project" is disabled with that hint.
+    bool HasProjectTemplates() const;
     TSpinEdit *EditProjectYear() const { return FYearEdit; }
     QTreeWidget *lvTaskInstructions() const { return FTaskList; }
     TfraNotes *fraNotes() const { return FNotes; }
@@ -175,6 +178,7 @@ private:
 
     QFrame *FInfoFrame;
     QWidget *FTemplatesPanel;
+    QLabel *FTemplatesCaption;
     QWidget *FBody;
     TComboBoxEdit *FCustomerCombo;
     TComboBoxEdit *FOwnerCombo;

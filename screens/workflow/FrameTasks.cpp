@@ -9,6 +9,7 @@
 #include "gui/grids/ClassGridViewFrameActionViewValidators.h"
 #include "gui/grids/GridViewFrameActionView.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
+#include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
@@ -24,6 +25,7 @@
 #include "sql/driver/SQL_Parameters.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 
 namespace bcv {
 
@@ -83,6 +85,15 @@ TfraTasks::TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner)
     FPGVCColumnTaskTemplateID = Column("TASK_TYPE_ID");
     FPGVCColumnTaskOwnerID = Column("TASK_OWNER");
     FPGVCColumnTaskDeadlineDateTime = Column("TASK_DUEBY");
+    // The status texts are short sentences: the column starts as wide as the longest of them.
+    if (TGridColumn *status = GetColumn(QStringLiteral("TaskStatus"))) {
+        const QFontMetrics metrics(GetGrid()->font());
+        int widest = 0;
+        for (const char *text : {"NEW: Task has not yet been worked on", "INACTIVE: since 0000-00-00 00:00:00",
+                 "COMPLETE: on 0000-00-00 at 00:00:00"})
+            widest = qMax(widest, metrics.horizontalAdvance(QLatin1String(text)));
+        status->Width = qMax(status->Width, widest + 16);
+    }
 
     SetStandardGridViewBehavior(QStringLiteral("tasks"));
     SetPopupMenuItemVisibleExport(true, QStringLiteral("Tasks"));

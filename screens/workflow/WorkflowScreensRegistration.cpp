@@ -20,6 +20,7 @@
 #include "screens/workflow/FormEditProblem.h"
 #include "screens/workflow/FormEditProblemTemplate.h"
 #include "screens/workflow/FormSelectDeadline.h"
+#include "screens/workflow/FormViewTasks.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 
 namespace bcv {
@@ -73,6 +74,8 @@ void RegisterWorkflowScreens()
     RegisterProjectTemplateFilterView();
     MainWindowOpenHooks().insert(
         QStringLiteral("aWorkflowCreateProject"), [] { ShowFormCreateProjectPlain(MainWindowWorkflowContext()); });
+    MainWindowOpenHooks().insert(
+        QStringLiteral("aWorkflowViewTasks"), [] { ShowFormViewTasks(MainWindowWorkflowContext()); });
 }
 
 } // namespace bcv

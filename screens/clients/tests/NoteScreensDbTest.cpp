@@ -14,6 +14,7 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "platform/richtext/ExtRichText.h"
 #include "platform/widgets/Action.h"
+#include "platform/widgets/BarManager.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridViewData.h"
@@ -457,13 +458,23 @@ TEST_F(NoteScreensDb, AGridOfAnUnsavedRecordHoldsNotesUntilItsHostSaves)
     EXPECT_FALSE(frame->ColumnID()->Visible);
     EXPECT_FALSE(frame->ColumnID()->VisibleForCustomization);
 
+    // The grid's menu offers the note commands; the first note comes through it.
+    auto *newNote = frame->findChild<TBarButton *>(QStringLiteral("bbNoteCreate"));
+    ASSERT_NE(newNote, nullptr);
+    EXPECT_EQ(newNote->Caption(), QStringLiteral("New Note"));
+    EXPECT_TRUE(newNote->Enabled());
+    EXPECT_NE(frame->findChild<TBarButton *>(QStringLiteral("bbNoteEdit")), nullptr);
+    EXPECT_NE(frame->findChild<TBarButton *>(QStringLiteral("bbNoteDelete")), nullptr);
     for (const QString &text : {QStringLiteral("first"), QStringLiteral("second")}) {
         WhenModalShows([text](TfrmEditNoteModal &AForm) {
             AForm.NoteEditor()->Editor()->setPlainText(text);
             AForm.NoteEditor()->Editor()->PostEditValue();
             SaveAndClose(AForm);
         });
-        frame->Add();
+        if (text == QLatin1String("first"))
+            newNote->Click();
+        else
+            frame->Add();
     }
     const TGridDataController &data = *frame->GetDataController();
     ASSERT_EQ(data.RecordCount(), 2);

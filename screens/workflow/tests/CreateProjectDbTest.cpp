@@ -163,6 +163,38 @@ TEST_F(CreateProject, TemplateButtonsOfferLiveTemplatesByNameAndKeepTheCheckedOn
     EXPECT_EQ(heard, QList<qint64>({0, 3, 0}));
 }
 
+TEST_F(CreateProject, WithoutAnyTemplateTheWindowSaysWhereTemplatesAreMadeAndCreatesNothing)
+{
+    Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_DELETED = 1"));
+    ASSERT_TRUE(PollUntil(*FA, [&] {
+        for (qint64 id : {1, 2, 3}) {
+            IDBC_CacheRecord<TDBC_ProjectTemplateRecord> record = FA->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(id);
+            if (record && !record->GetDeletedValue())
+                return false;
+        }
+        return true;
+    }));
+    std::unique_ptr<TfrmCreateProject> form = Open({5});
+    form->UpdateAllControls();
+    EXPECT_FALSE(form->HasProjectTemplates());
+    const QString why = Error(*form);
+    EXPECT_TRUE(why.contains(QLatin1String("Administration > View project templates"))) << why.toStdString();
+    EXPECT_FALSE(form->actProjectsCreate()->isEnabled());
+    EXPECT_EQ(form->actProjectsCreate()->Hint(), why) << "not the owner question";
+
+    // A template made meanwhile is offered at the next load and the hint goes.
+    Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_DELETED = 0 WHERE TICKET_TYPE_ID = 2"));
+    ASSERT_TRUE(PollUntil(*FA, [&] {
+        IDBC_CacheRecord<TDBC_ProjectTemplateRecord> record = FA->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(2);
+        return record && !record->GetDeletedValue();
+    }));
+    form = Open({5});
+    form->UpdateAllControls();
+    EXPECT_TRUE(form->HasProjectTemplates());
+    EXPECT_EQ(Error(*form), QStringLiteral("Please choose a project template."));
+    EXPECT_TRUE(form->actProjectsCreate()->Hint().isEmpty());
+}
+
 TEST_F(CreateProject, TemplateButtonsFillColumnsFromTheLeft)
 {
     for (int i = 0; i < 7; ++i)

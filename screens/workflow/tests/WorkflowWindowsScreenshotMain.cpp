@@ -1,5 +1,6 @@
 // Draws docs/screenshots/problem-editor.png (the problem editor's edit page on a pending problem with its solution) and
-// docs/screenshots/create-project.png (the create-project window with a recurrent template chosen), each opened
+// docs/screenshots/create-project.png (the create-project window with a recurrent template chosen) and
+// create-project-empty.png (the window in an office without project templates), each opened
 // through its show routine over a throwaway database. Run by `./bcv screenshots` under Xvfb with the
 // BCV_TEST_DB_* server; not a test.
 #include "app/CommandLineParameters.h"
@@ -99,6 +100,33 @@ TEST_F(CreateProjectScreenshot, Draw)
     ASSERT_TRUE(form->lgProjectBody()->isVisibleTo(form.data()));
     EXPECT_TRUE(Save(*form, QStringLiteral("create-project.png")));
     // Closed unasked: the chosen template made the window modified.
+    delete form.data();
+}
+
+/// The create-project fixture of an office that has no project template yet.
+class CreateProjectEmptyScreenshot : public CreateProjectDatabase
+{
+protected:
+    void PrepareMore() override
+    {
+        CreateProjectDatabase::PrepareMore();
+        Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_DELETED = 1"));
+    }
+};
+
+TEST_F(CreateProjectEmptyScreenshot, Draw)
+{
+    ShowFormCreateProjectPlain(Context());
+    QPointer<TfrmCreateProject> form;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<TfrmCreateProject *>(widget))
+            form = found;
+    ASSERT_TRUE(Opened(form));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return form && form->IsFormLoaded() && !form->IsLoading(); }, 15000));
+    form->InputControlManager().WaitForControls();
+    form->UpdateAllControls();
+    ASSERT_FALSE(form->HasProjectTemplates());
+    EXPECT_TRUE(Save(*form, QStringLiteral("create-project-empty.png")));
     delete form.data();
 }
 
