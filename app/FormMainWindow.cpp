@@ -34,6 +34,7 @@
 #include "security/ClassSQL_FrameWork.h"
 #include "security/UnitPermissions.h"
 #include "sql/schema/ClassDBC_FactoryUpgradeHelper.h"
+#include "sql/schema/SchemaIndexStep.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -854,6 +855,7 @@ void TfrmMainWindow::ConnectScheduled()
                 }
                 UpdateConnectionStatus(QStringLiteral("Checking database version..."));
                 if (!FFrameWork.NeedToUpgradeDatabase() || !ConfirmDatabaseUpgrade()) {
+                    AddListIndexes();
                     Prepare();
                     // Connecting stores what it learnt of the database (its GUID).
                     if (!FFrameWork.FrameWorkSettings.DatabaseConnectionSettings.HasSameDatabaseConnection(before))
@@ -896,6 +898,20 @@ void TfrmMainWindow::ConnectScheduled()
         if (!advice.isEmpty())
             text += QLatin1Char('\r') + advice;
         ShowErrorMessage(text);
+    }
+}
+
+void TfrmMainWindow::AddListIndexes()
+{
+    // A database at the current version made before the list queries' indexes existed gets them here;
+    // on one that has them the step only looks. The lists work without them, only slower, so a
+    // failure (an account without the right to create indexes) is shown and the connection goes on.
+    UpdateConnectionStatus(QStringLiteral("Checking the indexes of the list queries..."));
+    try {
+        RunIndexStep(FFrameWork);
+    } catch (const std::exception &e) {
+        ShowConnectionStatusOnStatusBar(TextToSingleLine(MessageOf(e))
+            + QStringLiteral(" The lists still work, only slower; ask your administrator to connect once."));
     }
 }
 

@@ -60,6 +60,8 @@ public:
     bool Disconnect();
     /// Administrators only: the two upgrade questions; true to upgrade now.
     bool ConfirmDatabaseUpgrade();
+    /// Adds the list queries' indexes a current database lacks; a failure is shown, never raised.
+    void AddListIndexes();
     /// The advice for a connection error, empty when none applies.
     QString GetRecommendationFromError(const QString &AErrorMessage) const;
 
