@@ -5,6 +5,8 @@
 #include "foundation/threads/ThreadErrorHook.h"
 #include "foundation/threads/ThreadID.h"
 
+#include <optional>
+
 namespace bcv {
 
 namespace {
@@ -191,10 +193,9 @@ void TDBC_MonitorSubscribers::UpdateDbcmtIdOf(
     TSubscriberDbcmtIds::TIds *versions = table->Get(AEntityType);
     if (!versions)
         return;
-    if (ADbcmtId == 0)
-        versions->TryDeleteByKey(AEntityId);
-    else
-        versions->AddOrSetValue(AEntityId, ADbcmtId);
+    // 0 keeps the row known to the listener with its version unknown: every later change still reaches
+    // it, and a polled insert of the row reaches it as an update.
+    versions->AddOrSetValue(AEntityId, ADbcmtId);
 }
 
 void TDBC_MonitorSubscribers::ClearDbcmtIds()
@@ -393,7 +394,11 @@ void TDBC_MonitorSubscribers::CallListener(const TDBC_MonitorListener &AListener
 void TDBC_MonitorSubscribers::Broadcast(TDBC_MonitorTransactions &ATransactions)
 {
     TEntityTypeListeners batches(*this);
-    std::vector<TDBC_MonitorListener> receivers;
+    struct TReceiver {
+        TDBC_MonitorListener Listener;
+        bool HoldsRow = false;
+    };
+    std::vector<TReceiver> receivers;
     for (;;) {
         TDBC_QueuedTransaction entry; // frees the queue's record when the change is done
         bool skip = false;
@@ -427,8 +432,9 @@ void TDBC_MonitorSubscribers::Broadcast(TDBC_MonitorTransactions &ATransactions)
                     if (!versions)
                         return;
                     qint64 version = 0;
-                    if (mt.DbcmtID == 0 || !versions->TryGetValueByKey(mt.EntityID, version) || version < mt.DbcmtID)
-                        receivers.push_back(AKey);
+                    const bool holdsRow = mt.EntityID != 0 && versions->TryGetValueByKey(mt.EntityID, version);
+                    if (mt.DbcmtID == 0 || !holdsRow || version < mt.DbcmtID)
+                        receivers.push_back({AKey, holdsRow});
                 });
                 skip = receivers.empty();
             }
@@ -436,11 +442,19 @@ void TDBC_MonitorSubscribers::Broadcast(TDBC_MonitorTransactions &ATransactions)
         if (skip)
             continue;
         const TDBC_MonitorTransaction &mt = entry.Transaction;
-        for (const TDBC_MonitorListener &receiver : receivers)
-            if (IsSubscribed(receiver))
-                batches.BroadcastUpdateBatchStart(receiver, mt.EntityType);
-        for (const TDBC_MonitorListener &receiver : receivers)
-            CallListener(receiver, mt);
+        for (const TReceiver &receiver : receivers)
+            if (IsSubscribed(receiver.Listener))
+                batches.BroadcastUpdateBatchStart(receiver.Listener, mt.EntityType);
+        // A polled insert stands for the row's later changes of its cycle too (CanIgnorePollRecord), and
+        // this workstation may hold the row already: its own insert, or a load between the insert and the
+        // cycle. A listener holding the row must see those changes as an update of it.
+        std::optional<TDBC_MonitorTransaction> asUpdate;
+        if (mt.IsPolled && mt.TransactionType == ttInsert) {
+            asUpdate = mt;
+            asUpdate->TransactionType = ttUpdate;
+        }
+        for (const TReceiver &receiver : receivers)
+            CallListener(receiver.Listener, asUpdate && receiver.HoldsRow ? *asUpdate : mt);
     }
     batches.BroadcastUpdateBatchFinish();
 }

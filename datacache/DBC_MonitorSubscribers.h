@@ -66,7 +66,7 @@ public:
     bool Unsubscribe(const void *AObject);
     bool IsSubscribed(const TDBC_MonitorListener &AListener) const;
 
-    /// Records that the listener holds version ADbcmtId of the row (0 forgets the row). Nothing when
+    /// Records that the listener holds version ADbcmtId of the row (0: holds the row, version unknown). Nothing when
     /// AEntityId is 0 or no polling controller is registered for the type, or the listener has no table
     /// for it.
     void UpdateDbcmtId(
@@ -101,7 +101,8 @@ public:
 
     /// Delivers and empties the queue, changes queued meanwhile included, on the main thread: each change
     /// to every subscribed listener of its type that lacks its version, the changes of one type to one
-    /// listener framed by ttUpdateBatchStart and, once the queue is empty, ttUpdateBatchFinish.
+    /// listener framed by ttUpdateBatchStart and, once the queue is empty, ttUpdateBatchFinish. A polled
+    /// insert reaches a listener that already holds the row as ttUpdate.
     void Broadcast(TDBC_MonitorTransactions &ATransactions);
 
 private:

@@ -604,6 +604,9 @@ void TBarMenuFilterManager::LoadFiltersFromStream(QIODevice *AStream)
     AStream->seek(0);
     const qint32 count = StreamReadLE<qint32>(*AStream);
     for (qint32 i = 0; i < count; ++i) {
+        // A stream that ends after a whole record (its count says more) keeps what was read.
+        if (AStream->atEnd())
+            break;
         if (StreamReadLE<qint32>(*AStream) != FilterRecordVersion)
             break;
         const qint64 filterID = StreamReadLE<qint64>(*AStream);

@@ -207,7 +207,8 @@ public:
     /// Reads the records from the start (nothing for none): each found view reads its value and
     /// synchronises its menu (queued while it builds); a record of a view the grid no longer has is
     /// read through a temporary view of its type and dropped. Reading stops at a record whose version
-    /// is not 1. Raises for unknown types and short streams.
+    /// is not 1 and where the stream ends between records. Raises for unknown types and for a stream
+    /// that ends inside a record (the records before it stay applied).
     void LoadFiltersFromStream(QIODevice *AStream);
 
     /// The filter of a column in the list: unless the operator is LIKE, an existing condition of the

@@ -108,6 +108,45 @@ TEST_F(ChangeLog, ABlockWrittenByAnotherProgramIsDeliveredFramedAndCoalesced)
            "superseded by a later one is dropped; a row marked deleted is a delete";
 }
 
+TEST_F(ChangeLog, AnInsertCoalescedWithALaterUpdateReachesAListenerHoldingTheRowAsAnUpdate)
+{
+    // holder: B's own insert of r1 reached it. loader: subscribed after that, it loads A's r2 by id. Both
+    // rows are then updated on A, so that B's next cycle reads each insert with its update.
+    TRecordingListener holder, loader;
+    FB->Subscribe(holder.Listener(), Mask({etNote}));
+    const qint64 r1 = InsertNote(*FB, QStringLiteral("r1"), &holder);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return holder.Count() == 3; }));
+    FB->Subscribe(loader.Listener(), Mask({etNote}));
+    const qint64 r2 = InsertNote(*FA, QStringLiteral("r2"), &FOnA);
+    FB->GetDBC<TDBC_TestNotes>()->SendToListener(loader.Listener(), r2, {}, {}, false);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return loader.Lines().contains(QStringLiteral("load-finish")); }));
+    holder.Clear();
+    loader.Clear();
+
+    auto *notesOnA = FA->GetDBC<TDBC_TestNotes>();
+    for (const auto &[id, text] : {std::pair {r1, "r1 by A"}, std::pair {r2, "r2 by A"}}) {
+        std::unique_ptr<TDBC_Record> row = notesOnA->CreateDatabaseRecord();
+        row->SetIdentityValue(id);
+        row->ExecSelect();
+        SetText(*row, QLatin1String(text));
+        WriteLocally(*notesOnA, *row, ttUpdate, &FOnA);
+    }
+    // The last change each listener received of a row.
+    const auto last = [](const TRecordingListener &AListener, qint64 AID) {
+        const QStringList lines = Changes(AListener).filter(QStringLiteral(" Note %1 ").arg(AID));
+        return lines.isEmpty() ? QString() : lines.last();
+    };
+    const auto done = [&](const TRecordingListener &AListener) {
+        return last(AListener, r1).endsWith(QLatin1String("r1 by A"))
+            && last(AListener, r2).endsWith(QLatin1String("r2 by A"));
+    };
+    ASSERT_TRUE(PollUntil(*FB, [&] { return done(holder) && done(loader); }))
+        << Changes(holder).join(QLatin1Char('|')).toStdString() << " / "
+        << Changes(loader).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(last(holder, r1), QStringLiteral("update Note %1 r1 by A").arg(r1)) << "its own insert";
+    EXPECT_EQ(last(loader, r2), QStringLiteral("update Note %1 r2 by A").arg(r2)) << "loaded before the cycle";
+}
+
 TEST_F(ChangeLog, AVersionDeliveredLocallyIsNotDeliveredAgainWhenPolledButReachesALaterListener)
 {
     TRecordingListener early, late;

@@ -183,10 +183,24 @@ void SaveBlobVariantToBlobVariantZipped(const Variant &value, Variant &zipped);
 /// Creates or overwrites the file with the bytes. "Variant is not a byte array in
 /// SaveBlobVariantToFile: type = " + type word; EOSError when the file cannot be created.
 void SaveBlobVariantToFile(const Variant &value, const QString &fileName);
-/// Reads an 8-byte uncompressed length (low 32 bits used) and zlib data from the source's position
-/// and writes the inflated bytes to the target. The data must inflate to exactly the stated length:
-/// "Could not decompress data: …" otherwise, and never more than that is written.
-void UnzipSizedStream(QIODevice &source, QIODevice &target);
+/// Raised when compressed data state or inflate to more bytes than the reader allows.
+class EDecompressLimitError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+/// The largest length UnzipSizedStream accepts unless told otherwise: 1 GiB.
+inline constexpr qint64 kMaxUnzipSizedStreamBytes = qint64(1) << 30;
+/// Reads an 8-byte uncompressed length and zlib data from the source's position and writes the
+/// inflated bytes to the target. A length above maxSize is refused (EDecompressLimitError) before
+/// anything is inflated; the
+/// data must inflate to exactly the stated length: "Could not decompress data: …" otherwise, and never
+/// more than that is written.
+void UnzipSizedStream(QIODevice &source, QIODevice &target, qint64 maxSize = kMaxUnzipSizedStreamBytes);
+/// Inflates one complete zlib stream (RFC 1950). "Could not decompress data: …" for damaged or
+/// incomplete data, and (EDecompressLimitError) as soon as the output would pass maxSize bytes.
+QByteArray InflateBytes(const QByteArray &zlibData, qint64 maxSize);
 
 /// A 4-byte byte count, then the UTF-16 code units.
 void WriteTextToStream(QIODevice &stream, const QString &text);

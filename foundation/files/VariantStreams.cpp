@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -29,7 +30,7 @@ constexpr qint64 InflatePiece = 256 * 1024;
 /// Inflates one zlib stream from source into target. With a stated size the output must come to
 /// exactly that many bytes, and no byte beyond it is written. A random-access source is left just
 /// after the zlib data.
-void InflateStream(QIODevice &source, QIODevice &target, qint64 statedSize)
+void InflateStream(QIODevice &source, QIODevice &target, qint64 statedSize, qint64 maxSize = -1)
 {
     z_stream z {};
     if (inflateInit(&z) != Z_OK)
@@ -60,6 +61,10 @@ void InflateStream(QIODevice &source, QIODevice &target, qint64 statedSize)
         const qint64 piece = out.size() - z.avail_out;
         if (statedSize >= 0 && produced + piece > statedSize)
             DecompressError(QStringLiteral("the data inflate to more than the stated %1 bytes").arg(statedSize));
+        if (maxSize >= 0 && produced + piece > maxSize)
+            throw EDecompressLimitError(
+                QStringLiteral("Could not decompress data: the data inflate to more than the %1 bytes allowed")
+                    .arg(maxSize));
         StreamWriteBuffer(target, out.constData(), piece);
         produced += piece;
     }
@@ -420,10 +425,27 @@ void SaveBlobVariantToFile(const Variant &value, const QString &fileName)
         QStringLiteral("Could not write stream in CopyFromBlobVariantToStream. Error returned: "));
 }
 
-void UnzipSizedStream(QIODevice &source, QIODevice &target)
+void UnzipSizedStream(QIODevice &source, QIODevice &target, qint64 maxSize)
 {
     const quint64 stated = StreamReadLE<quint64>(source);
-    InflateStream(source, target, static_cast<qint64>(stated & 0xFFFFFFFFu));
+    if (stated > quint64(std::max<qint64>(maxSize, 0)))
+        throw EDecompressLimitError(
+            QStringLiteral("Could not decompress data: the stated size of %1 bytes is more than the %2 bytes allowed")
+                .arg(stated)
+                .arg(maxSize));
+    InflateStream(source, target, static_cast<qint64>(stated));
+}
+
+QByteArray InflateBytes(const QByteArray &zlibData, qint64 maxSize)
+{
+    QByteArray packed = zlibData;
+    QBuffer source(&packed);
+    source.open(QIODevice::ReadOnly);
+    QByteArray result;
+    QBuffer target(&result);
+    target.open(QIODevice::WriteOnly);
+    InflateStream(source, target, -1, maxSize);
+    return result;
 }
 
 void WriteTextToStream(QIODevice &stream, const QString &text)

@@ -329,6 +329,12 @@ struct TMyHttp::Transfer {
             const qint64 length = value.toLongLong(&number);
             if (number) {
                 ContentLength = length;
+                // Refused before any of it is read: the whole body would be kept in memory.
+                if (length > Http->FMaxResponseSize)
+                    throw Exception(QStringLiteral("Download refused: the response of %1 bytes is larger than the "
+                                                   "%2 bytes allowed")
+                                        .arg(length)
+                                        .arg(Http->FMaxResponseSize));
                 if (Http->FOnLogEvent)
                     Http->FOnLogEvent(QStringLiteral("Downloading %1 bytes...").arg(length));
             } else if (Http->FOnLogEvent) {
@@ -365,6 +371,11 @@ struct TMyHttp::Transfer {
         if (total == 0)
             return 0;
         try {
+            if (self->Received + qint64(total) > self->Http->FMaxResponseSize) {
+                self->Http->FBinaryResponse.clear();
+                throw Exception(QStringLiteral("Download stopped: the response is larger than the %1 bytes allowed")
+                                    .arg(self->Http->FMaxResponseSize));
+            }
             self->Http->FBinaryResponse.append(data, qsizetype(total));
             self->Received += qint64(total);
             if (self->Http->FOnDownloadProgressEvent)
@@ -417,7 +428,7 @@ void TMyHttp::DoGet()
         const QString next = target.toString(QUrl::FullyEncoded);
         Log(QStringLiteral("Redirected to ") + next);
         CrackURL(next, FUrlParts);
-        DoRequest();
+        DoRequest(true);
     }
 }
 
@@ -496,7 +507,7 @@ void TMyHttp::Log(const QString &message) const
         file.write(ToAnsiBytes(message) + "\r\n");
 }
 
-void TMyHttp::DoRequest()
+void TMyHttp::DoRequest(bool ARedirected)
 {
     Log(QStringLiteral("Starting new request"));
     Log(QStringLiteral("===================="));
@@ -504,7 +515,8 @@ void TMyHttp::DoRequest()
     FBinaryResponse.clear();
     FResponseHeaders.clear();
 
-    const QString host = RequestHeaderValue(QStringLiteral("Host"));
+    // The caller's "Host" names the host of the URL it set; a redirect target names its own.
+    const QString host = ARedirected ? QString() : RequestHeaderValue(QStringLiteral("Host"));
     if (host.size() > MaxHeaderValue)
         throw Exception(QStringLiteral("\"Host\" header too long: \"%1\"").arg(host));
     if (!host.isEmpty())
@@ -551,7 +563,8 @@ void TMyHttp::DoRequest()
     if (!hasRequestHeader(QStringLiteral("Accept-Language:")))
         add(HeaderLine(QStringLiteral("Accept-Language"), QStringLiteral("en-us")));
     for (const QString &line : FRequestHeaders)
-        add(line);
+        if (!ARedirected || !line.startsWith(QLatin1String("Host:"), Qt::CaseInsensitive))
+            add(line);
     add(FMyHttpCookies.GetCookieHeader(FUrlParts));
 
     const QByteArray urlBytes = url.toUtf8();

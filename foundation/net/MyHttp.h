@@ -61,7 +61,8 @@ using TMyHttpDownloadProgressEvent = std::function<void(qint64 value, qint64 tot
 /// certificate and host name verified against the system's authorities (or the certificates given
 /// to SetTrustedCertificates). Redirects are not followed unless SetMaxRedirects allows them: the
 /// caller then sees the 3xx response. A status other than 200 is not an error. Every failed request
-/// raises bcv::Exception; cookies and request headers stay across requests.
+/// raises bcv::Exception; cookies and request headers stay across requests. A response body larger
+/// than MaxResponseSize is refused.
 class TMyHttp
 {
 public:
@@ -76,12 +77,22 @@ public:
     void SetURL(const QString &url);
 
     /// Requests the URL with GET (clearing the post content) or POST (the post content as UTF-8).
-    /// A GET follows redirects (301, 302, 303, 307, 308 with a Location) up to MaxRedirects, each as a
-    /// new GET whose URL GetURL then gives: to https only, or also to http while no URL of the chain was
-    /// https. Raises "Too many redirects …" past the limit and "Redirect refused …" for a refused target.
+    /// A "Host" request header replaces the host of the URL set. A GET follows redirects (301, 302, 303,
+    /// 307, 308 with a Location) up to MaxRedirects, each as a new GET whose URL GetURL then gives: to
+    /// https only, or also to http while no URL of the chain was https. A redirect goes to the host its
+    /// target names, without the caller's "Host" header. Raises "Too many redirects …" past the limit and
+    /// "Redirect refused …" for a refused target.
     void DoGet();
     void DoPost();
 
+    /// The default of MaxResponseSize: 1 GiB.
+    static constexpr qint64 kDefaultMaxResponseSize = qint64(1) << 30;
+    /// The largest response body kept. A larger "Content-Length" raises "Download refused: the response of
+    /// N bytes is larger than the M bytes allowed" before the body is read; a body without one that grows
+    /// past it raises "Download stopped: the response is larger than the M bytes allowed". Either way
+    /// the body is emptied.
+    qint64 MaxResponseSize() const { return FMaxResponseSize; }
+    void SetMaxResponseSize(qint64 value) { FMaxResponseSize = qMax<qint64>(0, value); }
     /// Redirects a GET follows; 0 (the default) follows none.
     int MaxRedirects() const { return FMaxRedirects; }
     void SetMaxRedirects(int value) { FMaxRedirects = qMax(0, value); }
@@ -140,7 +151,8 @@ public:
 private:
     struct Transfer;
 
-    void DoRequest();
+    /// ARedirected: the request goes to a redirect target, which the "Host" header does not change.
+    void DoRequest(bool ARedirected = false);
     /// The redirect target of the last response, or empty when it is not a redirect.
     QString RedirectLocation() const;
     void Log(const QString &message) const;
@@ -163,6 +175,7 @@ private:
     TMyHttpAbortCheckEvent FOnAbortCheckEvent;
     TMyHttpDownloadProgressEvent FOnDownloadProgressEvent;
     int FMaxRedirects = 0;
+    qint64 FMaxResponseSize = kDefaultMaxResponseSize;
     long FConnectTimeoutMs = 0;
     long FReadTimeoutSeconds = 0;
 };

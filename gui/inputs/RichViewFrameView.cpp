@@ -17,9 +17,9 @@ TRichViewFrameView::TRichViewFrameView(
 {
     FToBeEnabled = AEditor->isEnabled();
     if (!AEditor->OnTextChange())
-        AEditor->SetOnTextChange([this] { FrameTextChange(); });
+        AEditor->SetOnTextChange(WhileAlive([this] { FrameTextChange(); }));
     if (!AEditor->OnEditValueChanged())
-        AEditor->SetOnEditValueChanged([this] { FrameEditValueChanged(); });
+        AEditor->SetOnEditValueChanged(WhileAlive([this] { FrameEditValueChanged(); }));
 }
 
 TRichViewFrameView *TRichViewFrameView::Link(QWidget *AForm, TInputControlManager *AInputControlManager,

@@ -252,11 +252,17 @@ TEST_F(BarMenuFilterManagerTest, StoredRecordsOfMissingFiltersAreSkippedAndOther
             QStringLiteral("Invalid TBarMenuFilterViewType = 45 in "
                            "TBarMenuFilterViewClassFactory.GetBarMenuFilterViewClassByType"));
     }
-    QBuffer truncated;
-    truncated.setData(FilterStream(2, FilterRecord(1, 1, tbgmfCustomerStatus, 2)));
-    truncated.open(QIODevice::ReadOnly);
-    EXPECT_THROW(Manager.LoadFiltersFromStream(&truncated), EStreamError);
-    EXPECT_EQ(status->FilterBarButtonTag(), 2) << "records before the error stay applied";
+    QBuffer cutBetween;
+    cutBetween.setData(FilterStream(2, FilterRecord(1, 1, tbgmfCustomerStatus, 2)));
+    cutBetween.open(QIODevice::ReadOnly);
+    Manager.LoadFiltersFromStream(&cutBetween);
+    EXPECT_EQ(status->FilterBarButtonTag(), 2) << "a stream cut between records keeps the records read";
+
+    QBuffer cutInside;
+    cutInside.setData(FilterStream(2, FilterRecord(1, 1, tbgmfCustomerStatus, 3) + QByteArray("\x01\x00", 2)));
+    cutInside.open(QIODevice::ReadOnly);
+    EXPECT_THROW(Manager.LoadFiltersFromStream(&cutInside), EStreamError);
+    EXPECT_EQ(status->FilterBarButtonTag(), 3) << "records before the error stay applied";
 }
 
 TEST_F(BarMenuFilterManagerTest, ChangesWhileFiltersLoadRunEachHandlerOnce)

@@ -8,7 +8,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QtEndian>
 
 namespace bcv {
 
@@ -63,12 +62,16 @@ QByteArray TExtRichText::GetRtf() const
 {
     if (!HasRichText())
         return {};
-    // qUncompress wants Qt's four-byte size prefix; the stored form is the bare zlib stream. The size
-    // is only a first guess: qUncompress grows its buffer as needed.
-    const QByteArray packed = RichTextZip.ToByteArray();
-    QByteArray prefixed(4, '\0');
-    qToBigEndian<quint32>(quint32(qMin<qsizetype>(packed.size() * 8, 64 * 1024 * 1024)), prefixed.data());
-    const QByteArray rtf = qUncompress(prefixed + packed);
+    // Bounded: a few stored bytes can stand for gigabytes.
+    QByteArray rtf;
+    try {
+        rtf = InflateBytes(RichTextZip.ToByteArray(), kMaxRtfSize);
+    } catch (const EDecompressLimitError &) {
+        throw ERtfError(QStringLiteral("The stored rich text unpacks to more than %1 MB and cannot be opened.")
+                            .arg(kMaxRtfSize / (1024 * 1024)));
+    } catch (const Exception &) {
+        throw ERtfError(QStringLiteral("The stored rich text is damaged and cannot be unpacked."));
+    }
     if (rtf.isEmpty())
         throw ERtfError(QStringLiteral("The stored rich text is damaged and cannot be unpacked."));
     return rtf;

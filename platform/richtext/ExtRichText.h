@@ -37,7 +37,11 @@ struct TExtRichText {
     /// CRC-32C of the packed bytes seeded with their count; 0 without rich text.
     qint32 GetRichTextHashCode() const;
 
-    /// The unpacked RTF; empty without rich text. Throws ERtfError when the packed part is damaged.
+    /// The largest RTF GetRtf unpacks: 256 MiB.
+    static constexpr qint64 kMaxRtfSize = qint64(256) << 20;
+
+    /// The unpacked RTF; empty without rich text. Throws ERtfError when the packed part is damaged, and
+    /// "The stored rich text unpacks to more than 256 MB and cannot be opened." past kMaxRtfSize.
     QByteArray GetRtf() const;
     /// Packs the RTF; an empty text makes the packed part Null.
     void SetRtf(const QByteArray &ARtf);

@@ -86,10 +86,22 @@ void TDBC_ServicesProvidedRecord::PostAction(TUserActionType AUserActionType,
     TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
 }
 
+namespace {
+
+/// SP_NAME may not be NULL, and a name of blanks is stored as NULL: refused before the write.
+void CheckServicesProvidedName(const QString &AServicesProvidedName)
+{
+    if (Trim(AServicesProvidedName).isEmpty())
+        throw Exception(QStringLiteral("Empty service name is not allowed."));
+}
+
+} // namespace
+
 qint64 TDBC_ServicesProvidedRecord::CreateNewServicesProvided(TDBC_Factory *ADBC_Factory,
     const QString &AServicesProvidedName, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
     TStdPooledThread *AThread)
 {
+    CheckServicesProvidedName(AServicesProvidedName);
     std::unique_ptr<TDBC_Record> row = ADBC_Factory->GetDBC<TDBC_ServicesProvided>()->CreateDatabaseRecord();
     auto &service = static_cast<TDBC_ServicesProvidedRecord &>(*row);
     service.SetServicesProvidedName(AServicesProvidedName);
@@ -101,6 +113,7 @@ qint64 TDBC_ServicesProvidedRecord::CreateNewServicesProvided(TDBC_Factory *ADBC
 void TDBC_ServicesProvidedRecord::ChangeServicesProvidedName(const QString &AServicesProvidedName,
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
+    CheckServicesProvidedName(AServicesProvidedName);
     ResetModified();
     SetServicesProvidedName(AServicesProvidedName);
     NotifyDBC_Update(ABroadcaster, false);

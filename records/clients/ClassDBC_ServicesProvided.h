@@ -45,10 +45,12 @@ public:
         TDBC_Factory *ADBC_Factory, qint64 AServicesProvidedID, bool APartOfSentence, bool AShowDeleted);
 
     /// Inserts a new service of the name (no duplicate test: callers ask HasDuplicateServicesProvidedName
-    /// first); audit 101. Returns its id.
+    /// first); audit 101. Returns its id. Raises "Empty service name is not allowed." for a name of
+    /// blanks, which the database would refuse.
     static qint64 CreateNewServicesProvided(TDBC_Factory *ADBC_Factory, const QString &AServicesProvidedName,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
-    /// Writes the new name; audit 102.
+    /// Writes the new name; audit 102. Raises "Empty service name is not allowed." for a name of blanks
+    /// (nothing is written).
     void ChangeServicesProvidedName(const QString &AServicesProvidedName,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
     /// The cached service renamed through a copy (the cache follows the write); an unknown id does nothing.

@@ -7,6 +7,8 @@
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/clients/RichTextMacros.h"
 #include "records/documents/ClassDBC_DocumentRecordList.h"
+#include "records/offices/ClassDBC_OrgLinkClientUser.h"
+#include "records/offices/ClassDBC_OrgLinkUsers.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
@@ -775,13 +777,22 @@ qint64 TDBC_TaskRecord::GetDefaultTaskOwnerID(TDBC_Factory *ADBC_Factory, TSQL_Q
         }
         break;
     case totClientRepresentative:
-    // The relationship links of the client's people are not available here: a superior falls back to
-    // the representative, a client relationship to none.
-    case totRelationshipSuperior:
+    case totRelationshipSuperior: {
         owner = ACustomerID == 0 ? 0 : ADBC_Factory->GetDBC<TDBC_Customers>()->GetCustomerRepresentativeID(ACustomerID);
+        if (ATaskOwner.OwnerType == totRelationshipSuperior && owner != 0) {
+            // The superior on the only link of the type above the representative; else the representative.
+            const qint64 superior = ADBC_Factory->GetDBC<TDBC_OrgLinkUsers>()->FindUniqueEntity1_ID(
+                ATaskOwner.ValueID, owner, QDateToDateTime(QDate::currentDate()));
+            if (superior != 0)
+                owner = superior;
+        }
         break;
+    }
     case totRelationshipUser:
-        owner = 0;
+        // The user on the only link of the type to the client; none (the project owner) otherwise.
+        owner = ACustomerID == 0 ? 0
+                                 : ADBC_Factory->GetDBC<TDBC_OrgLinkClientUser>()->FindUniqueEntity2_ID(
+                                     ATaskOwner.ValueID, ACustomerID, QDateToDateTime(QDate::currentDate()));
         break;
     }
     return owner == 0 ? AProjectOwnerID : owner;

@@ -170,6 +170,8 @@ public:
         qint64 ACurrentUserID, qint64 AProjectOwnerID, qint64 ACustomerID, TExtRichText &AInstructions,
         qint64 &ATaskOwnerID, TWF_OwnerAssignmentMode &AOwnerAssignmentMode);
     /// The user an owner rule resolves to; the project owner when it resolves to none. AQuery may be null.
+    /// The relationship rules read today's links from the cached link controllers (TDBC_OrgLinkUsers for
+    /// the representative's superior, TDBC_OrgLinkClientUser for the client's user), waiting for their load.
     static qint64 GetDefaultTaskOwnerID(TDBC_Factory *ADBC_Factory, TSQL_Query *AQuery, const TWF_TaskOwner &ATaskOwner,
         qint64 ATaskCloserID, qint64 AProjectID, qint64 AProjectOwnerID, qint64 ACustomerID);
 

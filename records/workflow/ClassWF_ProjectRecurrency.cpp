@@ -330,7 +330,9 @@ TDateTime TWF_ProjectForceDate::GetNearbyStartDate(
     if (d == 0)
         d = Today();
     else if (!AInclude)
-        d = IncDay(d, step - offset);
+        d = IncDay(d, step);
+    // The search runs over the nominal days; a date that is itself a shifted start is found as one.
+    d = IncDay(d, -offset);
     const int day = DayOf(d).day();
     TDateTime c;
     if (ARecurrencyType == prtSemiMonthly15thAndLast) {
@@ -526,9 +528,12 @@ TDateTime TWF_ProjectRecurrency::CalcDeadlineDate(const TWF_ProjectDeadline &ADe
     default:
         RaiseInvalidEnumerationValue(QStringLiteral("Invalid project deadline type value: "), type);
     }
-    // Semi-monthly deadlines count from the nominal 15th, last day or 1st, not the shifted start.
-    if (RecurrencyType == prtSemiMonthly15thAndLast || RecurrencyType == prtSemiMonthly1stAnd15th)
-        deadline = IncDay(deadline, -ForceDate.OffsetDays());
+    // Semi-monthly deadlines count from the nominal 15th, last day or 1st, not the shifted start; that
+    // never moves a deadline before the start it was counted from.
+    if (RecurrencyType == prtSemiMonthly15thAndLast || RecurrencyType == prtSemiMonthly1stAnd15th) {
+        const TDateTime nominal = IncDay(deadline, -ForceDate.OffsetDays());
+        deadline = nominal < start && deadline >= start ? start : nominal;
+    }
     if (ADeadline.MoveToBusinessDate != tddNone) {
         const TDateTime moved = WeekendToWorkday(ADeadline.MoveToBusinessDate == tddForward, deadline);
         // A move back to Friday must not put the deadline before the period's start.

@@ -111,6 +111,11 @@ qint32 ReadIntegerOr(const TRegistry &ARegistry, const QString &AName, qint32 AD
     }
 }
 
+/// The connection security in the "Email" section, as the send-account form names it; older files
+/// have it under the other key.
+const QString kConnSecurityKey = QStringLiteral("ConnSecurity");
+const QString kOldConnSecurityKey = QStringLiteral("AuthMethod");
+
 void LoadIniFileIfExists(TIniStringList &AIni, const QString &AFileName)
 {
     if (QFile::exists(AFileName))
@@ -123,7 +128,7 @@ QString GetDefaultUpdateServer()
 {
     TUpdateServerSetting &setting = UpdateServerSetting();
     QMutexLocker lock(&setting.Lock);
-    return setting.Host.isEmpty() ? QStringLiteral("update.brindlecove.com") : setting.Host;
+    return setting.Host;
 }
 
 void SetDefaultUpdateServer(const QString &AHost)
@@ -205,7 +210,10 @@ void TSQL_FrameWorkEmailAccountSettings::LoadFromIniFile(const TCustomIniFile &A
     FromAddress = AIniFile.ReadString(section, QStringLiteral("Email"), QString());
     ServerAddress = AIniFile.ReadString(section, QStringLiteral("Server"), QString());
     PortSMTP = readInt(QStringLiteral("Port"), QStringLiteral("25"), 465);
-    ConnectionSecurity = IntToEmailConnSecurity(readInt(QStringLiteral("AuthMethod"), QStringLiteral("2"), csSSL_ITLS));
+    // Files written before the security had its own key kept it under "AuthMethod".
+    const QString securityKey
+        = AIniFile.ValueExists(section, kConnSecurityKey) ? kConnSecurityKey : kOldConnSecurityKey;
+    ConnectionSecurity = IntToEmailConnSecurity(readInt(securityKey, QStringLiteral("2"), csSSL_ITLS));
     PortPOP = 0;
     AuthenticationMethod = amNormalPassword;
 }
@@ -218,7 +226,10 @@ void TSQL_FrameWorkEmailAccountSettings::SaveToIniFile(TCustomIniFile &AIniFile)
     AIniFile.WriteString(section, QStringLiteral("Server"), ServerAddress);
     AIniFile.WriteString(section, QStringLiteral("Email"), FromAddress);
     AIniFile.WriteInteger(section, QStringLiteral("Port"), PortSMTP);
-    AIniFile.WriteInteger(section, QStringLiteral("AuthMethod"), EmailConnSecurityToInt(ConnectionSecurity));
+    AIniFile.WriteInteger(section, kConnSecurityKey, EmailConnSecurityToInt(ConnectionSecurity));
+    // "AuthMethod" names the authentication method in the send-account form of the same section: a
+    // security left there would be read as one.
+    AIniFile.DeleteKey(section, kOldConnSecurityKey);
 }
 
 void TSQL_FrameWorkEmailAccountSettings::SaveToIniFile(const QString &AFileName) const

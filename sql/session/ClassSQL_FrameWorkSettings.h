@@ -26,9 +26,9 @@ class TCustomIniFile;
 class TRegistry;
 
 /// The host of the update server that Clear puts into a profile: the value given to
-/// SetDefaultUpdateServer, else "update.brindlecove.com". Any thread.
+/// SetDefaultUpdateServer, else empty (no update server until an office sets one). Any thread.
 QString GetDefaultUpdateServer();
-/// Sets that host from the program settings; an empty text returns to the default. Any thread.
+/// Sets that host from the program settings; an empty text sets none. Any thread.
 void SetDefaultUpdateServer(const QString &AHost);
 
 /// A profile's own mail account for sending. A value record; login and password in stored form.
@@ -57,11 +57,12 @@ struct TSQL_FrameWorkEmailAccountSettings {
     void SaveToRegistry(TRegistry &ARegistry) const;
 
     /// Section "Email": Login, Password, Email, Server (empty when missing), Port (25 when missing, 465
-    /// when no integer), AuthMethod (the connection security: 2 when missing, csSSL_ITLS when no integer
-    /// or out of range); PortPOP becomes 0 and the authentication method amNormalPassword, as the ini form
-    /// keeps neither. Never raises.
+    /// when no integer), ConnSecurity (the connection security: 2 when missing, csSSL_ITLS when no integer
+    /// or out of range; without it, the older key AuthMethod is read as the security); PortPOP becomes 0
+    /// and the authentication method amNormalPassword, as the ini form keeps neither. Never raises.
     void LoadFromIniFile(const TCustomIniFile &AIniFile);
-    /// Writes section "Email" (Login, Password, Server, Email, Port, AuthMethod).
+    /// Writes section "Email" (Login, Password, Server, Email, Port, ConnSecurity) and removes the older
+    /// security key AuthMethod.
     void SaveToIniFile(TCustomIniFile &AIniFile) const;
     /// The same into the named file, keeping its other sections; the file gets mode 0600. Raises
     /// EOSError or EStreamError when it cannot be read or written.

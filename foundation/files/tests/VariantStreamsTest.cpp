@@ -207,8 +207,7 @@ QByteArray SizedStream(quint64 statedSize, const QByteArray &raw)
 TEST(UnzipSizedStream, InflatesToTheStatedSizeAndLeavesTheSourceAfterTheData)
 {
     const QByteArray raw(300000, 'q');
-    // Only the low 32 bits of the length count.
-    QByteArray source = SizedStream(raw.size() | (quint64(7) << 32), raw) + "tail";
+    QByteArray source = SizedStream(raw.size(), raw) + "tail";
     QBuffer in(&source);
     in.open(QIODevice::ReadOnly);
     QByteArray out;
@@ -232,6 +231,38 @@ TEST(UnzipSizedStream, RefusesDataThatInflateToAnotherSize)
         EXPECT_TRUE(
             MessageOf([&] { UnzipSizedStream(in, target); }).startsWith(QStringLiteral("Could not decompress data: ")));
         EXPECT_LE(out.size(), qsizetype(stated)); // never more than stated reaches the target
+    }
+}
+
+TEST(UnzipSizedStream, RefusesAStatedSizeAboveTheLimitBeforeInflating)
+{
+    const QByteArray raw(1000, 'q');
+    const struct {
+        const char *Name;
+        quint64 Stated;
+        qint64 Limit;
+        QString Message;
+    } cases[] = {
+        {"5 GB", quint64(5) << 30, kMaxUnzipSizedStreamBytes,
+            QStringLiteral("Could not decompress data: the stated size of 5368709120 bytes is more than the "
+                           "1073741824 bytes allowed")},
+        // The high half counts: this is no 1000-byte stream.
+        {"high bits set", quint64(raw.size()) | (quint64(7) << 32), kMaxUnzipSizedStreamBytes,
+            QStringLiteral("Could not decompress data: the stated size of 30064772072 bytes is more than the "
+                           "1073741824 bytes allowed")},
+        {"a smaller limit", quint64(raw.size()), 999,
+            QStringLiteral("Could not decompress data: the stated size of 1000 bytes is more than the 999 bytes "
+                           "allowed")},
+    };
+    for (const auto &c : cases) {
+        QByteArray source = SizedStream(c.Stated, raw);
+        QBuffer in(&source);
+        in.open(QIODevice::ReadOnly);
+        QByteArray out;
+        QBuffer target(&out);
+        target.open(QIODevice::WriteOnly);
+        EXPECT_EQ(MessageOf([&] { UnzipSizedStream(in, target, c.Limit); }), c.Message) << c.Name;
+        EXPECT_TRUE(out.isEmpty()) << c.Name;
     }
 }
 

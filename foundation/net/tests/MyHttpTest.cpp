@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,63 @@ TEST_F(MyHttp, HostRequestHeaderChoosesTheHost)
     http.DoGet();
     EXPECT_EQ(http.GetURL(), server.Url(QStringLiteral("/a"), QStringLiteral("localhost")));
     EXPECT_EQ(http.GetHtmlContent(), QStringLiteral("localhost"));
+}
+
+TEST_F(MyHttp, ARedirectGoesToTheHostItNamesWithoutTheCallersHostHeader)
+{
+    QString target; // set once the server listens
+    TestHttpServer server([&](const TestHttpRequest &request) {
+        if (request.Target == "/r")
+            return TestHttpResponse {302, "Found", {{"Location", target.toUtf8()}}, {}};
+        return Ok(request.Header("Host"));
+    });
+    target = server.Url(QStringLiteral("/a"));
+    TMyHttp http;
+    http.SetMaxRedirects(1);
+    http.AddRequestHeader(QStringLiteral("Host"), QStringLiteral("localhost"));
+    http.SetURL(server.Url(QStringLiteral("/r")));
+    http.DoGet();
+    EXPECT_EQ(http.GetURL(), target);
+    EXPECT_EQ(http.GetHtmlContent(), QUrl(target).authority());
+    ASSERT_EQ(server.Requests().size(), 2);
+    EXPECT_EQ(server.Requests().first().Header("Host"), QByteArray("localhost"));
+}
+
+TEST_F(MyHttp, AResponseLargerThanTheLimitIsRefusedAndLeavesNoBody)
+{
+    const struct {
+        const char *Name;
+        QByteArray Body;
+        QByteArray StatedLength; ///< empty: no Content-Length
+        qint64 Limit;
+        QString Message; ///< empty: accepted
+    } cases[] = {
+        {"a stated 5 GB", "short", "5368709120", TMyHttp::kDefaultMaxResponseSize,
+            QStringLiteral("Download refused: the response of 5368709120 bytes is larger than the 1073741824 bytes "
+                           "allowed")},
+        {"no length, past the limit", Pattern(300 * 1024), {}, 1000,
+            QStringLiteral("Download stopped: the response is larger than the 1000 bytes allowed")},
+        {"no length, at the limit", Pattern(1000), {}, 1000, {}},
+    };
+    for (const auto &c : cases) {
+        TestHttpServer server([&](const TestHttpRequest &) {
+            TestHttpResponse response = Ok(c.Body);
+            response.SendContentLength = false;
+            if (!c.StatedLength.isEmpty())
+                response.Headers.append(qMakePair(QByteArray("Content-Length"), c.StatedLength));
+            return response;
+        });
+        TMyHttp http;
+        http.SetMaxResponseSize(c.Limit);
+        http.SetURL(server.Url(QStringLiteral("/big")));
+        if (c.Message.isEmpty()) {
+            http.DoGet();
+            EXPECT_EQ(http.GetContentSize(), c.Body.size()) << c.Name;
+        } else {
+            EXPECT_EQ(test::MessageOf([&] { http.DoGet(); }), c.Message) << c.Name;
+            EXPECT_EQ(http.GetContentSize(), 0) << c.Name;
+        }
+    }
 }
 
 TEST_F(MyHttp, CookiesGoBackOnlyToMatchingHostsAndPaths)

@@ -386,12 +386,16 @@ TEST_F(InputControls, AnEditThatOutlivesItsViewFiresItsHandlersIntoNothing)
     // A form's widgets go after its manager, and closing them still fires their focus and change events.
     auto *edit = new TTextEdit(&Form);
     auto *currency = new TCurrencyEdit(&Form);
+    auto *rich = new TRichTextEdit(&Form);
     TTextEditView *view = TTextEditView::Link(&Form, &Manager, edit, true, nullptr, nullptr);
     TCurrencyEditView *currencyView = TCurrencyEditView::Link(&Form, &Manager, currency, true, nullptr, nullptr);
+    TRichViewFrameView *richView = TRichViewFrameView::Link(&Form, &Manager, rich, nullptr, nullptr);
     view->Build();
     currencyView->Build();
+    richView->Build();
     Manager.Delete(view);
     Manager.Delete(currencyView);
+    Manager.Delete(richView);
     const int modified = Modified;
     for (TTextEdit *box : {edit, static_cast<TTextEdit *>(currency)}) {
         box->OnChange()();
@@ -401,6 +405,10 @@ TEST_F(InputControls, AnEditThatOutlivesItsViewFiresItsHandlersIntoNothing)
         box->OnValidate()(QStringLiteral("12"), error);
         EXPECT_TRUE(error.isEmpty());
     }
+    // Typing reaches the text-change handler, leaving the editor posts the typed text.
+    rich->insertPlainText(QStringLiteral("typed"));
+    EXPECT_TRUE(rich->HasUnpostedChange());
+    rich->PostEditValue();
     RunQueue();
     EXPECT_EQ(Modified, modified);
 }

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace bcv;
 
@@ -35,6 +36,35 @@ QByteArray Packed(const QByteArray &AContent, quint64 AStatedSize)
     QByteArray prefix(8, '\0');
     qToLittleEndian<quint64>(AStatedSize, prefix.data());
     return prefix + qCompress(AContent, 9).mid(4);
+}
+
+/// A zlib stream of AMiB mebibytes of zero bytes, about a thousandth of that in size: one compressed
+/// mebibyte repeated, then an empty last block and the checksum.
+QByteArray ZerosStream(int AMiB)
+{
+    const QByteArray mebibyte(1 << 20, '\0');
+    z_stream z {};
+    deflateInit(&z, 9);
+    const auto flushed = [&] {
+        QByteArray out(64 * 1024, Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(mebibyte.constData()));
+        z.avail_in = uInt(mebibyte.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_SYNC_FLUSH);
+        out.truncate(out.size() - qsizetype(z.avail_out));
+        return out;
+    };
+    QByteArray stream = flushed(); // the zlib header and the first mebibyte
+    const QByteArray next = flushed(); // byte-aligned, referring back to zeros only
+    deflateEnd(&z);
+    for (int i = 1; i < AMiB; ++i)
+        stream += next;
+    const quint64 bytes = quint64(AMiB) << 20;
+    QByteArray trailer("\x03\x00", 2); // the last block, empty
+    trailer.resize(6);
+    qToBigEndian<quint32>(quint32(((bytes % 65521) << 16) | 1), trailer.data() + 2); // Adler-32 of zeros
+    return stream + trailer;
 }
 
 } // namespace
@@ -176,6 +206,22 @@ TEST(PackedResourceTest, BlobAfterHeaderAndUnpackingToTheStatedSize)
         QBuffer buffer(&wrong);
         buffer.open(QIODevice::ReadOnly);
         EXPECT_ANY_THROW(UnpackPackedStream(buffer)) << stated;
+    }
+}
+
+TEST(ExtRichTextTest, UnpackingIsBoundedTo256MB)
+{
+    TExtRichText text;
+    text.RichTextZip = Variant(ZerosStream(4));
+    EXPECT_EQ(text.GetRtf(), QByteArray(4 << 20, '\0'));
+
+    text.RichTextZip = Variant(ZerosStream(1024));
+    try {
+        text.GetRtf();
+        ADD_FAILURE() << "a gigabyte was unpacked";
+    } catch (const ERtfError &e) {
+        EXPECT_EQ(
+            e.Message(), QStringLiteral("The stored rich text unpacks to more than 256 MB and cannot be opened."));
     }
 }
 

@@ -259,6 +259,18 @@ TEST_F(ClientRecords, ServicesResolveTagSetsAndLeaveClientsWhenDeleted)
     TDBC_ServicesProvidedRecord::ChangeServicesProvidedName(FA, books, QStringLiteral("Books"), session, this, nullptr);
     EXPECT_EQ(TDBC_ServicesProvidedRecord::GetServicesProvidedName(FA, books), "Books")
         << "the cache follows the write";
+    // A name of blanks would be stored as NULL, which the column refuses: refused with the user's message.
+    for (const QString &blank : {QString(), QStringLiteral(" \t ")}) {
+        EXPECT_EQ(MessageOf([&] {
+            TDBC_ServicesProvidedRecord::ChangeServicesProvidedName(FA, books, blank, session, this, nullptr);
+        }),
+            "Empty service name is not allowed.");
+        EXPECT_EQ(MessageOf([&] {
+            TDBC_ServicesProvidedRecord::CreateNewServicesProvided(FA, blank, session, this, nullptr);
+        }),
+            "Empty service name is not allowed.");
+    }
+    EXPECT_EQ(TDBC_ServicesProvidedRecord::GetServicesProvidedName(FA, books), "Books");
 
     TStdUniqueIdList doomed(1, true);
     doomed.Add(payroll);

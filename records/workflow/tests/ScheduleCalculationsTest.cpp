@@ -156,6 +156,11 @@ TEST(ScheduleCalculations, DeadlinesOfAPeriod)
         // Semi-monthly deadlines count from the nominal day.
         {prtSemiMonthly15thAndLast, 2, 1, tddNone, "2024-02-17", "2024-02-29"},
         {prtSemiMonthly1stAnd15th, -3, 29, tddNone, "2024-02-12", "2024-02-15"},
+        // ... but never before the shifted start.
+        {prtSemiMonthly15thAndLast, 2, 29, tddNone, "2024-03-17", "2024-03-17"},
+        {prtSemiMonthly15thAndLast, 2, 17, tddNone, "2024-03-17", "2024-03-17"},
+        {prtSemiMonthly15thAndLast, 2, 19, tddNone, "2024-03-17", "2024-03-18"},
+        {prtSemiMonthly1stAnd15th, 2, 29, tddNone, "2024-03-03", "2024-03-03"},
         {prtMonthly, 0, 0, tddForward, "2024-06-01", nullptr},
         {prtMonthly, 0, 1, tddNone, nullptr, nullptr},
     };
@@ -281,6 +286,10 @@ TEST(ScheduleCalculations, NearbyStartDatesOfASeries)
         {Recurrency(prtSemiMonthly15thAndLast), kSearchBackward, true, "2024-03-10", "2024-02-29"},
         {Recurrency(prtSemiMonthly15thAndLast), kSearchForward, true, "2024-03-31", "2024-03-31"},
         {Recurrency(prtSemiMonthly15thAndLast, 2), kSearchForward, false, "2024-03-17", "2024-04-02"},
+        // With the include flag a shifted start is itself the nearest one.
+        {Recurrency(prtSemiMonthly15thAndLast, 2), kSearchForward, true, "2024-03-17", "2024-03-17"},
+        {Recurrency(prtSemiMonthly15thAndLast, 2), kSearchBackward, true, "2024-03-20", "2024-03-17"},
+        {Recurrency(prtSemiMonthly1stAnd15th, 2), kSearchForward, true, "2024-04-03", "2024-04-03"},
         {Recurrency(prtSemiMonthly1stAnd15th), kSearchForward, true, "2024-03-20", "2024-04-01"},
         {Recurrency(prtSemiMonthly1stAnd15th), kSearchBackward, true, "2024-03-20", "2024-03-15"},
         {Recurrency(prtSemiMonthly1stAnd15th), kSearchBackward, true, "2024-03-10", "2024-03-01"},

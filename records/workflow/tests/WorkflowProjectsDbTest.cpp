@@ -3,6 +3,9 @@
 // workflow job, and a project's task list.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/threads/ThreadErrorHook.h"
+#include "records/clients/ClassDBC_Customers.h"
+#include "records/offices/ClassDBC_OrgLinkClientUser.h"
+#include "records/offices/ClassDBC_OrgLinkUsers.h"
 #include "records/tests/RecordsDbTestSupport.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
@@ -731,6 +734,91 @@ TEST_F(WorkflowProjectsOld, OlderTablesUseTheirColumnsAndRenumberWithoutUtcStamp
     task->SetTaskManagerID(5);
     task->SetTaskCreatorID(6);
     EXPECT_EQ(task->GetTaskCreatorID(), 5);
+}
+
+/// Clients with their representatives and the relationship links the owner rules read.
+class TaskOwnerRules : public WorkflowProjectsDatabase
+{
+protected:
+    void RegisterRecords() override
+    {
+        WorkflowProjectsDatabase::RegisterRecords();
+        TDBC_Factory::RegisterClass<TDBC_Customers>();
+        TDBC_Factory::RegisterClass<TDBC_OrgLinkUsers>();
+        TDBC_Factory::RegisterClass<TDBC_OrgLinkClientUser>();
+    }
+    QStringList Tables() const override
+    {
+        return WorkflowProjectsDatabase::Tables()
+            + QStringList {QStringLiteral("TT_CUSTOMERS"), QStringLiteral("ORG_LINK_USER_USER"),
+                QStringLiteral("ORG_LINK_CLIENT_USER")};
+    }
+    void PrepareTables() override
+    {
+        WorkflowProjectsDatabase::PrepareTables();
+        // Client 50 is served by user 11; client 51 by nobody.
+        Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, CUSTOMER_NAME, CUSTOMER_SERVICED_BY_USER_ID) "
+                            "VALUES (50, 'Acme', 11), (51, 'Nobody''s', NULL)"));
+        // Superiors of user 11: type 3 user 12; type 4 two (13, 14); type 5 one whose link has ended; type 9
+        // one deleted.
+        Exec(QStringLiteral("INSERT INTO ORG_LINK_USER_USER (ORG_ENTITY1_ID, ORG_ENTITY2_ID, LINK_TYPE_ID, "
+                            "VALIDITY_FROM_DATE, VALIDITY_TO_DATE, IS_DELETED) VALUES (12, 11, 3, NULL, NULL, 0), "
+                            "(13, 11, 4, NULL, NULL, 0), (14, 11, 4, NULL, NULL, 0), "
+                            "(15, 11, 5, '2001-01-01', '2001-12-31', 0), (17, 11, 9, NULL, NULL, 1)"));
+        // Users of client 50: type 6 user 16; type 7 two (17, 18).
+        Exec(QStringLiteral("INSERT INTO ORG_LINK_CLIENT_USER (ORG_ENTITY1_ID, ORG_ENTITY2_ID, LINK_TYPE_ID, "
+                            "IS_DELETED) VALUES (50, 16, 6, 0), (50, 17, 7, 0), (50, 18, 7, 0)"));
+    }
+};
+
+TEST_F(TaskOwnerRules, EachRuleResolvesItsUserOrFallsBackToTheProjectOwner)
+{
+    constexpr qint64 kProjectOwner = 7;
+    const qint64 project = InsertProject(1, kProjectOwner);
+    const qint64 fresh = InsertProject(1, kProjectOwner);
+    // The latest completed task with a template was closed by user 19; a later one without a template by 20.
+    Exec(QStringLiteral("UPDATE TT_TASKS SET TASK_CLOSER=19 WHERE TASK_ID=%1").arg(InsertTask(project, 7, 7, 0, true)));
+    Exec(QStringLiteral("UPDATE TT_TASKS SET TASK_CLOSER=20 WHERE TASK_ID=%1").arg(InsertTask(project, 0, 7, 0, true)));
+
+    const struct {
+        const char *Name;
+        TWF_TaskOwner Owner;
+        qint64 Closer, Project, Client, Expected;
+    } cases[] = {
+        {"previous employee passed in", {totPreviousTaskEmployee, 0}, 21, project, 50, 21},
+        {"previous employee from the project", {totPreviousTaskEmployee, 0}, 0, project, 50, 19},
+        {"no previous employee", {totPreviousTaskEmployee, 0}, 0, fresh, 50, kProjectOwner},
+        {"representative", {totClientRepresentative, 0}, 0, project, 50, 11},
+        {"no representative", {totClientRepresentative, 0}, 0, project, 51, kProjectOwner},
+        {"no client", {totClientRepresentative, 0}, 0, project, 0, kProjectOwner},
+        {"the representative's superior", {totRelationshipSuperior, 3}, 0, project, 50, 12},
+        {"two superiors", {totRelationshipSuperior, 4}, 0, project, 50, 11},
+        {"a superior no longer", {totRelationshipSuperior, 5}, 0, project, 50, 11},
+        {"a deleted superior", {totRelationshipSuperior, 9}, 0, project, 50, 11},
+        {"a superior without representative", {totRelationshipSuperior, 3}, 0, project, 51, kProjectOwner},
+        {"the client's user", {totRelationshipUser, 6}, 0, project, 50, 16},
+        {"two users of the client", {totRelationshipUser, 7}, 0, project, 50, kProjectOwner},
+        {"no user of that type", {totRelationshipUser, 3}, 0, project, 50, kProjectOwner},
+        {"a user of no client", {totRelationshipUser, 6}, 0, project, 0, kProjectOwner},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            TDBC_TaskRecord::GetDefaultTaskOwnerID(FA, nullptr, c.Owner, c.Closer, c.Project, kProjectOwner, c.Client),
+            c.Expected)
+            << c.Name;
+
+    // The project's rule for a step decides the owner of the task the project moves to.
+    const qint64 clientProject
+        = InsertProject(1, kProjectOwner, QStringLiteral(", CUSTOMER_ID"), QStringLiteral(", 50"));
+    Exec(QStringLiteral("INSERT INTO TT_TICKET_INSTRUCTIONS (TT_TICKET_ID, TT_TASK_TYPE_ID, TT_TASK_OWNER, "
+                        "TT_TASK_INSTRUCTIONS, TT_TASK_OWNER_TYPE) VALUES (%1, 4, 6, 'Prepare it', 5)")
+             .arg(clientProject));
+    TStdUniqueIdList completed(4, true);
+    Run([&](const TWF_WriteFrame &AFrame) {
+        TDBC_TaskRecord::CreateTaskOnProjectUpgradeOrDowngrade(
+            FA, clientProject, 1, kProjectOwner, 50, 0, 0, 4, completed, AFrame);
+    });
+    EXPECT_EQ(Value(QStringLiteral("SELECT TASK_OWNER FROM TT_TASKS WHERE TICKET_ID=%1").arg(clientProject)), 16);
 }
 
 TEST(WorkflowTexts, DescriptionsFollowTheirFullForm)

@@ -374,7 +374,8 @@ TEST_F(ProfileIniTest, AProfileRoundTripsThroughAPrivateIniFileKeepingOtherSecti
     EXPECT_EQ(ini.ReadString(QStringLiteral("User"), QStringLiteral("Login"), QString()), saved.UserLogin);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Global"), QStringLiteral("DomainAuthentication"), QString()),
         QStringLiteral("1"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Email"), QStringLiteral("AuthMethod"), QString()), QStringLiteral("3"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Email"), QStringLiteral("ConnSecurity"), QString()), QStringLiteral("3"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Email"), QStringLiteral("AuthMethod")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Email"), QStringLiteral("Port"), QString()), QStringLiteral("587"));
 
     TSQL_FrameWorkSettings loaded;
@@ -412,6 +413,9 @@ TEST_F(ProfileIniTest, TheEmailSectionTakesItsDefaultsForMissingAndMalformedValu
         {"[Email]\nPort= 587 \nAuthMethod=3\n", 587, csSSL_ETLS},
         {"[Email]\nAuthMethod=7\n", 25, csSSL_ITLS},
         {"[Email]\nAuthMethod=-1\n", 25, csSSL_ITLS},
+        {"[Email]\nConnSecurity=3\n", 25, csSSL_ETLS},
+        {"[Email]\nConnSecurity=x\n", 25, csSSL_ITLS},
+        {"[Email]\nConnSecurity=0\nAuthMethod=3\n", 25, csNone}, // the newer key wins
         {"[Other]\n", 25, csSSL_ITLS},
     };
     for (const auto &c : cases) {
@@ -576,13 +580,13 @@ TEST_F(InvitationTest, TheLinkFormIsTheFormUrlEncodedInvitation)
 
 TEST(ProfileRecordTest, ClearPutsTheConfiguredUpdateServerIntoAProfile)
 {
-    EXPECT_EQ(TSQL_FrameWorkSettings().UpdateServer, QStringLiteral("update.brindlecove.com"));
+    EXPECT_EQ(TSQL_FrameWorkSettings().UpdateServer, QString()) << "none until an office sets one";
     SetDefaultUpdateServer(QStringLiteral(" updates.office.test "));
     TSQL_FrameWorkSettings settings = SampleProfile();
     settings.Clear();
     EXPECT_EQ(settings.UpdateServer, QStringLiteral("updates.office.test"));
     SetDefaultUpdateServer(QString());
-    EXPECT_EQ(TSQL_FrameWorkSettings().UpdateServer, QStringLiteral("update.brindlecove.com"));
+    EXPECT_EQ(TSQL_FrameWorkSettings().UpdateServer, QString());
 }
 
 TEST(EmailEngineServicesTest, EnumerationsMapOutOfRangeNumbersToTheirDefaults)
