@@ -434,10 +434,10 @@ private:
     int FWords = 0;
 };
 
-// Address headers of enclosed messages still reach GMime's reader: each keeps at most this many
-// bytes and all of them together at most MaxEnclosedAddressBytes.
-constexpr qsizetype MaxEnclosedAddressHeader = 16 * 1024;
-constexpr qsizetype MaxEnclosedAddressBytes = 64 * 1024;
+// Address headers of enclosed messages still reach GMime's reader. Longer ones than this (or with
+// more than MaxAddressColons colons) are rewritten from the program's own reading as plain
+// "name" <address> entries, which GMime reads in linear time and without recursion.
+constexpr qsizetype MaxRawEnclosedAddressHeader = 1024;
 
 /// Where the value of an address header starts when the line [line, end) opens one ("To:", "cc :",
 /// "Resent-From:" …); else -1. ATopField tells the headers the message keeps in its fields.
@@ -466,10 +466,14 @@ struct TakenAddressHeader {
     QByteArray Value;
 };
 
-/// The bytes GMime may parse: the message's own address headers taken out (into ATaken), and every
-/// other line that opens an address header (enclosed messages have headers further down) bounded in
-/// size and in group openers. Linear in the size.
-QByteArray PrepareForGMime(const QByteArray &bytes, QList<TakenAddressHeader> &ATaken)
+/// An address header value as plain entries: ' "name" <address>, <address>, …', control characters
+/// blanked, groups flattened.
+QByteArray PlainAddressValue(const QByteArray &value, ParserOptions &options);
+
+/// The bytes GMime may parse: the message's own address headers emptied (their values go into
+/// ATaken), and every other line that opens an address header (enclosed messages have headers further
+/// down) rewritten as plain entries when long or full of group openers. Linear in the size.
+QByteArray PrepareForGMime(const QByteArray &bytes, QList<TakenAddressHeader> &ATaken, ParserOptions &options)
 {
     const qsizetype n = bytes.size();
     const auto lineEnd = [&](qsizetype from) {
@@ -479,7 +483,6 @@ QByteArray PrepareForGMime(const QByteArray &bytes, QList<TakenAddressHeader> &A
     QByteArray out;
     out.reserve(n);
     qsizetype copied = 0; // bytes before this are in out
-    qsizetype budget = MaxEnclosedAddressBytes;
     bool inTopHeader = true;
     qsizetype line = 0;
     while (line < n) {
@@ -497,35 +500,37 @@ QByteArray PrepareForGMime(const QByteArray &bytes, QList<TakenAddressHeader> &A
             // Folded lines start with a blank.
             while (end + 1 < n && (bytes.at(end + 1) == ' ' || bytes.at(end + 1) == '\t'))
                 end = lineEnd(end + 1);
+            const QByteArray raw = bytes.mid(value, end - value);
             if (inTopHeader && topField) {
                 // The header stays, empty, so that a message of headers only still reads.
                 out += bytes.mid(copied, value - copied);
-                ATaken.append({bytes.mid(line, bytes.indexOf(':', line) - line).trimmed().toLower(),
-                    bytes.mid(value, end - value)});
+                ATaken.append({bytes.mid(line, bytes.indexOf(':', line) - line).trimmed().toLower(), raw});
                 copied = end;
-            } else {
-                QByteArray kept = bytes.mid(value, end - value);
-                const qsizetype limit = std::min(MaxEnclosedAddressHeader, budget);
-                if (kept.size() > limit) {
-                    // Whole entries only, where a comma allows.
-                    const qsizetype comma = limit > 0 ? kept.lastIndexOf(',', limit - 1) : -1;
-                    kept.truncate(comma < 0 ? 0 : comma);
-                }
-                qsizetype colons = 0;
-                for (char &c : kept)
-                    if (c == ':' && ++colons > MaxAddressColons)
-                        c = ' ';
-                budget -= kept.size();
-                if (kept.size() != end - value || colons > MaxAddressColons) {
-                    out += bytes.mid(copied, value - copied);
-                    out += kept;
-                    copied = end;
-                }
+            } else if (raw.size() > MaxRawEnclosedAddressHeader || raw.count(':') > MaxAddressColons) {
+                out += bytes.mid(copied, value - copied);
+                out += PlainAddressValue(raw, options);
+                copied = end;
             }
         }
         line = end + 1;
     }
     out += bytes.mid(copied);
+    return out;
+}
+
+QByteArray PlainAddressValue(const QByteArray &value, ParserOptions &options)
+{
+    TMimeAddressList list;
+    AddressListReader(options, list).Read(value);
+    QByteArray out;
+    for (const TMimeAddress &address : std::as_const(list)) {
+        QString name = HeaderSafe(address.Name);
+        name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        QString mailbox = HeaderSafe(address.Address);
+        mailbox.remove(QLatin1Char(' ')).remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        out += (out.isEmpty() ? " " : ", ") + (name.isEmpty() ? QByteArray() : '"' + name.toUtf8() + "\" ")
+            + '<' + mailbox.toUtf8() + '>';
+    }
     return out;
 }
 
@@ -1097,7 +1102,7 @@ TMimeMessage ParseMessage(const QByteArray &bytes, int depth)
 {
     ParserOptions options;
     QList<TakenAddressHeader> taken;
-    const QByteArray prepared = PrepareForGMime(bytes, taken);
+    const QByteArray prepared = PrepareForGMime(bytes, taken, options);
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(prepared.constData(), size_t(prepared.size())));
     GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
