@@ -326,8 +326,8 @@ public:
 private:
     static bool IsSpecialOrBlank(char c)
     {
-        return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']'
-            || c == ':' || c == ';' || c == '@' || c == '\\' || c == ',' || c == '"';
+        return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == ':'
+            || c == ';' || c == '@' || c == '\\' || c == ',' || c == '"';
     }
 
     /// A comment, nested ones counted; the first is kept as the name of a bare address.
@@ -528,8 +528,8 @@ QByteArray PlainAddressValue(const QByteArray &value, ParserOptions &options)
         name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
         QString mailbox = HeaderSafe(address.Address);
         mailbox.remove(QLatin1Char(' ')).remove(QLatin1Char('<')).remove(QLatin1Char('>'));
-        out += (out.isEmpty() ? " " : ", ") + (name.isEmpty() ? QByteArray() : '"' + name.toUtf8() + "\" ")
-            + '<' + mailbox.toUtf8() + '>';
+        out += (out.isEmpty() ? " " : ", ") + (name.isEmpty() ? QByteArray() : '"' + name.toUtf8() + "\" ") + '<'
+            + mailbox.toUtf8() + '>';
     }
     return out;
 }
@@ -543,8 +543,9 @@ void AppendMailboxes(InternetAddressList *list, TMimeAddressList &out, int depth
             TMimeAddress entry;
             // A name folded inside its quotes keeps the line break in GMime's text.
             entry.Name = UnfoldHeaderText(FromUtf8(internet_address_get_name(address))).trimmed();
-            entry.Address = UnfoldHeaderText(FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))))
-                                .trimmed();
+            entry.Address
+                = UnfoldHeaderText(FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))))
+                      .trimmed();
             if (!entry.Address.isEmpty() || !entry.Name.isEmpty())
                 out.append(entry);
         } else if (INTERNET_ADDRESS_IS_GROUP(address) && depth < MaxNesting) {

@@ -111,7 +111,8 @@ TEST(EmailMacros, GrowthBeyondTheBoundRaisesAndLeavesTheMessage)
             [](TEmailMacroManager &AManager) {
                 // M0 holds M1 eight times, ... M8 holds M9: 8^9 copies of M9.
                 for (int i = 0; i < 9; ++i)
-                    AManager.AddMacro(QStringLiteral("M%1").arg(i), QStringLiteral("#M%1#").arg(i + 1).repeated(8), emmDefault);
+                    AManager.AddMacro(
+                        QStringLiteral("M%1").arg(i), QStringLiteral("#M%1#").arg(i + 1).repeated(8), emmDefault);
                 AManager.AddMacro(QStringLiteral("M9"), QString(100, QLatin1Char('x')), emmDefault);
             },
             "#M"},
@@ -121,7 +122,8 @@ TEST(EmailMacros, GrowthBeyondTheBoundRaisesAndLeavesTheMessage)
         TEmailMacroManager manager = SystemManager();
         c.Add(manager);
         TExtEmailMessage message;
-        const QString first = c.Expansion == TEmailMacroExpansion::Nested ? QStringLiteral("#M0#") : QStringLiteral("#CLIENT_FIRST_NAME#");
+        const QString first = c.Expansion == TEmailMacroExpansion::Nested ? QStringLiteral("#M0#")
+                                                                          : QStringLiteral("#CLIENT_FIRST_NAME#");
         message.SetSubject(QStringLiteral("For ") + first);
         message.SetTextBody(QStringLiteral("Dear ") + first);
         try {

@@ -209,7 +209,8 @@ TEST_F(ReceiveEmailSystemDb, Pop3MessageWithAHugeGroupHeaderIsStored)
     FSystem->Start();
     ASSERT_TRUE(WaitUntil([&] { return data->Read().Sessions >= 2; })) << Lines().join('\n').toStdString();
     FSystem->Finish();
-    EXPECT_EQ(StoredMsgIds(), (QStringList {QStringLiteral("<groups@example.org>"), QStringLiteral("<after@example.org>")}));
+    EXPECT_EQ(
+        StoredMsgIds(), (QStringList {QStringLiteral("<groups@example.org>"), QStringLiteral("<after@example.org>")}));
     EXPECT_EQ(Value(QStringLiteral("SELECT EE_SUBJECT FROM EE_EMAILS WHERE EE_MESSAGE_MSGID='<groups@example.org>'"))
                   .ToString(),
         QStringLiteral("groups"));
@@ -237,7 +238,8 @@ TEST_F(ReceiveEmailSystemDb, Pop3MessageThatBreaksTheConnectionBlocksNoOther)
         << Lines().join('\n').toStdString();
     FSystem->Finish();
 
-    EXPECT_EQ(StoredMsgIds(), (QStringList {QStringLiteral("<two@example.org>"), QStringLiteral("<four@example.org>")}));
+    EXPECT_EQ(
+        StoredMsgIds(), (QStringList {QStringLiteral("<two@example.org>"), QStringLiteral("<four@example.org>")}));
     EXPECT_EQ(data->Read().Retrieved, (QList<int> {1, 2, 3, 4, 1, 3, 1, 3}));
     EXPECT_EQ(LinesContaining(QStringLiteral("error: office@example.org >> EmailAccountID=%1 >> Synced 2 new messages "
                                              "from 4 total emails; 2 failed (see the log)")

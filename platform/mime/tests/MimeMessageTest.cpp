@@ -281,7 +281,8 @@ TEST(MimeMessage, HostileAddressHeadersParseWithoutExhaustingTheStack)
         const TMimeMessage again = TMimeMessage::Parse(m.Write());
         EXPECT_EQ(again.From, m.From);
     }
-    EXPECT_TRUE(TMimeMessage::Parse(cases[0].Message).To.contains(TMimeAddress {QString(), QStringLiteral("b@example.org")}));
+    EXPECT_TRUE(
+        TMimeMessage::Parse(cases[0].Message).To.contains(TMimeAddress {QString(), QStringLiteral("b@example.org")}));
     EXPECT_NO_THROW(ParseMimeAddressList(QString::fromLatin1(groups)));
     EXPECT_NO_THROW(ParseMimeAddressList(QString::fromLatin1(foldedGroups)));
 }
@@ -292,7 +293,8 @@ TEST(MimeMessage, FoldedQuotedDisplayNameReadsBackUnfolded)
     EXPECT_EQ(TMimeMessage::Parse("From: a@example.org\r\nTo: \"Doe,\r\n Jane\" <jane@example.org>\r\n\r\nx\r\n").To,
         (TMimeAddressList {{name, QStringLiteral("jane@example.org")}}));
     EXPECT_EQ(ParseMimeAddressList(QStringLiteral("\"Doe,\r\n Jane\" <jane@example.org>, \"Roe,\n\tRay\" <r@x.org>")),
-        (TMimeAddressList {{name, QStringLiteral("jane@example.org")}, {QStringLiteral("Roe,\tRay"), QStringLiteral("r@x.org")}}));
+        (TMimeAddressList {
+            {name, QStringLiteral("jane@example.org")}, {QStringLiteral("Roe,\tRay"), QStringLiteral("r@x.org")}}));
 
     // A message the program wrote: the long quoted name folds inside its quotes.
     TMimeMessage m;
@@ -301,8 +303,7 @@ TEST(MimeMessage, FoldedQuotedDisplayNameReadsBackUnfolded)
     m.To = {{longName, QStringLiteral("jane@example.org")}, {name, QStringLiteral("doe@example.org")}};
     m.Body = QStringLiteral("x");
     const QByteArray written = m.Write();
-    ASSERT_TRUE(written.contains("Accounts\r\n Office\" <jane@example.org>"))
-        << written.constData();
+    ASSERT_TRUE(written.contains("Accounts\r\n Office\" <jane@example.org>")) << written.constData();
     EXPECT_EQ(TMimeMessage::Parse(written).To, m.To);
 }
 
