@@ -1,7 +1,7 @@
 // Reads address headers of any size (received mail, stored and typed address lists): no input may
 // exhaust the stack, hang or read out of bounds. The first byte says how often the rest repeats (its
-// square, so most runs stay small), and small inputs grow into headers of up to 128 KB where group
-// openers, comments and quotes pile up.
+// cube, so that most runs stay small and quick), and small inputs grow into headers of up to 128 KB
+// where group openers, comments and quotes pile up.
 #include "fuzz/FuzzSupport.h"
 #include "platform/mime/MimeMessage.h"
 
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2)
         return 0;
     const QByteArray unit = fuzz::Bytes(data + 1, size - 1);
-    const qsizetype repeats = std::min<qsizetype>(1 + 2 * qsizetype(data[0]) * data[0], MaxHeader / unit.size());
+    const qsizetype first = data[0];
+    const qsizetype repeats = std::min<qsizetype>(1 + first * first * first / 64, MaxHeader / unit.size());
     const QByteArray header = unit.repeated(std::max<qsizetype>(repeats, 1));
 
     RequireOneLine(ParseMimeAddressList(QString::fromUtf8(header)));
