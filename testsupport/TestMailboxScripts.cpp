@@ -200,6 +200,10 @@ TestMailServer::Script TestPop3Script(std::shared_ptr<TestShared<TestPop3Data>> 
             } else if (line.startsWith("RETR ") && !message.isEmpty()) {
                 data->Change([&](TestPop3Data &d) { d.Retrieved.append(number); });
                 session.WriteLine("+OK");
+                if (now.BreakingRetr.contains(number)) {
+                    session.Write(message.left(message.size() / 2));
+                    return;
+                }
                 session.Write(Stuffed(message));
             } else if (line == "QUIT") {
                 session.WriteLine("+OK bye");

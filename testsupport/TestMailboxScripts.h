@@ -52,6 +52,7 @@ struct TestPop3Data {
     QList<TestMailboxMessage> Messages; ///< Uid is the UIDL text's number
     int Sessions = 0; ///< sessions that logged in
     QList<int> Retrieved; ///< message numbers fetched whole
+    QList<int> BreakingRetr; ///< message numbers whose RETR answer is cut off with the connection
 };
 
 /// Shared between the test and the server thread.

@@ -11,6 +11,8 @@
 #include "mail/engine/ExtIndyRoutines.h"
 #include "platform/mailnet/Pop3Client.h"
 
+#include <QSet>
+
 namespace bcv {
 
 QString EmailAccountThreadName(qint64 AEmailAccountRecordID)
@@ -320,40 +322,109 @@ void TPop3AccountThread::Execute()
     }
 }
 
+struct TPop3AccountThread::TPass {
+    int Count = 0; // STAT of the current connection
+    QHash<int, QString> Uids; // UIDL of the current connection
+    QSet<QString> Handled; // UIDs this pass dealt with, over every connection
+    int NewCount = 0;
+    int Failed = 0;
+    int Skipped = 0;
+};
+
+namespace {
+
+/// Whether a failed command left the session unusable: anything but a refusal ("-ERR") of a mail
+/// network call (a time-out, a closed connection, a cut multi-line answer).
+bool BrokeConnection(const std::exception_ptr &AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const EPop3Error &) {
+        return false;
+    } catch (const EMailNetError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void TPop3AccountThread::RetrieveMessages()
 {
     const auto errorText = [] { return TextToSingleLine(ExceptionMessage(std::current_exception())); };
-    int count = 0;
-    try {
-        count = FPOP3Client->Stat().first;
-    } catch (...) {
-        LogAccountStatus(QStringLiteral("Failed to check messages in POP3 account. Error: ") + errorText());
-        return;
-    }
-    QList<QPair<int, QString>> uidList;
-    try {
-        uidList = FPOP3Client->Uidl();
-    } catch (...) {
-        LogAccountStatus(QStringLiteral("Failed to retrieve an UID list. Error: ") + errorText());
-        return;
-    }
-    if (uidList.isEmpty()) {
-        LogAccountStatus(QStringLiteral("POP3 server returned an empty UID list."));
-        return;
-    }
-    QHash<int, QString> uids;
-    for (const auto &[number, uid] : uidList)
-        if (!uids.contains(number))
-            uids.insert(number, uid.trimmed());
-
-    int newCount = 0;
-    for (int number = 1; number <= count; ++number) {
-        if (IsAborted())
+    TPass pass;
+    for (int reconnects = 0;; ++reconnects) {
+        try {
+            pass.Count = FPOP3Client->Stat().first;
+        } catch (...) {
+            LogAccountStatus(QStringLiteral("Failed to check messages in POP3 account. Error: ") + errorText());
             return;
+        }
+        QList<QPair<int, QString>> uidList;
+        try {
+            uidList = FPOP3Client->Uidl();
+        } catch (...) {
+            LogAccountStatus(QStringLiteral("Failed to retrieve an UID list. Error: ") + errorText());
+            return;
+        }
+        if (uidList.isEmpty()) {
+            LogAccountStatus(QStringLiteral("POP3 server returned an empty UID list."));
+            return;
+        }
+        pass.Uids.clear();
+        for (const auto &[number, uid] : uidList)
+            if (!pass.Uids.contains(number))
+                pass.Uids.insert(number, uid.trimmed());
+        if (RetrieveListed(pass) || IsAborted())
+            break;
+        if (reconnects == kMaxReconnectsPerPass) {
+            LogAccountError(QStringLiteral("The POP3 connection broke %1 times in one pass; the pass ends here")
+                                .arg(reconnects + 1));
+            break;
+        }
+        // Numbers may change in a new session: the next listing is matched by UID.
+        DisconnectFromServer();
+        if (!ConnectToServer())
+            return;
+    }
+    if (IsAborted())
+        return;
+    QString line = QStringLiteral("Synced %1 new messages from %2 total emails").arg(pass.NewCount).arg(pass.Count);
+    const bool error = pass.Failed > 0 || pass.Skipped > 0;
+    if (error) {
+        QStringList parts;
+        if (pass.Failed > 0)
+            parts << QStringLiteral("%1 failed").arg(pass.Failed);
+        if (pass.Skipped > 0)
+            parts << QStringLiteral("%1 skipped").arg(pass.Skipped);
+        line += QStringLiteral("; %1 (see the log)").arg(parts.join(QStringLiteral(", ")));
+        LogAccountError(line);
+    } else {
+        LogAccountStatus(line);
+    }
+    UpdateAccountStatus(line, error);
+}
+
+bool TPop3AccountThread::RetrieveListed(TPass &APass)
+{
+    const auto errorText = [] { return TextToSingleLine(ExceptionMessage(std::current_exception())); };
+    for (int number = 1; number <= APass.Count; ++number) {
+        if (IsAborted())
+            return true;
+        // Mail without a UIDL entry cannot be told apart between sessions and is not fetched.
+        const QString uid = APass.Uids.value(number);
+        if (uid.isEmpty() || APass.Handled.contains(uid))
+            continue;
+        APass.Handled.insert(uid);
+        if (FFailedPasses.value(uid) >= kMaxFailedPasses) {
+            ++APass.Skipped;
+            continue;
+        }
         TIdMessageIdPair pair;
+        pair.UID = uid;
         try {
             const TMimeMessage header = TMimeMessage::Parse(FPOP3Client->Top(number, 0));
-            pair.UID = uids.value(number);
             QString date = header.HeaderValue(QStringLiteral("Date"));
             if (date.trimmed().isEmpty())
                 date = header.HeaderValue(QStringLiteral("Delivery-date"));
@@ -361,33 +432,55 @@ void TPop3AccountThread::RetrieveMessages()
             const Variant utc = InternetDateTextToUtc(date);
             pair.Date = utc.IsNull() ? 0 : utc.ToDateTime();
             const QString messageId = header.MessageId.trimmed();
-            if (!messageId.isEmpty())
-                pair.MsgID = QLatin1Char('<') + messageId + QLatin1Char('>');
-            else if (!pair.UID.isEmpty())
-                pair.MsgID = StableMessageIdForMessageWithoutId(EmailAccountRecordID(), QString(), pair.UID);
+            pair.MsgID = !messageId.isEmpty()
+                ? QLatin1Char('<') + messageId + QLatin1Char('>')
+                : StableMessageIdForMessageWithoutId(EmailAccountRecordID(), QString(), pair.UID);
         } catch (...) {
-            LogAccountStatus(QStringLiteral("Error retrieving email message header: ") + errorText());
+            const bool broken = BrokeConnection(std::current_exception());
+            NoteFailure(APass, uid, QStringLiteral("UID=") + uid,
+                QStringLiteral("Error retrieving email message header: ") + errorText());
+            if (broken)
+                return false;
             continue;
         }
-        if (pair.UID.isEmpty() || pair.MsgID.isEmpty())
-            continue;
         if (!ReceiveEmailSystem()->ClaimMsgId(pair.MsgID))
             continue;
         QByteArray bytes;
-        bool fetched = false;
         try {
             bytes = FPOP3Client->Retr(number);
-            fetched = true;
         } catch (...) {
-            LogAccountStatus(QStringLiteral("Error retrieving email message body: ") + errorText());
+            const bool broken = BrokeConnection(std::current_exception());
+            ReceiveEmailSystem()->ReleaseMsgId(pair.MsgID);
+            NoteFailure(APass, uid, pair.MsgID, QStringLiteral("Error retrieving email message body: ") + errorText());
+            if (broken)
+                return false;
+            continue;
         }
-        if (fetched && StoreReceivedEmail(bytes, QString(), pair))
-            ++newCount;
+        FFailedPasses.remove(uid);
+        // A message that cannot be stored is logged and bad-listed by StoreReceivedEmail.
+        if (StoreReceivedEmail(bytes, QString(), pair))
+            ++APass.NewCount;
+        else
+            ++APass.Failed;
         ReceiveEmailSystem()->ReleaseMsgId(pair.MsgID);
     }
-    const QString line = QStringLiteral("Synced %1 new messages from %2 total emails").arg(newCount).arg(count);
-    LogAccountStatus(line);
-    UpdateAccountStatus(line, false);
+    return true;
+}
+
+void TPop3AccountThread::NoteFailure(
+    TPass &APass, const QString &AUid, const QString &AMessageName, const QString &AReason)
+{
+    ++APass.Failed;
+    const int passes = ++FFailedPasses[AUid];
+    LogAccountError(QStringLiteral("%1 (message %2, failed pass %3 of %4)")
+                        .arg(AReason, AMessageName)
+                        .arg(passes)
+                        .arg(kMaxFailedPasses));
+    if (passes >= kMaxFailedPasses)
+        LogAccountError(QStringLiteral("The email message %1 failed %2 passes and is skipped from now on; remove it "
+                                       "from the server or fetch it with another program")
+                            .arg(AMessageName)
+                            .arg(passes));
 }
 
 } // namespace bcv

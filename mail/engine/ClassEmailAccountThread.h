@@ -134,10 +134,16 @@ private:
 };
 
 /// Reads a POP3 maildrop: the header of every message, and the whole of those with an unknown
-/// Message-ID. Nothing is deleted on the server.
+/// Message-ID. Nothing is deleted on the server. A message whose fetch breaks the connection costs a
+/// reconnection, and the pass goes on after it; one that fails kMaxFailedPasses passes is skipped
+/// from then on. Failures set the error flag of the pass's status and are logged.
 class TPop3AccountThread : public TEmailAccountThread
 {
 public:
+    static constexpr int kMaxFailedPasses = 3;
+    /// A pass that lost its connection this many times ends there.
+    static constexpr int kMaxReconnectsPerPass = 10;
+
     TPop3AccountThread(const QString &AThreadName, TNamedWinThreadPool *AThreadPool,
         std::unique_ptr<TEmailAccountRecord> AEmailAccountRecord, qint64 AEmailAccountRecordID,
         TMailReceiveEmailSystem *AReceiveEmailSystem);
@@ -150,7 +156,15 @@ protected:
     void RetrieveMessages();
 
 private:
+    struct TPass;
+    /// Fetches the listed messages this pass has not handled; false when the connection broke.
+    bool RetrieveListed(TPass &APass);
+    /// Counts a failed pass for the message and logs it (and when it is given up).
+    void NoteFailure(TPass &APass, const QString &AUid, const QString &AMessageName, const QString &AReason);
+
     std::shared_ptr<TPop3Client> FPOP3Client;
+    /// Failed passes per server UID; only this thread uses it.
+    QHash<QString, int> FFailedPasses;
 };
 
 } // namespace bcv

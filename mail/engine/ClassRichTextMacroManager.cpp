@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <algorithm>
 #include <mutex>
 
 namespace bcv {
@@ -21,6 +22,25 @@ namespace {
 
 std::mutex GSupportEmailLock;
 QString GSupportEmailAddress; // guarded by GSupportEmailLock
+
+[[noreturn]] void RaiseTooLarge(const QString &AMacroText, qsizetype AMaxLength)
+{
+    throw EMacroExpansionTooLarge(QStringLiteral("The macro %1 makes the text longer than %2 characters: does its "
+                                                 "value hold the macro itself? The text was left unchanged.")
+                                      .arg(AMacroText)
+                                      .arg(AMaxLength));
+}
+
+/// Raises EMacroExpansionTooLarge when replacing AMacroText in the upper-cased text would make it
+/// longer than AMaxLength (negative: no bound).
+void CheckGrowth(const QString &AUpper, const QString &AMacroText, const QString &AValue, qsizetype AMaxLength)
+{
+    if (AMaxLength < 0 || AValue.size() <= AMacroText.size())
+        return;
+    const qsizetype count = AUpper.count(AMacroText);
+    if (AUpper.size() + count * (AValue.size() - AMacroText.size()) > AMaxLength)
+        RaiseTooLarge(AMacroText, AMaxLength);
+}
 
 QString HtmlFromPlain(const QString &AText, bool ABreaksFirst)
 {
@@ -75,7 +95,8 @@ QString TRichTextMacro::MacroText(const QString &AMacroName)
     return QLatin1Char('#') + UpperCaseAscii(AMacroName) + QLatin1Char('#');
 }
 
-bool TRichTextMacro::ReplaceMacroText(QString &AText, const QString &AMacroText, const QString &AValue)
+bool TRichTextMacro::ReplaceMacroText(
+    QString &AText, const QString &AMacroText, const QString &AValue, qsizetype AMaxLength)
 {
     // Upper-casing a to z keeps every position, so the matches of the upper-cased copy are the
     // positions in the text.
@@ -83,6 +104,7 @@ bool TRichTextMacro::ReplaceMacroText(QString &AText, const QString &AMacroText,
     qsizetype at = upper.indexOf(AMacroText);
     if (at < 0 || AMacroText.isEmpty())
         return false;
+    CheckGrowth(upper, AMacroText, AValue, AMaxLength);
     QString result;
     qsizetype from = 0;
     while (at >= 0) {
@@ -96,10 +118,13 @@ bool TRichTextMacro::ReplaceMacroText(QString &AText, const QString &AMacroText,
     return true;
 }
 
-bool TRichTextMacro::ApplyToRichText(TExtRichText &ARichText, TStdPooledThread *AThread) const
+bool TRichTextMacro::ApplyToRichText(TExtRichText &ARichText, TStdPooledThread *AThread, qsizetype AMaxLength) const
 {
-    if (!UpperCaseAscii(ARichText.PlainText).contains(FMacroName))
+    const QString upper = UpperCaseAscii(ARichText.PlainText);
+    if (!upper.contains(FMacroName))
         return false;
+    // The plain text stands for the document's text in the bound.
+    CheckGrowth(upper, FMacroName, PlainValue(), AMaxLength);
     if (!ARichText.HasRichText())
         return ReplaceMacroText(ARichText.PlainText, FMacroName, PlainValue());
 
@@ -179,13 +204,20 @@ bool TRichTextMacroManager::Applies(const TRichTextMacro &AMacro, TCustomerMacro
 void TRichTextMacroManager::ApplyToRichText(
     TExtRichText &ARichText, TStdPooledThread *AThread, TCustomerMacroModifier AModifier) const
 {
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        bool changed = false;
-        for (const std::unique_ptr<TRichTextMacro> &macro : FList)
-            if (Applies(*macro, AModifier) && macro->ApplyToRichText(ARichText, AThread))
-                changed = true;
-        if (!changed)
-            return;
+    const TExtRichText before = ARichText;
+    const qsizetype maxLength = ARichText.PlainText.size() + kMaxGrowth;
+    try {
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            bool changed = false;
+            for (const std::unique_ptr<TRichTextMacro> &macro : FList)
+                if (Applies(*macro, AModifier) && macro->ApplyToRichText(ARichText, AThread, maxLength))
+                    changed = true;
+            if (!changed)
+                return;
+        }
+    } catch (const EMacroExpansionTooLarge &) {
+        ARichText = before;
+        throw;
     }
 }
 
@@ -334,18 +366,18 @@ void TEmailMacro::TakeRichValue(TStdPooledThread *AThread)
 }
 
 bool TEmailMacro::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, QString &AucSubject, QString &AucBodyText,
-    QString &AucBodyHtml, TStdPooledThread *AThread)
+    QString &AucBodyHtml, TStdPooledThread *AThread, qsizetype AMaxLength)
 {
     bool changed = false;
     if (AucBodyHtml.contains(FMacroName) || AucBodyText.contains(FMacroName)) {
         QString html = AEmailMessage.GetHtmlBody(false);
-        if (ReplaceMacroText(html, FMacroName, HtmlBodyValue(AThread))) {
+        if (ReplaceMacroText(html, FMacroName, HtmlBodyValue(AThread), AMaxLength)) {
             AEmailMessage.SetHtmlBody(html);
             AucBodyHtml = UpperCaseAscii(html);
             changed = true;
         }
         QString text = AEmailMessage.GetTextBody();
-        if (ReplaceMacroText(text, FMacroName, TextBodyValue(AThread))) {
+        if (ReplaceMacroText(text, FMacroName, TextBodyValue(AThread), AMaxLength)) {
             AEmailMessage.SetTextBody(text);
             AucBodyText = UpperCaseAscii(text);
             changed = true;
@@ -353,7 +385,7 @@ bool TEmailMacro::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, QString 
     }
     if (AucSubject.contains(FMacroName)) {
         QString subject = AEmailMessage.GetSubject();
-        if (ReplaceMacroText(subject, FMacroName, SubjectValue(AThread))) {
+        if (ReplaceMacroText(subject, FMacroName, SubjectValue(AThread), AMaxLength)) {
             AEmailMessage.SetSubject(subject);
             AucSubject = UpperCaseAscii(AEmailMessage.GetSubject());
             changed = true;
@@ -386,30 +418,43 @@ void TEmailMacroManager::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, T
     if (FList.empty())
         return;
     AddRecipientsMacro(AEmailMessage);
-    if (AExpansion == TEmailMacroExpansion::Nested) {
-        QStringList inside;
-        AEmailMessage.SetSubject(ExpandNested(AEmailMessage.GetSubject(), TPlace::Subject, AModifier, AThread, inside));
-        const QString html = AEmailMessage.GetHtmlBody(false);
-        if (!html.isEmpty())
-            AEmailMessage.SetHtmlBody(ExpandNested(html, TPlace::HtmlBody, AModifier, AThread, inside));
-        const QString text = AEmailMessage.GetTextBody();
-        if (!text.isEmpty())
-            AEmailMessage.SetTextBody(ExpandNested(text, TPlace::TextBody, AModifier, AThread, inside));
-        return;
-    }
-    QString ucHtml = TRichTextMacro::UpperCaseAscii(AEmailMessage.GetHtmlBody(false));
-    QString ucText = TRichTextMacro::UpperCaseAscii(AEmailMessage.GetTextBody());
-    QString ucSubject = TRichTextMacro::UpperCaseAscii(AEmailMessage.GetSubject());
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        bool changed = false;
-        for (const std::unique_ptr<TRichTextMacro> &macro : FList) {
-            auto *emailMacro = dynamic_cast<TEmailMacro *>(macro.get());
-            if (emailMacro && Applies(*macro, AModifier)
-                && emailMacro->ApplyToEmailTemplate(AEmailMessage, ucSubject, ucText, ucHtml, AThread))
-                changed = true;
-        }
-        if (!changed)
+    const QString subject = AEmailMessage.GetSubject();
+    const QString html = AEmailMessage.GetHtmlBody(false);
+    const QString text = AEmailMessage.GetTextBody();
+    // One bound for the three texts: the longest of them and the growth allowed.
+    const qsizetype maxLength = std::max({subject.size(), html.size(), text.size()}) + kMaxGrowth;
+    try {
+        if (AExpansion == TEmailMacroExpansion::Nested) {
+            QStringList inside;
+            AEmailMessage.SetSubject(ExpandNested(subject, TPlace::Subject, AModifier, AThread, inside, maxLength));
+            if (!html.isEmpty())
+                AEmailMessage.SetHtmlBody(ExpandNested(html, TPlace::HtmlBody, AModifier, AThread, inside, maxLength));
+            if (!text.isEmpty())
+                AEmailMessage.SetTextBody(ExpandNested(text, TPlace::TextBody, AModifier, AThread, inside, maxLength));
             return;
+        }
+        QString ucHtml = TRichTextMacro::UpperCaseAscii(html);
+        QString ucText = TRichTextMacro::UpperCaseAscii(text);
+        QString ucSubject = TRichTextMacro::UpperCaseAscii(subject);
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            bool changed = false;
+            for (const std::unique_ptr<TRichTextMacro> &macro : FList) {
+                auto *emailMacro = dynamic_cast<TEmailMacro *>(macro.get());
+                if (emailMacro && Applies(*macro, AModifier)
+                    && emailMacro->ApplyToEmailTemplate(AEmailMessage, ucSubject, ucText, ucHtml, AThread, maxLength))
+                    changed = true;
+            }
+            if (!changed)
+                return;
+        }
+    } catch (const EMacroExpansionTooLarge &) {
+        if (AEmailMessage.GetSubject() != subject)
+            AEmailMessage.SetSubject(subject);
+        if (AEmailMessage.GetHtmlBody(false) != html)
+            AEmailMessage.SetHtmlBody(html);
+        if (AEmailMessage.GetTextBody() != text)
+            AEmailMessage.SetTextBody(text);
+        throw;
     }
 }
 
@@ -428,7 +473,7 @@ TEmailMacro *TEmailMacroManager::Find(const QString &AMacroText, TCustomerMacroM
 }
 
 QString TEmailMacroManager::ExpandNested(const QString &AText, TPlace APlace, TCustomerMacroModifier AModifier,
-    TStdPooledThread *AThread, QStringList &AInside) const
+    TStdPooledThread *AThread, QStringList &AInside, qsizetype AMaxLength) const
 {
     QString result;
     result.reserve(AText.size());
@@ -453,8 +498,10 @@ QString TEmailMacroManager::ExpandNested(const QString &AText, TPlace APlace, TC
             : APlace == TPlace::HtmlBody                ? found->HtmlBodyValue(AThread)
                                                         : found->TextBodyValue(AThread);
         AInside << macroText;
-        result += ExpandNested(value, APlace, AModifier, AThread, AInside);
+        result += ExpandNested(value, APlace, AModifier, AThread, AInside, AMaxLength);
         AInside.removeLast();
+        if (result.size() > AMaxLength)
+            RaiseTooLarge(macroText, AMaxLength);
         pos = close + 1;
     }
     return result;

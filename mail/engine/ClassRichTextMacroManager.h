@@ -3,6 +3,7 @@
 // system, application and user macros.
 #pragma once
 
+#include "foundation/core/Exception.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/clients/RichTextMacros.h"
 #include "security/SystemEmailMessages.h"
@@ -18,6 +19,14 @@ namespace bcv {
 class TDBC_Factory;
 class TExtEmailMessage;
 class TStdPooledThread;
+
+/// Raised when replacing a macro would make a text longer than the managers' bound (a value holding its
+/// own macro grows the text with every pass).
+class EMacroExpansionTooLarge : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 /// One macro with its value as a rich text. One thread at a time.
 class TRichTextMacro
@@ -36,8 +45,10 @@ public:
     /// "#" + the name with a to z upper-cased + "#".
     static QString MacroText(const QString &AMacroName);
     /// Replaces every occurrence of AMacroText (upper case) in AText, ignoring the case of a to z; true
-    /// when anything was replaced.
-    static bool ReplaceMacroText(QString &AText, const QString &AMacroText, const QString &AValue);
+    /// when anything was replaced. Raises EMacroExpansionTooLarge, leaving AText as it was, when the
+    /// result would be longer than AMaxLength (negative: no bound).
+    static bool ReplaceMacroText(
+        QString &AText, const QString &AMacroText, const QString &AValue, qsizetype AMaxLength = -1);
     /// AText with a to z upper-cased; other characters stay.
     static QString UpperCaseAscii(const QString &AText);
 
@@ -50,7 +61,9 @@ public:
     /// Replaces the macro in the rich text: in each item of its rich document (a macro split over
     /// differently formatted items is not found), else in its plain text. True when it changed. A rich
     /// document is worked on through a report helper made for AThread (nullptr: the calling thread).
-    bool ApplyToRichText(TExtRichText &ARichText, TStdPooledThread *AThread) const;
+    /// Raises EMacroExpansionTooLarge, changing nothing, when the plain text would grow beyond
+    /// AMaxLength characters (negative: no bound).
+    bool ApplyToRichText(TExtRichText &ARichText, TStdPooledThread *AThread, qsizetype AMaxLength = -1) const;
 
 protected:
     TExtRichText FMacroRichValue;
@@ -70,6 +83,9 @@ public:
     /// Passes over the list stop after this many even when the last one still changed the text (a value
     /// holding its own macro would otherwise grow the text for ever).
     static constexpr int kMaxPasses = 10;
+    /// Replacing macros makes a text at most this many characters longer than it was: a value holding
+    /// its own macro k times would otherwise grow it k^10-fold within the passes.
+    static constexpr qsizetype kMaxGrowth = 1024 * 1024;
 
     /// ADBC_Factory may be null: the connection's and the user's values are then empty (user 0 keeps
     /// its "System" values).
@@ -81,7 +97,8 @@ public:
     /// Add of a macro made by the manager's macro class from the plain value.
     void AddMacro(const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier) override;
     /// Replaces the macros whose modifier is AModifier or emmDefault, pass after pass until one changes
-    /// nothing (values holding macros are expanded too). Unknown macros stay.
+    /// nothing (values holding macros are expanded too). Unknown macros stay. Raises
+    /// EMacroExpansionTooLarge, with the rich text as it was, when it would grow by more than kMaxGrowth.
     void ApplyToRichText(TExtRichText &ARichText, TStdPooledThread *AThread, TCustomerMacroModifier AModifier) const;
 
     /// The product's support address, the value of USER_EMAIL for user 0. Empty until set at start-up.
@@ -123,9 +140,10 @@ public:
 
     /// Replaces the macro in the message's HTML body, text body and subject; AucSubject, AucBodyText and
     /// AucBodyHtml are the manager's upper-cased copies of them and are refreshed on a change. True when
-    /// anything changed.
+    /// anything changed. Raises EMacroExpansionTooLarge when a text would grow beyond AMaxLength
+    /// characters (negative: no bound).
     bool ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, QString &AucSubject, QString &AucBodyText,
-        QString &AucBodyHtml, TStdPooledThread *AThread);
+        QString &AucBodyHtml, TStdPooledThread *AThread, qsizetype AMaxLength = -1);
 
     /// The texts that replace the macro in an HTML body, a text body and a subject.
     QString HtmlBodyValue(TStdPooledThread *AThread);
@@ -161,7 +179,9 @@ public:
     /// RECIPIENTS (emmDefault): the salutation names of the message's recipients.
     void AddRecipientsMacro(const TExtEmailMessage &AEmailMessage);
     /// Adds RECIPIENTS, then replaces the macros whose modifier is AModifier or emmDefault in the subject,
-    /// the HTML body and the text body, pass after pass until one changes nothing.
+    /// the HTML body and the text body, pass after pass until one changes nothing. Raises
+    /// EMacroExpansionTooLarge, with the subject and bodies as they were, when one of them would grow by
+    /// more than kMaxGrowth characters.
     void ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread, TCustomerMacroModifier AModifier,
         TEmailMacroExpansion AExpansion = TEmailMacroExpansion::Passes);
 
@@ -170,7 +190,7 @@ private:
     /// The held e-mail macro for "#NAME#" that applies to AModifier, the modifier's own before emmDefault.
     TEmailMacro *Find(const QString &AMacroText, TCustomerMacroModifier AModifier) const;
     QString ExpandNested(const QString &AText, TPlace APlace, TCustomerMacroModifier AModifier,
-        TStdPooledThread *AThread, QStringList &AInside) const;
+        TStdPooledThread *AThread, QStringList &AInside, qsizetype AMaxLength) const;
 };
 
 /// The HTML inside the body element of a rich document's HTML form.

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTimeZone>
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -21,6 +22,9 @@ const QString InvalidEml = QStringLiteral("The email message is not in a valid E
 // exhaust the stack.
 constexpr int MaxNesting = 32;
 constexpr int FoldWidth = 76;
+// GMime's address parser recurses once per group opener (":"), so an address header holding more
+// colons than this has the rest blanked before GMime sees it. Groups never nest in valid mail.
+constexpr qsizetype MaxAddressColons = 128;
 
 void EnsureGMime()
 {
@@ -95,13 +99,27 @@ QString NormaliseLineEnds(const QString &text)
     return out;
 }
 
+bool IsLatin1Label(const QString &label)
+{
+    return label == QLatin1String("iso-8859-1") || label == QLatin1String("latin1");
+}
+
+/// Whether ISO-8859-1 bytes are really Windows-1252: they use its printable range 0x80 to 0x9F.
+bool HoldsWindows1252Bytes(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80 && uchar(c) <= 0x9F)
+            return true;
+    return false;
+}
+
 QString DecodeText(const QByteArray &bytes, const QString &charset)
 {
     const QString label = charset.trimmed().toLower();
     if (!label.isEmpty() && label != QLatin1String("utf-8") && label != QLatin1String("utf8")
         && label != QLatin1String("us-ascii")) {
         // ISO-8859-1 labels are read as Windows-1252, as mail clients do.
-        if (label == QLatin1String("iso-8859-1") || label == QLatin1String("latin1"))
+        if (IsLatin1Label(label) || label == QLatin1String("windows-1252") || label == QLatin1String("cp1252"))
             return FromAnsiBytes(bytes);
         QStringDecoder decoder(label.toLatin1().constData());
         if (decoder.isValid()) {
@@ -118,11 +136,20 @@ QString DecodeText(const QByteArray &bytes, const QString &charset)
 }
 
 /// The text in the part's character set when that set can hold it; else UTF-8 (and the label says so).
+/// An ISO-8859-1 text with characters only Windows-1252 has (the euro sign, dashes, curly quotes) is
+/// labelled windows-1252, so that other readers see those characters too.
 QByteArray EncodeText(const QString &text, QString &charset)
 {
     const QString label = charset.trimmed().toLower();
-    if (!label.isEmpty() && label != QLatin1String("utf-8") && label != QLatin1String("utf8")) {
-        QStringEncoder encoder(label == QLatin1String("iso-8859-1") ? "windows-1252" : label.toLatin1().constData());
+    if (IsLatin1Label(label) || label == QLatin1String("windows-1252") || label == QLatin1String("cp1252")) {
+        const QByteArray bytes = ToAnsiBytes(text);
+        if (FromAnsiBytes(bytes) == text) {
+            if (IsLatin1Label(label) && HoldsWindows1252Bytes(bytes))
+                charset = QStringLiteral("windows-1252");
+            return bytes;
+        }
+    } else if (!label.isEmpty() && label != QLatin1String("utf-8") && label != QLatin1String("utf8")) {
+        QStringEncoder encoder(label.toLatin1().constData());
         if (encoder.isValid()) {
             QByteArray bytes = encoder.encode(text);
             if (!encoder.hasError() && DecodeText(bytes, label) == text)
@@ -195,6 +222,318 @@ QString ContentIdOf(GMimeObject *object)
     return id && *id ? QLatin1Char('<') + FromUtf8(id) + QLatin1Char('>') : QString();
 }
 
+/// Header text as one line: a line break before a blank is folding and goes; any other becomes a blank.
+QString UnfoldHeaderText(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            out.append(c);
+            continue;
+        }
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        const bool folded
+            = i + 1 < text.size() && (text.at(i + 1) == QLatin1Char(' ') || text.at(i + 1) == QLatin1Char('\t'));
+        if (!folded)
+            out.append(QLatin1Char(' '));
+    }
+    return out;
+}
+
+/// Header bytes as one line: a line break before a blank is folding and goes; any other becomes a blank.
+QByteArray UnfoldHeaderBytes(const QByteArray &bytes)
+{
+    if (!bytes.contains('\n') && !bytes.contains('\r'))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n') {
+            out.append(c);
+            continue;
+        }
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        if (!(i + 1 < bytes.size() && (bytes.at(i + 1) == ' ' || bytes.at(i + 1) == '\t')))
+            out.append(' ');
+    }
+    return out;
+}
+
+/// The program's own address-list reader: one pass over the bytes, groups flattened by forgetting
+/// their names, no recursion. GMime's reader recurses once per group opener and slows down
+/// quadratically on long lists of bare words, so the message's own address headers never reach it.
+class AddressListReader
+{
+public:
+    AddressListReader(ParserOptions &options, TMimeAddressList &out) : FOptions(options), FOut(out) { }
+
+    void Read(const QByteArray &raw)
+    {
+        const QByteArray text = UnfoldHeaderBytes(raw);
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const char c = text.at(i);
+            if (c == ' ' || c == '\t') {
+                FBlank = true;
+                ++i;
+            } else if (c == '(') {
+                i = Comment(text, i);
+            } else if (c == '"') {
+                i = Quoted(text, i);
+            } else if (c == '<') {
+                const qsizetype close = text.indexOf('>', i + 1);
+                const qsizetype stop = close < 0 ? n : close;
+                if (!FHasAngle) {
+                    FHasAngle = true;
+                    FAngle = text.mid(i + 1, stop - i - 1);
+                }
+                i = stop + 1;
+            } else if (c == ',' || c == ';') {
+                Flush();
+                ++i;
+            } else if (c == ':') {
+                // A group's name: its members follow as entries of their own.
+                Reset();
+                ++i;
+            } else if (c == '[') {
+                const qsizetype close = text.indexOf(']', i + 1);
+                const qsizetype stop = close < 0 ? n : close + 1;
+                FSpec += text.mid(i, stop - i);
+                i = stop;
+            } else if (c == '@' || c == '>' || c == ')' || c == ']' || c == '\\') {
+                FSpec += c;
+                FHasAt |= c == '@';
+                ++i;
+            } else {
+                qsizetype stop = i;
+                while (stop < n && !IsSpecialOrBlank(text.at(stop)))
+                    ++stop;
+                Word(text.mid(i, stop - i), text.mid(i, stop - i));
+                i = stop;
+            }
+        }
+        Flush();
+    }
+
+private:
+    static bool IsSpecialOrBlank(char c)
+    {
+        return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == ':'
+            || c == ';' || c == '@' || c == '\\' || c == ',' || c == '"';
+    }
+
+    /// A comment, nested ones counted; the first is kept as the name of a bare address.
+    qsizetype Comment(const QByteArray &text, qsizetype i)
+    {
+        int depth = 0;
+        const qsizetype start = i + 1;
+        for (; i < text.size(); ++i) {
+            const char c = text.at(i);
+            if (c == '\\') {
+                ++i;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                break;
+            }
+        }
+        if (FComment.isEmpty())
+            FComment = text.mid(start, std::min(i, text.size()) - start);
+        FBlank = true;
+        return i + 1;
+    }
+
+    qsizetype Quoted(const QByteArray &text, qsizetype i)
+    {
+        QByteArray content;
+        const qsizetype start = i;
+        for (++i; i < text.size() && text.at(i) != '"'; ++i) {
+            if (text.at(i) == '\\' && i + 1 < text.size())
+                ++i;
+            content += text.at(i);
+        }
+        Word(content, text.mid(start, std::min(i + 1, text.size()) - start));
+        return i + 1;
+    }
+
+    /// A phrase word (quoted strings without their quotes) that is also part of a bare address.
+    void Word(const QByteArray &word, const QByteArray &raw)
+    {
+        if (!FPhrase.isEmpty() && FBlank)
+            FPhrase += ' ';
+        FPhrase += word;
+        FSpec += raw;
+        ++FWords;
+        FBlank = false;
+    }
+
+    /// The words with encoded words decoded; 8-bit text that is not UTF-8 is read as Windows-1252.
+    QString Decoded(const QByteArray &phrase) const
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(phrase);
+        if (utf8.hasError())
+            text = FromAnsiBytes(phrase);
+        if (!text.contains(QLatin1String("=?")))
+            return text;
+        char *decoded = g_mime_utils_header_decode_phrase(FOptions.FOptions, text.toUtf8().constData());
+        text = FromUtf8(decoded);
+        g_free(decoded);
+        return text;
+    }
+
+    void Flush()
+    {
+        TMimeAddress entry;
+        if (FHasAngle) {
+            // A route ("<@relay:a@x>") goes; blanks never belong to an address.
+            QByteArray address = FAngle.mid(FAngle.lastIndexOf(':') + 1);
+            address.replace(' ', QByteArray()).replace('\t', QByteArray()).replace('<', QByteArray());
+            entry.Address = QString::fromUtf8(address);
+            entry.Name = Decoded(FPhrase);
+        } else if (FHasAt || FWords == 1) {
+            entry.Address = QString::fromUtf8(FSpec);
+            entry.Name = Decoded(FComment);
+        } else {
+            entry.Name = Decoded(FPhrase);
+        }
+        entry.Name = UnfoldHeaderText(entry.Name).trimmed();
+        entry.Address = entry.Address.trimmed();
+        if (!entry.Address.isEmpty() || !entry.Name.isEmpty())
+            FOut.append(entry);
+        Reset();
+    }
+
+    void Reset()
+    {
+        FPhrase.clear();
+        FSpec.clear();
+        FAngle.clear();
+        FComment.clear();
+        FHasAngle = FHasAt = FBlank = false;
+        FWords = 0;
+    }
+
+    ParserOptions &FOptions;
+    TMimeAddressList &FOut;
+    QByteArray FPhrase; // the display name's words as read
+    QByteArray FSpec; // the entry without blanks, for an address without angle brackets
+    QByteArray FAngle;
+    QByteArray FComment;
+    bool FHasAngle = false;
+    bool FHasAt = false;
+    bool FBlank = false;
+    int FWords = 0;
+};
+
+// Address headers of enclosed messages still reach GMime's reader. Longer ones than this (or with
+// more than MaxAddressColons colons) are rewritten from the program's own reading as plain
+// "name" <address> entries, which GMime reads in linear time and without recursion.
+constexpr qsizetype MaxRawEnclosedAddressHeader = 1024;
+
+/// Where the value of an address header starts when the line [line, end) opens one ("To:", "cc :",
+/// "Resent-From:" …); else -1. ATopField tells the headers the message keeps in its fields.
+qsizetype AddressHeaderValue(const QByteArray &bytes, qsizetype line, qsizetype end, bool *ATopField = nullptr)
+{
+    qsizetype i = line;
+    while (i < end && (std::isalnum(uchar(bytes.at(i))) || bytes.at(i) == '-'))
+        ++i;
+    if (i == line || i - line > 24)
+        return -1;
+    const QByteArray name = bytes.mid(line, i - line).toLower();
+    while (i < end && (bytes.at(i) == ' ' || bytes.at(i) == '\t'))
+        ++i;
+    if (i == end || bytes.at(i) != ':')
+        return -1;
+    static const QByteArrayList fields = {"from", "sender", "reply-to", "to", "cc", "bcc"};
+    const bool field = fields.contains(name);
+    if (ATopField)
+        *ATopField = field;
+    return field || name.startsWith("resent-") ? i + 1 : -1;
+}
+
+/// An address header the message's own header block held, read by AddressListReader.
+struct TakenAddressHeader {
+    QByteArray Name; // lower case
+    QByteArray Value;
+};
+
+/// An address header value as plain entries: ' "name" <address>, <address>, …', control characters
+/// blanked, groups flattened.
+QByteArray PlainAddressValue(const QByteArray &value, ParserOptions &options);
+
+/// The bytes GMime may parse: the message's own address headers emptied (their values go into
+/// ATaken), and every other line that opens an address header (enclosed messages have headers further
+/// down) rewritten as plain entries when long or full of group openers. Linear in the size.
+QByteArray PrepareForGMime(const QByteArray &bytes, QList<TakenAddressHeader> &ATaken, ParserOptions &options)
+{
+    const qsizetype n = bytes.size();
+    const auto lineEnd = [&](qsizetype from) {
+        const qsizetype at = bytes.indexOf('\n', from);
+        return at < 0 ? n : at;
+    };
+    QByteArray out;
+    out.reserve(n);
+    qsizetype copied = 0; // bytes before this are in out
+    bool inTopHeader = true;
+    qsizetype line = 0;
+    while (line < n) {
+        qsizetype end = lineEnd(line);
+        bool topField = false;
+        const qsizetype value = AddressHeaderValue(bytes, line, end, &topField);
+        // The message's header block ends at the empty line, or at a line that is no header.
+        if (inTopHeader && value < 0) {
+            const QByteArray text = bytes.mid(line, end - line);
+            const bool continued = text.startsWith(' ') || text.startsWith('\t');
+            if (text.isEmpty() || text == "\r" || (!continued && !text.contains(':')))
+                inTopHeader = false;
+        }
+        if (value >= 0) {
+            // Folded lines start with a blank.
+            while (end + 1 < n && (bytes.at(end + 1) == ' ' || bytes.at(end + 1) == '\t'))
+                end = lineEnd(end + 1);
+            const QByteArray raw = bytes.mid(value, end - value);
+            if (inTopHeader && topField) {
+                // The header stays, empty, so that a message of headers only still reads.
+                out += bytes.mid(copied, value - copied);
+                ATaken.append({bytes.mid(line, bytes.indexOf(':', line) - line).trimmed().toLower(), raw});
+                copied = end;
+            } else if (raw.size() > MaxRawEnclosedAddressHeader || raw.count(':') > MaxAddressColons) {
+                out += bytes.mid(copied, value - copied);
+                out += PlainAddressValue(raw, options);
+                copied = end;
+            }
+        }
+        line = end + 1;
+    }
+    out += bytes.mid(copied);
+    return out;
+}
+
+QByteArray PlainAddressValue(const QByteArray &value, ParserOptions &options)
+{
+    TMimeAddressList list;
+    AddressListReader(options, list).Read(value);
+    QByteArray out;
+    for (const TMimeAddress &address : std::as_const(list)) {
+        QString name = HeaderSafe(address.Name);
+        name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        QString mailbox = HeaderSafe(address.Address);
+        mailbox.remove(QLatin1Char(' ')).remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        out += (out.isEmpty() ? " " : ", ") + (name.isEmpty() ? QByteArray() : '"' + name.toUtf8() + "\" ") + '<'
+            + mailbox.toUtf8() + '>';
+    }
+    return out;
+}
+
 void AppendMailboxes(InternetAddressList *list, TMimeAddressList &out, int depth = 0)
 {
     const int count = list ? internet_address_list_length(list) : 0;
@@ -202,8 +541,11 @@ void AppendMailboxes(InternetAddressList *list, TMimeAddressList &out, int depth
         InternetAddress *address = internet_address_list_get_address(list, i);
         if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
             TMimeAddress entry;
-            entry.Name = FromUtf8(internet_address_get_name(address)).trimmed();
-            entry.Address = FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))).trimmed();
+            // A name folded inside its quotes keeps the line break in GMime's text.
+            entry.Name = UnfoldHeaderText(FromUtf8(internet_address_get_name(address))).trimmed();
+            entry.Address
+                = UnfoldHeaderText(FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))))
+                      .trimmed();
             if (!entry.Address.isEmpty() || !entry.Name.isEmpty())
                 out.append(entry);
         } else if (INTERNET_ADDRESS_IS_GROUP(address) && depth < MaxNesting) {
@@ -247,7 +589,7 @@ public:
             FMessage.ContentType = ContentTypeText(g_mime_object_get_content_type(object));
             FMessage.CharSet = FromUtf8(g_mime_object_get_content_type_parameter(object, "charset"));
             FMessage.ContentTransfer = ContentTransferText(part);
-            FMessage.Body = NormaliseLineEnds(DecodeText(PartContent(part), FMessage.CharSet));
+            FMessage.Body = ReadText(PartContent(part), FMessage.CharSet);
             return;
         }
         // A message that is one attachment becomes a mixed message holding it.
@@ -256,6 +598,14 @@ public:
     }
 
 private:
+    /// The decoded text; an ISO-8859-1 label on Windows-1252 bytes is corrected to what they are.
+    static QString ReadText(const QByteArray &bytes, QString &charset)
+    {
+        if (IsLatin1Label(charset.trimmed().toLower()) && HoldsWindows1252Bytes(bytes))
+            charset = QStringLiteral("windows-1252");
+        return NormaliseLineEnds(DecodeText(bytes, charset));
+    }
+
     static bool IsTextBody(GMimeObject *object)
     {
         GMimeContentType *type = g_mime_object_get_content_type(object);
@@ -300,7 +650,7 @@ private:
             const QByteArray bytes = PartContent(leaf);
             if (IsTextBody(object)) {
                 part.Kind = TMimePartKind::Text;
-                part.Text = NormaliseLineEnds(DecodeText(bytes, part.CharSet));
+                part.Text = ReadText(bytes, part.CharSet);
             } else {
                 part.Data = bytes;
             }
@@ -689,8 +1039,7 @@ TMimeAddressList ParseMimeAddressList(const QString &AText)
     if (AText.trimmed().isEmpty())
         return result;
     ParserOptions options;
-    GPtr<InternetAddressList> list(internet_address_list_parse(options.FOptions, AText.toUtf8().constData()));
-    AppendMailboxes(list.get(), result);
+    AddressListReader(options, result).Read(AText.toUtf8());
     return result;
 }
 
@@ -753,13 +1102,32 @@ namespace {
 TMimeMessage ParseMessage(const QByteArray &bytes, int depth)
 {
     ParserOptions options;
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    QList<TakenAddressHeader> taken;
+    const QByteArray prepared = PrepareForGMime(bytes, taken, options);
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(prepared.constData(), size_t(prepared.size())));
     GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.FOptions));
     if (!message)
         throw EMimeError(InvalidEml);
-    return MessageFromGMime(message.get(), depth);
+    TMimeMessage result = MessageFromGMime(message.get(), depth);
+    // Repeated list headers add up; of repeated From and Sender headers the first counts.
+    for (const TakenAddressHeader &header : std::as_const(taken)) {
+        TMimeAddressList list;
+        AddressListReader(options, list).Read(header.Value);
+        if (header.Name == "from" || header.Name == "sender") {
+            TMimeAddress &single = header.Name == "from" ? result.From : result.Sender;
+            if (single == TMimeAddress() && !list.isEmpty())
+                single = list.first();
+            continue;
+        }
+        TMimeAddressList &target = header.Name == "to" ? result.To
+            : header.Name == "cc"                      ? result.Cc
+            : header.Name == "bcc"                     ? result.Bcc
+                                                       : result.ReplyTo;
+        target += list;
+    }
+    return result;
 }
 
 TMimeMessage MessageFromGMime(GMimeMessage *gmessage, int depth)

@@ -32,7 +32,8 @@ struct TMimeAddress {
 using TMimeAddressList = QList<TMimeAddress>;
 
 /// The mailboxes of an address-list text ("Ann <a@x>, b@y, group: c@z;"), groups flattened, encoded
-/// words decoded. Never raises; what does not parse is left out.
+/// words decoded, folding undone. Linear in the length, without recursion, so any text is safe. Never
+/// raises; what does not parse is left out.
 TMimeAddressList ParseMimeAddressList(const QString &AText);
 /// The entries' Text() joined with ", ".
 QString MimeAddressListText(const TMimeAddressList &AList);
@@ -111,7 +112,8 @@ public:
     QString MediaType() const;
 
     /// Parses MIME text. Line ends may be CR LF or bare LF; 8-bit header text that is not UTF-8 is
-    /// read as Windows-1252. Raises EMimeError "The email message is not in a valid EML format" when
+    /// read as Windows-1252. Address headers of any size or nesting are read in linear time (as
+    /// ParseMimeAddressList does); ISO-8859-1 text in Windows-1252's own range gets that label. Raises EMimeError "The email message is not in a valid EML format" when
     /// the bytes hold no message. Any thread.
     static TMimeMessage Parse(const QByteArray &ABytes);
     /// The MIME text: CR LF line ends, no line over 998 characters, header words that need encoding

@@ -91,6 +91,62 @@ TEST(EmailMacros, AValueHoldingItsOwnMacroStopsGrowing)
     EXPECT_EQ(message.GetTextBody(), QString(TRichTextMacroManager::kMaxPasses, QLatin1Char('x')) + QStringLiteral("#LOOP#"));
 }
 
+TEST(EmailMacros, GrowthBeyondTheBoundRaisesAndLeavesTheMessage)
+{
+    // A 95-character first name holding its own macro five times grows 5^10-fold in the passes.
+    const QString firstName = QStringLiteral("#CLIENT_FIRST_NAME#").repeated(5);
+    ASSERT_EQ(firstName.size(), 95);
+    const struct {
+        const char *Name;
+        TEmailMacroExpansion Expansion;
+        std::function<void(TEmailMacroManager &)> Add;
+        const char *Macro;
+    } cases[] = {
+        {"own macro over passes", TEmailMacroExpansion::Passes,
+            [&](TEmailMacroManager &AManager) {
+                AManager.AddMacro(QStringLiteral("CLIENT_FIRST_NAME"), firstName, emmTaxpayer);
+            },
+            "#CLIENT_FIRST_NAME#"},
+        {"chain of distinct macros, nested", TEmailMacroExpansion::Nested,
+            [](TEmailMacroManager &AManager) {
+                // M0 holds M1 eight times, ... M8 holds M9: 8^9 copies of M9.
+                for (int i = 0; i < 9; ++i)
+                    AManager.AddMacro(
+                        QStringLiteral("M%1").arg(i), QStringLiteral("#M%1#").arg(i + 1).repeated(8), emmDefault);
+                AManager.AddMacro(QStringLiteral("M9"), QString(100, QLatin1Char('x')), emmDefault);
+            },
+            "#M"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEmailMacroManager manager = SystemManager();
+        c.Add(manager);
+        TExtEmailMessage message;
+        const QString first = c.Expansion == TEmailMacroExpansion::Nested ? QStringLiteral("#M0#")
+                                                                          : QStringLiteral("#CLIENT_FIRST_NAME#");
+        message.SetSubject(QStringLiteral("For ") + first);
+        message.SetTextBody(QStringLiteral("Dear ") + first);
+        try {
+            manager.ApplyToEmailTemplate(message, nullptr, emmTaxpayer, c.Expansion);
+            ADD_FAILURE() << "no error";
+        } catch (const EMacroExpansionTooLarge &e) {
+            const QString text = e.Message();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("The macro ") + QLatin1String(c.Macro))) << text.toStdString();
+            const qsizetype bound = TRichTextMacroManager::kMaxGrowth + (QStringLiteral("Dear ") + first).size();
+            EXPECT_TRUE(text.contains(QStringLiteral(" longer than %1 characters").arg(bound))) << text.toStdString();
+        }
+        EXPECT_EQ(message.GetSubject(), QStringLiteral("For ") + first);
+        EXPECT_EQ(message.GetTextBody(), QStringLiteral("Dear ") + first);
+    }
+
+    TRichTextMacroManager manager(&TEmailMacro::MakeFromPlainValue, nullptr, 0);
+    manager.AddMacro(QStringLiteral("CLIENT_FIRST_NAME"), firstName, emmDefault);
+    TExtRichText text;
+    text.PlainText = QStringLiteral("Dear #CLIENT_FIRST_NAME#");
+    EXPECT_THROW(manager.ApplyToRichText(text, nullptr, emmDefault), EMacroExpansionTooLarge);
+    EXPECT_EQ(text.PlainText, QStringLiteral("Dear #CLIENT_FIRST_NAME#"));
+}
+
 TEST(EmailMacros, SystemMacrosExpandInsideValuesButNeverIntoThemselves)
 {
     TSystemEmailMessage macros;

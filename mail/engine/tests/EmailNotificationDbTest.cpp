@@ -166,6 +166,27 @@ TEST_F(EmailNotificationDb, ProblemsAreAnsweredAndNothingIsSent)
     EXPECT_TRUE(FMailbox->Mails().isEmpty());
 }
 
+TEST_F(EmailNotificationDb, AMacroValueHoldingItsOwnMacroIsAnsweredAndNothingIsSent)
+{
+    QString result;
+    TEmailNotification::PrepareForCustomer(
+        QStringLiteral("DocumentPublicationEmailTemplate"), kCouple, nullptr, FSession->GetSessionMutex(), nullptr)
+        ->SetCustomEmailTemplate([](TExtRichText &ABody, QString &ASubject) {
+            ABody.PlainText = QStringLiteral("Dear #CLIENT_FIRST_NAME#");
+            ASubject = QStringLiteral("For #CLIENT_FIRST_NAME#");
+            return true;
+        })
+        .AddMacros([](TEmailMacroManager &AManager) {
+            AManager.AddMacro(
+                QStringLiteral("CLIENT_FIRST_NAME"), QStringLiteral("#CLIENT_FIRST_NAME#").repeated(5), emmTaxpayer);
+        })
+        .Send(result);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("The macro #CLIENT_FIRST_NAME# makes the text longer than ")))
+        << result.toStdString();
+    EXPECT_EQ(FFrameWork->GetDBC<TDBC_OutgoingEmails>()->GetRecordCount(), 0);
+    EXPECT_TRUE(FMailbox->Mails().isEmpty());
+}
+
 TEST_F(EmailNotificationDb, DocumentMailedAsAttachmentArrivesWithItsAuditRecord)
 {
     TDBC_DocumentRecord::TUploadTarget target;

@@ -194,6 +194,69 @@ TEST_F(ReceiveEmailSystemDb, Pop3StoresEachMessageOnceAndNeverDeletes)
     EXPECT_EQ(Lines().last(), QStringLiteral("status: Finished."));
 }
 
+TEST_F(ReceiveEmailSystemDb, Pop3MessageWithAHugeGroupHeaderIsStored)
+{
+    // 60,000 group openers: 120 KB of "g:" that once nested the address parser beyond the stack.
+    const QByteArray hostile = "From: sender@example.org\r\nTo: " + QByteArray(60000 * 2, ':').replace("::", "g:")
+        + "\r\nSubject: groups\r\nMessage-ID: <groups@example.org>\r\n\r\nbody\r\n";
+    ASSERT_GE(hostile.size(), 120000);
+    auto data = std::make_shared<TestShared<TestPop3Data>>();
+    data->Change([&](TestPop3Data &d) {
+        d.Messages = {{1, hostile}, {2, TestMailMessage("after", "<after@example.org>")}};
+    });
+    TestMailServer server(TestPop3Script(data));
+    AddAccount(TEmailReceiveServerPortType::rptPOP3, server.Port());
+    FSystem->Start();
+    ASSERT_TRUE(WaitUntil([&] { return data->Read().Sessions >= 2; })) << Lines().join('\n').toStdString();
+    FSystem->Finish();
+    EXPECT_EQ(
+        StoredMsgIds(), (QStringList {QStringLiteral("<groups@example.org>"), QStringLiteral("<after@example.org>")}));
+    EXPECT_EQ(Value(QStringLiteral("SELECT EE_SUBJECT FROM EE_EMAILS WHERE EE_MESSAGE_MSGID='<groups@example.org>'"))
+                  .ToString(),
+        QStringLiteral("groups"));
+}
+
+TEST_F(ReceiveEmailSystemDb, Pop3MessageThatBreaksTheConnectionBlocksNoOther)
+{
+    auto data = std::make_shared<TestShared<TestPop3Data>>();
+    data->Change([](TestPop3Data &d) {
+        d.Messages = {{1, TestMailMessage("poisoned", "<poisoned@example.org>")},
+            {2, TestMailMessage("two", "<two@example.org>")}, {3, TestMailMessage("three", "<three@example.org>")},
+            {4, TestMailMessage("four", "<four@example.org>")}};
+        d.BreakingRetr = {1, 3};
+    });
+    TestMailServer server(TestPop3Script(data));
+    const qint64 account = AddAccount(TEmailReceiveServerPortType::rptPOP3, server.Port());
+    const auto status = [&](const char *AColumn) {
+        return Value(QStringLiteral("SELECT %1 FROM EE_SYNC_EMAIL_ACCOUNTS WHERE EA_ID=%2")
+                         .arg(QLatin1String(AColumn))
+                         .arg(account));
+    };
+    FSystem->Start();
+    // After three failed passes each is skipped and no longer fetched.
+    ASSERT_TRUE(WaitUntil([&] { return LinesContaining(QStringLiteral("; 2 skipped (see the log)")) >= 2; }))
+        << Lines().join('\n').toStdString();
+    FSystem->Finish();
+
+    EXPECT_EQ(
+        StoredMsgIds(), (QStringList {QStringLiteral("<two@example.org>"), QStringLiteral("<four@example.org>")}));
+    EXPECT_EQ(data->Read().Retrieved, (QList<int> {1, 2, 3, 4, 1, 3, 1, 3}));
+    EXPECT_EQ(LinesContaining(QStringLiteral("error: office@example.org >> EmailAccountID=%1 >> Synced 2 new messages "
+                                             "from 4 total emails; 2 failed (see the log)")
+                                  .arg(account)),
+        1);
+    EXPECT_EQ(LinesContaining(QStringLiteral("Error retrieving email message body: ")), 6);
+    EXPECT_EQ(LinesContaining(QStringLiteral("(message <poisoned@example.org>, failed pass 3 of 3)")), 1);
+    EXPECT_EQ(LinesContaining(QStringLiteral("error: office@example.org >> EmailAccountID=%1 >> The email message "
+                                             "<poisoned@example.org> failed 3 passes and is skipped from now on")
+                                  .arg(account)),
+        1);
+    EXPECT_EQ(status("EA_LAST_SYNCED_STATUS").ToString(),
+        QStringLiteral("Synced 0 new messages from 4 total emails; 2 skipped (see the log)"));
+    EXPECT_EQ(status("EA_LAST_SYNCED_ERROR").ToInt64(), 1);
+    EXPECT_TRUE(server.Errors().isEmpty()) << server.Errors().join('\n').toStdString();
+}
+
 TEST_F(ReceiveEmailSystemDb, Pop3RefusedLoginShowsOnTheAccountRow)
 {
     auto data = std::make_shared<TestShared<TestPop3Data>>();

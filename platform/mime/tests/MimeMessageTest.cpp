@@ -254,3 +254,90 @@ TEST(MimeMessage, DamagedInputIsBoundedAndAddressListsAreLenient)
     EXPECT_EQ(list.at(2).Address, QStringLiteral("c@z.org"));
     EXPECT_TRUE(ParseMimeAddressList(QStringLiteral("  ")).isEmpty());
 }
+
+TEST(MimeMessage, HostileAddressHeadersParseWithoutExhaustingTheStack)
+{
+    // 50,000 group openers nest GMime's address parser once each; bounded, they parse as far as they go.
+    QByteArray groups;
+    for (int i = 0; i < 50000; ++i)
+        groups += "g:";
+    QByteArray foldedGroups;
+    for (int i = 0; i < 100000; ++i)
+        foldedGroups += ",\r\n g:";
+    const struct {
+        const char *Name;
+        QByteArray Message;
+    } cases[] = {
+        {"one line", "From: a@example.org\r\nTo: " + groups + " b@example.org;\r\nSubject: s\r\n\r\nbody\r\n"},
+        {"folded over many lines", "From: a@example.org\r\nCC : x@example.org" + foldedGroups + "\r\n\r\nbody\r\n"},
+        {"in an enclosed message",
+            "From: a@example.org\r\nContent-Type: message/rfc822\r\n\r\nFrom: b@example.org\r\nReply-To: " + groups
+                + "\r\n\r\ninner\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TMimeMessage m = TMimeMessage::Parse(c.Message);
+        EXPECT_EQ(m.From.Address, QStringLiteral("a@example.org"));
+        const TMimeMessage again = TMimeMessage::Parse(m.Write());
+        EXPECT_EQ(again.From, m.From);
+    }
+    EXPECT_TRUE(
+        TMimeMessage::Parse(cases[0].Message).To.contains(TMimeAddress {QString(), QStringLiteral("b@example.org")}));
+    EXPECT_NO_THROW(ParseMimeAddressList(QString::fromLatin1(groups)));
+    EXPECT_NO_THROW(ParseMimeAddressList(QString::fromLatin1(foldedGroups)));
+}
+
+TEST(MimeMessage, FoldedQuotedDisplayNameReadsBackUnfolded)
+{
+    const QString name = QStringLiteral("Doe, Jane");
+    EXPECT_EQ(TMimeMessage::Parse("From: a@example.org\r\nTo: \"Doe,\r\n Jane\" <jane@example.org>\r\n\r\nx\r\n").To,
+        (TMimeAddressList {{name, QStringLiteral("jane@example.org")}}));
+    EXPECT_EQ(ParseMimeAddressList(QStringLiteral("\"Doe,\r\n Jane\" <jane@example.org>, \"Roe,\n\tRay\" <r@x.org>")),
+        (TMimeAddressList {
+            {name, QStringLiteral("jane@example.org")}, {QStringLiteral("Roe,\tRay"), QStringLiteral("r@x.org")}}));
+
+    // A message the program wrote: the long quoted name folds inside its quotes.
+    TMimeMessage m;
+    m.From = {QStringLiteral("Sender"), QStringLiteral("a@example.org")};
+    const QString longName = QStringLiteral("Worthington-Smythe, Jane Alexandra Theodora Maria of the Accounts Office");
+    m.To = {{longName, QStringLiteral("jane@example.org")}, {name, QStringLiteral("doe@example.org")}};
+    m.Body = QStringLiteral("x");
+    const QByteArray written = m.Write();
+    ASSERT_TRUE(written.contains("Accounts\r\n Office\" <jane@example.org>")) << written.constData();
+    EXPECT_EQ(TMimeMessage::Parse(written).To, m.To);
+}
+
+TEST(MimeMessage, Latin1TextWithWindowsCharactersIsLabelledWindows1252)
+{
+    const struct {
+        const char *Name;
+        QString Text;
+        const char *Label;
+    } cases[] = {
+        {"euro and dash", QStringLiteral("Preis 5 \u20ac \u2013 fertig"), "windows-1252"},
+        {"Latin-1 only", QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln"), "iso-8859-1"},
+        {"beyond both", QStringLiteral("\u20ac \u4e2d"), "utf-8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMimeMessage m;
+        m.From = {QString(), QStringLiteral("a@example.org")};
+        m.ContentType = QStringLiteral("multipart/mixed");
+        TMimePart part;
+        part.ContentType = QStringLiteral("text/plain");
+        part.CharSet = QStringLiteral("iso-8859-1");
+        part.ContentTransfer = QStringLiteral("8bit");
+        part.Text = c.Text;
+        m.Parts = {part};
+        const QByteArray written = m.Write();
+        EXPECT_TRUE(written.contains(QByteArray("charset=") + c.Label)) << written.constData();
+        const TMimeMessage again = TMimeMessage::Parse(written);
+        ASSERT_EQ(again.Parts.size(), 1);
+        EXPECT_EQ(again.Parts.at(0).Text, c.Text);
+        EXPECT_EQ(again.Parts.at(0).CharSet, QLatin1String(c.Label));
+    }
+    // Received ISO-8859-1 with Windows-1252 bytes still reads; the model names what the bytes are.
+    const TMimeMessage received = TMimeMessage::Parse(Fixture("latin1-qp.eml"));
+    EXPECT_EQ(received.CharSet, QStringLiteral("windows-1252"));
+    EXPECT_TRUE(received.Write().contains("charset=windows-1252"));
+}
