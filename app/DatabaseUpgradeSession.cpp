@@ -1,8 +1,8 @@
 #include "app/DatabaseUpgradeSession.h"
 
 #include "foundation/text/CommonRoutines.h"
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "platform/widgets/Hourglass.h"
 #include "security/ClassDBC_UserActions.h"
 #include "security/ClassDBC_Users.h"

@@ -2,8 +2,8 @@
 
 #include "app/ClassDBC_BackgroundJobs.h"
 #include "foundation/core/DateTime.h"
-#include "gui/grids/FrameGridView.h"
 #include "gui/GuiLayoutManager.h"
+#include "gui/grids/FrameGridView.h"
 #include "platform/widgets/GridColumn.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/Hourglass.h"

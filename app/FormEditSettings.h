@@ -37,9 +37,9 @@ class TfrmMainWindow;
 /// the tab's (login and password in stored form); the framework is the open connection's and AUserID its
 /// current user (the sender); ARecipient is the address the user gave. Raises bcv::Exception with the
 /// server's answer when sending fails. Main thread.
-using TSettingsTestEmailSender = std::function<void(TSQL_FrameWork &AFrameWork, qint64 AUserID,
-    const TSQL_FrameWorkEmailAccountSettings &AAccount, const QString &AFromAddress, const QString &ARecipient,
-    const QString &ASubject, const QString &ABody)>;
+using TSettingsTestEmailSender
+    = std::function<void(TSQL_FrameWork &AFrameWork, qint64 AUserID, const TSQL_FrameWorkEmailAccountSettings &AAccount,
+        const QString &AFromAddress, const QString &ARecipient, const QString &ASubject, const QString &ABody)>;
 TSettingsTestEmailSender &SettingsTestEmailSender();
 
 /// Modal; main thread. The framework object is borrowed; the main window may be absent (tests), then

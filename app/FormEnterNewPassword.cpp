@@ -2,9 +2,9 @@
 
 #include "foundation/crypto/SettingsCipher.h"
 #include "foundation/text/CommonRoutines.h"
+#include "gui/GuiLayoutManager.h"
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
-#include "gui/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"

@@ -15,15 +15,15 @@
 #include "foundation/text/TextRoutines.h"
 #include "foundation/threads/NotifyEventHandler.h"
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/GuiLayoutManager.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/VdcDlgAlertWindow.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcDpiManager.h"
 #include "gui/VdcMainForm.h"
 #include "gui/VdcPathDialogManager.h"
-#include "gui/GuiLayoutManager.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "gui/frmBarManagerBase.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Hourglass.h"
@@ -218,8 +218,11 @@ TBarSubItem *AddSubItem(
 {
     auto *item = new TBarSubItem(ABars);
     item->setObjectName(AName);
-    SetMainMenuGlyph(item, AName, AName.startsWith(QLatin1String("mnu")) && AName != QLatin1String("mnuFileNew")
-                                          && AName != QLatin1String("mnuLookAndFeel") ? 32 : 16);
+    SetMainMenuGlyph(item, AName,
+        AName.startsWith(QLatin1String("mnu")) && AName != QLatin1String("mnuFileNew")
+                && AName != QLatin1String("mnuLookAndFeel")
+            ? 32
+            : 16);
     item->SetCaption(ACaption);
     ALinks.Add(item, ABeginGroup);
     return item;
@@ -575,7 +578,8 @@ QMdiSubWindow *TfrmMainWindow::ShowChildWindow(QWidget *AWindow)
     const QSize wanted = AWindow->size();
     QMdiSubWindow *frame = FMdiArea->addSubWindow(AWindow);
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    connect(frame, &QObject::destroyed, this, [this] { UpdateWindowCommands(); }, Qt::QueuedConnection);
+    connect(
+        frame, &QObject::destroyed, this, [this] { UpdateWindowCommands(); }, Qt::QueuedConnection);
     if (sized)
         frame->resize(wanted.grownBy(frame->contentsMargins()).boundedTo(FMdiArea->viewport()->size()));
     if (FSession.GetUsabilityValueOrDefault(kUsabilityMaximizeWindows))

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::TInput input(fuzz::Bytes(data, size));
     try {
         manager.LoadFiltersFromStream(&input.Stream());
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) { }
     return 0;
 }

@@ -216,8 +216,8 @@ private:
 
 /// Writes a data object into one control. Owned by its manager; owns its data object. Main thread.
 /// While the view writes to its control (lock count above 0), or while its control is being built,
-/// TryPostDataToControl does nothing (Build: see there). Setters of descendants follow the delayed-post pattern: wrap the
-/// operation; when AddDelayedPostToControl accepts it, it runs after the control's build writes the data; otherwise
+/// TryPostDataToControl does nothing (Build: see there). Setters of descendants follow the delayed-post pattern: wrap
+/// the operation; when AddDelayedPostToControl accepts it, it runs after the control's build writes the data; otherwise
 /// WaitForControl and run it now.
 class TControlView
 {

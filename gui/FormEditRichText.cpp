@@ -130,11 +130,11 @@ TfrmEditRichText *ShowFormViewPlainText(const QString &ACaption, const QString &
     });
 }
 
-TfrmEditRichText *ShowFormViewRichText(const QString &ACaption, const QString &AInformationText,
-    const TExtRichText &AValue)
+TfrmEditRichText *ShowFormViewRichText(
+    const QString &ACaption, const QString &AInformationText, const TExtRichText &AValue)
 {
-    return ShowFormView(ACaption, AInformationText, 0,
-        [&](TfraRichTextEditor *AFrame) { AFrame->SetRichText(AValue); });
+    return ShowFormView(
+        ACaption, AInformationText, 0, [&](TfraRichTextEditor *AFrame) { AFrame->SetRichText(AValue); });
 }
 
 } // namespace bcv

@@ -55,7 +55,7 @@ private:
 TfrmEditRichText *ShowFormViewPlainText(const QString &ACaption, const QString &AInformationText,
     const QString &APlainText, int AHelpContext, bool AForceCourier);
 /// The same for a formatted text; ERtfError when its packed part cannot be read (no window stays).
-TfrmEditRichText *ShowFormViewRichText(const QString &ACaption, const QString &AInformationText,
-    const TExtRichText &AValue);
+TfrmEditRichText *ShowFormViewRichText(
+    const QString &ACaption, const QString &AInformationText, const TExtRichText &AValue);
 
 } // namespace bcv

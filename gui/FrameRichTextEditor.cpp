@@ -7,15 +7,14 @@
 #include "gui/VdcDlgSelectFont.h"
 #include "gui/VdcDpiManager.h"
 #include "gui/VdcPathDialogManager.h"
-#include "platform/widgets/BarManager.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/SpellChecker.h"
+#include "platform/widgets/BarManager.h"
 #include "platform/widgets/InputEditors.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QScopedValueRollback>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -25,26 +24,27 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSpinBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSlider>
+#include <QSpinBox>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
-#include <QFontMetrics>
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
@@ -165,12 +165,13 @@ TfraRichTextEditor::TfraRichTextEditor(QWidget *AOwner) : TfraBase(AOwner)
     layout->addWidget(status);
 
     connect(FLocked, &QToolButton::toggled, this, [this](bool AChecked) { ApplyLock(AChecked); });
-    connect(FZoomEntry->lineEdit(), &QLineEdit::editingFinished, this,
-        [this] { SetZoomText(FZoomEntry->currentText()); });
+    connect(
+        FZoomEntry->lineEdit(), &QLineEdit::editingFinished, this, [this] { SetZoomText(FZoomEntry->currentText()); });
     connect(FZoomEntry, &QComboBox::textActivated, this, [this](const QString &AText) { SetZoomText(AText); });
     // Deferred so that dragging the slider does not re-lay out the document at every step.
     connect(FZoomSlider, &QSlider::valueChanged, this, [this](int AValue) {
-        QMetaObject::invokeMethod(this, [this, AValue] { SetZoom(AValue); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, AValue] { SetZoom(AValue); }, Qt::QueuedConnection);
     });
     connect(FEditor->document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
     connect(FEditor->document(), &QTextDocument::modificationChanged, this,
@@ -219,22 +220,33 @@ void TfraRichTextEditor::BuildMenusAndBars()
     AddAction(QStringLiteral("bbOpen"), QStringLiteral("Open File..."), [this] { OpenFile(); });
     AddAction(QStringLiteral("bbSave"), QStringLiteral("Save"), [this] { Save(); });
     AddAction(QStringLiteral("bbSaveAs"), QStringLiteral("Save As..."), [this] { SaveAs(); });
-    AddAction(QStringLiteral("actPrint"), QStringLiteral("&Print..."), [this] { PrintDocument(); }, QKeySequence::Print);
+    AddAction(
+        QStringLiteral("actPrint"), QStringLiteral("&Print..."), [this] { PrintDocument(); }, QKeySequence::Print);
     AddAction(QStringLiteral("actPrintPreview"), QStringLiteral("Print Preview..."), [this] { PrintPreview(); });
     AddAction(QStringLiteral("actPageSetup"), QStringLiteral("Page Setup..."), [this] { PageSetup(); });
     // Edit
-    AddAction(QStringLiteral("actUndo"), QStringLiteral("&Undo"), [e] { e->undo(); }, QKeySequence::Undo);
-    AddAction(QStringLiteral("actRedo"), QStringLiteral("&Redo"), [e] { e->redo(); }, QKeySequence::Redo);
-    AddAction(QStringLiteral("actCut"), QStringLiteral("Cu&t"), [e] { e->cut(); }, QKeySequence::Cut);
-    AddAction(QStringLiteral("actCopy"), QStringLiteral("&Copy"), [e] { e->copy(); }, QKeySequence::Copy);
-    AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), [e] { e->paste(); }, QKeySequence::Paste);
+    AddAction(
+        QStringLiteral("actUndo"), QStringLiteral("&Undo"), [e] { e->undo(); }, QKeySequence::Undo);
+    AddAction(
+        QStringLiteral("actRedo"), QStringLiteral("&Redo"), [e] { e->redo(); }, QKeySequence::Redo);
+    AddAction(
+        QStringLiteral("actCut"), QStringLiteral("Cu&t"), [e] { e->cut(); }, QKeySequence::Cut);
+    AddAction(
+        QStringLiteral("actCopy"), QStringLiteral("&Copy"), [e] { e->copy(); }, QKeySequence::Copy);
+    AddAction(
+        QStringLiteral("actPaste"), QStringLiteral("&Paste"), [e] { e->paste(); }, QKeySequence::Paste);
     AddAction(QStringLiteral("actPasteAsText"), QStringLiteral("Paste As &Text"), [this] {
         RemovePlaceholder();
         FEditor->insertPlainText(QApplication::clipboard()->text());
     });
-    AddAction(QStringLiteral("actSelectAll"), QStringLiteral("Select &All"), [e] { e->selectAll(); }, QKeySequence::SelectAll);
-    AddAction(QStringLiteral("actFind"), QStringLiteral("&Find..."), [this] { ShowFindDialog(); }, QKeySequence::Find);
-    AddAction(QStringLiteral("actReplace"), QStringLiteral("&Replace..."), [this] { ShowReplaceDialog(); }, QKeySequence::Replace);
+    AddAction(
+        QStringLiteral("actSelectAll"), QStringLiteral("Select &All"), [e] { e->selectAll(); },
+        QKeySequence::SelectAll);
+    AddAction(
+        QStringLiteral("actFind"), QStringLiteral("&Find..."), [this] { ShowFindDialog(); }, QKeySequence::Find);
+    AddAction(
+        QStringLiteral("actReplace"), QStringLiteral("&Replace..."), [this] { ShowReplaceDialog(); },
+        QKeySequence::Replace);
     // Format
     AddAction(QStringLiteral("bbFontDialog"), QStringLiteral("&Font..."), [this] { ShowFontDialog(); });
     Action(QStringLiteral("bbFontDialog"))->setToolTip(QStringLiteral("Select the font."));
@@ -260,7 +272,8 @@ void TfraRichTextEditor::BuildMenusAndBars()
         {"actBold", "&Bold", QKeySequence::Bold,
             [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); }},
         {"actItalic", "&Italic", QKeySequence::Italic, [](QTextCharFormat &f, bool on) { f.setFontItalic(on); }},
-        {"actUnderline", "&Underline", QKeySequence::Underline, [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); }},
+        {"actUnderline", "&Underline", QKeySequence::Underline,
+            [](QTextCharFormat &f, bool on) { f.setFontUnderline(on); }},
         {"actStrikeout", "&Strikeout", {}, [](QTextCharFormat &f, bool on) { f.setFontStrikeOut(on); }},
         {"actSubscript", "Subscript", {},
             [](QTextCharFormat &f, bool on) {
@@ -274,11 +287,14 @@ void TfraRichTextEditor::BuildMenusAndBars()
     for (const auto &toggle : toggles) {
         const QString name = QLatin1String(toggle.Name);
         const TSetFormat set = toggle.Set;
-        AddAction(name, QLatin1String(toggle.Caption), [this, name, set] {
-            QTextCharFormat f;
-            set(f, Action(name)->isChecked());
-            MergeCharFormat(f);
-        }, toggle.Shortcut, true);
+        AddAction(
+            name, QLatin1String(toggle.Caption),
+            [this, name, set] {
+                QTextCharFormat f;
+                set(f, Action(name)->isChecked());
+                MergeCharFormat(f);
+            },
+            toggle.Shortcut, true);
     }
     AddAction(QStringLiteral("bbBackgroundColor"), QStringLiteral("Background Color"), [this] {
         const QColor color = QColorDialog::getColor(FEditor->palette().base().color(), this);
@@ -297,16 +313,28 @@ void TfraRichTextEditor::BuildMenusAndBars()
         }
     });
     // Paragraph
-    AddAction(QStringLiteral("actAlignLeft"), QStringLiteral("Align &Left"), [this] { SetAlignment(Qt::AlignLeft); }, {}, true);
-    AddAction(QStringLiteral("actAlignCenter"), QStringLiteral("&Center"), [this] { SetAlignment(Qt::AlignHCenter); }, {}, true);
-    AddAction(QStringLiteral("actAlignRight"), QStringLiteral("Align &Right"), [this] { SetAlignment(Qt::AlignRight); }, {}, true);
-    AddAction(QStringLiteral("actJustify"), QStringLiteral("&Justify"), [this] { SetAlignment(Qt::AlignJustify); }, {}, true);
-    AddAction(QStringLiteral("actBullets"), QStringLiteral("&Bullets"), [this] { ToggleList(QTextListFormat::ListDisc); }, {}, true);
-    AddAction(QStringLiteral("actNumbering"), QStringLiteral("&Numbering"), [this] { ToggleList(QTextListFormat::ListDecimal); }, {}, true);
+    AddAction(
+        QStringLiteral("actAlignLeft"), QStringLiteral("Align &Left"), [this] { SetAlignment(Qt::AlignLeft); }, {},
+        true);
+    AddAction(
+        QStringLiteral("actAlignCenter"), QStringLiteral("&Center"), [this] { SetAlignment(Qt::AlignHCenter); }, {},
+        true);
+    AddAction(
+        QStringLiteral("actAlignRight"), QStringLiteral("Align &Right"), [this] { SetAlignment(Qt::AlignRight); }, {},
+        true);
+    AddAction(
+        QStringLiteral("actJustify"), QStringLiteral("&Justify"), [this] { SetAlignment(Qt::AlignJustify); }, {}, true);
+    AddAction(
+        QStringLiteral("actBullets"), QStringLiteral("&Bullets"), [this] { ToggleList(QTextListFormat::ListDisc); }, {},
+        true);
+    AddAction(
+        QStringLiteral("actNumbering"), QStringLiteral("&Numbering"),
+        [this] { ToggleList(QTextListFormat::ListDecimal); }, {}, true);
     AddAction(QStringLiteral("actDecreaseIndent"), QStringLiteral("&Decrease Indent"), [this] { Indent(-1); });
     AddAction(QStringLiteral("actIncreaseIndent"), QStringLiteral("&Increase Indent"), [this] { Indent(1); });
     for (const auto &[name, caption, height] : {std::tuple {"actSingleSpacing", "Single Line Spacing", 100},
-             std::tuple {"actOneAndHalfSpacing", "1.5 Line Spacing", 150}, std::tuple {"actDoubleSpacing", "Double Line Spacing", 200}}) {
+             std::tuple {"actOneAndHalfSpacing", "1.5 Line Spacing", 150},
+             std::tuple {"actDoubleSpacing", "Double Line Spacing", 200}}) {
         const int h = height;
         AddAction(QLatin1String(name), QLatin1String(caption), [this, h] {
             QTextBlockFormat f;
@@ -331,8 +359,8 @@ void TfraRichTextEditor::BuildMenusAndBars()
         cursor.insertText(cursor.hasSelection() ? cursor.selectedText() : target, f);
     });
     AddAction(QStringLiteral("actInsertPicture"), QStringLiteral("Picture..."), [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Picture"), QString(),
-            QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Picture"), QString(), QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
         QFile source(file);
         if (file.isEmpty() || !source.open(QIODevice::ReadOnly))
             return;
@@ -358,10 +386,12 @@ void TfraRichTextEditor::BuildMenusAndBars()
     // Table
     AddAction(QStringLiteral("actInsertTable"), QStringLiteral("&Insert Table..."), [this] {
         bool ok = false;
-        const int columns = QInputDialog::getInt(this, QStringLiteral("Insert Table"), QStringLiteral("Columns:"), 2, 1, 20, 1, &ok);
+        const int columns
+            = QInputDialog::getInt(this, QStringLiteral("Insert Table"), QStringLiteral("Columns:"), 2, 1, 20, 1, &ok);
         if (!ok)
             return;
-        const int rows = QInputDialog::getInt(this, QStringLiteral("Insert Table"), QStringLiteral("Rows:"), 2, 1, 200, 1, &ok);
+        const int rows
+            = QInputDialog::getInt(this, QStringLiteral("Insert Table"), QStringLiteral("Rows:"), 2, 1, 200, 1, &ok);
         if (!ok)
             return;
         RemovePlaceholder();
@@ -395,11 +425,14 @@ void TfraRichTextEditor::BuildMenusAndBars()
             table->mergeCells(FEditor->textCursor());
     });
 
-    AddAction(QStringLiteral("actWordWrap"), QStringLiteral("Word Wrap"), [this] {
-        QTextBlockFormat f;
-        f.setNonBreakableLines(!Action(QStringLiteral("actWordWrap"))->isChecked());
-        MergeBlockFormat(f);
-    }, {}, true);
+    AddAction(
+        QStringLiteral("actWordWrap"), QStringLiteral("Word Wrap"),
+        [this] {
+            QTextBlockFormat f;
+            f.setNonBreakableLines(!Action(QStringLiteral("actWordWrap"))->isChecked());
+            MergeBlockFormat(f);
+        },
+        {}, true);
     AddAction(QStringLiteral("actParagraphBackground"), QStringLiteral("Paragraph Background Color"), [this] {
         const QColor color = QColorDialog::getColor(Qt::white, this);
         if (color.isValid()) {
@@ -416,13 +449,13 @@ void TfraRichTextEditor::BuildMenusAndBars()
     });
     AddAction(QStringLiteral("actInsertSymbol"), QStringLiteral("Symbol..."), [this] { InsertSymbol(); });
     AddAction(QStringLiteral("actInsertTextBox"), QStringLiteral("Text Box"), [this] { InsertTextBox(); });
-    AddAction(QStringLiteral("actDeleteTable"), QStringLiteral("Delete Table"), tableCommand([](QTextTable *t, const QTextTableCell &) {
-        t->removeRows(0, t->rows());
-    }));
+    AddAction(QStringLiteral("actDeleteTable"), QStringLiteral("Delete Table"),
+        tableCommand([](QTextTable *t, const QTextTableCell &) { t->removeRows(0, t->rows()); }));
     AddAction(QStringLiteral("actConvertToText"), QStringLiteral("Convert To Text"), [this] { ConvertTableToText(); });
     for (const auto &[name, caption, what] : {std::tuple {"actSelectTable", "Table", TTableSelection::Table},
              std::tuple {"actSelectColumns", "Columns", TTableSelection::Columns},
-             std::tuple {"actSelectRows", "Rows", TTableSelection::Rows}, std::tuple {"actSelectCell", "Cell", TTableSelection::Cell}}) {
+             std::tuple {"actSelectRows", "Rows", TTableSelection::Rows},
+             std::tuple {"actSelectCell", "Cell", TTableSelection::Cell}}) {
         const TTableSelection w = what;
         AddAction(QLatin1String(name), QLatin1String(caption), [this, w] { SelectInTable(w); });
     }
@@ -433,10 +466,12 @@ void TfraRichTextEditor::BuildMenusAndBars()
         const QTextCharFormat::VerticalAlignment a = alignment;
         AddAction(QLatin1String(name), QLatin1String(caption), [this, a] { AlignCellContents(a); });
     }
-    for (const auto &[name, caption, sides] : {std::tuple {"actCellBorderLeft", "Left", int(cbLeft)},
-             std::tuple {"actCellBorderTop", "Top", int(cbTop)}, std::tuple {"actCellBorderRight", "Right", int(cbRight)},
-             std::tuple {"actCellBorderBottom", "Bottom", int(cbBottom)}, std::tuple {"actCellBorderAll", "All", int(cbAll)},
-             std::tuple {"actCellBorderNone", "None", int(cbNone)}}) {
+    for (const auto &[name, caption, sides] :
+        {std::tuple {"actCellBorderLeft", "Left", int(cbLeft)}, std::tuple {"actCellBorderTop", "Top", int(cbTop)},
+            std::tuple {"actCellBorderRight", "Right", int(cbRight)},
+            std::tuple {"actCellBorderBottom", "Bottom", int(cbBottom)},
+            std::tuple {"actCellBorderAll", "All", int(cbAll)},
+            std::tuple {"actCellBorderNone", "None", int(cbNone)}}) {
         const int side = sides;
         AddAction(QLatin1String(name), QLatin1String(caption), [this, side] { SetCellBorders(side); });
     }
@@ -446,14 +481,15 @@ void TfraRichTextEditor::BuildMenusAndBars()
         const QStringList orders {QStringLiteral("Ascending"), QStringLiteral("Descending"),
             QStringLiteral("Ascending, first row is a header"), QStringLiteral("Descending, first row is a header")};
         bool ok = false;
-        const QString order = QInputDialog::getItem(this, QStringLiteral("Sort"), QStringLiteral("Sort the rows by this column:"),
-            orders, 0, false, &ok);
+        const QString order = QInputDialog::getItem(
+            this, QStringLiteral("Sort"), QStringLiteral("Sort the rows by this column:"), orders, 0, false, &ok);
         if (ok) {
             const qsizetype index = orders.indexOf(order);
             SortTable(index % 2 == 1, index >= 2);
         }
     });
-    AddAction(QStringLiteral("actTableProperties"), QStringLiteral("Table Properties..."), [this] { ShowTableProperties(); });
+    AddAction(
+        QStringLiteral("actTableProperties"), QStringLiteral("Table Properties..."), [this] { ShowTableProperties(); });
 
     FMainMenu = new QMenuBar(this);
     FMainMenu->setObjectName(QStringLiteral("dxbMain"));
@@ -471,8 +507,8 @@ void TfraRichTextEditor::BuildMenusAndBars()
     FRecentMenu->setObjectName(QStringLiteral("liRecentDocuments"));
     connect(FRecentMenu, &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
     QMenu *edit = menu(QStringLiteral("siEdit"), QStringLiteral("&Edit"),
-        {"actUndo", "actRedo", "|", "actCut", "actCopy", "actPaste", "actPasteAsText", "|", "actSelectAll", "|", "actFind",
-            "actReplace", "|"});
+        {"actUndo", "actRedo", "|", "actCut", "actCopy", "actPaste", "actPasteAsText", "|", "actSelectAll", "|",
+            "actFind", "actReplace", "|"});
     AddAction(QStringLiteral("actProtected"), QStringLiteral("Protected"), [this] { FLocked->toggle(); });
     edit->addAction(Action(QStringLiteral("actProtected")));
     FFormatMenu = menu(QStringLiteral("siFormat"), QStringLiteral("F&ormat"), {"bbFontDialog", "bsiTextColor", "|"});
@@ -481,23 +517,24 @@ void TfraRichTextEditor::BuildMenusAndBars()
     for (const char *name : {"actUpperCase", "actLowerCase", "actTitleCase"})
         changeCase->addAction(Action(QLatin1String(name)));
     FFormatMenu->addSeparator();
-    for (const char *name : {"actBold", "actItalic", "actUnderline", "actStrikeout", "|", "actSubscript", "actSuperscript",
-             "|", "bbBackgroundColor", "actHighlightColor"})
-        qstrcmp(name, "|") == 0 ? (void)FFormatMenu->addSeparator() : FFormatMenu->addAction(Action(QLatin1String(name)));
+    for (const char *name : {"actBold", "actItalic", "actUnderline", "actStrikeout", "|", "actSubscript",
+             "actSuperscript", "|", "bbBackgroundColor", "actHighlightColor"})
+        qstrcmp(name, "|") == 0 ? (void)FFormatMenu->addSeparator()
+                                : FFormatMenu->addAction(Action(QLatin1String(name)));
     // Shown only where the menu is spread over a ribbon; the Format menu holds the same entries.
     FColorsMenu = menu(QStringLiteral("siColors"), QStringLiteral("Colors"),
         {"bsiTextColor", "actHighlightColor", "bbBackgroundColor"});
     FColorsMenu->menuAction()->setVisible(false);
     menu(QStringLiteral("siParagraph"), QStringLiteral("Paragraph"),
         {"actAlignLeft", "actAlignCenter", "actAlignRight", "actJustify", "|", "actBullets", "actNumbering", "|",
-            "actWordWrap", "|", "actDecreaseIndent", "actIncreaseIndent", "|", "actSingleSpacing", "actOneAndHalfSpacing",
-            "actDoubleSpacing", "|", "actParagraphBackground"});
+            "actWordWrap", "|", "actDecreaseIndent", "actIncreaseIndent", "|", "actSingleSpacing",
+            "actOneAndHalfSpacing", "actDoubleSpacing", "|", "actParagraphBackground"});
     menu(QStringLiteral("siInsert"), QStringLiteral("&Insert"),
         {"actInsertFile", "actInsertHorizontalLine", "actInsertHyperlink", "actInsertPicture", "actInsertSymbol",
             "actInsertTextBox"});
     FTableMenu = menu(QStringLiteral("siTable"), QStringLiteral("Table"),
-        {"actInsertTable", "|", "actInsertColumnLeft", "actInsertColumnRight", "|", "actInsertRowAbove", "actInsertRowBelow",
-            "|", "actDeleteRows", "actDeleteColumns", "actDeleteTable", "actConvertToText", "|"});
+        {"actInsertTable", "|", "actInsertColumnLeft", "actInsertColumnRight", "|", "actInsertRowAbove",
+            "actInsertRowBelow", "|", "actDeleteRows", "actDeleteColumns", "actDeleteTable", "actConvertToText", "|"});
     const auto submenu = [](QMenu *AParent, const QString &AName, const QString &ACaption, QList<QAction *> AItems) {
         QMenu *m = AParent->addMenu(ACaption);
         m->setObjectName(AName);
@@ -513,11 +550,12 @@ void TfraRichTextEditor::BuildMenusAndBars()
     QMenu *select = submenu(FTableMenu, QStringLiteral("siTableSelect"), QStringLiteral("S&elect"),
         actions({"actSelectTable", "actSelectColumns", "actSelectRows", "actSelectCell"}));
     FTableMenu->addSeparator();
-    QMenu *align = submenu(FTableMenu, QStringLiteral("siTableAlignCellContents"), QStringLiteral("Align Cell Contents"),
-        actions({"actCellAlignTop", "actCellAlignMiddle", "actCellAlignBottom", "actCellAlignDefault"}));
+    QMenu *align
+        = submenu(FTableMenu, QStringLiteral("siTableAlignCellContents"), QStringLiteral("Align Cell Contents"),
+            actions({"actCellAlignTop", "actCellAlignMiddle", "actCellAlignBottom", "actCellAlignDefault"}));
     QMenu *borders = submenu(FTableMenu, QStringLiteral("siTableCellBorders"), QStringLiteral("Cell Borders"),
-        actions({"actCellBorderLeft", "actCellBorderTop", "actCellBorderRight", "actCellBorderBottom", "actCellBorderAll",
-            "actCellBorderNone"}));
+        actions({"actCellBorderLeft", "actCellBorderTop", "actCellBorderRight", "actCellBorderBottom",
+            "actCellBorderAll", "actCellBorderNone"}));
     FTableMenu->addSeparator();
     FTableMenu->addActions(actions({"actSplitTable", "actSplitCells", "actMergeCells"}));
     FTableMenu->addSeparator();
@@ -971,7 +1009,8 @@ bool TfraRichTextEditor::SearchText(const QString &AText, QTextDocument::FindFla
     return true;
 }
 
-int TfraRichTextEditor::ReplacePlainText(const QString &ASearch, const QString &AReplace, QTextDocument::FindFlags AFlags)
+int TfraRichTextEditor::ReplacePlainText(
+    const QString &ASearch, const QString &AReplace, QTextDocument::FindFlags AFlags)
 {
     if (ASearch.isEmpty() || ASearch == AReplace || IsShowingPlaceholder())
         return 0;
@@ -990,7 +1029,8 @@ int TfraRichTextEditor::ReplacePlainText(const QString &ASearch, const QString &
         found.insertText(AReplace);
         from = found;
         if (++count > MaxReplaceCount)
-            throw Exception(QStringLiteral("Too many search occurrences detected -- replace aborted to avoid eternal loop"));
+            throw Exception(
+                QStringLiteral("Too many search occurrences detected -- replace aborted to avoid eternal loop"));
     }
     return count;
 }
@@ -1098,7 +1138,8 @@ void TfraRichTextEditor::ShowContextMenu(const QPoint &APosition)
         const QStringList suggestions = TSpellChecker::Instance().Suggestions(word);
         for (const QString &suggestion : suggestions.mid(0, 8)) {
             QAction *action = new QAction(suggestion, menu.get());
-            connect(action, &QAction::triggered, this, [cursor, suggestion]() mutable { cursor.insertText(suggestion); });
+            connect(
+                action, &QAction::triggered, this, [cursor, suggestion]() mutable { cursor.insertText(suggestion); });
             menu->insertAction(first, action);
         }
         QAction *add = new QAction(QStringLiteral("Add to Dictionary"), menu.get());
@@ -1121,7 +1162,8 @@ void TfraRichTextEditor::LoadChosenFile(const QString &AFileName)
     try {
         LoadFromFile(AFileName);
     } catch (const Exception &e) {
-        ShowErrorMessage(QStringLiteral("The file \"%1\" could not be loaded: %2").arg(AFileName, QString::fromUtf8(e.what())));
+        ShowErrorMessage(
+            QStringLiteral("The file \"%1\" could not be loaded: %2").arg(AFileName, QString::fromUtf8(e.what())));
     }
 }
 
@@ -1151,10 +1193,10 @@ void TfraRichTextEditor::OpenFile()
         return;
     const QString file = FPlainTextOnly
         ? TVdcPathDialogManager::Instance().ExecuteCustomOpenDialog(dtLocExport, QString(),
-              QStringLiteral("Load text from file"), QStringLiteral("txt"), QStringLiteral("*.txt|*.txt"))
+            QStringLiteral("Load text from file"), QStringLiteral("txt"), QStringLiteral("*.txt|*.txt"))
         : TVdcPathDialogManager::Instance().ExecuteCustomOpenDialog(dtLocExport, QString(),
-              QStringLiteral("Load text from file"), QStringLiteral("rtf"),
-              QStringLiteral("*.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"));
+            QStringLiteral("Load text from file"), QStringLiteral("rtf"),
+            QStringLiteral("*.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"));
     if (!file.isEmpty())
         LoadChosenFile(file);
 }
@@ -1163,11 +1205,11 @@ void TfraRichTextEditor::SaveAs()
 {
     const QString file = FPlainTextOnly
         ? TVdcPathDialogManager::Instance().ExecuteCustomSaveDialog(dtLocExport, FFileName,
-              QStringLiteral("Save text to file"), QStringLiteral("txt"),
-              QStringLiteral("*.txt|*.txt|*.rtf|*.rtf|*.htm|*.htm|*.html|*.html|*.md|*.md"))
+            QStringLiteral("Save text to file"), QStringLiteral("txt"),
+            QStringLiteral("*.txt|*.txt|*.rtf|*.rtf|*.htm|*.htm|*.html|*.html|*.md|*.md"))
         : TVdcPathDialogManager::Instance().ExecuteCustomSaveDialog(dtLocExport, FFileName,
-              QStringLiteral("Save text to file"), QStringLiteral("rtf"),
-              QStringLiteral("*.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"));
+            QStringLiteral("Save text to file"), QStringLiteral("rtf"),
+            QStringLiteral("*.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"));
     if (!file.isEmpty())
         SaveToFile(file);
 }
@@ -1255,8 +1297,8 @@ bool TfraRichTextEditor::InsertFile(const QString &AFileName)
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat()) {
                 const QUrl name(f.toImageFormat().name());
-                FEditor->document()->addResource(QTextDocument::ImageResource, name,
-                    read.resource(QTextDocument::ImageResource, name));
+                FEditor->document()->addResource(
+                    QTextDocument::ImageResource, name, read.resource(QTextDocument::ImageResource, name));
             }
     FEditor->textCursor().insertFragment(QTextDocumentFragment(&read));
     AddRecentDocument(AFileName);
@@ -1345,7 +1387,8 @@ void TfraRichTextEditor::UpdateRecentMenu()
             if (FEditor->isReadOnly())
                 return;
             if (!IsEmpty() && IsModified()) {
-                const QString name = FContentName.trimmed().isEmpty() ? QStringLiteral("Current text") : FContentName.trimmed();
+                const QString name
+                    = FContentName.trimmed().isEmpty() ? QStringLiteral("Current text") : FContentName.trimmed();
                 if (AskConfirmation(QStringLiteral("%1 will be overwritten. Do you want to continue?").arg(name),
                         QStringLiteral("Overwrite text"), QStringLiteral("Keep text"))
                     != mrYes)
@@ -1381,8 +1424,9 @@ void TfraRichTextEditor::InsertSymbol()
     symbols->setFont(font);
     const QFontMetrics metrics(font);
     // Latin-1, Latin Extended-A, punctuation, currency, letter-like, arrows, mathematics, shapes.
-    for (const auto &[from, to] : {std::pair {0xA1, 0x17F}, std::pair {0x2010, 0x2044}, std::pair {0x20A0, 0x20BF},
-             std::pair {0x2100, 0x215E}, std::pair {0x2190, 0x21FF}, std::pair {0x2200, 0x22FF}, std::pair {0x25A0, 0x25FF}})
+    for (const auto &[from, to] :
+        {std::pair {0xA1, 0x17F}, std::pair {0x2010, 0x2044}, std::pair {0x20A0, 0x20BF}, std::pair {0x2100, 0x215E},
+            std::pair {0x2190, 0x21FF}, std::pair {0x2200, 0x22FF}, std::pair {0x25A0, 0x25FF}})
         for (char32_t c = char32_t(from); c <= char32_t(to); ++c)
             if (QChar::isPrint(c) && metrics.inFontUcs4(uint(c)))
                 symbols->addItem(QString(QChar(c)));
@@ -1527,7 +1571,8 @@ void TfraRichTextEditor::SplitTable()
         return;
     cursor.beginEditBlock();
     QTextCursor lower = table->cellAt(row, 0).firstCursorPosition();
-    lower.setPosition(table->cellAt(rows - 1, table->columns() - 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    lower.setPosition(
+        table->cellAt(rows - 1, table->columns() - 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
     const QTextDocumentFragment moved = lower.selection();
     const QTextTableFormat format = table->format();
     table->removeRows(row, rows - row);
@@ -1574,7 +1619,8 @@ void TfraRichTextEditor::SortTable(bool ADescending, bool AHeaderRow)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             if (const QTextTableCell cell = table->cellAt(r, c); cell.rowSpan() > 1 || cell.columnSpan() > 1) {
-                ShowWarningMessage(QStringLiteral("A table with merged cells cannot be sorted. Split the cells first."));
+                ShowWarningMessage(
+                    QStringLiteral("A table with merged cells cannot be sorted. Split the cells first."));
                 return;
             }
     QVector<QVector<QTextDocumentFragment>> cells;
@@ -1661,7 +1707,8 @@ void TfraRichTextEditor::ShowTableProperties()
         return;
     format.setWidth(width->value() > 0 ? QTextLength(QTextLength::PercentageLength, width->value()) : QTextLength());
     format.setBorder(border->value());
-    format.setBorderStyle(border->value() > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+    format.setBorderStyle(
+        border->value() > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
     format.setCellPadding(padding->value());
     format.setCellSpacing(spacing->value());
     table->setFormat(format);
@@ -1771,9 +1818,9 @@ void TfraRichTextEditor::MergeToolBars(int APosition)
         // Drop-downs in the ribbon; the other menus spread into large buttons.
         const QString name = menu->objectName();
         item->SetTag(name == QLatin1String("siParagraph") || name == QLatin1String("siInsert")
-                || name == QLatin1String("siTable")
-            ? 1
-            : 0);
+                    || name == QLatin1String("siTable")
+                ? 1
+                : 0);
         if (menu == FColorsMenu) {
             item->SetVisible(ivAlways);
         } else if (menu == FFormatMenu) {
@@ -1801,8 +1848,8 @@ void TfraRichTextEditor::MergeToolBars(int APosition)
 void TfraRichTextEditor::ShowFontDialog()
 {
     const QTextCharFormat current = FEditor->textCursor().charFormat();
-    TDialogFont font {FEditor->currentFont(),
-        current.foreground().style() != Qt::NoBrush ? current.foreground().color() : QColor()};
+    TDialogFont font {
+        FEditor->currentFont(), current.foreground().style() != Qt::NoBrush ? current.foreground().color() : QColor()};
     TFontExtraOpts options;
     options.ScriptCapability = true;
     options.AllCapsCapability = true;
@@ -1823,8 +1870,8 @@ void TfraRichTextEditor::ShowFontDialog()
     f.setFontCapitalization(options.AllCaps ? QFont::AllUppercase : QFont::MixedCase);
     f.setForeground(font.Color.isValid() ? QBrush(font.Color) : QBrush()); // no brush: the default colour
     f.setVerticalAlignment(options.Superscript ? QTextCharFormat::AlignSuperScript
-            : options.Subscript               ? QTextCharFormat::AlignSubScript
-                                              : QTextCharFormat::AlignNormal);
+            : options.Subscript                ? QTextCharFormat::AlignSubScript
+                                               : QTextCharFormat::AlignNormal);
     f.setUnderlineColor(options.UnderlineColor);
     MergeCharFormat(f);
     CursorMoved();

@@ -2,8 +2,8 @@
 
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/VdcActionView.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/VdcActionView.h"
 
 #include <QApplication>
 #include <algorithm>

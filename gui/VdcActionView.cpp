@@ -1,11 +1,11 @@
 #include "gui/VdcActionView.h"
 
+#include "foundation/core/ClassName.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/text/TextRoutines.h"
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "foundation/core/ClassName.h"
 #include "gui/VdcActionLinkedControls.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "platform/widgets/Action.h"

@@ -30,12 +30,14 @@ const char *const StyleNames[] = {"Regular", "Italic", "Bold", "Bold Italic"};
 void ShowColor(QPushButton *AButton, const QColor &AColor)
 {
     AButton->setText(AColor.isValid() ? AColor.name() : QStringLiteral("Auto"));
-    AButton->setStyleSheet(AColor.isValid() ? QStringLiteral("border-left: 12px solid %1;").arg(AColor.name()) : QString());
+    AButton->setStyleSheet(
+        AColor.isValid() ? QStringLiteral("border-left: 12px solid %1;").arg(AColor.name()) : QString());
 }
 
 } // namespace
 
-TModernFontDialogForm::TModernFontDialogForm(QWidget *AOwner, const TFontExtraOpts &AExtraOpts, const TDialogFont &AFont)
+TModernFontDialogForm::TModernFontDialogForm(
+    QWidget *AOwner, const TFontExtraOpts &AExtraOpts, const TDialogFont &AFont)
     : QDialog(AOwner), FFont(AFont), FExtraOpts(AExtraOpts)
 {
     setWindowTitle(QStringLiteral("Font"));
@@ -55,7 +57,8 @@ TModernFontDialogForm::TModernFontDialogForm(QWidget *AOwner, const TFontExtraOp
     form->addRow(QStringLiteral("Size:"), FFontSize);
 
     // A colour button opens the colour dialog; "Auto" next to it gives the default colour.
-    const auto colorRow = [this, form](const QString &ACaption, QPushButton *&AButton, QColor TModernFontDialogForm::*AColor) {
+    const auto colorRow = [this, form](
+                              const QString &ACaption, QPushButton *&AButton, QColor TModernFontDialogForm::*AColor) {
         auto *row = new QHBoxLayout;
         AButton = new QPushButton(this);
         auto *automatic = new QPushButton(QStringLiteral("Auto"), this);
@@ -89,7 +92,8 @@ TModernFontDialogForm::TModernFontDialogForm(QWidget *AOwner, const TFontExtraOp
         bool Offered;
         bool Checked;
     } boxes[] = {
-        {"Strikethrough", true, FFont.Font.strikeOut() && !(FExtraOpts.DoubleStrikethroughCapability && FExtraOpts.DoubleStrikethrough)},
+        {"Strikethrough", true,
+            FFont.Font.strikeOut() && !(FExtraOpts.DoubleStrikethroughCapability && FExtraOpts.DoubleStrikethrough)},
         // Without its own capability the box stays (disabled) only beside the script boxes.
         {"Double strikethrough", FExtraOpts.DoubleStrikethroughCapability || FExtraOpts.ScriptCapability,
             FExtraOpts.DoubleStrikethroughCapability && FExtraOpts.DoubleStrikethrough},
@@ -111,8 +115,14 @@ TModernFontDialogForm::TModernFontDialogForm(QWidget *AOwner, const TFontExtraOp
         QCheckBox *second = EffectBox(ASecond);
         if (!first || !second)
             return;
-        connect(first, &QCheckBox::toggled, second, [second](bool AOn) { if (AOn) second->setChecked(false); });
-        connect(second, &QCheckBox::toggled, first, [first](bool AOn) { if (AOn) first->setChecked(false); });
+        connect(first, &QCheckBox::toggled, second, [second](bool AOn) {
+            if (AOn)
+                second->setChecked(false);
+        });
+        connect(second, &QCheckBox::toggled, first, [first](bool AOn) {
+            if (AOn)
+                first->setChecked(false);
+        });
     };
     exclusive(QStringLiteral("Superscript"), QStringLiteral("Subscript"));
     exclusive(QStringLiteral("Strikethrough"), QStringLiteral("Double strikethrough"));
@@ -176,8 +186,8 @@ void TModernFontDialogForm::FillControls()
     FUnderlineStyle->clear();
     FUnderlineStyle->addItems({QStringLiteral("(none)"), QStringLiteral("Single")});
     if (FExtraOpts.UnderlineStylesCapability)
-        FUnderlineStyle->addItems({QStringLiteral("Double"), QStringLiteral("Dotted"), QStringLiteral("Dashed"),
-            QStringLiteral("Wave")});
+        FUnderlineStyle->addItems(
+            {QStringLiteral("Double"), QStringLiteral("Dotted"), QStringLiteral("Dashed"), QStringLiteral("Wave")});
     FUnderlineStyle->setCurrentIndex(font.underline() ? usSingle : usNone);
     SetFontColor(FFont.Color);
     SetUnderlineColor(FExtraOpts.UnderlineColorCapability ? FExtraOpts.UnderlineColor : QColor());

@@ -83,8 +83,8 @@ QStringList TestDatabase::QueryColumn(const QString &sql) const
 void TestDatabase::KillConnection(qint64 connectionId) const
 {
     Exec(QStringLiteral("KILL %1").arg(connectionId));
-    const QString alive = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1")
-                              .arg(connectionId);
+    const QString alive
+        = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(connectionId);
     QElapsedTimer timer;
     timer.start();
     while (QueryColumn(alive) != QStringList {QStringLiteral("0")}) {

@@ -37,8 +37,8 @@ public:
 private:
     friend class TestMailServer;
 
-/// One self-signed certificate for "localhost" and 127.0.0.1, made once per test process.
-const TestCertificate &LoopbackTestCertificate();
+    /// One self-signed certificate for "localhost" and 127.0.0.1, made once per test process.
+    const TestCertificate &LoopbackTestCertificate();
     TestMailSession(TestMailServer &server, int socket, int index) : FServer(server), FSocket(socket), FIndex(index) { }
     qsizetype Read(char *buffer, qsizetype size);
 

@@ -8,8 +8,8 @@ namespace {
 
 void FailOnChange(TestMailSession &session, const QByteArray &command, const QByteArray &line)
 {
-    for (const char *forbidden : {"STORE", "EXPUNGE", "COPY", "MOVE", "UID STORE", "UID COPY", "UID MOVE",
-             "UID EXPUNGE", "DELE"})
+    for (const char *forbidden :
+        {"STORE", "EXPUNGE", "COPY", "MOVE", "UID STORE", "UID COPY", "UID MOVE", "UID EXPUNGE", "DELE"})
         if (command.startsWith(forbidden))
             session.Fail(QStringLiteral("mailbox changed: ") + QString::fromLatin1(line));
     if (command.contains("BODY[") && !command.contains("BODY.PEEK["))
@@ -77,7 +77,8 @@ TestMailServer::Script TestImapScript(std::shared_ptr<TestShared<TestImapData>> 
             };
             if (command.startsWith("LOGIN ")) {
                 const QByteArray expected = "LOGIN \"" + now.Login + "\" \"" + now.Password + "\"";
-                session.WriteLine(rest == expected ? tag + " OK logged in" : tag + " NO [AUTHENTICATIONFAILED] invalid");
+                session.WriteLine(
+                    rest == expected ? tag + " OK logged in" : tag + " NO [AUTHENTICATIONFAILED] invalid");
             } else if (command.startsWith("LIST ")) {
                 for (const TestImapMailboxData &box : now.Mailboxes)
                     session.WriteLine("* LIST () \"/\" \"" + (box.ListedAs.isEmpty() ? box.Name : box.ListedAs) + "\"");

@@ -25,7 +25,8 @@ TestMailServer::Script TestSmtpScript(TestSmtpOptions options, std::shared_ptr<T
                     return;
                 tls = true;
             } else if (line.startsWith("AUTH PLAIN ")) {
-                const QByteArray expected = QByteArray(1, '\0') + options.Login + QByteArray(1, '\0') + options.Password;
+                const QByteArray expected
+                    = QByteArray(1, '\0') + options.Login + QByteArray(1, '\0') + options.Password;
                 authenticated = QByteArray::fromBase64(line.mid(11)) == expected;
                 session.WriteLine(authenticated ? "235 ok" : "535 authentication failed");
             } else if (line == "AUTH LOGIN") {
@@ -36,7 +37,8 @@ TestMailServer::Script TestSmtpScript(TestSmtpOptions options, std::shared_ptr<T
                 session.WriteLine("334 UGFzc3dvcmQ6");
                 if (!session.ReadLine(password))
                     return;
-                authenticated = QByteArray::fromBase64(login) == options.Login && QByteArray::fromBase64(password) == options.Password;
+                authenticated = QByteArray::fromBase64(login) == options.Login
+                    && QByteArray::fromBase64(password) == options.Password;
                 session.WriteLine(authenticated ? "235 ok" : "535 authentication failed");
             } else if (verb == "MAIL") {
                 if (options.RequireAuth && !authenticated) {

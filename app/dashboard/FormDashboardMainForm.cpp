@@ -17,8 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -76,10 +76,11 @@ TfrmDashboardMainForm::TfrmDashboardMainForm(TSQL_FrameWork &AFrameWork, TfrmMai
         // A page whose subsystem has not registered it yet is offered disabled, saying so.
         const bool available = index == dfShortcuts || DashboardInnerFrameFactories().contains(index);
         dxNavBar1->setItemEnabled(index, available);
-        dxNavBar1->setItemToolTip(index, available ? QString::fromLatin1(group[1])
-                                                   : QStringLiteral("The %1 page is not available in this version of "
-                                                                    "Brindlecove.")
-                                                         .arg(QString::fromLatin1(group[1])));
+        dxNavBar1->setItemToolTip(index,
+            available ? QString::fromLatin1(group[1])
+                      : QStringLiteral("The %1 page is not available in this version of "
+                                       "Brindlecove.")
+                            .arg(QString::fromLatin1(group[1])));
         FGroupControls.append(control);
     }
     FFramePlace = new QWidget(cxSplitter1);
@@ -271,7 +272,8 @@ void TfrmDashboardMainForm::closeEvent(QCloseEvent *AEvent)
             AEvent->ignore();
             ShowInformationMessage(QStringLiteral("The ") + frame->GetFrameName()
                 + QStringLiteral(" frame of the dashboard is busy. ")
-                + QStringLiteral("It is scheduled to close as soon as the current operation is aborted. Please wait..."));
+                + QStringLiteral(
+                    "It is scheduled to close as soon as the current operation is aborted. Please wait..."));
             return;
         }
     }

@@ -1,9 +1,9 @@
 #include "app/dashboard/FormViewPermissions.h"
 
 #include "foundation/text/TextRoutines.h"
+#include "gui/GuiLayoutManager.h"
 #include "gui/InfoPanel.h"
 #include "gui/VdcMainForm.h"
-#include "gui/GuiLayoutManager.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"
@@ -189,9 +189,9 @@ void TfrmViewPermissions::RebuildGrid()
     } else {
         QHash<QString, QTreeWidgetItem *> groups;
         for (const TPermissionRow *row : rows) {
-            const QString key = FGrouping == grCategory ? row->Category
-                                                        : (row->Allowed ? QStringLiteral("Allowed?: Yes")
-                                                                        : QStringLiteral("Allowed?: No"));
+            const QString key = FGrouping == grCategory
+                ? row->Category
+                : (row->Allowed ? QStringLiteral("Allowed?: Yes") : QStringLiteral("Allowed?: No"));
             QTreeWidgetItem *group = groups.value(key);
             if (!group) {
                 group = new QTreeWidgetItem;
@@ -216,8 +216,8 @@ void TfrmViewPermissions::RebuildGrid()
 
 void TfrmViewPermissions::UpdateCaption()
 {
-    setWindowTitle(TVdcMainForm::BuildFormCaption(QStringLiteral("View permissions"), RowCount(),
-        QStringLiteral("permission")));
+    setWindowTitle(
+        TVdcMainForm::BuildFormCaption(QStringLiteral("View permissions"), RowCount(), QStringLiteral("permission")));
 }
 
 void TfrmViewPermissions::ExpandAll()
@@ -262,14 +262,15 @@ void TfrmViewPermissions::LoadShortcutsPermissions(int ATabIndex)
         BCV_RULE_ROW(c, "Import clients from Excel", CanImportClientsFromExcel);
         BCV_RULE_ROW(c, "Import clients from QuickBooks", CanImportClientsFromQuickBooks);
         BCV_RULE_ROW(c, "Import documents", CanImportDocuments);
-        for (const char *action : {"Add document", "View documents", "Export documents", "Add referral", "View referrals"})
-            AddPermissionRow(c, QString::fromLatin1(action), HasNonOutsourcerPrivileges(),
-                HasNonOutsourcerPrivilegesReason());
+        for (const char *action :
+            {"Add document", "View documents", "Export documents", "Add referral", "View referrals"})
+            AddPermissionRow(
+                c, QString::fromLatin1(action), HasNonOutsourcerPrivileges(), HasNonOutsourcerPrivilegesReason());
         BCV_RULE_ROW(c, "Mail campaign", HasManagerPrivileges);
         BCV_RULE_ROW(c, "Email campaign", HasManagerPrivileges);
         for (const char *action : {"Create project", "View projects activity", "Create task", "View clients"})
-            AddPermissionRow(c, QString::fromLatin1(action), HasNonOutsourcerPrivileges(),
-                HasNonOutsourcerPrivilegesReason());
+            AddPermissionRow(
+                c, QString::fromLatin1(action), HasNonOutsourcerPrivileges(), HasNonOutsourcerPrivilegesReason());
         for (const char *action : {"View projects", "View tasks", "View problems"})
             AddAlwaysRow(c, QString::fromLatin1(action));
         BCV_RULE_ROW(c, "Create account", CanCreateGlAccount);
@@ -279,8 +280,8 @@ void TfrmViewPermissions::LoadShortcutsPermissions(int ATabIndex)
         for (const char *action : {"Add user", "View users", "View user activity", "Impersonate user",
                  "Project templates", "Project template", "Task templates", "Task template", "Problem categories",
                  "Problem templates", "ProblemTriggers", "Document folders"})
-            AddPermissionRow(c, QString::fromLatin1(action), HasAdministratorPrivileges(),
-                HasAdministratorPrivilegesReason());
+            AddPermissionRow(
+                c, QString::fromLatin1(action), HasAdministratorPrivileges(), HasAdministratorPrivilegesReason());
         for (const char *action : {"Office settings", "Update application", "Add connection", "Accept invitation",
                  "Select connection", "Edit connections", "Edit current connection", "Export all connections",
                  "Export current connection", "Import connection"})
@@ -313,8 +314,8 @@ void TfrmViewPermissions::LoadTaskPermissions(const TTaskPermissionState &S)
     const QString c = QStringLiteral("Tasks Management");
     BCV_RULE_ROW(c, "Complete task", CanCompleteTask, S.PendingProblems, S.TaskClosed, S.TaskTemplateID, S.TaskOwnerID,
         S.TaskManagerID);
-    BCV_RULE_ROW(c, "Fail task", CanFailTask, S.PendingProblems, S.TaskClosed, S.TaskTemplateID, S.TaskOwnerID,
-        S.TaskManagerID);
+    BCV_RULE_ROW(
+        c, "Fail task", CanFailTask, S.PendingProblems, S.TaskClosed, S.TaskTemplateID, S.TaskOwnerID, S.TaskManagerID);
     BCV_RULE_ROW(c, "Reopen task", CanReopenTask, S.TaskClosed, S.ProjectClosed, S.ProjectDeleted, S.TaskTemplateID,
         S.ProjectID, S.TaskOwnerID, S.TaskManagerID);
     BCV_RULE_ROW(c, "Create task problem", CanCreateTaskProblem, S.TaskClosed, S.TaskOwnerID, S.TaskManagerID);
@@ -332,12 +333,12 @@ void TfrmViewPermissions::LoadTaskPermissions(const TTaskPermissionState &S)
     const QString p = QStringLiteral("Projects Management");
     BCV_RULE_ROW(p, "Complete project", CanCompleteProject, S.ProjectClosed, S.ProjectDeleted, S.ProjectTemplateID,
         S.ProjectOwnerID, S.ProjectID);
-    BCV_RULE_ROW(p, "Reassign project", CanReassignProject, S.ProjectClosed, S.ProjectDeleted, S.ProjectOwnerID,
-        S.ProjectID);
+    BCV_RULE_ROW(
+        p, "Reassign project", CanReassignProject, S.ProjectClosed, S.ProjectDeleted, S.ProjectOwnerID, S.ProjectID);
     BCV_RULE_ROW(p, "Jump to another task", CanJumpToAnotherTask, S.ProjectClosed, S.ProjectDeleted,
         S.ProjectTemplateID, S.ProjectOwnerID, S.ProjectID);
-    BCV_RULE_ROW(p, "Delete project", CanDeleteProject, S.ProjectDeleted, S.ProjectTemplateID, S.ProjectOwnerID,
-        S.ProjectID);
+    BCV_RULE_ROW(
+        p, "Delete project", CanDeleteProject, S.ProjectDeleted, S.ProjectTemplateID, S.ProjectOwnerID, S.ProjectID);
 }
 
 void TfrmViewPermissions::AddPermissionChangeTaskPriorities(bool AAllOpenTasks, qint64 AUserID)
@@ -349,8 +350,7 @@ void TfrmViewPermissions::AddPermissionChangeTaskPriorities(bool AAllOpenTasks, 
 void TfrmViewPermissions::LoadFutureTaskPermissions(bool AProjectClosed, bool AProjectDeleted, qint64 AProjectOwnerID)
 {
     const QString c = QStringLiteral("Tasks Management");
-    BCV_RULE_ROW(
-        c, "Change task owner", CanChangeFutureTaskOwner, AProjectClosed, AProjectDeleted, AProjectOwnerID);
+    BCV_RULE_ROW(c, "Change task owner", CanChangeFutureTaskOwner, AProjectClosed, AProjectDeleted, AProjectOwnerID);
     BCV_RULE_ROW(c, "Change task instructions", CanChangeFutureTaskInstructions, AProjectClosed, AProjectDeleted,
         AProjectOwnerID);
 }

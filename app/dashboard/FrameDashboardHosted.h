@@ -51,12 +51,14 @@ private:
     QLabel *FUnavailable = nullptr;
 };
 
-#define BCV_DASHBOARD_HOSTED_PAGE(AClass, AId, ACaption, ALayout)                                                     \
-    class AClass : public TfraDashboardHosted                                                                           \
-    {                                                                                                                   \
-    public:                                                                                                             \
-        static constexpr int FrameID = AId;                                                                             \
-        explicit AClass(QWidget *AOwner) : TfraDashboardHosted(AOwner, AId, QStringLiteral(ACaption), QStringLiteral(ALayout)) { } \
+#define BCV_DASHBOARD_HOSTED_PAGE(AClass, AId, ACaption, ALayout)                                                      \
+    class AClass : public TfraDashboardHosted                                                                          \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        static constexpr int FrameID = AId;                                                                            \
+        explicit AClass(QWidget *AOwner)                                                                               \
+            : TfraDashboardHosted(AOwner, AId, QStringLiteral(ACaption), QStringLiteral(ALayout))                      \
+        { }                                                                                                            \
     };
 
 BCV_DASHBOARD_HOSTED_PAGE(TfraDashboardCustomers, dfCustomers, "Clients", "TfraDashboardCustomersFrame")

@@ -8,9 +8,9 @@
 #include "app/dashboard/FrameDashboardHosted.h"
 #include "app/dashboard/ShortcutsController.h"
 #include "foundation/text/Format.h"
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcPathDialogManager.h"
 #include "gui/grids/ClassDelayedEvent.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "security/ClassSQL_FrameWork.h"
@@ -58,8 +58,8 @@ const std::vector<TDiagramGroup> &WorkflowGroups()
                 {"Add Document", "document-new"}, {"Export Documents", "document-export"}}},
         {"WorkFlow",
             {{"Create Project", "project-development-new-template"}, {"View Projects", "view-list-details"},
-                {"View Projects Activity", "view-statistics"}, {"Create Task", "task-new"},
-                {"View Tasks", "view-task"}, {"View Problems", "dialog-warning"}}},
+                {"View Projects Activity", "view-statistics"}, {"Create Task", "task-new"}, {"View Tasks", "view-task"},
+                {"View Problems", "dialog-warning"}}},
         {"Time & Billing",
             {{"View Invoices", "view-financial-list"}, {"Create Invoice", "document-new"},
                 {"Services Invoice Wizard", "tools-wizard"}, {"View Work Time", "chronometer"},
@@ -104,7 +104,8 @@ void FillDiagram(TFlowChart *AChart, const std::vector<TDiagramGroup> &AGroups)
             const QRectF rect(x + 20, y, boxWidth, boxHeight);
             AChart->AddShape(QString::fromUtf8(box.Caption), rect,
                 QIcon::fromTheme(QString::fromLatin1(box.Icon)).pixmap(QSize(32, 32), AChart->devicePixelRatioF()));
-            AChart->AddConnection(QPointF(spine, rect.center().y()), QPointF(rect.left(), rect.center().y()), kThinLine);
+            AChart->AddConnection(
+                QPointF(spine, rect.center().y()), QPointF(rect.left(), rect.center().y()), kThinLine);
             y += step;
         }
         AChart->AddConnection(QPointF(spine, top - 8), QPointF(spine, y - step + boxHeight / 2), kThickLine);
@@ -197,8 +198,8 @@ TfraDashboardShortcuts::TfraDashboardShortcuts(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("fraDashboardShortcuts"));
     FHelpContext = 8;
-    FDelayedEvent = std::make_unique<TDelayedEvent>(
-        TReferenceToProcedure([this] { FireUpdateAllControls(); }), kDelayMsec);
+    FDelayedEvent
+        = std::make_unique<TDelayedEvent>(TReferenceToProcedure([this] { FireUpdateAllControls(); }), kDelayMsec);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,9 +209,10 @@ TfraDashboardShortcuts::TfraDashboardShortcuts(QWidget *AOwner)
     dxFlowChartWorkflow->setObjectName(QStringLiteral("dxFlowChartWorkflow"));
     dxFlowChartAdministration = new TFlowChart(lgRoot);
     dxFlowChartAdministration->setObjectName(QStringLiteral("dxFlowChartAdministration"));
-    lgRoot->addTab(dxFlowChartWorkflow, QIcon::fromTheme(QStringLiteral("view-process-tree")), QStringLiteral("WorkFlow"));
-    lgRoot->addTab(dxFlowChartAdministration, QIcon::fromTheme(QStringLiteral("configure")),
-        QStringLiteral("Administration"));
+    lgRoot->addTab(
+        dxFlowChartWorkflow, QIcon::fromTheme(QStringLiteral("view-process-tree")), QStringLiteral("WorkFlow"));
+    lgRoot->addTab(
+        dxFlowChartAdministration, QIcon::fromTheme(QStringLiteral("configure")), QStringLiteral("Administration"));
     layout->addWidget(lgRoot);
     BuildDiagrams();
 
@@ -240,7 +242,8 @@ TfraDashboardShortcuts::TfraDashboardShortcuts(QWidget *AOwner)
                 action->Execute();
         };
     };
-    AddAction(QStringLiteral("actActionsNewCustomer"), QStringLiteral("New Client"), runMain("aCustomersCreateCustomer"));
+    AddAction(
+        QStringLiteral("actActionsNewCustomer"), QStringLiteral("New Client"), runMain("aCustomersCreateCustomer"));
     AddAction(QStringLiteral("actActionsNewTask"), QStringLiteral("New Task"), runMain("aWorkflowCreateTask"));
     AddAction(QStringLiteral("actActionsNewProject"), QStringLiteral("New Project"), runMain("aWorkflowCreateProject"));
     for (const auto &hooked : kHookedActions) {
@@ -292,8 +295,8 @@ TfraDashboardShortcuts::TfraDashboardShortcuts(QWidget *AOwner)
     }
 
     DockSidePanel();
-    FShortcutsController = std::make_unique<TShortcutsController>(
-        QList<TFlowChart *> {dxFlowChartWorkflow, dxFlowChartAdministration});
+    FShortcutsController
+        = std::make_unique<TShortcutsController>(QList<TFlowChart *> {dxFlowChartWorkflow, dxFlowChartAdministration});
     for (TFlowChart *chart : {dxFlowChartWorkflow, dxFlowChartAdministration})
         for (int i = chart->ConnectionCount() - 1; i >= 0; --i) {
             TFlowChartConnection &line = chart->Connection(i);
@@ -325,7 +328,8 @@ TfraDashboardShortcuts::~TfraDashboardShortcuts()
     delete lcCurrentView;
 }
 
-TAction *TfraDashboardShortcuts::AddAction(const QString &AName, const QString &ACaption, std::function<void()> AExecute)
+TAction *TfraDashboardShortcuts::AddAction(
+    const QString &AName, const QString &ACaption, std::function<void()> AExecute)
 {
     auto *action = new TAction(this);
     action->setObjectName(AName);
@@ -375,7 +379,7 @@ bool TfraDashboardShortcuts::UpdateAllControls()
         const bool available = hooked(AName);
         action->SetHint(available ? QString()
                                   : Format(QStringLiteral("\"%0:s\" is not available in this version of Brindlecove."),
-                                        {action->Caption()}));
+                                      {action->Caption()}));
         action->setEnabled(AEnabled && available);
         action->setVisible(AVisible);
     };
@@ -400,14 +404,15 @@ bool TfraDashboardShortcuts::UpdateAllControls()
         TAction *source = main ? main->Action(QString::fromLatin1(command)) : nullptr;
         FActions.value(QString::fromLatin1(own))->setEnabled(source && source->isEnabled());
     }
-    FActions.value(QStringLiteral("actAddConnection"))->setEnabled(bool(ConnectionSettingsHooks().ShowNewConnectionSettings));
+    FActions.value(QStringLiteral("actAddConnection"))
+        ->setEnabled(bool(ConnectionSettingsHooks().ShowNewConnectionSettings));
     // The e-mails page exists only once the e-mail screens registered it.
     TAction *viewEmails = FActions.value(QStringLiteral("actViewEmails"));
     const bool emails = DashboardInnerFrameFactories().contains(dfEmails);
     viewEmails->setEnabled(emails);
     viewEmails->SetHint(emails ? QString()
                                : Format(QStringLiteral("\"%0:s\" is not available in this version of Brindlecove."),
-                                     {viewEmails->Caption()}));
+                                   {viewEmails->Caption()}));
     FShortcutsController->RefreshObjectsStates();
     return true;
 }

@@ -73,7 +73,8 @@ bool TListViewIconHintDisplayer::eventFilter(QObject *AWatched, QEvent *AEvent)
     return QObject::eventFilter(AWatched, AEvent);
 }
 
-void TListViewIconHintDisplayer::ListViewMouseMove(QTreeWidget *AListView, Qt::MouseButtons AButtons, const QPoint &APos)
+void TListViewIconHintDisplayer::ListViewMouseMove(
+    QTreeWidget *AListView, Qt::MouseButtons AButtons, const QPoint &APos)
 {
     if (AListView != FActiveListView) {
         HideHint();
@@ -87,8 +88,8 @@ void TListViewIconHintDisplayer::ListViewMouseMove(QTreeWidget *AListView, Qt::M
     bool onIcon = false;
     if (item && ItemImageIndex(item) >= 0) {
         const QRect cell = AListView->visualItemRect(item);
-        const int iconRight = AListView->visualRect(AListView->indexFromItem(item, 0)).left()
-            + AListView->iconSize().width() + 4;
+        const int iconRight
+            = AListView->visualRect(AListView->indexFromItem(item, 0)).left() + AListView->iconSize().width() + 4;
         onIcon = cell.contains(APos) && APos.x() < qMax(iconRight, cell.left() + FImageList.Width() + 4);
     }
     if (!onIcon) {
@@ -102,8 +103,8 @@ void TListViewIconHintDisplayer::ListViewMouseMove(QTreeWidget *AListView, Qt::M
     const QString text = HintText(item).trimmed();
     if (text.isEmpty())
         return;
-    QToolTip::showText(AListView->viewport()->mapToGlobal(APos) + QPoint(15, 5), text, AListView->viewport(), {},
-        kHintHidePauseMsec);
+    QToolTip::showText(
+        AListView->viewport()->mapToGlobal(APos) + QPoint(15, 5), text, AListView->viewport(), {}, kHintHidePauseMsec);
     FHintDisplayed = true;
     FHintedListItem = item;
 }

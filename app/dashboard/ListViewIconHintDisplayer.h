@@ -28,8 +28,8 @@ public:
     using TSetListItemIconProc = std::function<void(QTreeWidget *AListView, QTreeWidgetItem *AListItem)>;
 
     /// The image list holds the header picture of every tip, in order, then one blank image.
-    TListViewIconHintDisplayer(QWidget *AOwnerWindow, const TScreenTipRepository *AScreenTipRepository,
-        TSetListItemIconProc ASetIconProc);
+    TListViewIconHintDisplayer(
+        QWidget *AOwnerWindow, const TScreenTipRepository *AScreenTipRepository, TSetListItemIconProc ASetIconProc);
     ~TListViewIconHintDisplayer() override;
 
     void AddListView(QTreeWidget *AListView);

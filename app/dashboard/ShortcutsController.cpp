@@ -187,8 +187,8 @@ void TShortcutsController::ReadColorScheme()
     const QPalette palette = QApplication::palette();
     FBackgroundColor = palette.color(QPalette::Base);
     FEnabledObjectTextColor = palette.color(QPalette::Text);
-    FDisabledObjectTextColor = TVdcMainForm::IsSkinApplied() ? palette.color(QPalette::Disabled, QPalette::Text)
-                                                             : QColor(0xA4, 0xA0, 0xA0);
+    FDisabledObjectTextColor
+        = TVdcMainForm::IsSkinApplied() ? palette.color(QPalette::Disabled, QPalette::Text) : QColor(0xA4, 0xA0, 0xA0);
     FSelBorderColor = palette.color(QPalette::Mid);
     FSelBackgroundColor = palette.color(QPalette::Highlight);
     FSelTextColor = ContrastTextColor(FSelBackgroundColor);

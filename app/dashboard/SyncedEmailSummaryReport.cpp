@@ -48,8 +48,7 @@ const TMimePart *FindContentIdPart(const TExtEmailMessage &AMessage, const QStri
 
 TEmailMessageDocument::TEmailMessageDocument(const TExtEmailMessage &AMessage, QObject *AParent)
     : QTextDocument(AParent), FMessage(AMessage)
-{
-}
+{ }
 
 QVariant TEmailMessageDocument::loadResource(int AType, const QUrl &AName)
 {
@@ -96,7 +95,8 @@ void AddSyncedEmailRecordSummaryReport(TSummaryReport &AReport, const TDBC_Synce
         const TDateTime value = ARecord->GetDateTimeOrZeroByIndex(idxSent);
         if (value == 0)
             return 0;
-        TServerTimeManager *times = controller->DBC_Factory() ? controller->DBC_Factory()->ServerTimeManager() : nullptr;
+        TServerTimeManager *times
+            = controller->DBC_Factory() ? controller->DBC_Factory()->ServerTimeManager() : nullptr;
         return times ? times->ServerTimeTzToLocalTime(value) : value;
     };
     AReport.BeginIf([ARecord] { return ARecord->GetIdentityValue() != 0; });

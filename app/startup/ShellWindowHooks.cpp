@@ -14,9 +14,8 @@ namespace bcv {
 
 namespace {
 
-const char *const kOpenHooks[]
-    = {"aFileConnectionSettings", "aFileAcceptInvitation", "aFileUpdateApplication", "actFileInstallOCRLanguages",
-        "aWorkflowDashboard"};
+const char *const kOpenHooks[] = {"aFileConnectionSettings", "aFileAcceptInvitation", "aFileUpdateApplication",
+    "actFileInstallOCRLanguages", "aWorkflowDashboard"};
 
 } // namespace
 

@@ -2,10 +2,10 @@
 
 #include "app/ClassDBC_BackgroundJobs.h"
 #include "app/FormBackgroundJobManagerGUI.h"
-#include "app/dashboard/FormDashboardMainForm.h"
 #include "app/FormEditSettings.h"
 #include "app/FormEnterNewPassword.h"
 #include "app/FormSelectConnection.h"
+#include "app/dashboard/FormDashboardMainForm.h"
 #include "datacache/DBC_Factory.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
 #include "gui/VdcMainForm.h"

@@ -1,8 +1,8 @@
 // Connection names asked for until acceptable, and exported connection files prepared for import.
 #include "app/ConnectionNames.h"
-#include "gui/session/GuiFoundation.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/inputs/FormInputBox.h"
+#include "gui/session/GuiFoundation.h"
 #include "platform/registry/Registry.h"
 #include "sql/session/ClassSQL_FrameWorkSettings.h"
 #include "testsupport/PrintQt.h"

@@ -7,11 +7,11 @@
 #include "app/FormBackgroundJobManagerGUI.h"
 #include "app/FormMainWindow.h"
 #include "gui/FormEnterLoginPassword.h"
+#include "gui/VdcDlgMessageBox.h"
+#include "gui/VdcMainForm.h"
 #include "gui/grids/FrameGridView.h"
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/session/GuiFoundation.h"
-#include "gui/VdcDlgMessageBox.h"
-#include "gui/VdcMainForm.h"
 #include "platform/widgets/Action.h"
 #include "security/ClassSQL_FrameWork.h"
 #include "testsupport/PrintQt.h"
@@ -411,7 +411,8 @@ TEST_F(MainWindowDbTest, PeopleLogInWithTheirOwnPasswordAndNothingIsSavedUnasked
         {QStringLiteral("clerk"), QStringLiteral("Clerk12345"), true}};
     ASSERT_TRUE(restart());
     EXPECT_EQ(dialogs, 2);
-    EXPECT_TRUE(FShown.contains(QStringLiteral("Error: Login or password you entered is incorrect."))) << Joined(FShown);
+    EXPECT_TRUE(FShown.contains(QStringLiteral("Error: Login or password you entered is incorrect.")))
+        << Joined(FShown);
     EXPECT_TRUE(Status().startsWith(QLatin1String("Connected to [Office] as clerk"))) << Status().toStdString();
     EXPECT_EQ(FSession->GetCurrentUserID(), 2);
 

@@ -2,11 +2,11 @@
 // connection list and the connection settings into docs/screenshots/connection-list.png and
 // connection-settings.png; run it under Xvfb:
 // `xvfb-run -a -s "-screen 0 1280x1024x24" app_screenshots docs/screenshots`.
-#include "app/startup/ApplicationShell.h"
 #include "app/FormBackgroundJobManagerGUI.h"
 #include "app/FormEditSettings.h"
 #include "app/FormMainWindow.h"
 #include "app/FormSelectConnection.h"
+#include "app/startup/ApplicationShell.h"
 #include "foundation/crypto/SettingsCipher.h"
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/tests/ScreenshotSupport.h"

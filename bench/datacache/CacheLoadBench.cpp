@@ -6,10 +6,10 @@
 #include "bench/datacache/DataCacheBenchDatabase.h"
 #include "datacache/ClassDBC_CacheBase.h"
 #include "datacache/DBC_Factory.h"
+#include "platform/dataaccess/DbQuery.h"
 #include "sql/schema/DbSchemaConnection.h"
 #include "sql/schema/SchemaCreation.h"
 #include "sql/schema/SchemaDescription.h"
-#include "platform/dataaccess/DbQuery.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -3,10 +3,10 @@
 // the same grid through its loading bracket. Reports the cost per change and per reload. Offscreen.
 #include "datacache/ClassDBC_Base.h"
 #include "datacache/DBC_Factory.h"
-#include "gui/grids/FrameGridView.h"
+#include "gui/columns/GridViewColumnSqlRow.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
-#include "gui/columns/GridViewColumnSqlRow.h"
+#include "gui/grids/FrameGridView.h"
 #include "sql/driver/SQL_DatabaseConnectionSettings.h"
 
 #include <QApplication>
@@ -50,9 +50,12 @@ struct TBench {
 
     TBench()
     {
-        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
-        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
-        Behaviors.AddColumnBehavior(QStringLiteral("OWNER_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
+        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))
+            ->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
+        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))
+            ->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
+        Behaviors.AddColumnBehavior(QStringLiteral("OWNER_ID"))
+            ->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
         TGridViewColumnGroup *group = Groups.CreateGroup(1, 3);
         group->AddColumn(QStringLiteral("NOTE_ID"), gvcvSystem);
         group->AddColumn(QStringLiteral("NOTE_TEXT"), gvcvVisible);
@@ -118,8 +121,8 @@ void BM_ChangesArriving(benchmark::State &AState)
         b.Deliver(ttUpdateBatchFinish, nullptr);
         QCoreApplication::processEvents();
     }
-    AState.counters["per_change_us"]
-        = benchmark::Counter(double(AState.iterations()) * ChangeCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    AState.counters["per_change_us"] = benchmark::Counter(
+        double(AState.iterations()) * ChangeCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChangesArriving)->Unit(benchmark::kMillisecond);
 

@@ -46,8 +46,7 @@ void BM_AbortEndsBlockedImapRead(benchmark::State &AState)
         std::thread reader([&] {
             try {
                 client.Connect();
-            } catch (const EMailNetError &) {
-            }
+            } catch (const EMailNetError &) { }
             endedAt = std::chrono::steady_clock::now();
             ended = true;
         });

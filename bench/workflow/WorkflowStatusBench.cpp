@@ -132,8 +132,9 @@ void TaskStatusesOf10000TasksWithProblemTaskIndex(benchmark::State &state)
 {
     if (!Database().IsReady(state))
         return;
-    Database().Connection(Database().DatabaseName())->ExecSql(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS BENCH_EX_TASK_ID ON TT_EXCEPTIONS (TASK_ID)"));
+    Database()
+        .Connection(Database().DatabaseName())
+        ->ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS BENCH_EX_TASK_ID ON TT_EXCEPTIONS (TASK_ID)"));
     ComputeStatuses<TDBC_TaskStatuses>(state, kTasks);
 }
 BENCHMARK(TaskStatusesOf10000TasksWithProblemTaskIndex)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "foundation/core/DateTime.h"
-#include "foundation/core/Variant.h"
 #include "foundation/core/OSError.h"
+#include "foundation/core/Variant.h"
 
 #include <QBuffer>
 #include <QString>

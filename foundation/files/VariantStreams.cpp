@@ -1,7 +1,7 @@
 // Variant streams, byte-array variants and their zlib form, length-prefixed texts and the text to
 // variant conversions declared in StdFileRoutines.h.
-#include "foundation/files/StdFileRoutines.h"
 #include "foundation/core/AnsiText.h"
+#include "foundation/files/StdFileRoutines.h"
 
 #include "foundation/containers/StdHashRoutines.h"
 #include "foundation/text/Convert.h"

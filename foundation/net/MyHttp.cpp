@@ -1,7 +1,7 @@
 #include "foundation/net/MyHttp.h"
 
-#include "foundation/core/Exception.h"
 #include "foundation/core/AnsiText.h"
+#include "foundation/core/Exception.h"
 #include "foundation/files/StreamIo.h"
 
 #include <QDateTime>

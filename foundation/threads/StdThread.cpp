@@ -73,7 +73,6 @@ TSleepingQueue &SleepingQueue(TManagerState &s)
     return *s.SleepingQueue;
 }
 
-
 // Runs the shutdown when the program ends, after main() has returned.
 struct TManagerFinalizer {
     ~TManagerFinalizer()

@@ -3,8 +3,8 @@
 #include "foundation/core/Exception.h"
 #include "gui/StatusScreenTips.h"
 #include "gui/UserActionScreenTips.h"
-#include "gui/columns/GridViewColumnValueRoutines.h"
 #include "gui/columns/ClassYesOnlyStatus.h"
+#include "gui/columns/GridViewColumnValueRoutines.h"
 #include "sql/driver/SQL_Core.h"
 
 #include <QHash>

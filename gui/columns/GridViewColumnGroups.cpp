@@ -1,7 +1,5 @@
 #include "gui/columns/GridViewColumnGroups.h"
 
-
-
 namespace bcv {
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include "datacache/ClassYesNoStatus.h"
 #include "datacache/DBC_Factory.h"
-#include "records/workflow/ClassDBC_ProjectTemplates.h"
-#include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/CommonRoutines.h"
 #include "foundation/text/TextRoutines.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "sql/driver/ServerTimeManager.h"
 #include "sql/driver/ValueTexts.h"
 
@@ -193,7 +193,8 @@ QString StampText(double AStamp, TStampZone AZone, TStampForm AForm, bool AFutur
 {
     if (AStamp == 0)
         return QString();
-    const std::optional<TDateTime> local = AZone == TStampZone::Server ? ServerTzToLocal(AStamp) : ServerUtcToLocal(AStamp);
+    const std::optional<TDateTime> local
+        = AZone == TStampZone::Server ? ServerTzToLocal(AStamp) : ServerUtcToLocal(AStamp);
     if (!local)
         return QString();
     switch (AForm) {

@@ -27,8 +27,7 @@ Variant LocalDate(const TRow &ARow, const QString &AField)
     return StampText(Float(ARow, AField), TStampZone::Server, TStampForm::Date, false);
 }
 
-template<const char *AField>
-Variant UtcDate(const TRow &ARow)
+template<const char *AField> Variant UtcDate(const TRow &ARow)
 {
     return GatedUtcDateText(ARow, QString::fromLatin1(AField), kStampVersion);
 }
@@ -40,8 +39,7 @@ constexpr char kEcUpdated[] = "EC_UPDATED_TIMESTAMP_UTC";
 constexpr char kEtCreated[] = "ET_CREATED_TIMESTAMP_UTC";
 constexpr char kEtUpdated[] = "ET_UPDATED_TIMESTAMP_UTC";
 
-template<const char *AField>
-Variant CountAboveZero(const TRow &ARow)
+template<const char *AField> Variant CountAboveZero(const TRow &ARow)
 {
     return YesNo(Integer(ARow, QString::fromLatin1(AField)) > 0);
 }
@@ -51,7 +49,8 @@ constexpr char kTriggersCount[] = "ProblemTriggersCountByProblemTemplate";
 
 Variant DeletedStatus(const TRow &ARow, const QString &AField)
 {
-    return qint32(TDeletedNonDeletedStatusHelper::ToInt(TDeletedNonDeletedStatusHelper::FromBoolean(Flag(ARow, AField))));
+    return qint32(
+        TDeletedNonDeletedStatusHelper::ToInt(TDeletedNonDeletedStatusHelper::FromBoolean(Flag(ARow, AField))));
 }
 
 const TGridViewColumnValueRoutine kRoutines[] = {
@@ -71,16 +70,23 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         {}},
     {"EX_CREATED_TIMESTAMP_UTC", UtcDate<kExCreated>, {}},
     {"EX_UPDATED_TIMESTAMP_UTC", UtcDate<kExUpdated>, {}},
-    {"ProblemCategoryDeletedStatus", [](const TRow &r) -> Variant { return DeletedStatus(r, QStringLiteral("EC_DELETED")); }, {}},
+    {"ProblemCategoryDeletedStatus",
+        [](const TRow &r) -> Variant { return DeletedStatus(r, QStringLiteral("EC_DELETED")); }, {}},
     {"EC_CREATED_TIMESTAMP_UTC", UtcDate<kEcCreated>, {}},
     {"EC_UPDATED_TIMESTAMP_UTC", UtcDate<kEcUpdated>, {}},
-    {"ProblemTemplateDeletedStatus", [](const TRow &r) -> Variant { return DeletedStatus(r, QStringLiteral("ET_DELETED")); }, {}},
+    {"ProblemTemplateDeletedStatus",
+        [](const TRow &r) -> Variant { return DeletedStatus(r, QStringLiteral("ET_DELETED")); }, {}},
     {"ProblemScope",
-        [](const TRow &r) -> Variant { return TDBC_ProblemTemplates::GetProblemScopeText(Flag(r, QStringLiteral("ET_INTERNAL"))); }, {}},
+        [](const TRow &r) -> Variant {
+            return TDBC_ProblemTemplates::GetProblemScopeText(Flag(r, QStringLiteral("ET_INTERNAL")));
+        },
+        {}},
     {"ProblemTemplateName",
         [](const TRow &r) -> Variant {
-            const QString scope = Flag(r, QStringLiteral("ET_INTERNAL")) ? QStringLiteral("STAFF") : QStringLiteral("CLIENT");
-            return QStringLiteral("%1 \\ %2 \\ %3").arg(scope, Text(r, QStringLiteral("EC_NAME")), Text(r, QStringLiteral("ET_NAME")));
+            const QString scope
+                = Flag(r, QStringLiteral("ET_INTERNAL")) ? QStringLiteral("STAFF") : QStringLiteral("CLIENT");
+            return QStringLiteral("%1 \\ %2 \\ %3")
+                .arg(scope, Text(r, QStringLiteral("EC_NAME")), Text(r, QStringLiteral("ET_NAME")));
         },
         {}},
     {"ProblemTemplateSolution", [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("ET_INFO")); }, {}},
@@ -110,15 +116,16 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         {}},
     {"ProblemTriggerMeetsForTask",
         [](const TRow &r) -> Variant {
-            return TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateName(Text(r, QStringLiteral("TICKET_TYPE_NAME")),
-                Text(r, QStringLiteral("TASK_TYPE_NAME")), Integer(r, QStringLiteral("TASK_TYPE_ORDER")));
+            return TDBC_ProjectTemplateRecord::BuildProjectTemplateTaskOrderTaskTemplateName(
+                Text(r, QStringLiteral("TICKET_TYPE_NAME")), Text(r, QStringLiteral("TASK_TYPE_NAME")),
+                Integer(r, QStringLiteral("TASK_TYPE_ORDER")));
         },
         {}},
     {"ProblemTriggerTimeToLive",
         [](const TRow &r) -> Variant {
             const qint32 year = Integer(r, QStringLiteral("EXPIRATION_YEAR"));
             return TDBC_ProblemTriggerRecord::IsPermanent(year) ? QStringLiteral("Permanent")
-                                                               : QStringLiteral("Expires after %1").arg(year);
+                                                                : QStringLiteral("Expires after %1").arg(year);
         },
         {}},
     {"ProblemTriggerCustomerType",

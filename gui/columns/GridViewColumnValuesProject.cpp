@@ -62,8 +62,7 @@ qint64 ManagerID(const TRow &ARow)
     return Id(ARow, HasCloserFields() ? QStringLiteral("TICKET_MANAGER") : QStringLiteral("TICKET_OWNER"));
 }
 
-template<const char *AField, TStampZone AZone, TStampForm AForm, bool AFutureAllowed>
-Variant Stamp(const TRow &ARow)
+template<const char *AField, TStampZone AZone, TStampForm AForm, bool AFutureAllowed> Variant Stamp(const TRow &ARow)
 {
     return StampText(Float(ARow, QString::fromLatin1(AField)), AZone, AForm, AFutureAllowed);
 }
@@ -95,7 +94,8 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         {}},
     {"TICKET_MANAGER", [](const TRow &r) -> Variant { return ManagerID(r); }, {}},
     {"ProjectOwnerName", [](const TRow &r) -> Variant { return UserName(Id(r, QStringLiteral("TICKET_OWNER"))); }, {}},
-    {"ProjectCreatorName", [](const TRow &r) -> Variant { return UserName(Id(r, QStringLiteral("TICKET_CREATOR"))); }, {}},
+    {"ProjectCreatorName", [](const TRow &r) -> Variant { return UserName(Id(r, QStringLiteral("TICKET_CREATOR"))); },
+        {}},
     {"ProjectManagerName", [](const TRow &r) -> Variant { return UserName(ManagerID(r)); }, {}},
     {"ProjectCloserName",
         [](const TRow &r) -> Variant {
@@ -105,12 +105,14 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         {}},
     {"ProjectOfficeName",
         [](const TRow &r) -> Variant {
-            return Factory().GetDBC<TDBC_Offices>()->GetOfficeNameOrEmpty(Id(r, QStringLiteral("TICKET_SERVICED_BY_OFFICE_ID")));
+            return Factory().GetDBC<TDBC_Offices>()->GetOfficeNameOrEmpty(
+                Id(r, QStringLiteral("TICKET_SERVICED_BY_OFFICE_ID")));
         },
         {}},
     {"ProjectIsDeleted", [](const TRow &r) -> Variant { return Flag(r, QStringLiteral("TICKET_DELETED")); }, {}},
     {"ProjectIsClosed", [](const TRow &r) -> Variant { return Flag(r, QStringLiteral("TICKET_CLOSED")); }, {}},
-    {"ProjectDeadline", [](const TRow &r) -> Variant { return DateToYmdText(true, Float(r, QStringLiteral("TICKET_DUEBY"))); }, {}},
+    {"ProjectDeadline",
+        [](const TRow &r) -> Variant { return DateToYmdText(true, Float(r, QStringLiteral("TICKET_DUEBY"))); }, {}},
     {"ProjectInfo", [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("TICKET_INFO")); }, {}},
     {"ProjectCreatedDate",
         [](const TRow &r) -> Variant {
@@ -133,7 +135,8 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"ProjectCompletedTimestamp", Stamp<kCompleted, TStampZone::Utc, TStampForm::Timestamp, false>, {}},
     {"ProjectCompletedDateTime",
         [](const TRow &r) -> Variant {
-            const std::optional<TDateTime> local = ServerUtcToLocal(Float(r, QStringLiteral("TICKET_COMPLETED_TIMESTAMP_UTC")));
+            const std::optional<TDateTime> local
+                = ServerUtcToLocal(Float(r, QStringLiteral("TICKET_COMPLETED_TIMESTAMP_UTC")));
             return Variant::FromDateTime(local.value_or(0));
         },
         {}},
@@ -144,12 +147,14 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         {}},
     {"ProjectQuarter",
         [](const TRow &r) -> Variant {
-            return TPeriodQuarterHelper::AsString(TPeriodQuarterHelper::FromInt(Id(r, QStringLiteral("TICKET_QUARTER"))));
+            return TPeriodQuarterHelper::AsString(
+                TPeriodQuarterHelper::FromInt(Id(r, QStringLiteral("TICKET_QUARTER"))));
         },
         {}},
     {"ProjectMonth",
         [](const TRow &r) -> Variant {
-            return TPeriodMonthHelper::AsString(TPeriodMonthHelper::FromInt(Integer(r, QStringLiteral("TICKET_MONTH"))));
+            return TPeriodMonthHelper::AsString(
+                TPeriodMonthHelper::FromInt(Integer(r, QStringLiteral("TICKET_MONTH"))));
         },
         {}},
     {"ProjectWeek",
@@ -196,9 +201,15 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         },
         {}},
     {"TICKET_CREATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TICKET_CREATED_TIMESTAMP_UTC"), kCloserVersion); }, {}},
+        [](const TRow &r) -> Variant {
+            return GatedUtcDateText(r, QStringLiteral("TICKET_CREATED_TIMESTAMP_UTC"), kCloserVersion);
+        },
+        {}},
     {"TICKET_UPDATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TICKET_UPDATED_TIMESTAMP_UTC"), kCloserVersion); }, {}},
+        [](const TRow &r) -> Variant {
+            return GatedUtcDateText(r, QStringLiteral("TICKET_UPDATED_TIMESTAMP_UTC"), kCloserVersion);
+        },
+        {}},
 };
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "gui/columns/GridViewColumnBilling.h"
 #include "gui/columns/GridViewColumnBillingRecords.h"
 #include "gui/columns/GridViewColumnValueContext.h"
-#include "gui/columns/GridViewColumnValueShapes.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
+#include "gui/columns/GridViewColumnValueShapes.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
 #include "records/workflow/ClassWF_ProjectRecurrencyType.h"
@@ -25,8 +25,7 @@ using TRow = IGridViewColumnRow;
 constexpr int kCompletionMailVersion = 187;
 constexpr int kStampVersion = 196;
 
-template<const char *AField>
-Variant YesNoOf(const TRow &ARow)
+template<const char *AField> Variant YesNoOf(const TRow &ARow)
 {
     return YesNo(Flag(ARow, QString::fromLatin1(AField)));
 }
@@ -72,8 +71,8 @@ QString DeadlineText(const TRow &ARow)
     deadline.SetDeadlineType(
         IntToProjectDeadlineType(Integer(ARow, QStringLiteral("TICKET_TYPE_AUTODEADLINE_TYPE"))), type);
     TWF_ProjectForceDate &date = deadline.ForceDate;
-    date.MonthOfYear = TPeriodMonthHelper::FromInt(
-        IntegerIf(date.UsesMonth(), ARow, "TICKET_TYPE_AUTODEADLINE_FORCEDATE_MONTH"));
+    date.MonthOfYear
+        = TPeriodMonthHelper::FromInt(IntegerIf(date.UsesMonth(), ARow, "TICKET_TYPE_AUTODEADLINE_FORCEDATE_MONTH"));
     date.DayOfMonth = TPeriodDayOfMonth::FromInt(
         IntegerIf(date.UsesDayOfMonth(), ARow, "TICKET_TYPE_AUTODEADLINE_FORCEDATE_DAYOFMONTH"));
     deadline.MoveToBusinessDate
@@ -93,15 +92,17 @@ QString ForceStartText(const TRow &ARow)
     recurrency.Init();
     recurrency.SetRecurrencyType(RecurrencyType(ARow));
     TWF_ProjectForceDate &date = recurrency.ForceDate;
-    date.MonthOfYear = TPeriodMonthHelper::FromInt(
-        IntegerIf(date.UsesMonth(), ARow, "TICKET_TYPE_RECURRENCY_FORCESTART_MONTH"));
+    date.MonthOfYear
+        = TPeriodMonthHelper::FromInt(IntegerIf(date.UsesMonth(), ARow, "TICKET_TYPE_RECURRENCY_FORCESTART_MONTH"));
     date.DayOfMonth = TPeriodDayOfMonth::FromInt(
         IntegerIf(date.UsesDayOfMonth(), ARow, "TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFMONTH"));
     // One field holds the weekday or, for the kinds that shift by days, the days offset.
     if (date.UsesDayOfWeek())
-        date.DayOfWeek = TPeriodDayOfWeekHelper::FromInt(Integer(ARow, QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFWEEK")));
+        date.DayOfWeek = TPeriodDayOfWeekHelper::FromInt(
+            Integer(ARow, QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFWEEK")));
     else if (date.UsesDaysOffset())
-        date.DaysOffset = TPeriodDaysOffsetHelper::FromInt(Integer(ARow, QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFWEEK")));
+        date.DaysOffset = TPeriodDaysOffsetHelper::FromInt(
+            Integer(ARow, QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFWEEK")));
     return SentenceCase(date.AsString(true));
 }
 
@@ -120,25 +121,32 @@ const TGridViewColumnValueRoutine kRoutines[] = {
             return Factory().GetDBC<TDBC_Users>()->GetProjectOwnerName(owner);
         },
         {}},
-    {"ProjectTemplateInstructions", [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("TICKET_TYPE_INSTRUCTIONS")); }, {}},
+    {"ProjectTemplateInstructions",
+        [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("TICKET_TYPE_INSTRUCTIONS")); }, {}},
     {"ProjectTemplateRequireClient", YesNoOf<kRequireClient>, {}},
     {"ProjectTemplateTasksCount",
         [](const TRow &r) -> Variant {
-            return Factory().GetDBC<TDBC_TaskTemplates>()->GetTaskTemplateCountForProjectTemplateID(Id(r, QStringLiteral("TICKET_TYPE_ID")));
+            return Factory().GetDBC<TDBC_TaskTemplates>()->GetTaskTemplateCountForProjectTemplateID(
+                Id(r, QStringLiteral("TICKET_TYPE_ID")));
         },
         {}},
     {"ProjectTemplateIsEmailOnProjectCreation", YesNoOf<kMailOnCreate>, {}},
     {"ProjectTemplateEmailOnProjectCreationSubject",
         [](const TRow &r) -> Variant { return Text(r, QStringLiteral("TICKET_TYPE_EMAIL_ON_CREATE_SUBJECT")); }, {}},
     {"ProjectTemplateEmailOnProjectCreationBody",
-        [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("TICKET_TYPE_EMAIL_ON_CREATE_BODY")); }, {}},
+        [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("TICKET_TYPE_EMAIL_ON_CREATE_BODY")); },
+        {}},
     {"ProjectTemplateEmailOnProjectCreationBodyPlain",
         [](const TRow &r) -> Variant { return Text(r, QStringLiteral("TICKET_TYPE_EMAIL_ON_CREATE_BODY")); }, {}},
     {"ProjectTemplateEmailOnProjectCreationBodyRTF",
-        [](const TRow &r) -> Variant { return r.TryValueByName(QStringLiteral("TICKET_TYPE_EMAIL_ON_CREATE_BODY_RTF"), Variant::Null()); },
+        [](const TRow &r) -> Variant {
+            return r.TryValueByName(QStringLiteral("TICKET_TYPE_EMAIL_ON_CREATE_BODY_RTF"), Variant::Null());
+        },
         {}},
     {"ProjectTemplateIsEmailOnProjectCompletion",
-        [](const TRow &r) -> Variant { return YesNo(HasCompletionMail() && Flag(r, QStringLiteral("TICKET_TYPE_IS_EMAIL_ON_COMPLETE"))); },
+        [](const TRow &r) -> Variant {
+            return YesNo(HasCompletionMail() && Flag(r, QStringLiteral("TICKET_TYPE_IS_EMAIL_ON_COMPLETE")));
+        },
         {}},
     {"ProjectTemplateEmailOnProjectCompletionSubject",
         [](const TRow &r) -> Variant {
@@ -147,7 +155,8 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         {}},
     {"ProjectTemplateEmailOnProjectCompletionBody",
         [](const TRow &r) -> Variant {
-            return HasCompletionMail() ? CompactText(r, QStringLiteral("TICKET_TYPE_EMAIL_ON_COMPLETE_BODY")) : QString();
+            return HasCompletionMail() ? CompactText(r, QStringLiteral("TICKET_TYPE_EMAIL_ON_COMPLETE_BODY"))
+                                       : QString();
         },
         {}},
     {"ProjectTemplateEmailOnProjectCompletionBodyPlain",
@@ -165,16 +174,21 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"ProjectTemplateRequireAdminToComplete", YesNoOf<kRequireAdmin>, {}},
     {"ProjectTemplateAutoLaunchFirstTask", YesNoOf<kFirstTask>, {}},
     {"ProjectTemplateCreateProjectOnComplete",
-        [](const TRow &r) -> Variant { return ProjectTemplateNameOf(r, QStringLiteral("TICKET_TYPE_CREATE_TICKET_ON_CLOSE")); }, {}},
+        [](const TRow &r) -> Variant {
+            return ProjectTemplateNameOf(r, QStringLiteral("TICKET_TYPE_CREATE_TICKET_ON_CLOSE"));
+        },
+        {}},
     {"ProjectTemplateRecurrenceType",
-        [](const TRow &r) -> Variant { return TWF_ProjectRecurrencyTypeHelper::AsString(RecurrencyType(r), false); }, {}},
+        [](const TRow &r) -> Variant { return TWF_ProjectRecurrencyTypeHelper::AsString(RecurrencyType(r), false); },
+        {}},
     {"ProjectTemplateDeadlineType", [](const TRow &r) -> Variant { return DeadlineText(r); }, {}},
     {"ProjectTemplateInvoiceItemOnCreate",
         [](const TRow &r) -> Variant {
             const qint64 account = Id(r, QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT"));
             if (account <= 0)
                 return QString();
-            return GlAccountDescription(account, Money(r, QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_COST")), false, true);
+            return GlAccountDescription(
+                account, Money(r, QStringLiteral("TICKET_DEFAULT_INVOICE_ITEM_COST")), false, true);
         },
         {}},
     {"ProjectTemplateAttachNoteOnComplete", YesNoOf<kNoteOnClose>, {}},
@@ -185,20 +199,28 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"ProjectTemplateForceStartDate", [](const TRow &r) -> Variant { return ForceStartText(r); }, {}},
     {"ProjectTemplateTransferDeadline",
         [](const TRow &r) -> Variant {
-            return WeekendTransferDirectionIntToStr(Integer(r, QStringLiteral("TICKET_TYPE_AUTODEADLINE_TRANSFER_DIRECTION")));
+            return WeekendTransferDirectionIntToStr(
+                Integer(r, QStringLiteral("TICKET_TYPE_AUTODEADLINE_TRANSFER_DIRECTION")));
         },
         {}},
     {"ProjectTemplateRecurrencyCopyRules",
         [](const TRow &r) -> Variant {
             if (Integer(r, QStringLiteral("TICKET_TYPE_RECURRENCY_TYPE")) < 1)
                 return QString();
-            return SentenceCase(RecurrencyCopyRulesIntToStr(Id(r, QStringLiteral("TICKET_TYPE_RECURRENCY_INSTRUCTIONS_RULES"))));
+            return SentenceCase(
+                RecurrencyCopyRulesIntToStr(Id(r, QStringLiteral("TICKET_TYPE_RECURRENCY_INSTRUCTIONS_RULES"))));
         },
         {}},
     {"TICKET_TYPE_CREATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TICKET_TYPE_CREATED_TIMESTAMP_UTC"), kStampVersion); }, {}},
+        [](const TRow &r) -> Variant {
+            return GatedUtcDateText(r, QStringLiteral("TICKET_TYPE_CREATED_TIMESTAMP_UTC"), kStampVersion);
+        },
+        {}},
     {"TICKET_TYPE_UPDATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TICKET_TYPE_UPDATED_TIMESTAMP_UTC"), kStampVersion); }, {}},
+        [](const TRow &r) -> Variant {
+            return GatedUtcDateText(r, QStringLiteral("TICKET_TYPE_UPDATED_TIMESTAMP_UTC"), kStampVersion);
+        },
+        {}},
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // Task columns: computed statuses, names, templates, instructions and dates of TT_TASKS rows.
-#include "datacache/DBC_Factory.h"
 #include "datacache/ClassWF_TaskOwner.h"
+#include "datacache/DBC_Factory.h"
 #include "foundation/text/TextRoutines.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/columns/GridViewColumnValueRoutines.h"
@@ -84,7 +84,8 @@ QString UserName(const TRow &ARow, const char *AField)
 
 qint64 CreatorID(const TRow &ARow)
 {
-    return Id(ARow, TablesVersionDB() < kCreatorVersion ? QStringLiteral("TASK_MANAGER") : QStringLiteral("TASK_CREATOR"));
+    return Id(
+        ARow, TablesVersionDB() < kCreatorVersion ? QStringLiteral("TASK_MANAGER") : QStringLiteral("TASK_CREATOR"));
 }
 
 QString ProjectTaskTemplate(qint64 ATaskTemplateID, qint64 AProjectTemplateID)
@@ -112,8 +113,7 @@ Variant TaskStampText(const TRow &ARow, const char *AField, TStampZone AZone, TS
     return StampText(stamp, AZone, AForm, AFutureAllowed);
 }
 
-template<const char *AField, TStampZone AZone, TStampForm AForm, bool AFutureAllowed>
-Variant Stamp(const TRow &ARow)
+template<const char *AField, TStampZone AZone, TStampForm AForm, bool AFutureAllowed> Variant Stamp(const TRow &ARow)
 {
     return TaskStampText(ARow, AField, AZone, AForm, AFutureAllowed);
 }
@@ -153,10 +153,12 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"TaskCreatorName", [](const TRow &r) -> Variant { return Users().GetNameOrEmptyByID(CreatorID(r)); }, {}},
     {"TaskOfficeName",
         [](const TRow &r) -> Variant {
-            return Factory().GetDBC<TDBC_Offices>()->GetOfficeNameOrEmpty(Id(r, QStringLiteral("TASK_SERVICED_BY_OFFICE_ID")));
+            return Factory().GetDBC<TDBC_Offices>()->GetOfficeNameOrEmpty(
+                Id(r, QStringLiteral("TASK_SERVICED_BY_OFFICE_ID")));
         },
         {}},
-    {"TaskDeadline", [](const TRow &r) -> Variant { return DateToYmdText(true, Float(r, QStringLiteral("TASK_DUEBY"))); }, {}},
+    {"TaskDeadline",
+        [](const TRow &r) -> Variant { return DateToYmdText(true, Float(r, QStringLiteral("TASK_DUEBY"))); }, {}},
     {"TaskInfo", [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("TASK_INFO")); }, {}},
     {"TaskCreatedDaysAgo", Stamp<kCreated, TStampZone::Server, TStampForm::DaysAgo, true>, {}},
     {"TaskCreatedDate", Stamp<kCreated, TStampZone::Server, TStampForm::Date, false>, {}},
@@ -211,17 +213,29 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         [](const TRow &r) -> Variant {
             const QString taskOwner = UserName(r, "TASK_OWNER");
             const QString projectOwner = UserName(r, "TICKET_OWNER");
-            return taskOwner == projectOwner ? taskOwner : JoinWithSeparator(projectOwner, taskOwner, QStringLiteral(" | "));
+            return taskOwner == projectOwner ? taskOwner
+                                             : JoinWithSeparator(projectOwner, taskOwner, QStringLiteral(" | "));
         },
         {}},
-    {"ProjectTaskInstructions", [](const TRow &r) -> Variant { return JoinedInstructions(r, "TICKET_INFO", "TASK_INFO"); }, {}},
-    {"TaskProjectInstructions", [](const TRow &r) -> Variant { return JoinedInstructions(r, "TASK_INFO", "TICKET_INFO"); }, {}},
+    {"ProjectTaskInstructions",
+        [](const TRow &r) -> Variant { return JoinedInstructions(r, "TICKET_INFO", "TASK_INFO"); }, {}},
+    {"TaskProjectInstructions",
+        [](const TRow &r) -> Variant { return JoinedInstructions(r, "TASK_INFO", "TICKET_INFO"); }, {}},
     {"ProjectTaskOrder",
-        [](const TRow &r) -> Variant { return TaskTemplates().GetTaskTemplateOrder(Id(r, QStringLiteral("TASK_TYPE_ID"))); }, {}},
+        [](const TRow &r) -> Variant {
+            return TaskTemplates().GetTaskTemplateOrder(Id(r, QStringLiteral("TASK_TYPE_ID")));
+        },
+        {}},
     {"TASK_CREATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TASK_CREATED_TIMESTAMP_UTC"), kCreatorVersion); }, {}},
+        [](const TRow &r) -> Variant {
+            return GatedUtcDateText(r, QStringLiteral("TASK_CREATED_TIMESTAMP_UTC"), kCreatorVersion);
+        },
+        {}},
     {"TASK_UPDATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TASK_UPDATED_TIMESTAMP_UTC"), kCreatorVersion); }, {}},
+        [](const TRow &r) -> Variant {
+            return GatedUtcDateText(r, QStringLiteral("TASK_UPDATED_TIMESTAMP_UTC"), kCreatorVersion);
+        },
+        {}},
 };
 
 } // namespace

@@ -19,8 +19,7 @@ using TRow = IGridViewColumnRow;
 constexpr int kCompletionMailVersion = 183;
 constexpr int kStampVersion = 196;
 
-template<const char *AField, bool ANegate = false>
-Variant YesNoOf(const TRow &ARow)
+template<const char *AField, bool ANegate = false> Variant YesNoOf(const TRow &ARow)
 {
     return YesNo(Flag(ARow, QString::fromLatin1(AField)) != ANegate);
 }
@@ -68,7 +67,8 @@ const TGridViewColumnValueRoutine kRoutines[] = {
             return Factory().GetDBC<TDBC_Users>()->GetTaskOwnerName(owner);
         },
         {}},
-    {"TaskTemplateInstructions", [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("TASK_TYPE_INSTRUCTIONS")); }, {}},
+    {"TaskTemplateInstructions",
+        [](const TRow &r) -> Variant { return CompactText(r, QStringLiteral("TASK_TYPE_INSTRUCTIONS")); }, {}},
     {"TaskTemplateUsedInProblemTriggers",
         [](const TRow &r) -> Variant {
             const qint64 id = Id(r, QStringLiteral("TASK_TYPE_ID"));
@@ -87,9 +87,15 @@ const TGridViewColumnValueRoutine kRoutines[] = {
     {"TaskTemplateCreateWorkTimeOnClose", YesNoOf<kWorkTime>, {}},
     {"TaskTemplateAttachQuickNoteOnClose", YesNoOf<kQuickNote>, {}},
     {"TaskTemplateCreateProjectOnComplete",
-        [](const TRow &r) -> Variant { return ProjectTemplateNameOf(r, QStringLiteral("TASK_TYPE_CREATE_TICKET_ON_CLOSE")); }, {}},
+        [](const TRow &r) -> Variant {
+            return ProjectTemplateNameOf(r, QStringLiteral("TASK_TYPE_CREATE_TICKET_ON_CLOSE"));
+        },
+        {}},
     {"TaskTemplateCreateProjectOnFailure",
-        [](const TRow &r) -> Variant { return ProjectTemplateNameOf(r, QStringLiteral("TASK_TYPE_CREATE_TICKET_ON_FAILURE")); }, {}},
+        [](const TRow &r) -> Variant {
+            return ProjectTemplateNameOf(r, QStringLiteral("TASK_TYPE_CREATE_TICKET_ON_FAILURE"));
+        },
+        {}},
     {"TaskTemplateIsEmailOnTaskCompletion",
         [](const TRow &r) -> Variant {
             return YesNo(HasCompletionMail() && Flag(r, QStringLiteral("TASK_TYPE_IS_EMAIL_ON_COMPLETE")));
@@ -118,9 +124,15 @@ const TGridViewColumnValueRoutine kRoutines[] = {
         },
         {}},
     {"TASK_TYPE_CREATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TASK_TYPE_CREATED_TIMESTAMP_UTC"), kStampVersion); }, {}},
+        [](const TRow &r) -> Variant {
+            return GatedUtcDateText(r, QStringLiteral("TASK_TYPE_CREATED_TIMESTAMP_UTC"), kStampVersion);
+        },
+        {}},
     {"TASK_TYPE_UPDATED_TIMESTAMP_UTC",
-        [](const TRow &r) -> Variant { return GatedUtcDateText(r, QStringLiteral("TASK_TYPE_UPDATED_TIMESTAMP_UTC"), kStampVersion); }, {}},
+        [](const TRow &r) -> Variant {
+            return GatedUtcDateText(r, QStringLiteral("TASK_TYPE_UPDATED_TIMESTAMP_UTC"), kStampVersion);
+        },
+        {}},
 };
 
 } // namespace

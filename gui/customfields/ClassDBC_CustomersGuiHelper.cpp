@@ -13,11 +13,11 @@ namespace bcv {
 namespace {
 
 // Taxpayer, spouse and address columns, shared by both row shapes and selects.
-const char *const kPersonAndAddressFields[] = {"CUSTOMER_TP_FIRST_NAME", "CUSTOMER_TP_MIDDLE_NAME",
-    "CUSTOMER_TP_LAST_NAME", "CUSTOMER_TP_WORK_PHONE", "CUSTOMER_TP_HOME_PHONE", "CUSTOMER_TP_EMAIL", "CUSTOMER_TP_FAX",
-    "CUSTOMER_SP_FIRST_NAME", "CUSTOMER_SP_LAST_NAME", "CUSTOMER_ADDRESS_LINE1", "CUSTOMER_ADDRESS_LINE2",
-    "CUSTOMER_ADDRESS_LINE3", "CUSTOMER_ADDRESS_CITY", "CUSTOMER_ADDRESS_STATE", "CUSTOMER_ADDRESS_ZIP",
-    "CUSTOMER_ADDRESS_COUNTRY"};
+const char *const kPersonAndAddressFields[]
+    = {"CUSTOMER_TP_FIRST_NAME", "CUSTOMER_TP_MIDDLE_NAME", "CUSTOMER_TP_LAST_NAME", "CUSTOMER_TP_WORK_PHONE",
+        "CUSTOMER_TP_HOME_PHONE", "CUSTOMER_TP_EMAIL", "CUSTOMER_TP_FAX", "CUSTOMER_SP_FIRST_NAME",
+        "CUSTOMER_SP_LAST_NAME", "CUSTOMER_ADDRESS_LINE1", "CUSTOMER_ADDRESS_LINE2", "CUSTOMER_ADDRESS_LINE3",
+        "CUSTOMER_ADDRESS_CITY", "CUSTOMER_ADDRESS_STATE", "CUSTOMER_ADDRESS_ZIP", "CUSTOMER_ADDRESS_COUNTRY"};
 const char *const kQuickBooksFields[] = {"CUSTOMER_QUICKBOOKS_LIST_ID", "CUSTOMER_QUICKBOOKS_SYNC_STATUS",
     "CUSTOMER_QUICKBOOKS_SYNC_DIRECTION", "CUSTOMER_QUICKBOOKS_SYNC_TIMESTAMP_UTC"};
 const char *const kInvoiceFields[] = {"INVOICE_STATUS", "INVOICE_CREATED_TIMESTAMP_UTC", "INVOICE_ISSUED",
@@ -81,12 +81,12 @@ std::unique_ptr<TSQL_Record> TDBC_CustomersGuiHelper::CreateCustomerRecordTempla
         QStringLiteral("CUSTOMER_ID"), 0, QStringLiteral("CUSTOMER_DELETED"), false, 24);
     AddWideStrings(*record, {"CUSTOMER_NAME", "CUSTOMER_POSITION"});
     record->AddField(QStringLiteral("CUSTOMER_SERVICED_BY_OFFICE_ID"), ftLargeint, Variant::Null());
-    AddWideStrings(*record, {"CUSTOMER_TP_FIRST_NAME", "CUSTOMER_TP_MIDDLE_NAME", "CUSTOMER_TP_LAST_NAME",
-                                "CUSTOMER_TP_WORK_PHONE", "CUSTOMER_TP_HOME_PHONE", "CUSTOMER_TP_EMAIL", "CUSTOMER_TP_FAX",
-                                "CUSTOMER_SP_FIRST_NAME", "CUSTOMER_SP_LAST_NAME", "CUSTOMER_ADDRESS_LINE1",
-                                "CUSTOMER_ADDRESS_LINE2", "CUSTOMER_ADDRESS_LINE3", "CUSTOMER_ADDRESS_CITY",
-                                "CUSTOMER_ADDRESS_STATE", "CUSTOMER_ADDRESS_ZIP", "CUSTOMER_ADDRESS_COUNTRY",
-                                "CUSTOMER_QUICKBOOKS_LIST_ID"});
+    AddWideStrings(*record,
+        {"CUSTOMER_TP_FIRST_NAME", "CUSTOMER_TP_MIDDLE_NAME", "CUSTOMER_TP_LAST_NAME", "CUSTOMER_TP_WORK_PHONE",
+            "CUSTOMER_TP_HOME_PHONE", "CUSTOMER_TP_EMAIL", "CUSTOMER_TP_FAX", "CUSTOMER_SP_FIRST_NAME",
+            "CUSTOMER_SP_LAST_NAME", "CUSTOMER_ADDRESS_LINE1", "CUSTOMER_ADDRESS_LINE2", "CUSTOMER_ADDRESS_LINE3",
+            "CUSTOMER_ADDRESS_CITY", "CUSTOMER_ADDRESS_STATE", "CUSTOMER_ADDRESS_ZIP", "CUSTOMER_ADDRESS_COUNTRY",
+            "CUSTOMER_QUICKBOOKS_LIST_ID"});
     record->AddField(QStringLiteral("CUSTOMER_QUICKBOOKS_SYNC_STATUS"), ftBoolean, Variant(false));
     record->AddField(QStringLiteral("CUSTOMER_QUICKBOOKS_SYNC_DIRECTION"), ftInteger, Variant(qint32(0)));
     record->AddField(QStringLiteral("CUSTOMER_QUICKBOOKS_SYNC_TIMESTAMP_UTC"), ftDateTime, Variant::Null());
@@ -188,11 +188,11 @@ void TDBC_CustomersGuiHelper::InitReferralsQuery(TDBC_Customers *ACustomers, TSQ
         AReferralStatusFilter->AddWhereCondition(ABuilder, QStringLiteral("[TT_CUSTOMERS].[REFERRAL_STATUS]"));
     const TServerTimeManager *serverTime = ACustomers->DBC_Factory()->ServerTimeManager();
     if (AReferralDateFilter)
-        AReferralDateFilter->AddWhereCondition(ABuilder, QStringLiteral("[TT_CUSTOMERS].[REFERRAL_ON]"), serverTime,
-            TServerTimeManager::tzcDoNotConvert);
+        AReferralDateFilter->AddWhereCondition(
+            ABuilder, QStringLiteral("[TT_CUSTOMERS].[REFERRAL_ON]"), serverTime, TServerTimeManager::tzcDoNotConvert);
     if (AAppliedDateFilter)
-        AAppliedDateFilter->AddWhereCondition(ABuilder, QStringLiteral("[TT_CUSTOMERS].[REFERRAL_APPLIED]"),
-            serverTime, TServerTimeManager::tzcDoNotConvert);
+        AAppliedDateFilter->AddWhereCondition(ABuilder, QStringLiteral("[TT_CUSTOMERS].[REFERRAL_APPLIED]"), serverTime,
+            TServerTimeManager::tzcDoNotConvert);
 }
 
 void TDBC_CustomersGuiHelper::CopyReferralFields(
@@ -228,7 +228,8 @@ void TDBC_CustomersGuiHelper::CopyReferralInvoiceFields(
         QStringLiteral("INVOICE_STATUS"), Variant(AInvoice->GetIntegerOrZeroByName(QStringLiteral("INVOICE_STATUS"))));
     for (const QString &field : {QStringLiteral("INVOICE_CREATED_TIMESTAMP_UTC"), QStringLiteral("INVOICE_ISSUED")})
         AReferral->SetValueByName(field, NullForZeroDate(AInvoice->GetDateTimeOrZeroByName(field)));
-    AReferral->SetValueByName(QStringLiteral("INVOICE_ITEMS"), AInvoice->GetValueByName(QStringLiteral("INVOICE_ITEMS")));
+    AReferral->SetValueByName(
+        QStringLiteral("INVOICE_ITEMS"), AInvoice->GetValueByName(QStringLiteral("INVOICE_ITEMS")));
     AReferral->SetValueByName(
         QStringLiteral("INVOICE_PAID"), Variant(AInvoice->GetMoneyByName(QStringLiteral("INVOICE_PAID"))));
     AReferral->SetValueByName(
@@ -253,7 +254,8 @@ void TDBC_CustomersGuiHelper::SendCustomerAssociatesCount(TDBC_Customers *ACusto
 
 bool TDBC_CustomersGuiHelper::PassesCustomersFrameFilters(const TSQL_Fields &ARecord,
     const TBarMenuFilterView_CustomerStatus *AFilter_CustomerStatus,
-    const TBarMenuFilterView_ProspectStatus *AFilter_ProspectStatus, const TBarMenuFilterView_ID *AFilter_MasterCustomerID)
+    const TBarMenuFilterView_ProspectStatus *AFilter_ProspectStatus,
+    const TBarMenuFilterView_ID *AFilter_MasterCustomerID)
 {
     if (AFilter_CustomerStatus
         && !AFilter_CustomerStatus->EvaluateFilter(ARecord.GetBoolOrFalseByName(QStringLiteral("CUSTOMER_DELETED")),
@@ -273,7 +275,8 @@ void TDBC_CustomersGuiHelper::SendToListener_CustomersFrame(TDBC_Customers *ACus
     const TBarMenuFilterView_ProspectStatus *AFilter_ProspectStatus, const TDBC_OnFinishHandler &AOnFinishHandler,
     const TBarMenuFilterView_ID *AFilter_MasterCustomerID, const TDBC_MonitorListener &AListener)
 {
-    ACustomers->SendToListener(AListener,
+    ACustomers->SendToListener(
+        AListener,
         [AFilter_CustomerStatus, AFilter_ProspectStatus, AFilter_MasterCustomerID](TSQL_Record *ARecord) {
             return PassesCustomersFrameFilters(
                 *ARecord, AFilter_CustomerStatus, AFilter_ProspectStatus, AFilter_MasterCustomerID);

@@ -3,8 +3,8 @@
 // count of a client's associates and feeding cached clients to a client grid through its filters.
 #pragma once
 
-#include "datacache/DBC_MonitorTypes.h"
 #include "datacache/ClassDBC_Base.h"
+#include "datacache/DBC_MonitorTypes.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/ClassVDC_ReferralStatus.h"
 
@@ -50,7 +50,8 @@ struct TDBC_CustomersGuiHelper {
     /// VarType=" and the type number, and the copy stops there.
     static void CopyReferralFields(TDBC_Customers *ACustomers, TSQL_Fields *AReferral, const TSQL_Fields *ACustomer);
     /// Copies the referral invoice's fields (schema 179 on); nothing unless both are given.
-    static void CopyReferralInvoiceFields(TDBC_Customers *ACustomers, TSQL_Fields *AReferral, const TSQL_Fields *AInvoice);
+    static void CopyReferralInvoiceFields(
+        TDBC_Customers *ACustomers, TSQL_Fields *AReferral, const TSQL_Fields *AInvoice);
 
     /// The number of the client's deleted (ADeleted) or live associates, to the consumer.
     static void SendCustomerAssociatesCount(TDBC_Customers *ACustomers, const TBarMenuFilterView_ID *AFilter_CustomerID,

@@ -32,22 +32,26 @@ const TNoteAssociation kAssociations[] = {
 
 } // namespace
 
-void SendNotesCountForCustomer(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
+void SendNotesCountForCustomer(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
 {
     SendNotesCount(ANotes, AView, QStringLiteral("[CUSTOMER_ID]"), AConsumer);
 }
 
-void SendNotesCountForInvoice(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
+void SendNotesCountForInvoice(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
 {
     SendNotesCount(ANotes, AView, QStringLiteral("[INVOICE_ID]"), AConsumer);
 }
 
-void SendNotesCountForPayment(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
+void SendNotesCountForPayment(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
 {
     SendNotesCount(ANotes, AView, QStringLiteral("[PAYMENT_ID]"), AConsumer);
 }
 
-void SendNotesCountForDeposit(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
+void SendNotesCountForDeposit(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
 {
     SendNotesCount(ANotes, AView, QStringLiteral("[DEPOSIT_ID]"), AConsumer);
 }
@@ -57,7 +61,8 @@ void SendNotesCountForTask(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AVie
     SendNotesCount(ANotes, AView, QStringLiteral("[TASK_ID]"), AConsumer);
 }
 
-void SendNotesCountForProject(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
+void SendNotesCountForProject(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer)
 {
     SendNotesCount(ANotes, AView, QStringLiteral("[TICKET_ID]"), AConsumer);
 }
@@ -105,7 +110,8 @@ TdmNotes::TdmNotes()
 {
     const TImageList &images = RegisterDataModule()->ilToolbarsSmall;
     constexpr int lastState = int(std::size(kAssociations)) - 1;
-    BuildStateCombinationScreenTips(images, kBlankImage,
+    BuildStateCombinationScreenTips(
+        images, kBlankImage,
         [](int ACombination, QVector<int> &AImageIndexes, QString &AText, int ALastStateIndex) {
             for (int state = 0; state <= ALastStateIndex; ++state)
                 if (ACombination & (1 << state))

@@ -13,12 +13,17 @@ class TBarMenuFilterView_ID;
 
 /// The count of live notes whose column holds the view's record, to the consumer on the controller's
 /// worker. A null view counts every live note.
-void SendNotesCountForCustomer(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
-void SendNotesCountForInvoice(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
-void SendNotesCountForPayment(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
-void SendNotesCountForDeposit(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
+void SendNotesCountForCustomer(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
+void SendNotesCountForInvoice(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
+void SendNotesCountForPayment(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
+void SendNotesCountForDeposit(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
 void SendNotesCountForTask(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
-void SendNotesCountForProject(TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
+void SendNotesCountForProject(
+    TDBC_Notes *ANotes, const TBarMenuFilterView_ID *AView, const TDBC_ValueConsumer &AConsumer);
 
 /// The notes grid's query: the controller's select list (with the rich text when AWithRtf) and the
 /// conditions of the deleted-status and ID filters; null filters add nothing. The note-kind filter is

@@ -1,9 +1,9 @@
 #include "gui/customfields/ClassGridViewFrameCustomFieldDBCMT.h"
 
 #include "datacache/DBC_Factory.h"
-#include "gui/grids/FrameGridView.h"
 #include "gui/customfields/ClassDBC_CustomFieldTemplatesGuiHelper.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
+#include "gui/grids/FrameGridView.h"
 #include "platform/widgets/GridDataController.h"
 #include "records/customfields/ClassDBC_CustomFieldInstances.h"
 

@@ -2,9 +2,9 @@
 
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/text/Format.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/ClassVDC_GuiReport.h"
-#include "gui/ValueDescriptorCaches.h"
 
 namespace bcv {
 

@@ -57,9 +57,10 @@ void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_SingleString *const &AFi
 
 namespace {
 // The status views that test one boolean field.
-template<class V> void AddBoolKind(std::function<void(V *const *, typename TBarMenuFilterViewDBCMT_Of<V>::TEvaluate,
-                                       typename TBarMenuFilterViewDBCMT_Of<V>::TAddWhere)>
-                                       AAdd,
+template<class V>
+void AddBoolKind(std::function<void(V *const *, typename TBarMenuFilterViewDBCMT_Of<V>::TEvaluate,
+                     typename TBarMenuFilterViewDBCMT_Of<V>::TAddWhere)>
+                     AAdd,
     V *const &AFilter, const QString &AFieldName)
 {
     AAdd(
@@ -94,13 +95,14 @@ void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_EnabledOrDeletedStatus *
         &AFilter,
         [=](const V &AView, const TSQL_Fields &R) {
             const bool deleted = TBarMenuFilterViewDBCMT::FieldBool(R, ADeletedFieldName);
-            const bool enabled = !ADisabledFieldName.isEmpty() ? !TBarMenuFilterViewDBCMT::FieldBool(R, ADisabledFieldName)
-                                                               : TBarMenuFilterViewDBCMT::FieldBool(R, AEnabledFieldName);
+            const bool enabled = !ADisabledFieldName.isEmpty()
+                ? !TBarMenuFilterViewDBCMT::FieldBool(R, ADisabledFieldName)
+                : TBarMenuFilterViewDBCMT::FieldBool(R, AEnabledFieldName);
             return AView.EvaluateFilter(deleted, enabled);
         },
         [=](const V &AView, TSQL_SelectQueryBuilder &B, const QString &T) {
-            AView.AddWhereCondition(
-                B, ColumnText(T, ADeletedFieldName), ColumnText(T, AEnabledFieldName), ColumnText(T, ADisabledFieldName));
+            AView.AddWhereCondition(B, ColumnText(T, ADeletedFieldName), ColumnText(T, AEnabledFieldName),
+                ColumnText(T, ADisabledFieldName));
         });
 }
 
@@ -191,9 +193,8 @@ void TBarMenuFilterManagerDBCMT::Add(TBarMenuFilterView_TaskState *const &AFilte
                     R, utc ? QStringLiteral("TASK_COMPLETED_TIMESTAMP_UTC") : QStringLiteral("TASK_UPDATED")),
                 stm, utc ? TServerTimeManager::tzcConvertToServerUTC : TServerTimeManager::tzcConvertToServerTZ);
         },
-        [stm, version](const V &AView, TSQL_SelectQueryBuilder &B, const QString &) {
-            AView.AddWhereCondition(B, stm, version);
-        });
+        [stm, version](
+            const V &AView, TSQL_SelectQueryBuilder &B, const QString &) { AView.AddWhereCondition(B, stm, version); });
 }
 
 void TBarMenuFilterManagerDBCMT::Add(

@@ -3,14 +3,14 @@
 // the same filter answers in memory (EvaluateFilters) and in SQL (AddWhereConditions).
 #pragma once
 
+#include "datacache/ClassDBC_OrgEntityLinkKind.h"
+#include "datacache/ClassGlBillingStatus.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "gui/inputs/ClassBarMenuFilterView_SingleString.h"
 #include "gui/inputs/ClassVDC_CustomDateRange.h"
 #include "gui/inputs/ClassVDC_Deadline.h"
-#include "gui/inputs/ClassVDC_ProjectState.h"
-#include "datacache/ClassDBC_OrgEntityLinkKind.h"
-#include "datacache/ClassGlBillingStatus.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
+#include "gui/inputs/ClassVDC_ProjectState.h"
 #include "gui/inputs/ClassVDC_RelativeDateRange.h"
 #include "sql/driver/ServerTimeManager.h"
 #include "sql/rows/ClassSQL_Fields.h"
@@ -32,7 +32,8 @@ class TBarMenuFilterViewDBCMT
 public:
     virtual ~TBarMenuFilterViewDBCMT() = default;
     /// Appends the filter's condition on ATableName's fields (none for an empty name) to the builder.
-    virtual void AddWhereCondition(TSQL_SelectQueryBuilder &ASQL_SelectQueryBuilder, const QString &ATableName) const = 0;
+    virtual void AddWhereCondition(
+        TSQL_SelectQueryBuilder &ASQL_SelectQueryBuilder, const QString &ATableName) const = 0;
     /// Whether the row passes the filter now.
     virtual bool EvaluateFilter(const TSQL_Fields &ASQL_Record) const = 0;
     virtual bool IsSet() const = 0;
@@ -56,8 +57,7 @@ public:
 
     TBarMenuFilterViewDBCMT_Of(TView *const *AFilterPtr, TEvaluate AEvaluate, TAddWhere AAddWhere)
         : FFilterPtr(AFilterPtr), FEvaluate(std::move(AEvaluate)), FAddWhere(std::move(AAddWhere))
-    {
-    }
+    { }
     void AddWhereCondition(TSQL_SelectQueryBuilder &ABuilder, const QString &ATableName) const override
     {
         if (const TView *view = *FFilterPtr)
@@ -90,15 +90,15 @@ public:
     /// AServerTimeManager (borrowed, may be null) converts the date filters' times.
     explicit TBarMenuFilterManagerDBCMT(const TServerTimeManager *AServerTimeManager = nullptr)
         : FServerTimeManager(AServerTimeManager)
-    {
-    }
+    { }
 
     /// Any ID view (the per-entity ID views included): the id in AFieldName.
     template<class TView>
-        requires std::is_base_of_v<TBarMenuFilterView_ID, TView>
+    requires std::is_base_of_v<TBarMenuFilterView_ID, TView>
     void Add(TView *const &AFilter, const QString &AFieldName)
     {
-        AddKind<TView>(&AFilter,
+        AddKind<TView>(
+            &AFilter,
             [AFieldName](const TView &V, const TSQL_Fields &R) { return V.EvaluateFilter(FieldId(R, AFieldName)); },
             [AFieldName](const TView &V, TSQL_SelectQueryBuilder &B, const QString &T) {
                 V.AddWhereCondition(B, ColumnText(T, AFieldName));
@@ -134,45 +134,53 @@ public:
     /// Project and task templates: EvaluateFilter(project template id, task template id) over
     /// "TICKET_TYPE_ID" and "TASK_TYPE_ID", AddWhereCondition(builder).
     template<class TView>
-        requires requires(const TView &V, TSQL_SelectQueryBuilder &B) {
-            V.EvaluateFilter(qint64(), qint64());
-            V.AddWhereCondition(B);
-        }
+    requires requires(const TView &V, TSQL_SelectQueryBuilder &B)
+    {
+        V.EvaluateFilter(qint64(), qint64());
+        V.AddWhereCondition(B);
+    }
     void AddProjectTaskTemplate(TView *const &AFilter)
     {
         AddKind<TView>(
             &AFilter,
             [](const TView &V, const TSQL_Fields &R) {
-                return V.EvaluateFilter(FieldId(R, QStringLiteral("TICKET_TYPE_ID")), FieldId(R, QStringLiteral("TASK_TYPE_ID")));
+                return V.EvaluateFilter(
+                    FieldId(R, QStringLiteral("TICKET_TYPE_ID")), FieldId(R, QStringLiteral("TASK_TYPE_ID")));
             },
             [](const TView &V, TSQL_SelectQueryBuilder &B, const QString &) { V.AddWhereCondition(B); });
     }
     /// Task templates ordered after or before one: EvaluateFilter(task template id) over "TASK_TYPE_ID",
     /// AddWhereCondition(builder).
     template<class TView>
-        requires requires(const TView &V, TSQL_SelectQueryBuilder &B) {
-            V.EvaluateFilter(qint64());
-            V.AddWhereCondition(B);
-        }
+    requires requires(const TView &V, TSQL_SelectQueryBuilder &B)
+    {
+        V.EvaluateFilter(qint64());
+        V.AddWhereCondition(B);
+    }
     void AddProjectTaskTemplateOrdered(TView *const &AFilter)
     {
         AddKind<TView>(
-            &AFilter, [](const TView &V, const TSQL_Fields &R) { return V.EvaluateFilter(FieldId(R, QStringLiteral("TASK_TYPE_ID"))); },
+            &AFilter,
+            [](const TView &V, const TSQL_Fields &R) {
+                return V.EvaluateFilter(FieldId(R, QStringLiteral("TASK_TYPE_ID")));
+            },
             [](const TView &V, TSQL_SelectQueryBuilder &B, const QString &) { V.AddWhereCondition(B); });
     }
     /// The link kind in "LINK_KIND" (0 to 10, anything else elkUnknown): EvaluateFilter(kind),
     /// AddWhereCondition(builder, "LINK_KIND").
     template<class TView>
-        requires requires(const TView &V, TSQL_SelectQueryBuilder &B) {
-            V.EvaluateFilter(elkUnknown);
-            V.AddWhereCondition(B, QString());
-        }
+    requires requires(const TView &V, TSQL_SelectQueryBuilder &B)
+    {
+        V.EvaluateFilter(elkUnknown);
+        V.AddWhereCondition(B, QString());
+    }
     void AddOrgEntityLinkKind(TView *const &AFilter)
     {
         AddKind<TView>(
             &AFilter,
             [](const TView &V, const TSQL_Fields &R) {
-                return V.EvaluateFilter(TDBC_OrgEntityLinkKindHelper::FromInt(FieldInteger(R, QStringLiteral("LINK_KIND"))));
+                return V.EvaluateFilter(
+                    TDBC_OrgEntityLinkKindHelper::FromInt(FieldInteger(R, QStringLiteral("LINK_KIND"))));
             },
             [](const TView &V, TSQL_SelectQueryBuilder &B, const QString &) {
                 V.AddWhereCondition(B, QStringLiteral("LINK_KIND"));
@@ -181,10 +189,11 @@ public:
     /// The work-time billing status in AFieldName (raises "Invalid work time billing status value: " and
     /// the value outside 0 to 2): EvaluateFilter(status), AddWhereCondition(builder, column).
     template<class TView>
-        requires requires(const TView &V, TSQL_SelectQueryBuilder &B) {
-            V.EvaluateFilter(bsBillable);
-            V.AddWhereCondition(B, QString());
-        }
+    requires requires(const TView &V, TSQL_SelectQueryBuilder &B)
+    {
+        V.EvaluateFilter(bsBillable);
+        V.AddWhereCondition(B, QString());
+    }
     void AddBillingStatus(TView *const &AFilter, const QString &AFieldName)
     {
         AddKind<TView>(
@@ -211,14 +220,17 @@ private:
     void AddKind(TView *const *AFilterPtr, typename TBarMenuFilterViewDBCMT_Of<TView>::TEvaluate AEvaluate,
         typename TBarMenuFilterViewDBCMT_Of<TView>::TAddWhere AAddWhere)
     {
-        FFilters.push_back(
-            std::make_unique<TBarMenuFilterViewDBCMT_Of<TView>>(AFilterPtr, std::move(AEvaluate), std::move(AAddWhere)));
+        FFilters.push_back(std::make_unique<TBarMenuFilterViewDBCMT_Of<TView>>(
+            AFilterPtr, std::move(AEvaluate), std::move(AAddWhere)));
     }
     /// A date filter of one field: the relative and custom date ranges.
     template<class V> void AddDateKind(V *const &AFilter, const QString &AFieldName, TTimeZoneConversion AConversion);
     static qint64 FieldId(const TSQL_Fields &R, const QString &N) { return TBarMenuFilterViewDBCMT::FieldId(R, N); }
     static QString ColumnText(const QString &T, const QString &F) { return TBarMenuFilterViewDBCMT::ColumnText(T, F); }
-    static qint64 FieldInteger(const TSQL_Fields &R, const QString &N) { return TBarMenuFilterViewDBCMT::FieldId(R, N); }
+    static qint64 FieldInteger(const TSQL_Fields &R, const QString &N)
+    {
+        return TBarMenuFilterViewDBCMT::FieldId(R, N);
+    }
 
     const TServerTimeManager *FServerTimeManager;
     int FTablesVersionDB = std::numeric_limits<int>::max();

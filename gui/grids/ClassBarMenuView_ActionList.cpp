@@ -8,13 +8,13 @@
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/inputs/ProblemTriggerQueries.h"
 #include "platform/widgets/Action.h"
+#include "records/WorkflowWriteOperation.h"
 #include "records/clients/ClassDBC_CustomerRecord.h"
 #include "records/problems/ClassDBC_ProblemTriggers.h"
 #include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplateRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
-#include "records/WorkflowWriteOperation.h"
 #include "security/UnitPermissions.h"
 
 #include <exception>

@@ -6,8 +6,7 @@ namespace bcv {
 
 TCounterDBCMT::TCounterDBCMT(TDBC_EntityType AEntityType, const QString &AFieldName, bool AIgnoreUpdates)
     : FEntityType(AEntityType), FFieldName(AFieldName), FIgnoreUpdates(AIgnoreUpdates)
-{
-}
+{ }
 
 TCounterDBCMT::TCounterDBCMT(TDBC_EntityType AEntityType) : TCounterDBCMT(AEntityType, QString(), true) { }
 
@@ -74,8 +73,7 @@ void TCounterDBCMT::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
 
 TIdCounterDBCMT::TIdCounterDBCMT(TDBC_EntityType AEntityType, const QString &AFieldName)
     : FEntityType(AEntityType), FFieldName(AFieldName)
-{
-}
+{ }
 
 int TIdCounterDBCMT::CounterValue(qint64 AID) const
 {

@@ -44,8 +44,7 @@ class TSignalThread : public TStdPooledThread
 public:
     TSignalThread(TStdThreadPool *APool, TDelayedEvent *ADelayedEvent)
         : TStdPooledThread(APool), FDelayedEvent(ADelayedEvent)
-    {
-    }
+    { }
 
 protected:
     void Execute() override;

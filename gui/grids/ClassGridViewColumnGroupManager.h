@@ -6,8 +6,8 @@
 
 #include <QHash>
 
-#include <span>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace bcv {

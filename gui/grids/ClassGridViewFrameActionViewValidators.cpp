@@ -68,15 +68,14 @@ TGridViewFrameActionView &StatusTest(
     return Register(
         AView, AColumn != nullptr,
         [AColumn, ACondition](int R) { return AColumn->GetValueAsInt32(R) == THelper::ToInt(ACondition); },
-        [view, ACondition, ATemplate](int) {
-            return Because(*view, ATemplate, AsciiLowerCase(THelper::AsString(ACondition)));
-        });
+        [view, ACondition, ATemplate](
+            int) { return Because(*view, ATemplate, AsciiLowerCase(THelper::AsString(ACondition))); });
 }
 
 /// An id test over a grid column or a column behaviour.
 template<class TColumn>
-TGridViewFrameActionView &IdTest(TGridViewFrameActionView &AView, TColumn AColumn, const QString &ABecauseText,
-    bool (*ATest)(qint64))
+TGridViewFrameActionView &IdTest(
+    TGridViewFrameActionView &AView, TColumn AColumn, const QString &ABecauseText, bool (*ATest)(qint64))
 {
     TGridViewFrameActionView *view = &AView;
     return Register(
@@ -92,7 +91,8 @@ TGridViewFrameActionView &IdTest(TGridViewFrameActionView &AView, TColumn AColum
 
 } // namespace
 
-TGridViewFrameActionView &InvalidateIfTrue(TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &AFailReason)
+TGridViewFrameActionView &InvalidateIfTrue(
+    TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &AFailReason)
 {
     TGridViewFrameActionView *view = &AView;
     return Register(
@@ -100,7 +100,8 @@ TGridViewFrameActionView &InvalidateIfTrue(TGridViewFrameActionView &AView, TGri
         [view, AFailReason](int) { return Because(*view, ItIsAlready, AFailReason); });
 }
 
-TGridViewFrameActionView &InvalidateIfFalse(TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &AFailReason)
+TGridViewFrameActionView &InvalidateIfFalse(
+    TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &AFailReason)
 {
     TGridViewFrameActionView *view = &AView;
     return Register(
@@ -108,7 +109,8 @@ TGridViewFrameActionView &InvalidateIfFalse(TGridViewFrameActionView &AView, TGr
         [view, AFailReason](int) { return Because(*view, ItIs, AFailReason); });
 }
 
-TGridViewFrameActionView &InvalidateIfTrue(TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &AFailReason)
+TGridViewFrameActionView &InvalidateIfTrue(
+    TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &AFailReason)
 {
     TGridViewFrameActionView *view = &AView;
     return Register(
@@ -116,7 +118,8 @@ TGridViewFrameActionView &InvalidateIfTrue(TGridViewFrameActionView &AView, PGVC
         [view, AFailReason](int) { return Because(*view, HasBeenAlready, AFailReason); });
 }
 
-TGridViewFrameActionView &InvalidateIfFalse(TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &AFailReason)
+TGridViewFrameActionView &InvalidateIfFalse(
+    TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &AFailReason)
 {
     TGridViewFrameActionView *view = &AView;
     return Register(
@@ -124,32 +127,38 @@ TGridViewFrameActionView &InvalidateIfFalse(TGridViewFrameActionView &AView, PGV
         [view, AFailReason](int) { return Because(*view, HasBeenAlready, AFailReason); });
 }
 
-TGridViewFrameActionView &InvalidateIfZeroID(TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &ABecauseText)
+TGridViewFrameActionView &InvalidateIfZeroID(
+    TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &ABecauseText)
 {
     return IdTest(AView, AColumn, ABecauseText, [](qint64 AID) { return AID == 0; });
 }
 
-TGridViewFrameActionView &InvalidateIfZeroID(TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &ABecauseText)
+TGridViewFrameActionView &InvalidateIfZeroID(
+    TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &ABecauseText)
 {
     return IdTest(AView, AColumnBehavior, ABecauseText, [](qint64 AID) { return AID == 0; });
 }
 
-TGridViewFrameActionView &InvalidateIfNonZeroID(TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &ABecauseText)
+TGridViewFrameActionView &InvalidateIfNonZeroID(
+    TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &ABecauseText)
 {
     return IdTest(AView, AColumn, ABecauseText, [](qint64 AID) { return AID != 0; });
 }
 
-TGridViewFrameActionView &InvalidateIfNonZeroID(TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &ABecauseText)
+TGridViewFrameActionView &InvalidateIfNonZeroID(
+    TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &ABecauseText)
 {
     return IdTest(AView, AColumnBehavior, ABecauseText, [](qint64 AID) { return AID != 0; });
 }
 
-TGridViewFrameActionView &InvalidateIfNegativeID(TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &ABecauseText)
+TGridViewFrameActionView &InvalidateIfNegativeID(
+    TGridViewFrameActionView &AView, TGridColumn *AColumn, const QString &ABecauseText)
 {
     return IdTest(AView, AColumn, ABecauseText, [](qint64 AID) { return AID < 0; });
 }
 
-TGridViewFrameActionView &InvalidateIfNegativeID(TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &ABecauseText)
+TGridViewFrameActionView &InvalidateIfNegativeID(
+    TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &ABecauseText)
 {
     return IdTest(AView, AColumnBehavior, ABecauseText, [](qint64 AID) { return AID < 0; });
 }
@@ -161,7 +170,8 @@ TGridViewFrameActionView &InvalidateIf(
     return Register(
         AView, AStatusImageColumnBehavior != nullptr,
         [AStatusImageColumnBehavior, AFailCondition](int R) {
-            return TEnabledOrDeletedStatusHelper::FromInt(AStatusImageColumnBehavior->GetValueAsInt32(R)) == AFailCondition;
+            return TEnabledOrDeletedStatusHelper::FromInt(AStatusImageColumnBehavior->GetValueAsInt32(R))
+                == AFailCondition;
         },
         [view, AFailCondition](int) {
             return Because(*view, ItIsAlready, AsciiLowerCase(TEnabledOrDeletedStatusHelper::AsString(AFailCondition)));
@@ -179,7 +189,8 @@ TGridViewFrameActionView &InvalidateIf(
                 == AFailCondition;
         },
         [view, AFailCondition](int) {
-            return Because(*view, ItIsAlready, AsciiLowerCase(TDeletedNonDeletedStatusHelper::AsString(AFailCondition)));
+            return Because(
+                *view, ItIsAlready, AsciiLowerCase(TDeletedNonDeletedStatusHelper::AsString(AFailCondition)));
         });
 }
 
@@ -234,7 +245,8 @@ TGridViewFrameActionView &InvalidateIfNot(
     });
 }
 
-TGridViewFrameActionView &InvalidateIfDifferentIDs(TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &AFailText)
+TGridViewFrameActionView &InvalidateIfDifferentIDs(
+    TGridViewFrameActionView &AView, PGVCColumn AColumnBehavior, const QString &AFailText)
 {
     TGridViewFrameActionView *view = &AView;
     return AView.AddOnBatchValidate([view, AColumnBehavior, AFailText](const QList<int> &AIndexes) {

@@ -4,8 +4,8 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
-#include "gui/grids/FrameGridView.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/grids/GridViewColumnIdentityRow.h"
 #include "platform/widgets/ComponentState.h"
 #include "platform/widgets/GridDataController.h"
@@ -27,8 +27,7 @@ class TChildRow : public TGridViewColumnIdentityRow
 public:
     TChildRow(const TSQL_Fields &AFields, const QString &APointerName, qint64 AKey)
         : TGridViewColumnIdentityRow(AFields), FFields(AFields), FPointerName(APointerName), FKey(AKey)
-    {
-    }
+    { }
     qint64 TryIdByName(const QString &AName, qint64 ADefault) const override
     {
         return Aliased(AName) ? FKey : TGridViewColumnSqlRow::TryIdByName(AName, ADefault);
@@ -144,15 +143,16 @@ qint64 RecordID(const TSQL_Fields &ARecord)
 TGridViewFrameDBCMT::TGridViewFrameDBCMT(TfraGridViewFrame *AFrame, TDBC_Base *ADBC_Base,
     TBarMenuFilterView_DeletedNonDeletedStatus *ADeletedStatusFilter, const QStringList &AFilteredColumnNames,
     const TGridViewColumnDependencyDictionary *ADependencies)
-    : FDBC_Base(ADBC_Base), FGridViewFrame(AFrame), FEntityTypeFilter(ADBC_Base->EntityType()),
-      FFilteredColumnNames(AFilteredColumnNames), FFilters(ADBC_Base->DBC_Factory()
-                                                              ? ADBC_Base->DBC_Factory()->ServerTimeManager()
-                                                              : nullptr),
+    : FDBC_Base(ADBC_Base),
+      FGridViewFrame(AFrame),
+      FEntityTypeFilter(ADBC_Base->EntityType()),
+      FFilteredColumnNames(AFilteredColumnNames),
+      FFilters(ADBC_Base->DBC_Factory() ? ADBC_Base->DBC_Factory()->ServerTimeManager() : nullptr),
       f_DeletedStatus(ADeletedStatusFilter)
 {
     FName = QStringLiteral("DBCMT helper for et") + DbcEntityTypeToText(FEntityTypeFilter);
-    FFilteredFieldNames = ADependencies ? ADependencies->GetColumnDependencyArray(AFilteredColumnNames)
-                                        : AFilteredColumnNames;
+    FFilteredFieldNames
+        = ADependencies ? ADependencies->GetColumnDependencyArray(AFilteredColumnNames) : AFilteredColumnNames;
     FFilteredFieldNames.removeDuplicates();
     if (ADBC_Base->DBC_Factory())
         FFilters.SetTablesVersionDB(ADBC_Base->DBC_Factory()->TablesVersionDB());
@@ -200,7 +200,8 @@ TGridViewFrameDBCMT::~TGridViewFrameDBCMT()
         FDBC_Base->DBC_Factory()->Unsubscribe(this);
 }
 
-void TGridViewFrameDBCMT::Link(TGridViewFrameDBCMT *AChildDBCMT, const QString &AParentFieldName, TGridColumn *AChildColumn)
+void TGridViewFrameDBCMT::Link(
+    TGridViewFrameDBCMT *AChildDBCMT, const QString &AParentFieldName, TGridColumn *AChildColumn)
 {
     Link_(AChildDBCMT, AParentFieldName, AChildColumn, QString());
 }
@@ -216,7 +217,8 @@ void TGridViewFrameDBCMT::Link_(TGridViewFrameDBCMT *AChildDBCMT, const QString 
         throw Exception(
             QStringLiteral("The parent DBCMT column filters must contain this SQL field name: ") + AParentFieldName);
     if (!FFilteredColumnNames.isEmpty() && !FFilteredColumnNames.contains(AParentFieldName))
-        throw Exception(QStringLiteral("The parent DBCMT column filters must contain this column name: ") + AParentFieldName);
+        throw Exception(
+            QStringLiteral("The parent DBCMT column filters must contain this column name: ") + AParentFieldName);
     AChildDBCMT->FParentLink = TParentLink {this, AParentFieldName, AChildColumn, AChildKeyFieldName};
     FChildLinks.push_back(AChildDBCMT);
 }
@@ -509,7 +511,7 @@ void TGridViewFrameDBCMT::UpdateCurrentRecord(int ARecordIndex, const TSQL_Recor
     };
     if (HasParentLink()) {
         const qint64 key = FParentLink.ChildKeyFieldName.isEmpty() ? RecordID(ARecord)
-                                                                    : IdOrZero(ARecord, FParentLink.ChildKeyFieldName);
+                                                                   : IdOrZero(ARecord, FParentLink.ChildKeyFieldName);
         WithWrittenRow(TChildRow(ARecord, FParentLink.ParentFieldName, key), ARecordIndex, write);
     } else {
         WithWrittenRow(TGridViewColumnIdentityRow(ARecord), ARecordIndex, write);
@@ -526,8 +528,7 @@ void TGridViewFrameDBCMT::InsertCurrentRecord(const TSQL_Record &ARecord, bool A
     });
 }
 
-template<class F>
-void TGridViewFrameDBCMT::WithWrittenRow(const IGridViewColumnRow &ARow, int ARecordIndex, F &&AWrite)
+template<class F> void TGridViewFrameDBCMT::WithWrittenRow(const IGridViewColumnRow &ARow, int ARecordIndex, F &&AWrite)
 {
     if (FExtendedFieldNames.isEmpty()) {
         AWrite(ARow);
@@ -535,7 +536,8 @@ void TGridViewFrameDBCMT::WithWrittenRow(const IGridViewColumnRow &ARow, int ARe
     }
     TGridViewColumnManager *columns = FGridViewFrame->ColumnManager();
     TGridViewColumnBehaviorManager *behaviors = columns ? columns->ColumnBehaviorManager() : nullptr;
-    const auto behaviorOf = [&](const QString &AName) { return behaviors ? behaviors->GetColumnBehavior(AName) : nullptr; };
+    const auto behaviorOf
+        = [&](const QString &AName) { return behaviors ? behaviors->GetColumnBehavior(AName) : nullptr; };
     TExtendedRow row(ARow);
     // Pass 1: what the row shows now (nothing yet for a new row). Values a column would fetch with its
     // own query stay as shown: no query runs on the main thread while changes arrive.
@@ -545,9 +547,11 @@ void TGridViewFrameDBCMT::WithWrittenRow(const IGridViewColumnRow &ARow, int ARe
         Variant value = Variant::Null();
         if (ARecordIndex >= 0) {
             if (!columns)
-                throw Exception(QStringLiteral("Column manager has not been initialized in TfraGridViewFrame.GetColumn"));
+                throw Exception(
+                    QStringLiteral("Column manager has not been initialized in TfraGridViewFrame.GetColumn"));
             if (columns->HasColumn(name))
-                value = FGridViewFrame->GetDataController()->GetValue(ARecordIndex, columns->GetColumn(name)->ItemIndex);
+                value
+                    = FGridViewFrame->GetDataController()->GetValue(ARecordIndex, columns->GetColumn(name)->ItemIndex);
         }
         row.Set(name, value);
     }
@@ -561,8 +565,7 @@ void TGridViewFrameDBCMT::WithWrittenRow(const IGridViewColumnRow &ARow, int ARe
             continue;
         try {
             row.Set(name, behavior->ValueOf(ARecordIndex >= 0 ? static_cast<const IGridViewColumnRow &>(row) : ARow));
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
     }
     AWrite(row);
 }
@@ -585,7 +588,7 @@ void TGridViewFrameDBCMT::UpdateParentRows(const TSQL_Record &ARecord, bool ALoc
         FGridViewFrame->BeginLockingFrame();
     try {
         const qint64 key = FParentLink.ChildKeyFieldName.isEmpty() ? RecordID(ARecord)
-                                                                    : IdOrZero(ARecord, FParentLink.ChildKeyFieldName);
+                                                                   : IdOrZero(ARecord, FParentLink.ChildKeyFieldName);
         TGridColumn *column = FParentLink.ChildColumn;
         int written = 0;
         if (column && column == FGridViewFrame->ColumnID()) {
@@ -667,7 +670,8 @@ void TGridViewFrameDBCMT::LoadMissingRootRecords(const TSQL_Record &ARecord)
         const QString &pointer = CheckedIdentifier(level->FParentLink.ParentFieldName);
         if (level == this) {
             builder.SetTableName(parentTable);
-            builder.AddCondition(pointer, Variant(RecordID(ARecord)), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
+            builder.AddCondition(
+                pointer, Variant(RecordID(ARecord)), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
             builder.SetTableName(QString());
         }
         const QString &previousTable = CheckedIdentifier(previous->TableName());
@@ -679,7 +683,8 @@ void TGridViewFrameDBCMT::LoadMissingRootRecords(const TSQL_Record &ARecord)
         level = parent;
     }
     builder.SelectSQL = QStringLiteral("SELECT ") + previous->GetSelectFields(true);
-    builder.FromSQL = QStringLiteral("FROM [") + CheckedIdentifier(previous->TableName()) + QStringLiteral("]\r\n") + joins;
+    builder.FromSQL
+        = QStringLiteral("FROM [") + CheckedIdentifier(previous->TableName()) + QStringLiteral("]\r\n") + joins;
     std::unique_ptr<TSQL_Record> rowTemplate = previous->GetCopy();
     level->FDBC_Base->SendToListener(
         TDBC_MonitorListener(const_cast<TGridViewFrameDBCMT *>(level), &TGridViewFrameDBCMT::HandleDBCMT_AddRootEntity),
@@ -792,8 +797,8 @@ void TGridViewFrameDBCMT::LoadChildIdLists()
     for (auto &[child, ids] : entries) {
         if (!ids || ids->Count() == 0 || !child->FDBC_Base || !child->NeedsLoading())
             continue;
-        child->FDBC_Base->SendToListener(child->Listener(), std::move(ids), false, child->FInternalFieldNames,
-            QString(), {}, false);
+        child->FDBC_Base->SendToListener(
+            child->Listener(), std::move(ids), false, child->FInternalFieldNames, QString(), {}, false);
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "foundation/core/Exception.h"
 #include "foundation/text/Format.h"
-#include "gui/grids/FrameGridView.h"
 #include "gui/RedrawLock.h"
 #include "gui/VdcActionView.h"
 #include "gui/VdcDpiManager.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Hourglass.h"
@@ -188,12 +188,13 @@ TGridViewFrameManager::TFrameBehavior &TGridViewFrameManager::TFrameBehavior::Ru
 TGridViewFrameManager::TFrameBehavior &TGridViewFrameManager::TFrameBehavior::AddBar(
     TBar *AFrameBar, const QString &ABarCategoryName)
 {
-    const int index = BarManager && !ABarCategoryName.isEmpty() ? int(BarManager->Categories().indexOf(ABarCategoryName))
-                                                                : -1;
+    const int index
+        = BarManager && !ABarCategoryName.isEmpty() ? int(BarManager->Categories().indexOf(ABarCategoryName)) : -1;
     return AddBar(AFrameBar, index);
 }
 
-TGridViewFrameManager::TFrameBehavior &TGridViewFrameManager::TFrameBehavior::AddBar(TBar *AFrameBar, int ABarCategoryIndex)
+TGridViewFrameManager::TFrameBehavior &TGridViewFrameManager::TFrameBehavior::AddBar(
+    TBar *AFrameBar, int ABarCategoryIndex)
 {
     if (!BarManager)
         return *this;
@@ -261,8 +262,12 @@ void TGridViewFrameManager::TFrameBehavior::LoadIfActive()
 TGridViewFrameManager::TGridViewFrameManager(QWidget *AForm, TStdWinSynchronizer *ASynchronizer,
     QTabWidget *APageControl, QWidget *APageControlLayoutItem, QWidget *APageControlActivePage,
     TBarManager *ABarManager, QTreeWidget *ATreeView)
-    : FForm(AForm), FSynchronizer(ASynchronizer), FBarManager(ABarManager), FTreeView(ATreeView),
-      FPageControl(APageControl), FPageControlLayoutItem(APageControlLayoutItem),
+    : FForm(AForm),
+      FSynchronizer(ASynchronizer),
+      FBarManager(ABarManager),
+      FTreeView(ATreeView),
+      FPageControl(APageControl),
+      FPageControlLayoutItem(APageControlLayoutItem),
       FPageControlActivePage(APageControlActivePage)
 {
     FTreeViewWidth = ATreeView ? ATreeView->width() : 150;
@@ -355,8 +360,7 @@ void TGridViewFrameManager::SetFrameOwners(TfraBase *AFrame, QWidget *AFrameTab)
     AFrame->SetFrameOwnerReady([this] { return IsOwnerReady(); });
     QPointer<QWidget> tab(AFrameTab);
     AFrame->SetFrameActuallyVisible([this, tab] {
-        return (!FPageControlLayoutItem || FPageControlLayoutItem->isVisible()) && tab
-            && tab == FPageControlActivePage;
+        return (!FPageControlLayoutItem || FPageControlLayoutItem->isVisible()) && tab && tab == FPageControlActivePage;
     });
     AFrame->SetFrameOwnerUAC([this](bool ACanEnable) {
         if (ACanEnable && FFrameOwnerUACHandler && !FUpdateAllControlsInOwner)

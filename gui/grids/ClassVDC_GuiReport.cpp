@@ -1,8 +1,8 @@
 #include "gui/grids/ClassVDC_GuiReport.h"
 
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "sql/driver/SQL_Parameters.h"
 
 namespace bcv {

@@ -1,7 +1,7 @@
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
 
-#include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/grids/ClassDBC_GuiReports.h"
 
 namespace bcv {
 

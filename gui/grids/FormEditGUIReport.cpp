@@ -2,10 +2,10 @@
 
 #include "datacache/DBC_Factory.h"
 #include "gui/BarMenuFilterManager.h"
-#include "gui/grids/BarMenuReportManager.h"
 #include "gui/VdcActionView.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassBarManagerInputFormDBCMT.h"
 #include "gui/grids/ClassBarMenuView_ActionList.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
@@ -158,8 +158,8 @@ TfrmEditGUIReport::TfrmEditGUIReport(const TGuiReportDialogContext &AContext, qi
     status.Factory = FContext.Factory;
     status.SessionMutex = FContext.SessionMutex;
     status.Broadcaster = this;
-    v_ReportStatus = TBarMenuView_GuiReportStatus::Link(
-        FBarFilterManager.get(), barsiReportsStatus, &ActionManager(), status);
+    v_ReportStatus
+        = TBarMenuView_GuiReportStatus::Link(FBarFilterManager.get(), barsiReportsStatus, &ActionManager(), status);
     TBarMenuView_GuiReportStatus::SetOnStatusChange(v_ReportStatus, [this](bool ADeleted) {
         FReportRecord->SetDeletedValue(ADeleted);
         FireUpdateAllControls();
@@ -255,8 +255,7 @@ void TfrmEditGUIReport::Validate(TFocusHandler &AFocusHandler, QString &AMessage
     AMessage = isDeleted ? subject
             + QStringLiteral(" already exists, however it is marked as deleted. "
                              "Please enter a different name or undelete the existing report.")
-                         : subject
-            + QStringLiteral(" already exists. Please enter a different name of the report.");
+                         : subject + QStringLiteral(" already exists. Please enter a different name of the report.");
     AFocusHandler = focusName;
 }
 
@@ -298,8 +297,8 @@ void TfrmEditGUIReport::FormLoaded(bool AFirstLoad)
 void TfrmEditGUIReport::CopyToAnotherUser()
 {
     qint64 userID = 0;
-    if (!SelectUser(this, QStringLiteral("You are selecting the user who you would like to copy the report to."),
-            userID)
+    if (!SelectUser(
+            this, QStringLiteral("You are selecting the user who you would like to copy the report to."), userID)
         || userID == 0)
         return;
     // The picker lists the owner too; a copy for the owner would repeat the report's name.
@@ -308,8 +307,8 @@ void TfrmEditGUIReport::CopyToAnotherUser()
         return;
     }
     const ISQL_FrameWorkSessionMutexPtr session = FContext.SessionMutex ? FContext.SessionMutex() : nullptr;
-    TDBC_GuiReportsGuiHelper::CopyReportToUser(FContext.Factory->GetDBC<TDBC_GuiReports>(), userID,
-        FReportRecord->GetIdentityValue(), session);
+    TDBC_GuiReportsGuiHelper::CopyReportToUser(
+        FContext.Factory->GetDBC<TDBC_GuiReports>(), userID, FReportRecord->GetIdentityValue(), session);
 }
 
 // ---- The dialogs --------------------------------------------------------------------------------------

@@ -3,11 +3,11 @@
 #include "foundation/core/Exception.h"
 #include "foundation/text/Format.h"
 #include "foundation/text/TextRoutines.h"
-#include "gui/grids/BarMenuReportManager.h"
 #include "gui/BarRoutines.h"
 #include "gui/UnitDataModule.h"
 #include "gui/VdcDlgAlertWindow.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassGridViewRowPositionManager.h"
 #include "gui/grids/VdcDlgListBox.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
@@ -60,7 +60,8 @@ TfraCheckedGridViewFrame::TfraCheckedGridViewFrame(QWidget *AOwner) : TfraGridVi
     auto button = [this](const char *AName, const QString &ACaption, const QString &AHint, int AImageIndex) {
         return NewBarButton(bmGridView, AName, ACaption, AHint, AImageIndex);
     };
-    barbCheckedMode = button("barbCheckedMode", QStringLiteral("Multiselect mode"), QStringLiteral("Multiselect mode"), -1);
+    barbCheckedMode
+        = button("barbCheckedMode", QStringLiteral("Multiselect mode"), QStringLiteral("Multiselect mode"), -1);
     barbCheckedMode->SetButtonStyle(bsChecked);
     barbCheckedMode->SetOnClick(TNotifyEvent(this, &TfraCheckedGridViewFrame::barbCheckedModeClick));
     barbCheckAll = button("barbCheckAll", QStringLiteral("Select all"), QStringLiteral("Select all"), 120);
@@ -71,19 +72,19 @@ TfraCheckedGridViewFrame::TfraCheckedGridViewFrame(QWidget *AOwner) : TfraGridVi
         "barbImportSelectionFromClipboard", QStringLiteral("Import selection from clipboard..."), QString(), 474);
     barbImportSelectionFromClipboard->SetOnClick(
         TNotifyEventHandler::Create(this, [this](QObject *) { barbImportSelectionFromClipboardClick(); }));
-    barbExportSelectionToClipboard = button(
-        "barbExportSelectionToClipboard", QStringLiteral("Export selection to clipboard..."), QString(), 475);
+    barbExportSelectionToClipboard
+        = button("barbExportSelectionToClipboard", QStringLiteral("Export selection to clipboard..."), QString(), 475);
     barbExportSelectionToClipboard->SetOnClick(
         TNotifyEventHandler::Create(this, [this](QObject *) { barbExportSelectionToClipboardClick(); }));
 
     // The popup menu in its order; a true marks an item that begins a group. Items the grid frame does
     // not have are left out; any other item of the menu follows at the end.
-    const std::pair<const char *, bool> order[] = {{"barbCreate", false}, {"barbEdit", false},
-        {"barbDelete", false}, {"barsiExport", true}, {"barbPrint", true}, {"barbCheckedMode", true},
-        {"barbCheckAll", false}, {"barbUncheckAll", false}, {"barbExportSelectionToClipboard", true},
-        {"barbImportSelectionFromClipboard", false}, {"barbReload", true}, {"barbFixColumnWidths", false},
-        {"barbCustomizeColumns", false}, {"barbExpandAll", false}, {"barbCollapseAll", false},
-        {"barbSaveTableLayout", false}, {"barbClearTableLayout", false}};
+    const std::pair<const char *, bool> order[]
+        = {{"barbCreate", false}, {"barbEdit", false}, {"barbDelete", false}, {"barsiExport", true},
+            {"barbPrint", true}, {"barbCheckedMode", true}, {"barbCheckAll", false}, {"barbUncheckAll", false},
+            {"barbExportSelectionToClipboard", true}, {"barbImportSelectionFromClipboard", false}, {"barbReload", true},
+            {"barbFixColumnWidths", false}, {"barbCustomizeColumns", false}, {"barbExpandAll", false},
+            {"barbCollapseAll", false}, {"barbSaveTableLayout", false}, {"barbClearTableLayout", false}};
     QVector<TBarItemLink> links;
     bool beginGroup = false;
     for (const auto &[name, group] : order) {
@@ -377,9 +378,8 @@ void TfraCheckedGridViewFrame::IterateView(bool ABeginEndUpdate, const TCallback
 
 void TfraCheckedGridViewFrame::CheckAllInView(bool ACheck)
 {
-    IterateView(true, [&](const QModelIndex &ADataRow, bool &) {
-        SetRecordChecked(GetViewData()->RecordIndexOf(ADataRow), ACheck);
-    });
+    IterateView(true,
+        [&](const QModelIndex &ADataRow, bool &) { SetRecordChecked(GetViewData()->RecordIndexOf(ADataRow), ACheck); });
 }
 
 void TfraCheckedGridViewFrame::CheckAllInData(bool ACheck)
@@ -502,7 +502,8 @@ void TfraCheckedGridViewFrame::ToggleFocusedRecordCheck()
         return;
     // Applied after the grid has finished with the click or key, as a posted message would be.
     const bool wasChecked = IsRecordChecked(index);
-    QMetaObject::invokeMethod(this, [this, id, wasChecked] { CheckRecord(id, wasChecked); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id, wasChecked] { CheckRecord(id, wasChecked); }, Qt::QueuedConnection);
 }
 
 void TfraCheckedGridViewFrame::CheckRecord(qint64 AID, bool AWasChecked)
@@ -666,8 +667,8 @@ bool TfraCheckedGridViewFrame::SetDefaultGridColumns(bool AReset)
 void TfraCheckedGridViewFrame::BuildInfoPanelState(QString &AState)
 {
     TfraGridViewFrame::BuildInfoPanelState(AState);
-    for (const QString &part : {CheckedMode() ? QStringLiteral("True") : QStringLiteral("False"),
-             QString::number(GetCheckedCount())})
+    for (const QString &part :
+        {CheckedMode() ? QStringLiteral("True") : QStringLiteral("False"), QString::number(GetCheckedCount())})
         AState = AState.isEmpty() ? part : AState + QStringLiteral("\r\n") + part;
 }
 
@@ -681,7 +682,8 @@ void TfraCheckedGridViewFrame::BuildFormCaption(
     const QString noun = ResolvePluralBlocks(AEntityNameTemplate, {count});
     QString sentence;
     if (CheckedMode() && count > 0)
-        sentence = QStringLiteral("You selected ") + QString::number(count) + QLatin1Char(' ') + noun + QLatin1Char('.');
+        sentence
+            = QStringLiteral("You selected ") + QString::number(count) + QLatin1Char(' ') + noun + QLatin1Char('.');
     else if (AAskToSelectEntities && !CheckedMode())
         sentence = QStringLiteral("You can select the ") + noun + QStringLiteral(" from the list below.");
     else if (AAskToSelectEntities)
@@ -781,8 +783,9 @@ void TfraCheckedGridViewFrame::barbImportSelectionFromClipboardClick()
         for (int r = 0; r < count; ++r) {
             const Variant &value = GetDataController()->GetValue(r, column->ItemIndex);
             const QString text = Trim(value.IsEmptyOrNull() ? QString() : value.ToString());
-            const bool match = std::any_of(wanted.begin(), wanted.end(),
-                [&](const QString &ALine) { return QString::localeAwareCompare(ALine.toLower(), text.toLower()) == 0; });
+            const bool match = std::any_of(wanted.begin(), wanted.end(), [&](const QString &ALine) {
+                return QString::localeAwareCompare(ALine.toLower(), text.toLower()) == 0;
+            });
             if (!match)
                 continue;
             ++matched;
@@ -793,7 +796,8 @@ void TfraCheckedGridViewFrame::barbImportSelectionFromClipboardClick()
         }
     }
     if (matched == 0) {
-        ShowErrorMessage(QStringLiteral("Failed to match up any values for column ") + column->Caption + QLatin1Char('.'));
+        ShowErrorMessage(
+            QStringLiteral("Failed to match up any values for column ") + column->Caption + QLatin1Char('.'));
         return;
     }
     if (IsFrameOwnerReady())

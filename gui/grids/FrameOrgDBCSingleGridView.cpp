@@ -16,8 +16,7 @@ TfraOrgDBCSingleGridView::TfraOrgDBCSingleGridView(
     T128BitMask mask;
     mask.Include(int(FEntityType));
     if (FDBC_Factory)
-        FDBC_Factory->Subscribe(
-            TDBC_MonitorListener(this, &TfraOrgDBCSingleGridView::HandleOrgTransaction), mask);
+        FDBC_Factory->Subscribe(TDBC_MonitorListener(this, &TfraOrgDBCSingleGridView::HandleOrgTransaction), mask);
 }
 
 TfraOrgDBCSingleGridView::~TfraOrgDBCSingleGridView()

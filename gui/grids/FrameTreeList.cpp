@@ -58,8 +58,8 @@ public:
             const QFontMetrics metrics(option.font);
             const int margin = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
             const int left = textRect.left() + margin + metrics.horizontalAdvance(option.text.left(start));
-            APainter->fillRect(
-                QRect(left, textRect.top(), metrics.horizontalAdvance(option.text.mid(start, length)), textRect.height()),
+            APainter->fillRect(QRect(left, textRect.top(), metrics.horizontalAdvance(option.text.mid(start, length)),
+                                   textRect.height()),
                 HighlightColor);
         }
         QStyledItemDelegate::paint(APainter, AOption, AIndex);
@@ -136,8 +136,9 @@ TfraTreeListFrame::TfraTreeListFrame(QWidget *AOwner) : TfraBase(AOwner)
     barsiExport->setObjectName(QStringLiteral("barsiExport"));
     barsiExport->SetCaption(QStringLiteral("Export..."));
     barsiExport->SetHint(QStringLiteral("Export"));
-    for (const auto &[name, caption] : {std::pair {"barbExportXLSX", "Export to XLSX"}, {"barbExportXLS", "Export to XLS"},
-             {"barbExportXML", "Export to XML"}, {"barbExportTXT", "Export to TXT"}, {"barbExportHTML", "Export to HTML"}})
+    for (const auto &[name, caption] : {std::pair {"barbExportXLSX", "Export to XLSX"},
+             {"barbExportXLS", "Export to XLS"}, {"barbExportXML", "Export to XML"}, {"barbExportTXT", "Export to TXT"},
+             {"barbExportHTML", "Export to HTML"}})
         barsiExport->ItemLinks().Add(button(name, QString::fromLatin1(caption), QString::fromLatin1(caption), -1));
     barbPrint = button("barbPrint", QStringLiteral("Print..."), QStringLiteral("Print"), 3);
     barbTreeViewMode = button("barbTreeViewMode", QStringLiteral("Tree View"), QString(), -1);
@@ -243,7 +244,8 @@ void TfraTreeListFrame::Reload(QObject *ASender)
             TryFinally(
                 [&] {
                     tlTreeList->clear();
-                    FGenericTree->Build(nullptr, nullptr,
+                    FGenericTree->Build(
+                        nullptr, nullptr,
                         [this](void *AParentNode, const QString &AText, void *AData) {
                             return CreateNode(AParentNode, AText, AData);
                         },

@@ -44,30 +44,32 @@ std::optional<TStatus> FindCached(TDBC_Factory *AFactory, qint64 AEntityID, TMak
 
 std::optional<TGridViewTaskStatus> TGridViewComputedWorkflowStatuses::FindTaskStatus(qint64 ATaskID)
 {
-    return FindCached<TDBC_TaskStatuses, TGridViewTaskStatus>(FFactory, ATaskID, [](const TDBC_TaskStatusRecord &ARecord) {
-        TGridViewTaskStatus status;
-        status.ProjectTaskStatus = ProjectTaskStatusToInt(ARecord.GetProjectTaskStatus());
-        status.ProjectTaskStatusDescription = ARecord.GetProjectTaskStatusDescription();
-        status.IconMask = ARecord.GetIconMask();
-        status.TaskProblems = ARecord.GetTaskProblems();
-        status.PendingProblemSolutions = ARecord.GetPendingProblemSolutions();
-        status.ProblemSolvedCount = ARecord.GetProblemSolvedCount();
-        status.ProblemPendingCount = ARecord.GetProblemPendingCount();
-        return status;
-    });
+    return FindCached<TDBC_TaskStatuses, TGridViewTaskStatus>(
+        FFactory, ATaskID, [](const TDBC_TaskStatusRecord &ARecord) {
+            TGridViewTaskStatus status;
+            status.ProjectTaskStatus = ProjectTaskStatusToInt(ARecord.GetProjectTaskStatus());
+            status.ProjectTaskStatusDescription = ARecord.GetProjectTaskStatusDescription();
+            status.IconMask = ARecord.GetIconMask();
+            status.TaskProblems = ARecord.GetTaskProblems();
+            status.PendingProblemSolutions = ARecord.GetPendingProblemSolutions();
+            status.ProblemSolvedCount = ARecord.GetProblemSolvedCount();
+            status.ProblemPendingCount = ARecord.GetProblemPendingCount();
+            return status;
+        });
 }
 
 std::optional<TGridViewProjectStatus> TGridViewComputedWorkflowStatuses::FindProjectStatus(qint64 AProjectID)
 {
-    return FindCached<TDBC_ProjectStatuses, TGridViewProjectStatus>(FFactory, AProjectID, [](const TDBC_ProjectStatusRecord &ARecord) {
-        TGridViewProjectStatus status;
-        status.IconMask = ARecord.GetIconMask();
-        status.ProjectProblemSolvedCount = ARecord.GetProblemSolvedCount();
-        status.ProjectProblemPendingCount = ARecord.GetProblemPendingCount();
-        status.Progress = ARecord.GetProgress();
-        status.ProjectStatus = ARecord.GetProjectStatus();
-        return status;
-    });
+    return FindCached<TDBC_ProjectStatuses, TGridViewProjectStatus>(
+        FFactory, AProjectID, [](const TDBC_ProjectStatusRecord &ARecord) {
+            TGridViewProjectStatus status;
+            status.IconMask = ARecord.GetIconMask();
+            status.ProjectProblemSolvedCount = ARecord.GetProblemSolvedCount();
+            status.ProjectProblemPendingCount = ARecord.GetProblemPendingCount();
+            status.Progress = ARecord.GetProgress();
+            status.ProjectStatus = ARecord.GetProjectStatus();
+            return status;
+        });
 }
 
 void TGridViewComputedWorkflowStatuses::HandleDBCMT(const TDBC_MonitorTransaction &AMt)

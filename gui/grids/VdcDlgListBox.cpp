@@ -121,7 +121,7 @@ int ShowListBoxDialog(const QStringList &AList, const QString &ACaption, const Q
     TdlgListBox *dialog = NewListBox(ACaption, AHeader, AFooter);
     for (int i = 0; i < AList.size(); ++i)
         dialog->ListBox()->addItem(QString::number(i + 1) + QStringLiteral(". ") + AList.at(i));
-    return RunListBox(dialog, [](int) { });
+    return RunListBox(dialog, [](int) {});
 }
 
 void SelectStringFromListBox(const QStringList &AList, const QString &ACaption, const QString &AHeader,

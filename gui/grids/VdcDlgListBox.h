@@ -52,7 +52,8 @@ private:
 void RegisterListBoxFormBehavior();
 
 /// Shows the entries numbered from 1 ("1. first"); returns the modal result (1 for OK).
-int ShowListBoxDialog(const QStringList &AList, const QString &ACaption, const QString &AHeader, const QString &AFooter);
+int ShowListBoxDialog(
+    const QStringList &AList, const QString &ACaption, const QString &AHeader, const QString &AFooter);
 /// The selected entry's text after OK with a selection, else empty.
 void SelectStringFromListBox(const QStringList &AList, const QString &ACaption, const QString &AHeader,
     const QString &AFooter, QString &ASelected);

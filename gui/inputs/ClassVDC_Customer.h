@@ -2,8 +2,8 @@
 // name, entity type, company, taxpayer and spouse names).
 #pragma once
 
-#include "gui/inputs/ExtLookupComboBoxView.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/inputs/ExtLookupComboBoxView.h"
 
 namespace bcv {
 

@@ -3,10 +3,10 @@
 // multiple-choice filter menu).
 #pragma once
 
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/inputs/ClassBarMenuFilterView_MultipleChoice.h"
 #include "gui/inputs/ClassBarMenuFilterView_SingleString.h"
 #include "gui/inputs/TextComboBoxView.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "records/clients/ClassDBC_ServicesProvided.h"
 #include "records/offices/ClassDBC_ReturnTypes.h"
 

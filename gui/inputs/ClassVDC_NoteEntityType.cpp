@@ -53,8 +53,9 @@ TBarMenuFilterView_NoteEntityType *TBarMenuFilterView_NoteEntityType::AddHidden(
 TDBC_NoteRecord::TNoteEntityType TBarMenuFilterView_NoteEntityType::GetFilterValue(
     const TBarMenuFilterView_NoteEntityType *AView)
 {
-    return AView ? TNoteEntityTypeHelper::IntToNoteEntityType(qint32(AView->TBarMenuFilterView_Ordinal::GetFilterValue()))
-                 : TDBC_NoteRecord::netUnknown;
+    return AView
+        ? TNoteEntityTypeHelper::IntToNoteEntityType(qint32(AView->TBarMenuFilterView_Ordinal::GetFilterValue()))
+        : TDBC_NoteRecord::netUnknown;
 }
 
 TDBC_NoteRecord::TNoteEntityType TBarMenuFilterView_NoteEntityType::GetFilterValueDefault(
@@ -68,7 +69,8 @@ TDBC_NoteRecord::TNoteEntityType TBarMenuFilterView_NoteEntityType::GetFilterVal
 void TBarMenuFilterView_NoteEntityType::SetFilterValue(
     TNoteEntityType AFilterValue, TFireChangedEvent AFireChangedEvent)
 {
-    TBarMenuFilterView_Ordinal::SetFilterValue(TNoteEntityTypeHelper::NoteEntityTypeToInt(AFilterValue), AFireChangedEvent);
+    TBarMenuFilterView_Ordinal::SetFilterValue(
+        TNoteEntityTypeHelper::NoteEntityTypeToInt(AFilterValue), AFireChangedEvent);
 }
 
 TBarMenuFilterViewClass TBarMenuFilterView_NoteID::ViewClass()

@@ -2,9 +2,9 @@
 // the chosen client) and the office filter menu, both listing the workstation's office cache.
 #pragma once
 
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ComboBoxView.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "records/offices/ClassDBC_Offices.h"
 
 namespace bcv {

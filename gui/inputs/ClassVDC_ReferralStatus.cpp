@@ -45,7 +45,8 @@ TBarMenuFilterView_ReferralStatus *TBarMenuFilterView_ReferralStatus::AddVisible
     return AddVisible(ABarFilterManager, ANameFilter, AColumn, AAllItemsText, rsfAll, rsfAll, AFilterID);
 }
 
-TBarMenuFilterView_ReferralStatus *TBarMenuFilterView_ReferralStatus::AddHidden(TBarMenuFilterManager *ABarFilterManager)
+TBarMenuFilterView_ReferralStatus *TBarMenuFilterView_ReferralStatus::AddHidden(
+    TBarMenuFilterManager *ABarFilterManager)
 {
     return ABarFilterManager->Add(std::make_unique<TBarMenuFilterView_ReferralStatus>(
         0, tbgmfReferralStatus, ABarFilterManager, nullptr, 0, nullptr, nullptr));

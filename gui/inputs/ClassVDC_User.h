@@ -2,10 +2,10 @@
 // all listing the workstation's user cache.
 #pragma once
 
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ComboBoxView.h"
 #include "gui/inputs/ListBoxView.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "security/ClassDBC_Users.h"
 
 namespace bcv {

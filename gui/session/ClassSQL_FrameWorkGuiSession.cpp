@@ -1,7 +1,7 @@
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 
-#include "gui/grids/BarMenuReportManager.h"
 #include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/GridViewComputedWorkflowStatuses.h"
 
 #include "datacache/UserRoleMask.h"

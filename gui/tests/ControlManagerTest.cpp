@@ -144,7 +144,8 @@ TEST_F(ControlManagerTest, ABuildAskedForOnceThePostHasBegunLoadsAndPostsAgainOn
 {
     auto *data = new TSourcedData(&Gate);
     data->Source = {{QStringLiteral("a"), 1}};
-    auto *view = Manager.Add(std::make_unique<test::TPostHookedView<TLogView>>(&Manager, std::unique_ptr<TControlData>(data), &Log));
+    auto *view = Manager.Add(
+        std::make_unique<test::TPostHookedView<TLogView>>(&Manager, std::unique_ptr<TControlData>(data), &Log));
     // The request comes after the post has read the data and before the worker has ended: the control
     // still counts as building, and only another load and post can show what changed.
     view->AfterPost = [&] {

@@ -13,9 +13,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
-#include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -26,18 +26,22 @@ namespace {
 
 bool WaitUntilDeleted(const QPointer<TfrmEditRichText> &AWindow)
 {
-    return QTest::qWaitFor([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return AWindow.isNull();
-    }, 5000);
+    return QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return AWindow.isNull();
+        },
+        5000);
 }
 
 bool WaitUntilLoaded(const QPointer<TfrmEditRichText> &AWindow)
 {
-    return QTest::qWaitFor([&] {
-        TStdWinSynchronizer::ProcessThreadQueues();
-        return AWindow->IsFormLoaded();
-    }, 5000);
+    return QTest::qWaitFor(
+        [&] {
+            TStdWinSynchronizer::ProcessThreadQueues();
+            return AWindow->IsFormLoaded();
+        },
+        5000);
 }
 
 QString PanelText(const TfrmEditRichText &AWindow)
@@ -52,8 +56,8 @@ QString PanelText(const TfrmEditRichText &AWindow)
 
 TEST(FormEditRichTextTest, ViewsShowTheTextReadOnlyAndFreeThemselvesWhenClosed)
 {
-    QPointer<TfrmEditRichText> window =
-        ShowFormViewPlainText("Log entry", "The entry as it was stored", "  first line\nsecond line  ", 0, true);
+    QPointer<TfrmEditRichText> window
+        = ShowFormViewPlainText("Log entry", "The entry as it was stored", "  first line\nsecond line  ", 0, true);
     ASSERT_TRUE(window);
     ASSERT_TRUE(WaitUntilLoaded(window));
     TfraRichTextEditor *frame = window->Editor();
@@ -157,7 +161,8 @@ TEST(FormEditRichTextTest, TheMenuIsMergedIntoTheRibbonAndAFailedMergeLeavesItUn
     // The drop-downs stay menus; the Format group lost its colour entries to "Colors".
     for (const TBarItemLink &link : frame->MenuBar()->ItemLinks().Links()) {
         const QString name = link.Item->objectName();
-        EXPECT_EQ(link.Item->Tag(), name == "siParagraph" || name == "siInsert" || name == "siTable" ? 1 : 0) << name.toStdString();
+        EXPECT_EQ(link.Item->Tag(), name == "siParagraph" || name == "siInsert" || name == "siTable" ? 1 : 0)
+            << name.toStdString();
         if (name == "siFormat")
             for (const TBarItemLink &entry : static_cast<TBarSubItem *>(link.Item)->ItemLinks().Links())
                 EXPECT_FALSE(entry.Item->objectName().contains("Color")) << entry.Item->objectName().toStdString();

@@ -9,9 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextTable>
@@ -50,7 +50,8 @@ TEST_F(TEditorFixture, TypingMarksModifiedOnceAndFormatsTheSelection)
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(changes, 11);
     const QList<QLabel *> labels = Frame.findChildren<QLabel *>();
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel *ALabel) { return ALabel->text() == " Position:  12 "; }));
+    EXPECT_TRUE(
+        std::any_of(labels.begin(), labels.end(), [](QLabel *ALabel) { return ALabel->text() == " Position:  12 "; }));
 
     Frame.Editor()->selectAll();
     Frame.Action("actBold")->trigger();
@@ -372,7 +373,7 @@ TEST_F(TEditorFixture, NewAndOpenAskBeforeChangedTextIsLost)
     TModalResult answer = mrCancel;
     const TdlgMessageBox::THook previous = TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
         questions.append(ADialog.findChild<QLabel *>("lblQuestion") ? ADialog.findChild<QLabel *>("lblQuestion")->text()
-                                                                     : QString());
+                                                                    : QString());
         ADialog.PressButton(answer == mrYes ? 1 : 3);
     });
     QStringList dialogs;
@@ -392,7 +393,8 @@ TEST_F(TEditorFixture, NewAndOpenAskBeforeChangedTextIsLost)
     EXPECT_EQ(questions.size(), 4);
     EXPECT_EQ(questions.value(0), "The note will be overwritten. Do you want to continue?");
     EXPECT_EQ(questions.value(1), "The note will be cleared. Do you want to continue?");
-    EXPECT_EQ(dialogs, QStringList({"Load text from file *.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"}));
+    EXPECT_EQ(
+        dialogs, QStringList({"Load text from file *.rtf|*.rtf|*.txt|*.txt|*.htm|*.htm|*.html|*.html|*.md|*.md"}));
     EXPECT_TRUE(Frame.IsEmpty());
     Frame.Action("bbNew")->trigger(); // empty: no question
     EXPECT_EQ(questions.size(), 4);

@@ -1,8 +1,8 @@
 // Draws a list window with its ribbon, information panel and grid into docs/screenshots/grid-view.png;
 // run it under Xvfb: `xvfb-run -a -s "-screen 0 1280x1024x24" gui_grid_view_screenshot docs/screenshots`.
+#include "gui/InfoPanel.h"
 #include "gui/grids/FormGridViewBase.h"
 #include "gui/grids/FrameCheckedGridView.h"
-#include "gui/InfoPanel.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/Skins.h"
 

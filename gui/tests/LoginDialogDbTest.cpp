@@ -4,11 +4,11 @@
 // are answered through their test hooks, offscreen.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/threads/StdWinSynchronizer.h"
+#include "gui/FormEnterLoginPassword.h"
+#include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/BarMenuReportManager.h"
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"
-#include "gui/FormEnterLoginPassword.h"
 #include "gui/session/GuiFoundation.h"
-#include "gui/VdcDlgMessageBox.h"
 #include "platform/widgets/Action.h"
 #include "security/LocalSystemQueries.h"
 #include "security/UnitPermissions.h"

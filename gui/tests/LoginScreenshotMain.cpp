@@ -1,7 +1,7 @@
 // Draws the log-in window into docs/screenshots/login.png; run it under Xvfb:
 // `xvfb-run -a -s "-screen 0 1280x1024x24" gui_login_screenshot docs/screenshots`.
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/FormEnterLoginPassword.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/session/GuiFoundation.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "security/ClassSQL_FrameWork.h"

@@ -1,9 +1,9 @@
 // Draws a log frame after a run and a summary report into PNG files for the documentation; run it
 // under Xvfb: `xvfb-run -a -s "-screen 0 1280x1024x24" gui_report_screenshots docs/screenshots`.
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/session/GuiFoundation.h"
 #include "gui/SummaryReport.h"
 #include "gui/fraLog.h"
+#include "gui/session/GuiFoundation.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/FontFaces.h"
 #include "platform/widgets/Skins.h"

@@ -30,16 +30,18 @@ int main(int argc, char **argv)
         "\\pard\\plain\\f0\\fs28\\b\\cf1 Year-end documents\\par"
         "\\pard\\plain\\f0\\fs20 Dear client, please send us the following documents before the "
         "deadline so that we can recieve and prepare your return in time:\\par"
-        "{\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+        "{\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}}{\\*\\listoverridetable{"
+        "\\listoverride\\listid1\\ls1}}"
         "\\pard\\ls1\\plain\\f0\\fs20 Payslips for the whole year\\par"
         "\\pard\\ls1\\plain\\f0\\fs20 Bank statements\\par"
         "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\b Document\\b0\\cell\\pard\\intbl\\b Due\\b0\\cell\\row"
         "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Payslips\\cell\\pard\\intbl 31 January\\cell\\row"
-        "\\pard Kind regards, {\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt\\ul\\cf1 your office}}\\par}");
+        "\\pard Kind regards, {\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt\\ul\\cf1 your "
+        "office}}\\par}");
     TExtRichText text;
     text.Assign(document);
     frame.SetRichText(text);
-    frame.SetOnSave([](TfraRichTextEditor *) { });
+    frame.SetOnSave([](TfraRichTextEditor *) {});
     QTextCursor cursor = frame.Editor()->textCursor();
     cursor.movePosition(QTextCursor::End);
     frame.Editor()->setTextCursor(cursor);
@@ -47,8 +49,8 @@ int main(int argc, char **argv)
     frame.show();
     if (!test::SaveScreenshot(frame, target.filePath(QStringLiteral("rich-text-editor.png"))))
         return 1;
-    TfrmEditRichText *window = ShowFormViewRichText(QStringLiteral("Instructions"),
-        QStringLiteral("The instructions of this task as the office wrote them"), text);
+    TfrmEditRichText *window = ShowFormViewRichText(
+        QStringLiteral("Instructions"), QStringLiteral("The instructions of this task as the office wrote them"), text);
     window->resize(900, 620);
     for (int i = 0; i < 1000 && !window->IsFormLoaded(); ++i) {
         TStdWinSynchronizer::ProcessThreadQueues();

@@ -1,13 +1,13 @@
 // Draws a question box, an information panel and a ribbon with a merged child bar into PNG files for
 // the documentation; run it under Xvfb: `xvfb-run -s "-screen 0 1280x1024x24" gui_screenshots
 // docs/screenshots`.
-#include "gui/session/GuiFoundation.h"
 #include "gui/InfoPanel.h"
 #include "gui/InfoPanelSentenceBuilder.h"
 #include "gui/VdcActionView.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcMainForm.h"
 #include "gui/frmBarManagerBase.h"
+#include "gui/session/GuiFoundation.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/BarControls.h"
 #include "platform/widgets/BarManager.h"

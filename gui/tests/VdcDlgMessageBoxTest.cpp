@@ -1,6 +1,6 @@
 #include "gui/VdcDlgMessageBox.h"
-#include "gui/session/GuiFoundation.h"
 #include "gui/VdcDpiManager.h"
+#include "gui/session/GuiFoundation.h"
 
 #include <QCommandLinkButton>
 #include <QFile>

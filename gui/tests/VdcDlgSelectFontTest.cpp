@@ -20,8 +20,7 @@ struct TFontDialogAnswer {
     TModernFontDialogForm::THook Previous;
     explicit TFontDialogAnswer(TModernFontDialogForm::THook AAnswer)
         : Previous(TModernFontDialogForm::SetHook(std::move(AAnswer)))
-    {
-    }
+    { }
     ~TFontDialogAnswer() { TModernFontDialogForm::SetHook(Previous); }
 };
 
@@ -35,7 +34,8 @@ TEST(SelectFontTest, OffersOnlyTheEffectsTheCallerCanApply)
     TFontDialogAnswer answer([](TModernFontDialogForm &ADialog) { ADialog.reject(); });
     EXPECT_EQ(plain.ShowModal(), mrCancel);
     EXPECT_NE(plain.EffectBox("Strikethrough"), nullptr);
-    for (const char *effect : {"Double strikethrough", "Superscript", "Subscript", "Hidden", "All caps", "Underline words only"})
+    for (const char *effect :
+        {"Double strikethrough", "Superscript", "Subscript", "Hidden", "All caps", "Underline words only"})
         EXPECT_EQ(plain.EffectBox(effect), nullptr) << effect;
     EXPECT_EQ(plain.UnderlineStyleEdit()->count(), 2); // none and single
 

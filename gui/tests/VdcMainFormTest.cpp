@@ -1,8 +1,8 @@
 #include "gui/VdcMainForm.h"
 #include "foundation/core/Exception.h"
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/session/GuiFoundation.h"
 #include "gui/VdcDpiManager.h"
+#include "gui/session/GuiFoundation.h"
 #include "platform/widgets/FontFaces.h"
 #include "platform/widgets/Skins.h"
 

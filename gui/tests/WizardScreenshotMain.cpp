@@ -2,9 +2,9 @@
 // `xvfb-run -a -s "-screen 0 1280x1024x24" gui_wizard_screenshot docs/screenshots`.
 #include "gui/ClassWizardPageManager.h"
 #include "gui/FormWizardBase.h"
-#include "gui/session/GuiFoundation.h"
 #include "gui/IntegerSpinEditView.h"
 #include "gui/RadioButtonView.h"
+#include "gui/session/GuiFoundation.h"
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/RadioButton.h"
 #include "platform/widgets/SpinEdit.h"

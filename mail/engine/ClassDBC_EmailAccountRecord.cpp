@@ -104,13 +104,13 @@ void UpdateEmailAccountStatusColumns(TDBC_Factory &ADBC_Factory, const QString &
         params.append({QLatin1Char('p') + AUtcColumn,
             Variant::FromDateTime(ADBC_Factory.ServerTimeManager()->GetServerTimeNowUTC()), ftDateTime, QString()});
         params.append({QLatin1Char('p') + AErrorColumn, Variant(AIsError), ftBoolean, QString()});
-        params.append({QLatin1Char('p') + AStatusColumn, Variant(CompactWhiteSpace(AMessage)), ftWideString, QString()});
+        params.append(
+            {QLatin1Char('p') + AStatusColumn, Variant(CompactWhiteSpace(AMessage)), ftWideString, QString()});
         ADBC_Factory.sqlExec(QStringLiteral("UPDATE [%1] SET %2=:p%2, %3=:p%3, %4=:p%4 WHERE [%5]=%6")
                                  .arg(ATable, AUtcColumn, AErrorColumn, AStatusColumn, AIdColumn)
                                  .arg(AEmailAccountRecordID),
             params);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace bcv

@@ -285,18 +285,20 @@ void TDBC_EmailTemplateRecord::DeleteEmailTemplate(TDBC_Factory &ADBC_Factory,
         DeleteEmailTemplate(*record.GetRecord(), ASessionMutex, ABroadcaster, AThread);
 }
 
-void TDBC_EmailTemplateRecordTable::DeleteEmailTemplates(TDBC_Factory &ADBC_Factory, const TStdUniqueIdList *AEmailTemplateIDs,
-    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread, void *ABroadcaster)
+void TDBC_EmailTemplateRecordTable::DeleteEmailTemplates(TDBC_Factory &ADBC_Factory,
+    const TStdUniqueIdList *AEmailTemplateIDs, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+    TStdPooledThread *AThread, void *ABroadcaster)
 {
     if (!AEmailTemplateIDs || AEmailTemplateIDs->Count() == 0)
         return;
     TDBC_EmailTemplates *templates = ADBC_Factory.GetDBC<TDBC_EmailTemplates>();
-    auto deleteAll = [templates, ids = IdSet(*AEmailTemplateIDs), ASessionMutex, ABroadcaster](TStdPooledThread *AWorker) {
-        templates->Iterate(false, [&](TDBC_EmailTemplateRecord *ARecord, bool &) {
-            if (ids.contains(ARecord->GetTemplateID()))
-                TDBC_EmailTemplateRecord::DeleteEmailTemplate(*ARecord, ASessionMutex, ABroadcaster, AWorker);
-        });
-    };
+    auto deleteAll
+        = [templates, ids = IdSet(*AEmailTemplateIDs), ASessionMutex, ABroadcaster](TStdPooledThread *AWorker) {
+              templates->Iterate(false, [&](TDBC_EmailTemplateRecord *ARecord, bool &) {
+                  if (ids.contains(ARecord->GetTemplateID()))
+                      TDBC_EmailTemplateRecord::DeleteEmailTemplate(*ARecord, ASessionMutex, ABroadcaster, AWorker);
+              });
+          };
     if (AThread)
         deleteAll(AThread);
     else
@@ -411,7 +413,8 @@ TDBC_EmailTemplateRecord *TDBC_EmailTemplates::FindLive(const QString &AName, qi
     TSQL_TableLock lock(FRecords);
     for (int index = 0; index < FRecords.GetCount(); ++index) {
         auto *record = dynamic_cast<TDBC_EmailTemplateRecord *>(FRecords.GetItem(index));
-        if (record && !record->GetIsDeleted() && record->GetOfficeID() == AOfficeID && record->GetTemplateName() == AName)
+        if (record && !record->GetIsDeleted() && record->GetOfficeID() == AOfficeID
+            && record->GetTemplateName() == AName)
             return record;
     }
     return nullptr;
@@ -450,7 +453,8 @@ bool TDBC_EmailTemplates::Iterate(bool AIsIteratorReadOnly, const TIterateHandle
     });
 }
 
-bool TDBC_EmailTemplates::HasDuplicateEmailTemplateName(const QString &AEmailTemplateName, bool &AIsDeleted, qint64 AIgnoreID)
+bool TDBC_EmailTemplates::HasDuplicateEmailTemplateName(
+    const QString &AEmailTemplateName, bool &AIsDeleted, qint64 AIgnoreID)
 {
     const auto find = [&](bool ADeleted) {
         return Iterate(true, [&](TDBC_EmailTemplateRecord *ARecord, bool &AStop) {
@@ -466,7 +470,8 @@ bool TDBC_EmailTemplates::HasDuplicateEmailTemplateName(const QString &AEmailTem
     return find(true);
 }
 
-bool TDBC_EmailTemplates::HasSpecializedOfficeTemplate(qint64 AIgnoreID, qint64 AOfficeID, qint64 AParentEmailTemplateID)
+bool TDBC_EmailTemplates::HasSpecializedOfficeTemplate(
+    qint64 AIgnoreID, qint64 AOfficeID, qint64 AParentEmailTemplateID)
 {
     return Iterate(true, [&](TDBC_EmailTemplateRecord *ARecord, bool &AStop) {
         AStop = !ARecord->GetIsDeleted() && (AIgnoreID == 0 || ARecord->GetTemplateID() != AIgnoreID)

@@ -66,14 +66,14 @@ public:
     using TDBC_Record::NotifyDBC_Insert;
     using TDBC_Record::NotifyDBC_Update;
     /// Inserts the row (not deleted, new identity) on the calling thread, then posts audit record 101.
-    static void CreateNewEmailTemplate(TDBC_EmailTemplateRecord &ARecord, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
-        void *ABroadcaster, TStdPooledThread *AThread);
+    static void CreateNewEmailTemplate(TDBC_EmailTemplateRecord &ARecord,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
     /// Writes the modified fields, then posts audit record 102.
-    static void UpdateEmailTemplate(TDBC_EmailTemplateRecord &ARecord, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
-        void *ABroadcaster, TStdPooledThread *AThread);
+    static void UpdateEmailTemplate(TDBC_EmailTemplateRecord &ARecord,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
     /// Flags the row deleted, then posts audit record 103.
-    static void DeleteEmailTemplate(TDBC_EmailTemplateRecord &ARecord, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
-        void *ABroadcaster, TStdPooledThread *AThread);
+    static void DeleteEmailTemplate(TDBC_EmailTemplateRecord &ARecord,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
     /// The same for the cached row of the id; nothing for 0 or an unknown id.
     static void DeleteEmailTemplate(TDBC_Factory &ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
         void *ABroadcaster, TStdPooledThread *AThread, qint64 AEmailTemplateID);

@@ -58,8 +58,8 @@ private:
 // ---- queue record
 
 TDBC_OutgoingEmailRecord::TDBC_OutgoingEmailRecord(TDBC_OutgoingEmails *AParentDBC)
-    : TDBC_CacheRecord(AParentDBC, QString(), QStringLiteral("ID"), 0, AParentDBC->IDX_ID, QString(), false,
-        FNoDeletedIndex, 1)
+    : TDBC_CacheRecord(
+        AParentDBC, QString(), QStringLiteral("ID"), 0, AParentDBC->IDX_ID, QString(), false, FNoDeletedIndex, 1)
 { }
 
 TDBC_OutgoingEmailRecord::TDBC_OutgoingEmailRecord(const TDBC_OutgoingEmailRecord &ARecord)
@@ -237,7 +237,8 @@ TDBC_OutgoingEmails::TDBC_OutgoingEmails(TDBC_Factory *ADBC_Factory)
 TDBC_OutgoingEmails::~TDBC_OutgoingEmails()
 {
     // The framework finishes the queue before it disconnects; what is left without a connection is dropped.
-    RunReportingErrors(QStringLiteral("Outgoing e-mails"), [this] { Finish(DBC_Factory()->IsConnectionEstablished()); });
+    RunReportingErrors(
+        QStringLiteral("Outgoing e-mails"), [this] { Finish(DBC_Factory()->IsConnectionEstablished()); });
     FSenderPool.reset();
 }
 
@@ -432,8 +433,7 @@ void TDBC_OutgoingEmails::SetSender(qint64 ASendEmailAccountID, qint64 ASenderUs
         TDBC_SendEmailAccounts *accounts = nullptr;
         try {
             accounts = factory.GetDBC<TDBC_SendEmailAccounts>();
-        } catch (const Exception &) {
-        }
+        } catch (const Exception &) { }
         if (accounts) {
             IDBC_CacheRecord<TDBC_SendEmailAccountRecord> account = accounts->GetRecordIntf(ASendEmailAccountID);
             if (account && account->CanSend()) {
@@ -465,7 +465,8 @@ void TDBC_OutgoingEmails::SetSender(qint64 ASendEmailAccountID, qint64 ASenderUs
         AEmailMessage.SendEmailAccountIniText = SendEmailAccountRecordToIniText(defaults.GetSendEmailAccountRecord());
 }
 
-void TDBC_OutgoingEmails::GetDefaultSenderNameAndAddress(qint64 ASenderUserID, QString &AFromName, QString &AFromAddress)
+void TDBC_OutgoingEmails::GetDefaultSenderNameAndAddress(
+    qint64 ASenderUserID, QString &AFromName, QString &AFromAddress)
 {
     const TSQL_FrameWorkEmailAccountSettings defaults = DefaultSettings();
     if ((!defaults.FromAddress.isEmpty() && defaults.IsEmailAccountAvailable()) || ASenderUserID == 0) {
@@ -482,9 +483,9 @@ void TDBC_OutgoingEmails::GetDefaultSenderNameAndAddress(qint64 ASenderUserID, Q
             AFromName = users->GetNameOrEmptyByID(ASenderUserID);
         }
     } catch (const std::exception &) {
-        throw Exception(
-            QStringLiteral("Failed to obtain the default sender email name and address for currently logged in UserID=%1")
-                .arg(ASenderUserID));
+        throw Exception(QStringLiteral(
+            "Failed to obtain the default sender email name and address for currently logged in UserID=%1")
+                            .arg(ASenderUserID));
     }
 }
 
@@ -558,7 +559,8 @@ void TDBC_OutgoingEmails::SysSendOutgoingEmails(TStdPooledThread *AThread, bool 
                             record->MoveToUnsent(this);
                         continue;
                     }
-                    smtp = TMailSendEmailSystem::CreateSmtpConnection(defaults.GetSendEmailAccountRecord(), connectError);
+                    smtp = TMailSendEmailSystem::CreateSmtpConnection(
+                        defaults.GetSendEmailAccountRecord(), connectError);
                 }
                 openText = text;
                 hasOpenText = true;

@@ -37,8 +37,8 @@ public:
     /// Takes the message over; "ID" becomes its id.
     void ReadFromEmailMessage(std::unique_ptr<TExtEmailMessage> AEmailMessage);
     /// A new record of the controller owning the message.
-    static std::unique_ptr<TDBC_OutgoingEmailRecord> CreateFromEmailMessage(TDBC_OutgoingEmails &AController,
-        std::unique_ptr<TExtEmailMessage> AEmailMessage);
+    static std::unique_ptr<TDBC_OutgoingEmailRecord> CreateFromEmailMessage(
+        TDBC_OutgoingEmails &AController, std::unique_ptr<TExtEmailMessage> AEmailMessage);
 
     /// True without a message. Otherwise sends it; a failure is stored with SetErrorMessage (a 5xx refusal
     /// also marks the failure permanent) and gives false.

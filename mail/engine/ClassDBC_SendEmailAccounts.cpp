@@ -154,7 +154,8 @@ QString TDBC_SendEmailAccountRecord::GetLastSendStatus() const
 QString TDBC_SendEmailAccountRecord::GetFromText(bool AAppendStatus) const
 {
     const QString name = GetFromName().trimmed();
-    QString text = name.isEmpty() ? GetEmailAddress() : name + QStringLiteral(" <") + GetEmailAddress() + QLatin1Char('>');
+    QString text
+        = name.isEmpty() ? GetEmailAddress() : name + QStringLiteral(" <") + GetEmailAddress() + QLatin1Char('>');
     if (AAppendStatus) {
         if (GetIsDeleted())
             text += QStringLiteral(" *DELETED*");
@@ -164,13 +165,15 @@ QString TDBC_SendEmailAccountRecord::GetFromText(bool AAppendStatus) const
     return text;
 }
 
-QString TDBC_SendEmailAccountRecord::GetSendEmailAccountDescription(const TDBC_SendEmailAccountRecord *ARecord,
-    bool APartOfSentence, bool AShowDeleted)
+QString TDBC_SendEmailAccountRecord::GetSendEmailAccountDescription(
+    const TDBC_SendEmailAccountRecord *ARecord, bool APartOfSentence, bool AShowDeleted)
 {
     if (!ARecord || ARecord->GetEmailAccountID() == 0)
-        return APartOfSentence ? QStringLiteral("new outgoing email account") : QStringLiteral("New outgoing email account");
+        return APartOfSentence ? QStringLiteral("new outgoing email account")
+                               : QStringLiteral("New outgoing email account");
     QString text = QStringLiteral("%1 #%2: ")
-                       .arg(APartOfSentence ? QStringLiteral("outgoing email account") : QStringLiteral("Outgoing email account"))
+                       .arg(APartOfSentence ? QStringLiteral("outgoing email account")
+                                            : QStringLiteral("Outgoing email account"))
                        .arg(ARecord->GetEmailAccountID())
         + QLatin1Char('"') + ARecord->GetEmailAddress().toLower() + QLatin1Char('"');
     if (AShowDeleted && ARecord->GetIsDeleted())
@@ -178,8 +181,8 @@ QString TDBC_SendEmailAccountRecord::GetSendEmailAccountDescription(const TDBC_S
     return text;
 }
 
-QString TDBC_SendEmailAccountRecord::GetSendEmailAccountDescription(TDBC_Factory &ADBC_Factory, bool APartOfSentence,
-    bool AShowDeleted, qint64 ASendEmailAccountID)
+QString TDBC_SendEmailAccountRecord::GetSendEmailAccountDescription(
+    TDBC_Factory &ADBC_Factory, bool APartOfSentence, bool AShowDeleted, qint64 ASendEmailAccountID)
 {
     IDBC_CacheRecord<TDBC_SendEmailAccountRecord> record
         = ADBC_Factory.GetDBC<TDBC_SendEmailAccounts>()->GetRecordIntf(ASendEmailAccountID);
@@ -196,7 +199,8 @@ QString TDBC_SendEmailAccountRecord::GetLastSendTimestampAsLocalString() const
 }
 
 std::unique_ptr<TDBC_UserActionRecord> TDBC_SendEmailAccountRecord::PrepareSendEmailAccountUserAction(
-    TUserActionType AActionCode, const TDBC_SendEmailAccountRecord &ARecord, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex)
+    TUserActionType AActionCode, const TDBC_SendEmailAccountRecord &ARecord,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex)
 {
     std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(ARecord.ParentDBC()->DBC_Factory(),
         AActionCode, taeSendEmailAccount, ARecord.GetEmailAccountID(), ASessionMutex);
@@ -225,8 +229,8 @@ void TDBC_SendEmailAccountRecord::DeleteSendEmailAccount(TDBC_Factory &ADBC_Fact
 }
 
 void TDBC_SendEmailAccountRecordTable::DeleteSendEmailAccounts(TDBC_Factory &ADBC_Factory,
-    const TStdUniqueIdList *ASendEmailAccountIDs, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
-    TStdPooledThread *AThread)
+    const TStdUniqueIdList *ASendEmailAccountIDs, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+    void *ABroadcaster, TStdPooledThread *AThread)
 {
     if (!ASendEmailAccountIDs || ASendEmailAccountIDs->Count() == 0)
         return;
@@ -307,8 +311,9 @@ bool TDBC_SendEmailAccounts::Iterate(bool AIsIteratorReadOnly, const TAccountHan
 std::unique_ptr<TSQL_Table> TDBC_SendEmailAccounts::GetSendEmailAccountList(TEmailAccountUsage AEmailAccountUsage)
 {
     WaitForLoadingToComplete();
-    auto table = std::make_unique<TSQL_Table>(DBC_Factory(), DatabaseRecordCreator(),
-        QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"), QStringLiteral("SEA_ID"), QStringLiteral("SEA_DELETED"), QString(), 0);
+    auto table
+        = std::make_unique<TSQL_Table>(DBC_Factory(), DatabaseRecordCreator(), QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"),
+            QStringLiteral("SEA_ID"), QStringLiteral("SEA_DELETED"), QString(), 0);
     Iterate(true, [&](TSQL_Record *ARecord, bool &) {
         auto *account = dynamic_cast<TDBC_SendEmailAccountRecord *>(ARecord);
         if (account && account->AllowedUsage(AEmailAccountUsage))
@@ -326,7 +331,8 @@ QList<QPair<QString, qint64>> TDBC_SendEmailAccounts::PopulateStrings(qint64 AIn
         if (!account)
             return;
         const qint64 id = account->GetEmailAccountID();
-        if (account->AllowedUsage(TEmailAccountUsage::auSend) || (AIncludeEmailAccountID != 0 && id == AIncludeEmailAccountID))
+        if (account->AllowedUsage(TEmailAccountUsage::auSend)
+            || (AIncludeEmailAccountID != 0 && id == AIncludeEmailAccountID))
             items.append({account->GetFromText(true), id});
     });
     return items;
@@ -335,8 +341,8 @@ QList<QPair<QString, qint64>> TDBC_SendEmailAccounts::PopulateStrings(qint64 AIn
 void TDBC_SendEmailAccounts::UpdateAccountStatus(const QString &AMessage, bool AIsError, qint64 AEmailAccountRecordID)
 {
     UpdateEmailAccountStatusColumns(*DBC_Factory(), QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"), QStringLiteral("SEA_ID"),
-        QStringLiteral("SEA_LAST_SEND_UTC"), QStringLiteral("SEA_LAST_SEND_ERROR"), QStringLiteral("SEA_LAST_SEND_STATUS"),
-        AMessage, AIsError, AEmailAccountRecordID);
+        QStringLiteral("SEA_LAST_SEND_UTC"), QStringLiteral("SEA_LAST_SEND_ERROR"),
+        QStringLiteral("SEA_LAST_SEND_STATUS"), AMessage, AIsError, AEmailAccountRecordID);
 }
 
 } // namespace bcv

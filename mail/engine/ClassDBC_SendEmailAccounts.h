@@ -48,18 +48,18 @@ public:
     QString GetFromText(bool AAppendStatus) const;
     /// "Outgoing email account #7: \"address\"" (lower case in the sentence form), "*DELETED* " in front
     /// of a deleted one when AShowDeleted; "New outgoing email account" for a row without id.
-    static QString GetSendEmailAccountDescription(const TDBC_SendEmailAccountRecord *ARecord, bool APartOfSentence,
-        bool AShowDeleted);
+    static QString GetSendEmailAccountDescription(
+        const TDBC_SendEmailAccountRecord *ARecord, bool APartOfSentence, bool AShowDeleted);
     /// The same for the cached account of the id.
-    static QString GetSendEmailAccountDescription(TDBC_Factory &ADBC_Factory, bool APartOfSentence, bool AShowDeleted,
-        qint64 ASendEmailAccountID);
+    static QString GetSendEmailAccountDescription(
+        TDBC_Factory &ADBC_Factory, bool APartOfSentence, bool AShowDeleted, qint64 ASendEmailAccountID);
     /// When the last send outcome was recorded, local, "YYYY-MM-DD HH:NN:SS"; empty when never.
     QString GetLastSendTimestampAsLocalString() const;
 
     using TDBC_Record::NotifyDBC_Delete;
     /// Marks the row deleted and writes it on the calling thread, then posts the audit record (103).
-    void DeleteSendEmailAccount(const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
-        TStdPooledThread *AThread);
+    void DeleteSendEmailAccount(
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
     /// The same for the cached account of the id; nothing for an unknown id.
     static void DeleteSendEmailAccount(TDBC_Factory &ADBC_Factory, qint64 ASendEmailAccountID,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);

@@ -132,7 +132,8 @@ QString TDBC_SyncedEmailAccountRecord::GetSyncedEmailAccountDescription(bool APa
 {
     const qint64 id = GetEmailAccountID();
     if (id == 0)
-        return APartOfSentence ? QStringLiteral("new synced email account") : QStringLiteral("New synced email account");
+        return APartOfSentence ? QStringLiteral("new synced email account")
+                               : QStringLiteral("New synced email account");
     QString address = FRecordBody.EmailAddress();
     for (QChar &c : address)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
@@ -218,7 +219,8 @@ void TDBC_SyncedEmailAccounts::Load()
         StartPolling();
 }
 
-IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> TDBC_SyncedEmailAccounts::GetRecordIntf(qint64 ASyncedEmailAccountID) const
+IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> TDBC_SyncedEmailAccounts::GetRecordIntf(
+    qint64 ASyncedEmailAccountID) const
 {
     return GetRecordHolder<TDBC_SyncedEmailAccountRecord>(ASyncedEmailAccountID);
 }
@@ -250,22 +252,21 @@ void TDBC_SyncedEmailAccounts::DeleteSyncedEmailAccounts(TDBC_Factory *ADBC_Fact
     if (!ASyncedEmailAccountIDs || ASyncedEmailAccountIDs->Count() == 0)
         return;
     auto *accounts = ADBC_Factory->GetDBC<TDBC_SyncedEmailAccounts>();
-    const auto deleteListed = [accounts, ASessionMutex, ABroadcaster](
-                                  const TStdUniqueIdList &AIDs, TStdPooledThread *AWorker) {
-        accounts->Iterate(false, [&](TSQL_Record *ARecord, bool &) {
-            auto *account = dynamic_cast<TDBC_SyncedEmailAccountRecord *>(ARecord);
-            if (account && AIDs.HasKey(account->GetEmailAccountID()))
-                account->DeleteSyncedEmailAccount(ASessionMutex, ABroadcaster, AWorker);
-        });
-    };
+    const auto deleteListed
+        = [accounts, ASessionMutex, ABroadcaster](const TStdUniqueIdList &AIDs, TStdPooledThread *AWorker) {
+              accounts->Iterate(false, [&](TSQL_Record *ARecord, bool &) {
+                  auto *account = dynamic_cast<TDBC_SyncedEmailAccountRecord *>(ARecord);
+                  if (account && AIDs.HasKey(account->GetEmailAccountID()))
+                      account->DeleteSyncedEmailAccount(ASessionMutex, ABroadcaster, AWorker);
+              });
+          };
     if (AThread) {
         deleteListed(*ASyncedEmailAccountIDs, AThread);
         return;
     }
     auto copy = std::make_shared<TStdUniqueIdList>(ASyncedEmailAccountIDs->Count(), true);
     ASyncedEmailAccountIDs->ForEachKey([&](const qint64 &AID) { copy->TryAdd(AID); });
-    accounts->ThreadPool()->Fork(
-        [deleteListed, copy](TStdPooledThread *AWorker) { deleteListed(*copy, AWorker); });
+    accounts->ThreadPool()->Fork([deleteListed, copy](TStdPooledThread *AWorker) { deleteListed(*copy, AWorker); });
 }
 
 } // namespace bcv

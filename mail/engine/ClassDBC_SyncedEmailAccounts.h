@@ -1,8 +1,8 @@
 // Receive accounts: the cached controller of EE_SYNC_EMAIL_ACCOUNTS and its row.
 #pragma once
 
-#include "mail/engine/ClassDBC_EmailAccountRecord.h"
 #include "foundation/containers/StdRecordDictionary.h"
+#include "mail/engine/ClassDBC_EmailAccountRecord.h"
 #include "sql/rows/ClassSQL_Table.h"
 #include "sql/session/SessionServices.h"
 

@@ -26,7 +26,7 @@ QString UidText(const std::optional<quint32> &AValue)
 TImapAccountMailBoxThread::TImapAccountMailBoxThread(
     const QString &AThreadName, TNamedWinThreadPool *AThreadPool, TImapAccountThread *AImapAccountThread)
     : TImapConnectedThread(AThreadName, AThreadPool, true, AImapAccountThread->GetEmailAccountRecord(),
-          AImapAccountThread->EmailAccountRecordID(), AImapAccountThread->ReceiveEmailSystem()),
+        AImapAccountThread->EmailAccountRecordID(), AImapAccountThread->ReceiveEmailSystem()),
       FImapAccountThread(AImapAccountThread),
       FImapMailbox(AImapAccountThread->ImapMailboxManager().GetImapMailboxRecord(AThreadName))
 { }

@@ -81,8 +81,8 @@ void TImapConnectedThread::DisconnectFromServer()
 TImapAccountThread::TImapAccountThread(const QString &AThreadName, TNamedWinThreadPool *AThreadPool,
     std::unique_ptr<TEmailAccountRecord> AEmailAccountRecord, qint64 AEmailAccountRecordID,
     TMailReceiveEmailSystem *AReceiveEmailSystem)
-    : TImapConnectedThread(AThreadName, AThreadPool, true, std::move(AEmailAccountRecord), AEmailAccountRecordID,
-          AReceiveEmailSystem)
+    : TImapConnectedThread(
+        AThreadName, AThreadPool, true, std::move(AEmailAccountRecord), AEmailAccountRecordID, AReceiveEmailSystem)
 { }
 
 TImapAccountThread::~TImapAccountThread() = default;
@@ -143,7 +143,8 @@ void TImapAccountThread::Execute()
     bool starting = true;
     bool reconnectFailed = false;
     while (!IsAborted() && !reconnectFailed) {
-        if (!CheckAccountForPass(TEmailReceiveServerPortType::rptIMAP4, QStringLiteral("Account is not IMAP4 - exitting")))
+        if (!CheckAccountForPass(
+                TEmailReceiveServerPortType::rptIMAP4, QStringLiteral("Account is not IMAP4 - exitting")))
             break;
         if (ConnectToServer()) {
             bool skipUpdate = true;

@@ -126,8 +126,8 @@ void TMailReceiveEmailSystem::LoadSyncedMsgIdList(bool AIncremental)
     try {
         if (!AIncremental)
             FSyncedMsgIdList.Clear();
-        QString sql = QStringLiteral(
-            "SELECT [EE_MESSAGE_SEND_TIMESTAMP_UTC], [EE_MESSAGE_MSGID], [EE_ID] FROM [EE_EMAILS]");
+        QString sql
+            = QStringLiteral("SELECT [EE_MESSAGE_SEND_TIMESTAMP_UTC], [EE_MESSAGE_MSGID], [EE_ID] FROM [EE_EMAILS]");
         const qint64 maxId = FSyncedMsgIdList.MaxEmailID();
         if (AIncremental && maxId != 0)
             sql += QStringLiteral("\r\nWHERE [EE_ID]>=%1").arg(maxId);
@@ -217,7 +217,8 @@ std::unique_ptr<TPop3Client> TMailReceiveEmailSystem::CreatePOP3ClientConnection
     return std::make_unique<TPop3Client>(ReceiveSettingsFor(AEmailAccountRecord));
 }
 
-bool TMailReceiveEmailSystem::TestConnection(const TDBC_SyncedEmailAccountRecord &AEmailAccountRecord, QString &AMessage)
+bool TMailReceiveEmailSystem::TestConnection(
+    const TDBC_SyncedEmailAccountRecord &AEmailAccountRecord, QString &AMessage)
 {
     const TEmailAccountRecord &settings = AEmailAccountRecord.RecordBody();
     try {
@@ -314,9 +315,9 @@ void TReceiveEmailSystemThread::Execute()
             }
         }
         try {
-            std::unique_ptr<TSQL_Table> accounts = system.DBC_Factory()
-                                                       ->GetDBC<TDBC_SyncedEmailAccounts>()
-                                                       ->GetSyncedEmailAccountList(TEmailAccountUsage::auReceive);
+            std::unique_ptr<TSQL_Table> accounts
+                = system.DBC_Factory()->GetDBC<TDBC_SyncedEmailAccounts>()->GetSyncedEmailAccountList(
+                    TEmailAccountUsage::auReceive);
             accountPool.BeginUpdate();
             accounts->ForEach(TSQL_Table::fNonDeleted, [&](TSQL_Record *ARecord) {
                 auto *account = dynamic_cast<TDBC_SyncedEmailAccountRecord *>(ARecord);
@@ -354,8 +355,8 @@ void TReceiveEmailSystemThread::Execute()
     accountPool.AbortAndWaitForThreads();
     system.SyncedMsgIdList().Clear();
     system.FSyncedListComplete = false;
-    system.LogStatus(aborted ? QStringLiteral("Email syncing thread aborted.")
-                             : QStringLiteral("Email syncing thread terminated."));
+    system.LogStatus(
+        aborted ? QStringLiteral("Email syncing thread aborted.") : QStringLiteral("Email syncing thread terminated."));
 }
 
 } // namespace bcv

@@ -59,22 +59,17 @@ QString HtmlFromPlain(const QString &AText, bool ABreaksFirst)
 // ---- TRichTextMacro -------------------------------------------------------------------------------------
 
 TRichTextMacro::TRichTextMacro(const QString &AMacroName, TCustomerMacroModifier AModifier)
-    : FMacroName(MacroText(AMacroName))
-    , FModifier(AModifier)
-{
-}
+    : FMacroName(MacroText(AMacroName)), FModifier(AModifier)
+{ }
 
 TRichTextMacro::TRichTextMacro(
     const QString &AMacroName, const TExtRichText &AMacroRichValue, TCustomerMacroModifier AModifier)
-    : FMacroRichValue(AMacroRichValue)
-    , FMacroName(MacroText(AMacroName))
-    , FModifier(AModifier)
-{
-}
+    : FMacroRichValue(AMacroRichValue), FMacroName(MacroText(AMacroName)), FModifier(AModifier)
+{ }
 
-TRichTextMacro::TRichTextMacro(const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier)
-    : FMacroName(MacroText(AMacroName))
-    , FModifier(AModifier)
+TRichTextMacro::TRichTextMacro(
+    const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier)
+    : FMacroName(MacroText(AMacroName)), FModifier(AModifier)
 {
     FMacroRichValue.PlainText = AMacroPlainValue;
 }
@@ -161,9 +156,9 @@ bool TRichTextMacro::ApplyToRichText(TExtRichText &ARichText, TStdPooledThread *
 
 // ---- TRichTextMacroManager ------------------------------------------------------------------------------
 
-TRichTextMacroManager::TRichTextMacroManager(TRichTextMacroClass AMacroClass, TDBC_Factory *ADBC_Factory, qint64 ACurrentUserID)
-    : FDBC_Factory(ADBC_Factory)
-    , FMacroClass(std::move(AMacroClass))
+TRichTextMacroManager::TRichTextMacroManager(
+    TRichTextMacroClass AMacroClass, TDBC_Factory *ADBC_Factory, qint64 ACurrentUserID)
+    : FDBC_Factory(ADBC_Factory), FMacroClass(std::move(AMacroClass))
 {
     AddBuiltInMacros(ACurrentUserID);
 }
@@ -230,7 +225,8 @@ void TRichTextMacroManager::AddBuiltInMacros(qint64 ACurrentUserID)
     AddMacro(QStringLiteral("APPLICATION_NAME"), QStringLiteral("Brindlecove Application"), emmDefault);
     AddMacro(QStringLiteral("APPLICATION_VERSION"), GetApplicationVersionText(), emmDefault);
     AddMacro(QStringLiteral("CLIENT_PORTAL_URL"),
-        frameWork && frameWork->IsConnectionEstablished() ? frameWork->DatabaseSettings().GetClientPortalUrl() : QString(),
+        frameWork && frameWork->IsConnectionEstablished() ? frameWork->DatabaseSettings().GetClientPortalUrl()
+                                                          : QString(),
         emmDefault);
 
     struct TUserValues {
@@ -289,23 +285,21 @@ void TRichTextMacroManager::AddBuiltInMacros(qint64 ACurrentUserID)
 // ---- TEmailMacro ----------------------------------------------------------------------------------------
 
 TEmailMacro::TEmailMacro(const QString &AMacroName, const QString &AMacroHtmlValue, const QString &AMacroPlainValue)
-    : TRichTextMacro(AMacroName, emmDefault)
-    , FMacroHtmlValue(HtmlFromPlain(AMacroHtmlValue, false))
-    , FMacroPlainValue(AMacroPlainValue)
-{
-}
+    : TRichTextMacro(AMacroName, emmDefault),
+      FMacroHtmlValue(HtmlFromPlain(AMacroHtmlValue, false)),
+      FMacroPlainValue(AMacroPlainValue)
+{ }
 
-TEmailMacro::TEmailMacro(const QString &AMacroName, const TExtRichText &AMacroRichValue, TCustomerMacroModifier AModifier)
+TEmailMacro::TEmailMacro(
+    const QString &AMacroName, const TExtRichText &AMacroRichValue, TCustomerMacroModifier AModifier)
     : TRichTextMacro(AMacroName, AMacroRichValue, AModifier)
-{
-}
+{ }
 
 TEmailMacro::TEmailMacro(const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier)
-    : TRichTextMacro(AMacroName, AModifier)
-    , FMacroHtmlValue(HtmlFromPlain(AMacroPlainValue, true))
-    , FMacroPlainValue(AMacroPlainValue)
-{
-}
+    : TRichTextMacro(AMacroName, AModifier),
+      FMacroHtmlValue(HtmlFromPlain(AMacroPlainValue, true)),
+      FMacroPlainValue(AMacroPlainValue)
+{ }
 
 std::unique_ptr<TRichTextMacro> TEmailMacro::MakeFromPlainValue(
     const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier)
@@ -398,8 +392,7 @@ bool TEmailMacro::ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, QString 
 
 TEmailMacroManager::TEmailMacroManager(TDBC_Factory *ADBC_Factory, qint64 ACurrentUserID)
     : TRichTextMacroManager(&TEmailMacro::MakeFromPlainValue, ADBC_Factory, ACurrentUserID)
-{
-}
+{ }
 
 void TEmailMacroManager::AddSystemMacros(const std::vector<TSystemEmailMacro> &AMacros)
 {

@@ -95,7 +95,8 @@ public:
     /// Removes every macro with the same macro text and modifier, then appends AMacro.
     void Add(std::unique_ptr<TRichTextMacro> AMacro);
     /// Add of a macro made by the manager's macro class from the plain value.
-    void AddMacro(const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier) override;
+    void AddMacro(
+        const QString &AMacroName, const QString &AMacroPlainValue, TCustomerMacroModifier AModifier) override;
     /// Replaces the macros whose modifier is AModifier or emmDefault, pass after pass until one changes
     /// nothing (values holding macros are expanded too). Unknown macros stay. Raises
     /// EMacroExpansionTooLarge, with the rich text as it was, when it would grow by more than kMaxGrowth.
@@ -182,8 +183,8 @@ public:
     /// the HTML body and the text body, pass after pass until one changes nothing. Raises
     /// EMacroExpansionTooLarge, with the subject and bodies as they were, when one of them would grow by
     /// more than kMaxGrowth characters.
-    void ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread, TCustomerMacroModifier AModifier,
-        TEmailMacroExpansion AExpansion = TEmailMacroExpansion::Passes);
+    void ApplyToEmailTemplate(TExtEmailMessage &AEmailMessage, TStdPooledThread *AThread,
+        TCustomerMacroModifier AModifier, TEmailMacroExpansion AExpansion = TEmailMacroExpansion::Passes);
 
 private:
     enum class TPlace { Subject, HtmlBody, TextBody };

@@ -14,8 +14,8 @@
 
 namespace bcv {
 
-TSmtpSettings TMailSendEmailSystem::SmtpSettingsFor(const QString &AHost, qint32 APort, const QString &ALogin,
-    const QString &APassword, TEmailConnSecurity ASecurity)
+TSmtpSettings TMailSendEmailSystem::SmtpSettingsFor(
+    const QString &AHost, qint32 APort, const QString &ALogin, const QString &APassword, TEmailConnSecurity ASecurity)
 {
     TSmtpSettings settings;
     settings.Host = AHost.trimmed();
@@ -33,8 +33,8 @@ TSmtpSettings TMailSendEmailSystem::SmtpSettingsFor(const QString &AHost, qint32
     return settings;
 }
 
-std::unique_ptr<TSmtpClient> TMailSendEmailSystem::CreateSmtpConnection(const TSendEmailAccountRecord &ASendEmailAccountRecord,
-    QString &AConnectError)
+std::unique_ptr<TSmtpClient> TMailSendEmailSystem::CreateSmtpConnection(
+    const TSendEmailAccountRecord &ASendEmailAccountRecord, QString &AConnectError)
 {
     AConnectError.clear();
     if (ASendEmailAccountRecord.ServerAddress.trimmed().isEmpty()) {
@@ -57,7 +57,8 @@ std::unique_ptr<TSmtpClient> TMailSendEmailSystem::CreateSmtpConnection(const TS
     return nullptr;
 }
 
-std::unique_ptr<TSmtpClient> TMailSendEmailSystem::CreateSmtpConnection(const QString &ASendEmailAccountIniText, QString &AConnectError)
+std::unique_ptr<TSmtpClient> TMailSendEmailSystem::CreateSmtpConnection(
+    const QString &ASendEmailAccountIniText, QString &AConnectError)
 {
     try {
         return CreateSmtpConnection(SendEmailAccountRecordFromIniText(ASendEmailAccountIniText), AConnectError);
@@ -88,7 +89,8 @@ bool TMailSendEmailSystem::TestSmtpConnection(const QString &AHost, const QStrin
         return false;
     }
     if (ALogin.trimmed().isEmpty() || APassword.trimmed().isEmpty()) {
-        AMessage = ALogin.trimmed().isEmpty() ? QStringLiteral("Login field is empty.") : QStringLiteral("Password field is empty");
+        AMessage = ALogin.trimmed().isEmpty() ? QStringLiteral("Login field is empty.")
+                                              : QStringLiteral("Password field is empty");
         return false;
     }
     try {
@@ -157,7 +159,8 @@ qint64 TMailSendEmailSystem::ScheduleEmail(TExtEmailMessage &AEmailMessage, TStd
     return ScheduleEmail(AEmailMessage.GetCopy(), AThread);
 }
 
-void TMailSendEmailSystem::ScheduleEmailList(TExtEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread)
+void TMailSendEmailSystem::ScheduleEmailList(
+    TExtEmailMessageList AEmailList, bool AScheduleNextDay, TStdPooledThread *AThread)
 {
     if (AEmailList.empty())
         throw Exception(QStringLiteral("There are no emails to send in TSendEmailSystem.SendEmailList"));
@@ -215,9 +218,9 @@ void TMailSendEmailSystem::ScheduleNextDay(TExtEmailMessage &AEmailMessage, TStd
         return;
     const TServerTimeManager &clock = *factory->ServerTimeManager();
     const TDateTime scheduled = GetNextBusinessDayLocalDateTime();
-    std::unique_ptr<TDBC_UnsentEmailRecord> row = TDBC_UnsentEmailRecord::CreateFromEmailMessage(*factory, AEmailMessage,
-        clock.LocalTimeToServerTimeTz(scheduled), clock.GetDatabaseServerTimeTz(), clock.LocalTimeToServerTimeUtc(scheduled),
-        clock.GetServerTimeNowUTC());
+    std::unique_ptr<TDBC_UnsentEmailRecord> row = TDBC_UnsentEmailRecord::CreateFromEmailMessage(*factory,
+        AEmailMessage, clock.LocalTimeToServerTimeTz(scheduled), clock.GetDatabaseServerTimeTz(),
+        clock.LocalTimeToServerTimeUtc(scheduled), clock.GetServerTimeNowUTC());
     if (AThread)
         row->NotifyDBC_Insert(nullptr, false);
     else

@@ -33,10 +33,11 @@ public:
         const QString &APassword, TEmailConnSecurity ASecurity);
 
     /// A connected client owned by the caller, or null with the reason in AConnectError. Never throws.
-    static std::unique_ptr<TSmtpClient> CreateSmtpConnection(const TSendEmailAccountRecord &ASendEmailAccountRecord,
-        QString &AConnectError);
+    static std::unique_ptr<TSmtpClient> CreateSmtpConnection(
+        const TSendEmailAccountRecord &ASendEmailAccountRecord, QString &AConnectError);
     /// The same for a send-account ini text.
-    static std::unique_ptr<TSmtpClient> CreateSmtpConnection(const QString &ASendEmailAccountIniText, QString &AConnectError);
+    static std::unique_ptr<TSmtpClient> CreateSmtpConnection(
+        const QString &ASendEmailAccountIniText, QString &AConnectError);
     /// The same for the default outgoing settings of the session's connection.
     std::unique_ptr<TSmtpClient> CreateSmtpConnection(QString &AConnectError) const;
     /// QUIT and free; the pointer is null afterwards.

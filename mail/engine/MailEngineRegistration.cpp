@@ -43,18 +43,18 @@ void RegisterMailEngine()
         TDBC_SyncedEmailRecord::SetEmailProblemID(ADBC_Factory, AEmailID, AProblemID, ATaskID, ABroadcaster, AThread);
     });
     InstallMailAttachmentRules({&IdMessageHasAttachmentContentType, &IsCountableAttachment});
-    InstallCustomerNotificationMail({[](const QString &ATemplateName, qint64 ACustomerID,
-                                         const TDBC_DocumentRecordList *AAttachments,
-                                         const TCustomerNotificationMail::TCustomTemplate &ACustomTemplate,
-                                         const TCustomerNotificationMail::TAddMacros &AAddMacros,
-                                         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread) {
-        QString result;
-        TEmailNotification::PrepareForCustomer(ATemplateName, ACustomerID, AAttachments, ASessionMutex, AThread)
-            ->SetCustomEmailTemplate(ACustomTemplate)
-            .AddMacros(AAddMacros)
-            .Send(result);
-        return result;
-    }});
+    InstallCustomerNotificationMail(
+        {[](const QString &ATemplateName, qint64 ACustomerID, const TDBC_DocumentRecordList *AAttachments,
+             const TCustomerNotificationMail::TCustomTemplate &ACustomTemplate,
+             const TCustomerNotificationMail::TAddMacros &AAddMacros,
+             const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread) {
+            QString result;
+            TEmailNotification::PrepareForCustomer(ATemplateName, ACustomerID, AAttachments, ASessionMutex, AThread)
+                ->SetCustomEmailTemplate(ACustomTemplate)
+                .AddMacros(AAddMacros)
+                .Send(result);
+            return result;
+        }});
     AmendFrameWorkEmailEngine([](TSQL_FrameWorkEmailEngine &AEngine) {
         AEngine.CreateEmailMappingRoutines = [](TSQL_FrameWork *AOwner) -> std::unique_ptr<TSQL_EmailMappingRoutines> {
             return std::make_unique<TEmailMappingRoutines>(AOwner, AOwner);

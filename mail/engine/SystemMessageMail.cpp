@@ -2,10 +2,10 @@
 
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"
+#include "foundation/text/CommonRoutines.h"
 #include "mail/engine/ClassDBC_EmailTemplates.h"
 #include "mail/engine/ClassSendEmailSystem.h"
 #include "mail/engine/ExtEmailMessage.h"
-#include "foundation/text/CommonRoutines.h"
 #include "security/ClassDBC_Users.h"
 #include "security/ClassSQL_FrameWork.h"
 
@@ -28,7 +28,8 @@ QString HtmlValue(const QString &AText)
 
 } // namespace
 
-std::unique_ptr<TExtEmailMessage> CreateSystemMessageEmail(TDBC_Factory &ADBC_Factory, const TSystemMessageValues &AValues)
+std::unique_ptr<TExtEmailMessage> CreateSystemMessageEmail(
+    TDBC_Factory &ADBC_Factory, const TSystemMessageValues &AValues)
 {
     QString subject;
     TExtRichText body;
@@ -85,8 +86,9 @@ void SendEmailMessageNow(TExtEmailMessage &AEmailMessage, const TSendEmailAccoun
     TMailSendEmailSystem::DestroySmtpConnection(smtp);
 }
 
-void SendSettingsTestEmail(TSQL_FrameWork &AFrameWork, qint64 AUserID, const TSQL_FrameWorkEmailAccountSettings &AAccount,
-    const QString &AFromAddress, const QString &ARecipient, const QString &ASubject, const QString &ABody)
+void SendSettingsTestEmail(TSQL_FrameWork &AFrameWork, qint64 AUserID,
+    const TSQL_FrameWorkEmailAccountSettings &AAccount, const QString &AFromAddress, const QString &ARecipient,
+    const QString &ASubject, const QString &ABody)
 {
     TSystemMessageValues values;
     values.SystemMessage = ABody;

@@ -28,7 +28,8 @@ struct TSystemMessageValues {
 /// #APPLICATION_NAME# and #APPLICATION_VERSION# filled (values HTML-escaped in the HTML body) and its
 /// subject. Raises "Email template not found: "SystemMessageEmailTemplate"" when there is none. Any
 /// thread.
-std::unique_ptr<TExtEmailMessage> CreateSystemMessageEmail(TDBC_Factory &ADBC_Factory, const TSystemMessageValues &AValues);
+std::unique_ptr<TExtEmailMessage> CreateSystemMessageEmail(
+    TDBC_Factory &ADBC_Factory, const TSystemMessageValues &AValues);
 
 /// Sends the message now over a new connection for the account and closes it. Raises bcv::Exception
 /// with the connection's or the server's message when it fails. Blocks for up to the time-outs.
@@ -38,7 +39,8 @@ void SendEmailMessageNow(TExtEmailMessage &AEmailMessage, const TSendEmailAccoun
 /// the user's name with AFromAddress as the sender and ARecipient as the only recipient, sent at once
 /// through AAccount (the settings being tried). Raises like CreateSystemMessageEmail and SendEmailMessageNow.
 /// Main thread.
-void SendSettingsTestEmail(TSQL_FrameWork &AFrameWork, qint64 AUserID, const TSQL_FrameWorkEmailAccountSettings &AAccount,
-    const QString &AFromAddress, const QString &ARecipient, const QString &ASubject, const QString &ABody);
+void SendSettingsTestEmail(TSQL_FrameWork &AFrameWork, qint64 AUserID,
+    const TSQL_FrameWorkEmailAccountSettings &AAccount, const QString &AFromAddress, const QString &ARecipient,
+    const QString &ASubject, const QString &ABody);
 
 } // namespace bcv

@@ -782,8 +782,8 @@ void TDbQuery::Impl::FetchLongBlock()
             continue;
         overflow = true;
         const SQLLEN need = longest == std::numeric_limits<SQLLEN>::max() ? longest
-            : col.Plan.Kind == TValueKind::Text                          ? longest + 1
-                                                                         : longest;
+            : col.Plan.Kind == TValueKind::Text                           ? longest + 1
+                                                                          : longest;
         const SQLLEN bytes = need > MaxLongBufferBytes
             ? 0
             : std::min(std::max<SQLLEN>(2 * col.Plan.BufferBytes, (need + 255) & ~SQLLEN(255)), MaxLongBufferBytes);

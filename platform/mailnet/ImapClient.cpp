@@ -223,8 +223,7 @@ void TImapClient::Disconnect()
         FConnection.SetReadTimeout(std::min(FSettings.ReadTimeout, 2000));
         FSettings.CommandTimeout = std::min(commandTimeout, 2000);
         Command("LOGOUT");
-    } catch (...) {
-    }
+    } catch (...) { }
     FSettings.CommandTimeout = commandTimeout;
     FConnection.SetReadTimeout(FSettings.ReadTimeout);
     FConnection.Close();

@@ -7,12 +7,12 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <netdb.h>
 #include <poll.h>
-#include <csignal>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -189,7 +189,8 @@ void TMailConnection::Connect(const QString &AHost, quint16 APort)
         Fail(QString::fromLocal8Bit(gai_strerror(lookup)));
     QString reason;
     for (addrinfo *address = found; address; address = address->ai_next) {
-        FSocket = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->ai_protocol);
+        FSocket
+            = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->ai_protocol);
         if (FSocket < 0)
             continue;
         if (::connect(FSocket, address->ai_addr, address->ai_addrlen) == 0)

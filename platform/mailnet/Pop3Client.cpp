@@ -22,9 +22,10 @@ QByteArray TPop3Client::Command(const QByteArray &ALine)
     if (reply.startsWith("+OK"))
         return reply.mid(3).trimmed();
     const QByteArray verb = ALine.left(ALine.indexOf(' ') < 0 ? ALine.size() : ALine.indexOf(' '));
-    throw EPop3Error(QStringLiteral("The POP3 server %1 refused %2: %3")
-                         .arg(FSettings.Host, verb.isEmpty() ? QStringLiteral("the connection") : QString::fromLatin1(verb),
-                             QString::fromUtf8(reply.startsWith("-ERR") ? reply.mid(4).trimmed() : reply)));
+    throw EPop3Error(
+        QStringLiteral("The POP3 server %1 refused %2: %3")
+            .arg(FSettings.Host, verb.isEmpty() ? QStringLiteral("the connection") : QString::fromLatin1(verb),
+                QString::fromUtf8(reply.startsWith("-ERR") ? reply.mid(4).trimmed() : reply)));
 }
 
 QByteArray TPop3Client::ReadMultiLine(qint64 AMaxBytes)
@@ -117,8 +118,7 @@ void TPop3Client::Disconnect()
         FConnection.SetReadTimeout(std::min(FSettings.ReadTimeout, 2000));
         FSettings.CommandTimeout = std::min(commandTimeout, 2000);
         Command("QUIT");
-    } catch (...) {
-    }
+    } catch (...) { }
     FSettings.CommandTimeout = commandTimeout;
     FConnection.SetReadTimeout(FSettings.ReadTimeout);
     FConnection.Close();

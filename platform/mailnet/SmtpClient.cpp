@@ -54,7 +54,8 @@ TSmtpReply TSmtpClient::Command(const QByteArray &ALine, int AExpectedClass)
         FConnection.Write(ALine + "\r\n");
     TSmtpReply reply = ReadReply();
     if (reply.Code / 100 != AExpectedClass)
-        throw ESmtpReplyError(reply.Code, QStringLiteral("%1 %2").arg(reply.Code).arg(reply.Lines.join(QLatin1Char(' '))));
+        throw ESmtpReplyError(
+            reply.Code, QStringLiteral("%1 %2").arg(reply.Code).arg(reply.Lines.join(QLatin1Char(' '))));
     return reply;
 }
 
@@ -111,7 +112,8 @@ void TSmtpClient::Authenticate()
         Command(login.toBase64(), 3);
         Command(password.toBase64(), 2);
     } else {
-        throw EMailNetError(QStringLiteral("The SMTP server %1 offers neither PLAIN nor LOGIN authentication").arg(FSettings.Host));
+        throw EMailNetError(
+            QStringLiteral("The SMTP server %1 offers neither PLAIN nor LOGIN authentication").arg(FSettings.Host));
     }
 }
 
@@ -196,8 +198,7 @@ void TSmtpClient::Disconnect()
         FConnection.SetReadTimeout(std::min(FSettings.ReadTimeout, 2000));
         FSettings.CommandTimeout = std::min(commandTimeout, 2000);
         Command("QUIT", 2);
-    } catch (...) {
-    }
+    } catch (...) { }
     FSettings.CommandTimeout = commandTimeout;
     FConnection.SetReadTimeout(FSettings.ReadTimeout);
     FConnection.Close();

@@ -113,8 +113,8 @@ public:
 
     /// Parses MIME text. Line ends may be CR LF or bare LF; 8-bit header text that is not UTF-8 is
     /// read as Windows-1252. Address headers of any size or nesting are read in linear time (as
-    /// ParseMimeAddressList does); ISO-8859-1 text in Windows-1252's own range gets that label. Raises EMimeError "The email message is not in a valid EML format" when
-    /// the bytes hold no message. Any thread.
+    /// ParseMimeAddressList does); ISO-8859-1 text in Windows-1252's own range gets that label. Raises EMimeError "The
+    /// email message is not in a valid EML format" when the bytes hold no message. Any thread.
     static TMimeMessage Parse(const QByteArray &ABytes);
     /// The MIME text: CR LF line ends, no line over 998 characters, header words that need encoding
     /// as "=?utf-8?Q?" words, text parts in their character set when it can hold the text (else

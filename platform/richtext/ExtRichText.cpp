@@ -105,8 +105,9 @@ std::unique_ptr<TRVCanvasReportHelper> TExtRichText::CreateReportHelper(TStdPool
     try {
         helper = TRVCanvasReportHelper::CreateThreaded(AThread);
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("Error in TExtRichText.CreateReportHelper (%1): %2")
-                            .arg(AThread ? QStringLiteral("thread") : QStringLiteral("main"), QString::fromUtf8(e.what())));
+        throw Exception(
+            QStringLiteral("Error in TExtRichText.CreateReportHelper (%1): %2")
+                .arg(AThread ? QStringLiteral("thread") : QStringLiteral("main"), QString::fromUtf8(e.what())));
     }
     if (!helper)
         throw Exception(QStringLiteral("Failed to create TRVCanvasReportHelper"));

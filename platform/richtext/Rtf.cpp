@@ -3,17 +3,17 @@
 #include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
-#include <QImage>
-#include <QTextList>
-#include <QUrl>
 #include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
+#include <QUrl>
 #include <QVector>
 #include <cmath>
 #include <map>
@@ -65,33 +65,44 @@ const QString ImageScheme = QStringLiteral("rtf-image");
 QTextListFormat::Style ListStyle(int ANumberFormat)
 {
     switch (ANumberFormat) {
-    case 0: return QTextListFormat::ListDecimal;
-    case 1: return QTextListFormat::ListUpperRoman;
-    case 2: return QTextListFormat::ListLowerRoman;
-    case 3: return QTextListFormat::ListUpperAlpha;
-    case 4: return QTextListFormat::ListLowerAlpha;
-    default: return QTextListFormat::ListDisc;
+    case 0:
+        return QTextListFormat::ListDecimal;
+    case 1:
+        return QTextListFormat::ListUpperRoman;
+    case 2:
+        return QTextListFormat::ListLowerRoman;
+    case 3:
+        return QTextListFormat::ListUpperAlpha;
+    case 4:
+        return QTextListFormat::ListLowerAlpha;
+    default:
+        return QTextListFormat::ListDisc;
     }
 }
 
 int NumberFormat(QTextListFormat::Style AStyle)
 {
     switch (AStyle) {
-    case QTextListFormat::ListDecimal: return 0;
-    case QTextListFormat::ListUpperRoman: return 1;
-    case QTextListFormat::ListLowerRoman: return 2;
-    case QTextListFormat::ListUpperAlpha: return 3;
-    case QTextListFormat::ListLowerAlpha: return 4;
-    default: return 23;
+    case QTextListFormat::ListDecimal:
+        return 0;
+    case QTextListFormat::ListUpperRoman:
+        return 1;
+    case QTextListFormat::ListLowerRoman:
+        return 2;
+    case QTextListFormat::ListUpperAlpha:
+        return 3;
+    case QTextListFormat::ListLowerAlpha:
+        return 4;
+    default:
+        return 23;
     }
 }
 
 // The Windows code page of an RTF character set (\fcharset); 0 for the document's own.
 int CharsetCodePage(int ACharset)
 {
-    static const QHash<int, int> codePages = {{0, 1252}, {128, 932}, {129, 949}, {134, 936}, {136, 950},
-        {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},
-        {238, 1250}};
+    static const QHash<int, int> codePages = {{0, 1252}, {128, 932}, {129, 949}, {134, 936}, {136, 950}, {161, 1253},
+        {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250}};
     return codePages.value(ACharset, 0);
 }
 
@@ -230,8 +241,8 @@ private:
     {
         static const QByteArrayList skipped = {"stylesheet", "info", "header", "footer", "headerl", "headerr",
             "headerf", "footerl", "footerr", "footerf", "object", "themedata", "colorschememapping", "latentstyles",
-            "datastore", "xmlnstbl", "rsidtbl", "generator", "filetbl", "revtbl", "footnote", "annotation",
-            "bkmkstart", "bkmkend", "listtext", "pntext", "nonshppict"};
+            "datastore", "xmlnstbl", "rsidtbl", "generator", "filetbl", "revtbl", "footnote", "annotation", "bkmkstart",
+            "bkmkend", "listtext", "pntext", "nonshppict"};
         TGroupState &s = State();
         const bool on = !AHasParam || AParam != 0;
         if (FPendingDestination && StartsReadDestination(AWord))
@@ -258,8 +269,7 @@ private:
             if (AWord == "listid" && !FListLevels.isEmpty()) {
                 FListFormats.insert(AParam, FListLevels);
                 FListLevels.clear();
-            }
-            else if (AWord == "ls")
+            } else if (AWord == "ls")
                 FListOverrides.insert(AParam, FListId);
             else if ((AWord == "pndec" || AWord == "pnucrm" || AWord == "pnlcrm" || AWord == "pnucltr"
                          || AWord == "pnlcltr")
@@ -403,7 +413,9 @@ private:
         if (const int codePage = State().CodePage) {
             auto it = FFontDecoders.find(codePage);
             if (it == FFontDecoders.end())
-                it = FFontDecoders.emplace(codePage, QStringDecoder(("windows-" + QByteArray::number(codePage)).constData())).first;
+                it = FFontDecoders
+                         .emplace(codePage, QStringDecoder(("windows-" + QByteArray::number(codePage)).constData()))
+                         .first;
             if (it->second.isValid())
                 decoder = &it->second;
         }
@@ -493,8 +505,7 @@ private:
 
     void FinishGroup()
     {
-        const bool outerIsText =
-            FStack.size() > 1 && FStack.at(FStack.size() - 2).Destination == TDestination::Text;
+        const bool outerIsText = FStack.size() > 1 && FStack.at(FStack.size() - 2).Destination == TDestination::Text;
         if (State().Destination == TDestination::Picture && outerIsText) {
             FStack.removeLast(); // the picture belongs where the group stands
             InsertPicture();
@@ -662,7 +673,7 @@ private:
     QVector<int> FListLevels;
     int FListId = 0;
     QHash<int, QVector<int>> FListFormats; // list id -> number format per level
-    QHash<int, int> FListOverrides;        // \ls -> list id
+    QHash<int, int> FListOverrides; // \ls -> list id
     QHash<qint64, QTextList *> FLists;
     QTextTable *FTable = nullptr;
     int FRow = 0;
@@ -696,7 +707,8 @@ public:
                 const QByteArray id = QByteArray::number(i + 1);
                 const int format = NumberFormat(FLists.at(i)->format().style());
                 const QByteArray level = "{\\listlevel\\levelnfc" + QByteArray::number(format) + "\\levelstartat1"
-                    + (format == 23 ? "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}" : "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}")
+                    + (format == 23 ? "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}"
+                                    : "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}")
                     + "}";
                 lists += "{\\list\\listtemplateid" + id + level.repeated(9) + "\\listid" + id + "}";
                 overrides += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
@@ -843,7 +855,9 @@ private:
     {
         const QVariant resource = FDocument->resource(QTextDocument::ImageResource, QUrl(AFormat.name()));
         QByteArray data = resource.typeId() == QMetaType::QByteArray ? resource.toByteArray() : QByteArray();
-        const char *kind = data.startsWith("\x89PNG") ? "\\pngblip" : data.startsWith("\xFF\xD8") ? "\\jpegblip" : nullptr;
+        const char *kind = data.startsWith("\x89PNG") ? "\\pngblip"
+            : data.startsWith("\xFF\xD8")             ? "\\jpegblip"
+                                                      : nullptr;
         QImage image;
         if (!image.loadFromData(data)) {
             image = resource.typeId() == QMetaType::QImage ? resource.value<QImage>() : QImage();

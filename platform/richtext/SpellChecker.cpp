@@ -19,8 +19,8 @@ TSpellChecker::~TSpellChecker() = default;
 
 TSpellChecker &TSpellChecker::Instance()
 {
-    static TSpellChecker checker(qEnvironmentVariable("BCV_DICTIONARY_PATH", QStringLiteral("/usr/share/hunspell")),
-        QStringLiteral("en_US"));
+    static TSpellChecker checker(
+        qEnvironmentVariable("BCV_DICTIONARY_PATH", QStringLiteral("/usr/share/hunspell")), QStringLiteral("en_US"));
     return checker;
 }
 

@@ -3,9 +3,9 @@
 // of TT_DOCS with the batch forms of the document writes.
 #pragma once
 
+#include "platform/richtext/ExtRichText.h"
 #include "records/clients/RecordWrites.h"
 #include "records/clients/RichTextMacros.h"
-#include "platform/richtext/ExtRichText.h"
 #include "records/documents/ClassDBC_Documents.h"
 
 #include <functional>

@@ -294,15 +294,17 @@ std::unique_ptr<TDBC_UserActionRecord> TDBC_DocumentRecord::PreparePublication(b
     const QString error = SendCustomerNotificationMail(
         QStringLiteral("DocumentPublicationEmailTemplate"), GetCustomerID(), nullptr,
         [factory, folderID](TExtRichText &ABody, QString &ASubject) {
-            return factory->GetDBC<TDBC_DocumentFolders>()->GetCustomerAutoPublishEmailTemplate(folderID, ABody, ASubject);
+            return factory->GetDBC<TDBC_DocumentFolders>()->GetCustomerAutoPublishEmailTemplate(
+                folderID, ABody, ASubject);
         },
-        [this](IRichTextMacroManager &AMacroManager) { TDBC_DocumentRecordList::AddDocumentMacros(*this, AMacroManager); },
+        [this](
+            IRichTextMacroManager &AMacroManager) { TDBC_DocumentRecordList::AddDocumentMacros(*this, AMacroManager); },
         ASessionMutex, AThread);
     if (error.isEmpty())
         return PrepareAction(
             uatPublishToClientPortal, QStringLiteral("and sent the email notification to the client"), ASessionMutex);
-    std::unique_ptr<TDBC_UserActionRecord> action
-        = PrepareAction(uatPublishToClientPortal, QStringLiteral("but the client email notification failed"), ASessionMutex);
+    std::unique_ptr<TDBC_UserActionRecord> action = PrepareAction(
+        uatPublishToClientPortal, QStringLiteral("but the client email notification failed"), ASessionMutex);
     action->SetWarningIndicator(error);
     return action;
 }
@@ -324,7 +326,8 @@ std::unique_ptr<TDBC_UserActionRecord> TDBC_DocumentRecord::PrepareEmailAsAttach
     TDBC_Factory *factory = FParentDBC->DBC_Factory();
     // The list owns its records, so it carries a copy and the caller keeps this one.
     TDBC_DocumentRecordList attachments(factory);
-    attachments.AddFileAttachment(std::unique_ptr<TDBC_DocumentRecord>(static_cast<TDBC_DocumentRecord *>(GetCopy().release())));
+    attachments.AddFileAttachment(
+        std::unique_ptr<TDBC_DocumentRecord>(static_cast<TDBC_DocumentRecord *>(GetCopy().release())));
     const qint64 folderID = GetDocumentFolderID();
     const QString error = SendCustomerNotificationMail(
         QStringLiteral("DocumentAttachmentEmailTemplate"), GetCustomerID(), &attachments,
@@ -332,7 +335,8 @@ std::unique_ptr<TDBC_UserActionRecord> TDBC_DocumentRecord::PrepareEmailAsAttach
             return factory->GetDBC<TDBC_DocumentFolders>()->GetCustomerAutoSendAsAttachmentEmailTemplate(
                 folderID, ABody, ASubject);
         },
-        [this](IRichTextMacroManager &AMacroManager) { TDBC_DocumentRecordList::AddDocumentMacros(*this, AMacroManager); },
+        [this](
+            IRichTextMacroManager &AMacroManager) { TDBC_DocumentRecordList::AddDocumentMacros(*this, AMacroManager); },
         ASessionMutex, AThread);
     if (error.isEmpty())
         return PrepareAction(uatDocumentEmail, ASessionMutex);

@@ -5,8 +5,8 @@
 #include "foundation/core/Exception.h"
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/text/TextRoutines.h"
-#include "records/notes/ClassDBC_Notes.h"
 #include "records/WorkflowWriteOperation.h"
+#include "records/notes/ClassDBC_Notes.h"
 #include "security/DBC_UserActionRecord.h"
 
 #include <QHash>

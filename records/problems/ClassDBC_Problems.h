@@ -4,8 +4,8 @@
 
 #include "datacache/ClassDBC_Base.h"
 #include "platform/richtext/ExtRichText.h"
-#include "records/clients/RichTextMacros.h"
 #include "records/WorkflowWriteOperation.h"
+#include "records/clients/RichTextMacros.h"
 #include "security/ClassWF_OwnerAssignmentMode.h"
 #include "security/UserActionType.h"
 

@@ -20,7 +20,8 @@ namespace {
 
 TSQL_SelectQueryBuilder TDBC_ComputedRecord::CreateSelectQueryBuilder() const
 {
-    throw Exception(QStringLiteral("TDBC_ComputedRecord.CreateSelectQueryBuilder has not been overridden by descendant: ")
+    throw Exception(
+        QStringLiteral("TDBC_ComputedRecord.CreateSelectQueryBuilder has not been overridden by descendant: ")
         + TDBC_BaseClass::ClassNameOfType(typeid(*this)));
 }
 
@@ -215,8 +216,8 @@ void TDBC_ComputedBase::SendItemToListener(
     SendComputedBlankRecords(AListener, {0}, AOnFinishHandler, ASkipStartFinishLoading);
 }
 
-void TDBC_ComputedBase::SendComputedBlankRecords(const TDBC_MonitorListener &AListener,
-    const QList<qint64> &AEntityIDs, const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
+void TDBC_ComputedBase::SendComputedBlankRecords(const TDBC_MonitorListener &AListener, const QList<qint64> &AEntityIDs,
+    const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading)
 {
     // The record is made first, so that a controller that cannot make one raises before any event.
     std::unique_ptr<TDBC_ComputedRecord> record = CreateComputedRecord(0, false);
@@ -299,8 +300,7 @@ void TDBC_ComputedBase::Clear()
 
 TDBC_ComputedRecordsManager::TDBC_ComputedRecordsManager(
     TDBC_ComputedBase *AParentDBC, const QString &ADeletedFieldName, const QString &AIdentityFieldName)
-    : FParentDBC(AParentDBC),
-      FRecomputeQueue(std::make_unique<TStdUniqueIdList>(kListCapacity, true))
+    : FParentDBC(AParentDBC), FRecomputeQueue(std::make_unique<TStdUniqueIdList>(kListCapacity, true))
 {
     const QString table = AParentDBC->CreateDatabaseRecord()->TableName();
     FRecords = std::make_unique<TDBC_Table>(AParentDBC, table, AIdentityFieldName, ADeletedFieldName, QString(), 0);

@@ -8,6 +8,7 @@
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/text/TextRoutines.h"
 #include "platform/dataaccess/DbConnection.h"
+#include "records/WorkflowServices.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/clients/RichTextMacros.h"
 #include "records/documents/ClassDBC_DocumentRecordList.h"
@@ -15,7 +16,6 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
-#include "records/WorkflowServices.h"
 #include "security/ClassDBC_Users.h"
 #include "security/DBC_UserActionRecord.h"
 
@@ -640,7 +640,8 @@ void TDBC_ProjectRecord::CreateCustomProject(TDBC_Factory *ADBC_Factory, const T
                     AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
             if (*notes)
                 TDBC_NoteRecordTable::PostDeferredNotesForProject(std::move(*notes), AValues.ProjectCustomerID, id,
-                    AValues.ProjectTemplateID, AWorkerFrame.SessionMutex, AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
+                    AValues.ProjectTemplateID, AWorkerFrame.SessionMutex, AWorkerFrame.Broadcaster,
+                    AWorkerFrame.Thread);
         });
 }
 

@@ -27,26 +27,31 @@ TSQL_SelectQueryBuilder ProjectStatusSelectQueryBuilder()
         "AS ActiveTasks,   TaskCounters.LastTaskID AS LastTaskID,   LastTask.LastTaskTemplateID AS "
         "LastTaskTemplateID,   LastTask.LastTaskCreated AS LastTaskCreated,   LastTask.LastTaskUpdated AS "
         "LastTaskUpdated,   LastTask.LastTaskClosed AS LastTaskClosed FROM TT_TICKETS");
-    builder.FromSQL = QStringList({
-        QStringLiteral("LEFT JOIN ((SELECT EE_TICKET_ID, Count(*) AS EmailCount FROM EE_EMAILS WHERE (NOT "
-                       "(EE_EMAILS.EE_TICKET_ID IS NULL)) AND (EE_EMAILS.EE_DELETED=0) GROUP BY "
-                       "EE_EMAILS.EE_TICKET_ID)) EmailCounters ON EmailCounters.EE_TICKET_ID=TT_TICKETS.TICKET_ID"),
-        QStringLiteral("LEFT JOIN ((SELECT TT_DOCS.TICKET_ID AS TID1, Count(*) AS DocumentCount FROM TT_DOCS WHERE "
-                       "(NOT (TT_DOCS.TICKET_ID IS NULL)) AND (TT_DOCS.DOC_DELETED=0) GROUP BY TT_DOCS.TICKET_ID)) "
-                       "DocumentCounters ON DocumentCounters.TID1=TT_TICKETS.TICKET_ID"),
-        QStringLiteral("LEFT JOIN ((SELECT TT_NOTES.TICKET_ID AS TID2, Count(*) AS NoteCount FROM TT_NOTES WHERE "
-                       "(TT_NOTES.TICKET_ID IS NOT NULL) AND (TT_NOTES.NOTE_DELETED=0) GROUP BY TT_NOTES.TICKET_ID)) "
-                       "NoteCounters ON NoteCounters.TID2=TT_TICKETS.TICKET_ID"),
-        QStringLiteral("LEFT JOIN (SELECT  TICKET_ID AS TASK_TICKET_ID,   SUM(CASE WHEN (TASK_COMPLETED = 0) THEN 1 "
-                       "ELSE 0 END) AS OpenTasks,   SUM(CASE WHEN (TASK_COMPLETED <> 0) THEN 1 ELSE 0 END) AS "
-                       "ClosedTasks,   SUM(CASE WHEN (TASK_ACTIVE <> 0) AND (TASK_COMPLETED = 0) THEN 1 ELSE 0 END) "
-                       "AS ActiveTasks,   MAX(CASE WHEN (TASK_TYPE_ID <> 0) THEN TASK_ID ELSE 0 END) AS LastTaskID "
-                       "FROM TT_TASKS GROUP BY TT_TASKS.TICKET_ID) AS TaskCounters ON TaskCounters.TASK_TICKET_ID = "
-                       "TT_TICKETS.TICKET_ID"),
-        QStringLiteral("LEFT JOIN (SELECT  TASK_ID AS LastTaskID,   TASK_TYPE_ID AS LastTaskTemplateID,   "
-                       "TASK_CREATED AS LastTaskCreated,   TASK_UPDATED AS LastTaskUpdated,   TASK_COMPLETED AS "
-                       "LastTaskClosed FROM TT_TASKS) AS LastTask ON LastTask.LastTaskID = TaskCounters.LastTaskID"),
-    }).join(QStringLiteral("\r\n"));
+    builder.FromSQL = QStringList(
+        {
+            QStringLiteral("LEFT JOIN ((SELECT EE_TICKET_ID, Count(*) AS EmailCount FROM EE_EMAILS WHERE (NOT "
+                           "(EE_EMAILS.EE_TICKET_ID IS NULL)) AND (EE_EMAILS.EE_DELETED=0) GROUP BY "
+                           "EE_EMAILS.EE_TICKET_ID)) EmailCounters ON EmailCounters.EE_TICKET_ID=TT_TICKETS.TICKET_ID"),
+            QStringLiteral("LEFT JOIN ((SELECT TT_DOCS.TICKET_ID AS TID1, Count(*) AS DocumentCount FROM TT_DOCS WHERE "
+                           "(NOT (TT_DOCS.TICKET_ID IS NULL)) AND (TT_DOCS.DOC_DELETED=0) GROUP BY TT_DOCS.TICKET_ID)) "
+                           "DocumentCounters ON DocumentCounters.TID1=TT_TICKETS.TICKET_ID"),
+            QStringLiteral(
+                "LEFT JOIN ((SELECT TT_NOTES.TICKET_ID AS TID2, Count(*) AS NoteCount FROM TT_NOTES WHERE "
+                "(TT_NOTES.TICKET_ID IS NOT NULL) AND (TT_NOTES.NOTE_DELETED=0) GROUP BY TT_NOTES.TICKET_ID)) "
+                "NoteCounters ON NoteCounters.TID2=TT_TICKETS.TICKET_ID"),
+            QStringLiteral(
+                "LEFT JOIN (SELECT  TICKET_ID AS TASK_TICKET_ID,   SUM(CASE WHEN (TASK_COMPLETED = 0) THEN 1 "
+                "ELSE 0 END) AS OpenTasks,   SUM(CASE WHEN (TASK_COMPLETED <> 0) THEN 1 ELSE 0 END) AS "
+                "ClosedTasks,   SUM(CASE WHEN (TASK_ACTIVE <> 0) AND (TASK_COMPLETED = 0) THEN 1 ELSE 0 END) "
+                "AS ActiveTasks,   MAX(CASE WHEN (TASK_TYPE_ID <> 0) THEN TASK_ID ELSE 0 END) AS LastTaskID "
+                "FROM TT_TASKS GROUP BY TT_TASKS.TICKET_ID) AS TaskCounters ON TaskCounters.TASK_TICKET_ID = "
+                "TT_TICKETS.TICKET_ID"),
+            QStringLiteral(
+                "LEFT JOIN (SELECT  TASK_ID AS LastTaskID,   TASK_TYPE_ID AS LastTaskTemplateID,   "
+                "TASK_CREATED AS LastTaskCreated,   TASK_UPDATED AS LastTaskUpdated,   TASK_COMPLETED AS "
+                "LastTaskClosed FROM TT_TASKS) AS LastTask ON LastTask.LastTaskID = TaskCounters.LastTaskID"),
+        })
+                          .join(QStringLiteral("\r\n"));
     return builder;
 }
 
@@ -169,9 +174,11 @@ void TDBC_ProjectStatusRecord::Compute()
     bool idle = false;
     QString status;
     if (GetIsDeleted()) {
-        status = QStringLiteral("DELETED: %1 completed").arg(CountToText(completed, QStringLiteral("task"), QStringLiteral("tasks")));
+        status = QStringLiteral("DELETED: %1 completed")
+                     .arg(CountToText(completed, QStringLiteral("task"), QStringLiteral("tasks")));
     } else if (closed) {
-        status = QStringLiteral("CLOSED: %1 completed").arg(CountToText(completed, QStringLiteral("task"), QStringLiteral("tasks")));
+        status = QStringLiteral("CLOSED: %1 completed")
+                     .arg(CountToText(completed, QStringLiteral("task"), QStringLiteral("tasks")));
     } else if (open > 0) {
         const QString prefix = active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
         status = completed > 0
@@ -179,7 +186,8 @@ void TDBC_ProjectStatusRecord::Compute()
                   .arg(prefix)
                   .arg(open)
                   .arg(CountToText(completed, QStringLiteral("completed task"), QStringLiteral("completed tasks")))
-            : QStringLiteral("%1: %2").arg(prefix, CountToText(open, QStringLiteral("open task"), QStringLiteral("open tasks")));
+            : QStringLiteral("%1: %2").arg(
+                prefix, CountToText(open, QStringLiteral("open task"), QStringLiteral("open tasks")));
     } else if (completed > 0) {
         status = QStringLiteral("IDLE: ")
             + CountToText(completed, QStringLiteral("completed task"), QStringLiteral("completed tasks"));
@@ -229,12 +237,12 @@ void TDBC_ProjectStatuses::Clear()
 {
     TDBC_ComputedController::Clear();
     std::lock_guard guard(FColumnsLock);
-    for (int *index : {&IDX_ProjectID, &IDX_IsDeleted, &IDX_ProjectTemplateID, &IDX_IsClosed, &IDX_ProjectDeadline,
-             &IDX_IsActive, &IDX_Progress, &IDX_IconMask, &IDX_ProjectStatus, &IDX_OpenTasks, &IDX_ClosedTasks,
-             &IDX_ActiveTasks, &IDX_DowngradeTaskTemplateID, &IDX_UpgradeTaskTemplateID, &IDX_LastTaskID,
-             &IDX_LastTaskTemplateID, &IDX_LastTaskClosed, &IDX_LastTaskCreated, &IDX_LastTaskUpdated,
-             &IDX_ProjectProblemPendingCount, &IDX_ProjectProblemSolvedCount, &IDX_EmailCount, &IDX_DocumentCount,
-             &IDX_NoteCount})
+    for (int *index :
+        {&IDX_ProjectID, &IDX_IsDeleted, &IDX_ProjectTemplateID, &IDX_IsClosed, &IDX_ProjectDeadline, &IDX_IsActive,
+            &IDX_Progress, &IDX_IconMask, &IDX_ProjectStatus, &IDX_OpenTasks, &IDX_ClosedTasks, &IDX_ActiveTasks,
+            &IDX_DowngradeTaskTemplateID, &IDX_UpgradeTaskTemplateID, &IDX_LastTaskID, &IDX_LastTaskTemplateID,
+            &IDX_LastTaskClosed, &IDX_LastTaskCreated, &IDX_LastTaskUpdated, &IDX_ProjectProblemPendingCount,
+            &IDX_ProjectProblemSolvedCount, &IDX_EmailCount, &IDX_DocumentCount, &IDX_NoteCount})
         *index = -1;
 }
 

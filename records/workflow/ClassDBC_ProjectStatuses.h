@@ -112,12 +112,12 @@ public:
         const TDBC_OnFinishHandler &AOnFinishHandler, bool ASkipStartFinishLoading) override;
     using TDBC_ComputedBase::SendToListener;
 
-    int IDX_ProjectID = -1, IDX_IsDeleted = -1, IDX_ProjectTemplateID = -1, IDX_IsClosed = -1,
-        IDX_ProjectDeadline = -1, IDX_IsActive = -1, IDX_Progress = -1, IDX_IconMask = -1, IDX_ProjectStatus = -1,
-        IDX_OpenTasks = -1, IDX_ClosedTasks = -1, IDX_ActiveTasks = -1, IDX_DowngradeTaskTemplateID = -1,
-        IDX_UpgradeTaskTemplateID = -1, IDX_LastTaskID = -1, IDX_LastTaskTemplateID = -1, IDX_LastTaskClosed = -1,
-        IDX_LastTaskCreated = -1, IDX_LastTaskUpdated = -1, IDX_ProjectProblemPendingCount = -1,
-        IDX_ProjectProblemSolvedCount = -1, IDX_EmailCount = -1, IDX_DocumentCount = -1, IDX_NoteCount = -1;
+    int IDX_ProjectID = -1, IDX_IsDeleted = -1, IDX_ProjectTemplateID = -1, IDX_IsClosed = -1, IDX_ProjectDeadline = -1,
+        IDX_IsActive = -1, IDX_Progress = -1, IDX_IconMask = -1, IDX_ProjectStatus = -1, IDX_OpenTasks = -1,
+        IDX_ClosedTasks = -1, IDX_ActiveTasks = -1, IDX_DowngradeTaskTemplateID = -1, IDX_UpgradeTaskTemplateID = -1,
+        IDX_LastTaskID = -1, IDX_LastTaskTemplateID = -1, IDX_LastTaskClosed = -1, IDX_LastTaskCreated = -1,
+        IDX_LastTaskUpdated = -1, IDX_ProjectProblemPendingCount = -1, IDX_ProjectProblemSolvedCount = -1,
+        IDX_EmailCount = -1, IDX_DocumentCount = -1, IDX_NoteCount = -1;
 
 protected:
     bool IsComputedWithoutQuery(qint64 AEntityID) const override { return AEntityID < 0; }

@@ -4,10 +4,10 @@
 #include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
 #include "records/CachedRecordHelpers.h"
+#include "records/WorkflowServices.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
-#include "records/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UserActionUsers.h"
 

@@ -6,8 +6,8 @@
 #include "datacache/ClassWF_ProjectOwner.h"
 #include "foundation/core/Currency.h"
 #include "platform/richtext/ExtRichText.h"
-#include "records/workflow/ClassWF_ProjectRecurrency.h"
 #include "records/WorkflowWriteOperation.h"
+#include "records/workflow/ClassWF_ProjectRecurrency.h"
 #include "sql/session/SessionServices.h"
 
 #include <memory>

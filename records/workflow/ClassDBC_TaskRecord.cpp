@@ -4,6 +4,7 @@
 #include "datacache/DescriptionTexts.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/TextRoutines.h"
+#include "records/WorkflowServices.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/clients/RichTextMacros.h"
 #include "records/documents/ClassDBC_DocumentRecordList.h"
@@ -16,7 +17,6 @@
 #include "records/workflow/ClassDBC_TaskTemplateRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
-#include "records/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 
 #include <cmath>

@@ -78,7 +78,8 @@ TSQL_SelectQueryBuilder TaskStatusSelectQueryBuilder(TSqlDriverType ADriverType)
             "(TT_EXCEPTIONS.EX_CLEARED<>0) GROUP BY TASK_ID)   SELECT    tasks.TASK_ID,    tasks.TICKET_ID,    "
             "tasks.TASK_TYPE_ID,    tasks.TASK_COMPLETED,    tasks.TASK_ACTIVE,    tasks.TASK_CREATED,    "
             "tasks.TASK_UPDATED,    tasks.TASK_COMPLETED_TIMESTAMP_UTC,    tasks.TASK_DUEBY,    tasks.TICKET_DUEBY,    "
-            "notes.NoteCount,    docs.DocumentCount,    emails.EmailCount,    solved_problems.TaskProblemSolvedCount,    "
+            "notes.NoteCount,    docs.DocumentCount,    emails.EmailCount,    solved_problems.TaskProblemSolvedCount,  "
+            "  "
             "pending_problems.EX_INFO AS PendingProblemSolutions,    pending_problems.rw AS TaskProblemPendingCount   "
             "FROM tasks");
         builder.FromSQL = Lines({
@@ -363,7 +364,8 @@ qint32 TDBC_TaskStatusRecord::GetProblemPendingCount(
 
 // ---- TDBC_TaskStatuses ---------------------------------------------------------------------------
 
-TDBC_TaskStatuses::TDBC_TaskStatuses(TDBC_Factory *ADBC_Factory) : TDBC_ComputedController(ADBC_Factory, etTaskStatus) { }
+TDBC_TaskStatuses::TDBC_TaskStatuses(TDBC_Factory *ADBC_Factory) : TDBC_ComputedController(ADBC_Factory, etTaskStatus)
+{ }
 
 void TDBC_TaskStatuses::Clear()
 {

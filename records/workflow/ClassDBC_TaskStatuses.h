@@ -98,9 +98,9 @@ public:
 
     int IDX_TaskID = -1, IDX_IconMask = -1, IDX_TaskProblemPendingCount = -1, IDX_TaskProblemSolvedCount = -1,
         IDX_PendingProblemSolutions = -1, IDX_TaskProblems = -1, IDX_EmailCount = -1, IDX_DocumentCount = -1,
-        IDX_NoteCount = -1, IDX_TASK_COMPLETED = -1, IDX_TASK_ACTIVE = -1, IDX_TASK_CREATED = -1,
-        IDX_TASK_UPDATED = -1, IDX_TASK_COMPLETED_TIMESTAMP_UTC = -1, IDX_TASK_DUEBY = -1, IDX_TICKET_DUEBY = -1,
-        IDX_ProjectTaskStatus = -1, IDX_ProjectTaskStatusDescription = -1;
+        IDX_NoteCount = -1, IDX_TASK_COMPLETED = -1, IDX_TASK_ACTIVE = -1, IDX_TASK_CREATED = -1, IDX_TASK_UPDATED = -1,
+        IDX_TASK_COMPLETED_TIMESTAMP_UTC = -1, IDX_TASK_DUEBY = -1, IDX_TICKET_DUEBY = -1, IDX_ProjectTaskStatus = -1,
+        IDX_ProjectTaskStatusDescription = -1;
 
 private:
     std::mutex FColumnsLock;

@@ -2,9 +2,9 @@
 
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"
+#include "records/WorkflowServices.h"
 #include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
-#include "records/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UserActionUsers.h"
 

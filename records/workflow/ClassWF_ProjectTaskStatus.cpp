@@ -15,7 +15,8 @@ QString Stamp(TDateTime AValue, const char *AFormat)
 QString Since(const char *APrefix, TDateTime AUpdatedLocal)
 {
     const QString prefix = QLatin1String(APrefix);
-    return AUpdatedLocal == 0 ? prefix : prefix + QStringLiteral(": since ") + Stamp(AUpdatedLocal, "yyyy-MM-dd HH:mm:ss");
+    return AUpdatedLocal == 0 ? prefix
+                              : prefix + QStringLiteral(": since ") + Stamp(AUpdatedLocal, "yyyy-MM-dd HH:mm:ss");
 }
 
 const TStatusScreenTipItem kTips[] = {

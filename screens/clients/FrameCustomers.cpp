@@ -1,9 +1,9 @@
 #include "screens/clients/FrameCustomers.h"
 
 #include "datacache/DBC_Factory.h"
-#include "gui/grids/BarMenuReportManager.h"
 #include "gui/customfields/ClassDBC_CustomersGuiHelper.h"
 #include "gui/customfields/ClassGridViewFrameCustomFieldDBCMT.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "gui/grids/GridViewFrameActionView.h"

@@ -3,8 +3,8 @@
 // editor, and rows that follow every workstation's changes through the change log.
 #pragma once
 
-#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 

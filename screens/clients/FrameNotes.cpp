@@ -1,9 +1,9 @@
 #include "screens/clients/FrameNotes.h"
 
 #include "datacache/DBC_Factory.h"
-#include "gui/grids/BarMenuReportManager.h"
 #include "gui/InfoPanel.h"
 #include "gui/customfields/ClassDBC_NotesGuiHelper.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
@@ -12,9 +12,9 @@
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
-#include "platform/widgets/ThemeIcons.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridTableView.h"
+#include "platform/widgets/ThemeIcons.h"
 #include "records/notes/ClassDBC_Notes.h"
 #include "screens/clients/FormEditNoteModal.h"
 #include "security/ClassDBC_Users.h"
@@ -88,7 +88,8 @@ TfraNotes::TfraNotes(const TNoteScreensContext &AContext, QWidget *AOwner)
     a_Create->SetActionLargeImageIndex(kCreateLargeImage);
     a_Create->SetOnExecute([this] { CreateNote(); });
 
-    a_Delete = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Delete Note")), {});
+    a_Delete
+        = &TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QStringLiteral("Delete Note")), {});
     a_Delete->SetActionInfo(
         QStringLiteral("delete"), QStringLiteral("deleted"), QStringLiteral("notes"), QStringLiteral("note"));
     a_Delete->SetActionSmallImageIndex(kDeleteSmallImage);

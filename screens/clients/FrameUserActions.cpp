@@ -2,9 +2,9 @@
 
 #include "datacache/DBC_Factory.h"
 #include "foundation/text/StdStringCutter.h"
-#include "gui/grids/BarMenuReportManager.h"
 #include "gui/FormEditRichText.h"
 #include "gui/InfoPanel.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "gui/grids/GridViewFrameActionView.h"

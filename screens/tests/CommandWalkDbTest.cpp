@@ -2,21 +2,21 @@
 // of the main window, its menus, its keys and the dashboard's shortcuts page is either disabled with a
 // hint or does something a person sees (a window opens, closes or changes, a dialog or message box
 // shows, a command or check changes). docs/hooks.md lists exactly the open hooks that are still empty.
-#include "app/tests/AppTestSupport.h"
-#include "app/startup/ApplicationShell.h"
 #include "app/CommandLineParameters.h"
 #include "app/FormEditSettings.h"
 #include "app/FormMainWindow.h"
 #include "app/FormSelectConnection.h"
-#include "app/startup/ShellWindowHooks.h"
 #include "app/dashboard/DashboardFrameManager.h"
 #include "app/dashboard/FormDashboardMainForm.h"
 #include "app/dashboard/FrameDashboardHosted.h"
 #include "app/dashboard/FrameDashboardShortcuts.h"
+#include "app/startup/ApplicationShell.h"
+#include "app/startup/ShellWindowHooks.h"
+#include "app/tests/AppTestSupport.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/frmBarManagerBase.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "platform/widgets/Action.h"
 #include "screens/ScreensRegistration.h"
 #include "security/ClassSQL_FrameWork.h"
@@ -117,7 +117,10 @@ protected:
     }
 
     /// A real event loop for a moment: the synchronisers serve their idle calls in it.
-    static void Settle() { RunEventLoopUntil([] { return false; }, 80); }
+    static void Settle()
+    {
+        RunEventLoopUntil([] { return false; }, 80);
+    }
 
     /// What a person sees of the program: the child windows, other windows, the commands' states.
     QStringList Signature() const
@@ -252,14 +255,15 @@ protected:
             if (!DashboardShortcutHooks().contains(action->objectName()) && action->Hint().contains(kNotAvailable)
                 && action->objectName() != QLatin1String("actViewEmails"))
                 empty << QStringLiteral("DashboardShortcutHooks/") + action->objectName();
-        const char *const pages[] = {"", "dfCustomers", "dfTasks", "dfProjects", "dfProblems", "dfEmails", "dfCalendar"};
+        const char *const pages[]
+            = {"", "dfCustomers", "dfTasks", "dfProjects", "dfProblems", "dfEmails", "dfCalendar"};
         for (int page = dfCustomers; page <= dfCalendar; ++page)
             if (!DashboardInnerFrameFactories().contains(page))
                 empty << QStringLiteral("DashboardInnerFrameFactories/") + QLatin1String(pages[page]);
         const TCommandLineOpenHooks &links = CommandLineOpenHooks();
-        const std::pair<const char *, bool> linkHooks[] = {{"OpenClient", bool(links.OpenClient)},
-            {"OpenTask", bool(links.OpenTask)}, {"OpenProject", bool(links.OpenProject)},
-            {"OpenNote", bool(links.OpenNote)}};
+        const std::pair<const char *, bool> linkHooks[]
+            = {{"OpenClient", bool(links.OpenClient)}, {"OpenTask", bool(links.OpenTask)},
+                {"OpenProject", bool(links.OpenProject)}, {"OpenNote", bool(links.OpenNote)}};
         for (const auto &[member, filled] : linkHooks)
             if (!filled)
                 empty << QStringLiteral("CommandLineOpenHooks/") + QLatin1String(member);

@@ -1,10 +1,10 @@
 // Draws the dashboard on its shortcuts page into docs/screenshots/dashboard.png, logged in to a throwaway
 // database on the test server, then runs itself again at QT_SCALE_FACTOR 1.5 for dashboard-1.5x.png; run
 // by `./bcv screenshots` under Xvfb.
-#include "app/startup/ApplicationShell.h"
 #include "app/FormMainWindow.h"
-#include "app/startup/ShellWindowHooks.h"
 #include "app/dashboard/FormDashboardMainForm.h"
+#include "app/startup/ApplicationShell.h"
+#include "app/startup/ShellWindowHooks.h"
 #include "app/tests/AppTestSupport.h"
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/tests/ScreenshotSupport.h"
@@ -59,8 +59,8 @@ TEST_F(DashboardScreenshot, Draw)
         ASSERT_NE(TfrmDashboardMainForm::Instance(), nullptr);
         QTest::qWait(200);
         const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
-        const QString name = scale.isEmpty() ? QStringLiteral("dashboard.png")
-                                             : QStringLiteral("dashboard-%1x.png").arg(scale);
+        const QString name
+            = scale.isEmpty() ? QStringLiteral("dashboard.png") : QStringLiteral("dashboard-%1x.png").arg(scale);
         EXPECT_TRUE(test::SaveScreenshot(window, GTarget.filePath(name)));
         window.CloseAllWindows();
         RemoveShellWindowHooks();

@@ -22,8 +22,8 @@ const TStatusTipPart kProjectTipParts[] = {
 
 TDBC_ProjectStatusesRecordsManager::TDBC_ProjectStatusesRecordsManager(TDBC_ProjectStatuses *AParentDBC)
     : TDBC_StatusRecordsManager(AParentDBC, QStringLiteral("TICKET_DELETED"), QStringLiteral("TICKET_ID"),
-          {QStringLiteral("TICKET_ID"), QStringLiteral("TICKET_ID"), QStringLiteral("EE_TICKET_ID")},
-          EntityTypeMask({etSyncedEmail, etNote, etTask, etProject, etProblem, etDocument, etProjectStatus}))
+        {QStringLiteral("TICKET_ID"), QStringLiteral("TICKET_ID"), QStringLiteral("EE_TICKET_ID")},
+        EntityTypeMask({etSyncedEmail, etNote, etTask, etProject, etProblem, etDocument, etProjectStatus}))
 { }
 
 TDBC_ProjectStatusesRecordsManager::~TDBC_ProjectStatusesRecordsManager()
@@ -76,8 +76,7 @@ void TDBC_ProjectStatusesRecordsManager::HandleDBCMT_Task(const TDBC_MonitorTran
 
 TdmProjectStatus::TdmProjectStatus()
 {
-    BuildStateCombinationScreenTips(
-        RegisterDataModule()->ilToolbarsSmall, kStatusTipBlankImage,
+    BuildStateCombinationScreenTips(RegisterDataModule()->ilToolbarsSmall, kStatusTipBlankImage,
         [](int ACombination, QVector<int> &AImageIndexes, QString &AText, int) {
             BuildStatusMaskTip(ACombination, kProjectTipParts, QStringLiteral("This project "), AImageIndexes, AText);
         },

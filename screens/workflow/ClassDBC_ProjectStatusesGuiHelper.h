@@ -26,8 +26,7 @@ private:
     void HandleDBCMT_Task(const TDBC_MonitorTransaction &AMt);
 };
 
-using TDBC_ProjectStatusesGuiHelper
-    = TDBC_StatusesGuiHelper<TDBC_ProjectStatuses, TDBC_ProjectStatusesRecordsManager>;
+using TDBC_ProjectStatusesGuiHelper = TDBC_StatusesGuiHelper<TDBC_ProjectStatuses, TDBC_ProjectStatusesRecordsManager>;
 
 /// The updater of a project editor (project statuses).
 class TDBC_ProjectStatusUpdater : public TDBC_StatusUpdater

@@ -73,7 +73,8 @@ TDBC_StatusRecordsManager::TDBC_StatusRecordsManager(TDBC_ComputedBase *AParentD
             prototype->GetIndexByName(QLatin1String(c.Field))};
         counter.Counter->EnableDBCMT(true);
         counter.Counter->SetCaptionBuilder([this, index = counter.FieldIndex](int AValue, qint64 AEntityID) {
-            UpdateCachedStatus(AEntityID, [&](TDBC_ComputedRecord &ARecord) { ARecord.SetIntegerByIndex(index, AValue); });
+            UpdateCachedStatus(
+                AEntityID, [&](TDBC_ComputedRecord &ARecord) { ARecord.SetIntegerByIndex(index, AValue); });
         });
         FCounters.push_back(std::move(counter));
     }
@@ -170,8 +171,8 @@ void TDBC_StatusRecordsManager::UpdateCachedStatus(
 
 TDBC_TaskStatusesRecordsManager::TDBC_TaskStatusesRecordsManager(TDBC_TaskStatuses *AParentDBC)
     : TDBC_StatusRecordsManager(AParentDBC, QString(), QStringLiteral("TASK_ID"),
-          {QStringLiteral("TASK_ID"), QStringLiteral("TASK_ID"), QStringLiteral("EE_TASK_ID")},
-          EntityTypeMask({etSyncedEmail, etNote, etTask, etProblem, etDocument, etTaskStatus}))
+        {QStringLiteral("TASK_ID"), QStringLiteral("TASK_ID"), QStringLiteral("EE_TASK_ID")},
+        EntityTypeMask({etSyncedEmail, etNote, etTask, etProblem, etDocument, etTaskStatus}))
 { }
 
 TDBC_TaskStatusesRecordsManager::~TDBC_TaskStatusesRecordsManager()
@@ -207,9 +208,8 @@ void TDBC_TaskStatusesRecordsManager::HandleDBCMT_Task(const TDBC_MonitorTransac
     if (!IsWrite(AMt) || !AMt.DatabaseRecord || !ParentDBC()->HasRecord(AMt.EntityID))
         return;
     if (const auto *task = dynamic_cast<const TDBC_TaskRecord *>(AMt.DatabaseRecord))
-        UpdateCachedStatus(AMt.EntityID, [task](TDBC_ComputedRecord &ARecord) {
-            static_cast<TDBC_TaskStatusRecord &>(ARecord).SetTaskInfo(*task);
-        });
+        UpdateCachedStatus(AMt.EntityID,
+            [task](TDBC_ComputedRecord &ARecord) { static_cast<TDBC_TaskStatusRecord &>(ARecord).SetTaskInfo(*task); });
     else
         Recompute(AMt.EntityID); // a row of another shape: read the status again
 }
@@ -252,8 +252,7 @@ void TDBC_StatusUpdater::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
 
 TdmTaskStatus::TdmTaskStatus()
 {
-    BuildStateCombinationScreenTips(
-        RegisterDataModule()->ilToolbarsSmall, kStatusTipBlankImage,
+    BuildStateCombinationScreenTips(RegisterDataModule()->ilToolbarsSmall, kStatusTipBlankImage,
         [](int ACombination, QVector<int> &AImageIndexes, QString &AText, int) {
             BuildStatusMaskTip(ACombination, kTaskTipParts, QStringLiteral("This task "), AImageIndexes, AText);
         },

@@ -1,8 +1,8 @@
 // The problem template combo box of edit windows, following the workstation's cached templates.
 #pragma once
 
-#include "gui/inputs/ComboBoxView.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/inputs/ComboBoxView.h"
 #include "records/problems/ClassDBC_ProblemTemplates.h"
 
 namespace bcv {

@@ -4,9 +4,9 @@
 #include "foundation/files/StreamIo.h"
 #include "foundation/text/TextRoutines.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/grids/WorkTimeQueries.h"
 #include "gui/inputs/ClassBarMenuFilterView_Ordinal.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowQueryValues.h"
 #include "sql/driver/SQL_Parameters.h"
@@ -26,7 +26,8 @@ constexpr const char *TaskTemplateField = "TT_TASKS.TASK_TYPE_ID";
 
 void AddIdCondition(TSQL_SelectQueryBuilder &ABuilder, const char *AField, qint64 AValue)
 {
-    ABuilder.AddCondition(QLatin1String(AField), Variant(AValue), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
+    ABuilder.AddCondition(
+        QLatin1String(AField), Variant(AValue), ftLargeint, QStringLiteral("="), QStringLiteral("AND"));
 }
 
 void AddWorkflowTaskCondition(TSQL_SelectQueryBuilder &ABuilder)
@@ -62,7 +63,8 @@ QString TProjectTaskTemplateFilterValue::GetBarMenuCaption(const QString &ATaskT
     }
 }
 
-bool TProjectTaskTemplateFilterValue::IsEqual(const TProjectTaskTemplateFilterValue *A, const TProjectTaskTemplateFilterValue *B)
+bool TProjectTaskTemplateFilterValue::IsEqual(
+    const TProjectTaskTemplateFilterValue *A, const TProjectTaskTemplateFilterValue *B)
 {
     if (!A || !B)
         return !A && !B;
@@ -76,11 +78,12 @@ std::vector<TProjectTaskTemplateRecord> LoadProjectTaskTemplateRecords(TDBC_Fact
     std::vector<TProjectTaskTemplateRecord> records;
     TSQL_QueryPtr query = AFactory.CreateQuery();
     AFactory.sqlIterate(*query,
-        QStringLiteral("SELECT [TT_TICKET_TYPES].[TICKET_TYPE_ID], [TT_TICKET_TYPES].[TICKET_TYPE_NAME], "
-                       "[TT_TASK_TYPES].[TASK_TYPE_ID], [TT_TASK_TYPES].[TASK_TYPE_NAME] FROM [TT_TICKET_TYPES] "
-                       "INNER JOIN [TT_TASK_TYPES] ON [TT_TASK_TYPES].[TICKET_TYPE_ID] = [TT_TICKET_TYPES].[TICKET_TYPE_ID] "
-                       "WHERE ([TT_TICKET_TYPES].[TICKET_TYPE_DELETED] = 0) AND ([TT_TASK_TYPES].[TASK_TYPE_DELETED] = 0) "
-                       "ORDER BY [TT_TICKET_TYPES].[TICKET_TYPE_NAME], [TT_TASK_TYPES].[TASK_TYPE_ORDER]"),
+        QStringLiteral(
+            "SELECT [TT_TICKET_TYPES].[TICKET_TYPE_ID], [TT_TICKET_TYPES].[TICKET_TYPE_NAME], "
+            "[TT_TASK_TYPES].[TASK_TYPE_ID], [TT_TASK_TYPES].[TASK_TYPE_NAME] FROM [TT_TICKET_TYPES] "
+            "INNER JOIN [TT_TASK_TYPES] ON [TT_TASK_TYPES].[TICKET_TYPE_ID] = [TT_TICKET_TYPES].[TICKET_TYPE_ID] "
+            "WHERE ([TT_TICKET_TYPES].[TICKET_TYPE_DELETED] = 0) AND ([TT_TASK_TYPES].[TASK_TYPE_DELETED] = 0) "
+            "ORDER BY [TT_TICKET_TYPES].[TICKET_TYPE_NAME], [TT_TASK_TYPES].[TASK_TYPE_ORDER]"),
         [&](TSQL_Query &ARow) {
             TProjectTaskTemplateRecord record;
             record.ProjectTemplateID = FieldID(ARow, "TICKET_TYPE_ID");
@@ -146,8 +149,8 @@ void TBarMenuFilterView_TaskTemplateMenu::PostDataToControl()
     TPostBracket bracket(this);
     ResetMenuItems();
     TBarMenuData_ProjectTaskTemplate *data = MenuData();
-    FAllItemsMenuBarButton = AddButton(
-        FMenuBarSubItem, data ? data->AllItemsText() : QStringLiteral("-- All Task Templates --"), FAllItemsBarButtonTag);
+    FAllItemsMenuBarButton = AddButton(FMenuBarSubItem,
+        data ? data->AllItemsText() : QStringLiteral("-- All Task Templates --"), FAllItemsBarButtonTag);
     FAllItemsMenuBarButton->SetDown(true);
     TBarMenuManager::CreateBarSeparator(FMenuBarSubItem);
     AddTopButtons();
@@ -260,7 +263,8 @@ template<class TView> TView *AddTyped(TBarMenuFilterManager *AManager, qint64 AF
 TBarMenuFilterView_ProjectTaskTemplate *TBarMenuFilterView_ProjectTaskTemplate::AddVisible(
     TBarMenuFilterManager *ABarFilterManager, qint64 AFilterID)
 {
-    auto *view = AddTyped<TBarMenuFilterView_ProjectTaskTemplate>(ABarFilterManager, AFilterID, tbgmfProjectTaskTemplate);
+    auto *view
+        = AddTyped<TBarMenuFilterView_ProjectTaskTemplate>(ABarFilterManager, AFilterID, tbgmfProjectTaskTemplate);
     view->Build();
     return view;
 }
@@ -270,14 +274,16 @@ TBarMenuFilterView_ProjectTaskTemplate *TBarMenuFilterView_ProjectTaskTemplate::
     TProjectTaskTemplateFilter AProjectTaskTemplateFilterTypeDefault,
     TProjectTaskTemplateFilter AProjectTaskTemplateFilterType, qint64 AValue, qint64 AValueDefault)
 {
-    auto *view = AddTyped<TBarMenuFilterView_ProjectTaskTemplate>(ABarFilterManager, AFilterID, tbgmfProjectTaskTemplate);
+    auto *view
+        = AddTyped<TBarMenuFilterView_ProjectTaskTemplate>(ABarFilterManager, AFilterID, tbgmfProjectTaskTemplate);
     view->SetDefaultFilterValue(AProjectTaskTemplateFilterTypeDefault, AValueDefault);
     view->SetFilterValue(AProjectTaskTemplateFilterType, fceNo, AValue);
     view->Build();
     return view;
 }
 
-TBarMenuFilterView_ProjectTaskTemplate *TBarMenuFilterView_ProjectTaskTemplate::AddHidden(TBarMenuFilterManager *ABarManager)
+TBarMenuFilterView_ProjectTaskTemplate *TBarMenuFilterView_ProjectTaskTemplate::AddHidden(
+    TBarMenuFilterManager *ABarManager)
 {
     return ABarManager->Add(std::make_unique<TBarMenuFilterView_ProjectTaskTemplate>(
         0, tbgmfProjectTaskTemplate, ABarManager, nullptr, 0, nullptr, nullptr));
@@ -414,7 +420,8 @@ void TBarMenuFilterView_ProjectTaskTemplate::AddTopButtons()
 void TBarMenuFilterView_ProjectTaskTemplate::AddProjectTemplateButtons(
     TBarSubItem *ASubItem, const TProjectTaskTemplateRecord &ARecord)
 {
-    for (TProjectTaskTemplateFilter kind : {tpttProjectTemplateNTaskTemplateNonZero, tpttProjectTemplateNTaskTemplateZero}) {
+    for (TProjectTaskTemplateFilter kind :
+        {tpttProjectTemplateNTaskTemplateNonZero, tpttProjectTemplateNTaskTemplateZero}) {
         FButtonValues.push_back({kind, ARecord.ProjectTemplateID});
         AddButton(ASubItem, FButtonValues.back().GetBarMenuCaption(), qint64(FButtonValues.size()));
     }
@@ -501,7 +508,8 @@ TBarMenuFilterView_ProjectTaskTemplateOrder::TBarMenuFilterView_ProjectTaskTempl
         AFilterID, AFilterType, ABarFilterManager, ABarSubItemRoot, ABarGroupIndex, AGridColumn, AGridFilterCriteria)
 { }
 
-void TBarMenuFilterView_ProjectTaskTemplateOrder::SetFilterValue(TFireChangedEvent AFireChangedEvent, qint64 AFilterValue)
+void TBarMenuFilterView_ProjectTaskTemplateOrder::SetFilterValue(
+    TFireChangedEvent AFireChangedEvent, qint64 AFilterValue)
 {
     const qint64 previous = FFilterBarButtonTag;
     ApplyFilterViewValue(
@@ -509,7 +517,8 @@ void TBarMenuFilterView_ProjectTaskTemplateOrder::SetFilterValue(TFireChangedEve
         [&] { return FFilterBarButtonTag != previous; });
 }
 
-void TBarMenuFilterView_ProjectTaskTemplateOrder::AddWhereCondition(TSQL_SelectQueryBuilder &ASQL_SelectQueryBuilder) const
+void TBarMenuFilterView_ProjectTaskTemplateOrder::AddWhereCondition(
+    TSQL_SelectQueryBuilder &ASQL_SelectQueryBuilder) const
 {
     if (FFilterBarButtonTag <= 0)
         return;
@@ -566,33 +575,34 @@ void TBarMenuFilterView_ProjectTaskTemplateOrder::SaveToStream(QIODevice &AStrea
     StreamWriteLE<qint64>(AStream, FFilterBarButtonTag > 0 ? FFilterBarButtonTag : StoredAllItems);
 }
 
-#define BCV_ORDERED_VIEW(CLASS, TYPE, CAPTION, METHOD)                                                              \
-    CLASS::CLASS(qint64 AFilterID, TBarMenuFilterViewType AFilterType, TBarMenuFilterManager *ABarFilterManager,     \
-        TBarSubItem *ABarSubItemRoot, int ABarGroupIndex, TGridColumn *AGridColumn,                                  \
-        TGridFilterCriteria *AGridFilterCriteria)                                                                    \
-        : TBarMenuFilterView_ProjectTaskTemplateOrder(AFilterID, AFilterType, ABarFilterManager, ABarSubItemRoot,    \
-            ABarGroupIndex, AGridColumn, AGridFilterCriteria)                                                        \
-    {                                                                                                                \
-        FMenuCaption = QStringLiteral(CAPTION);                                                                      \
-    }                                                                                                                \
-    TBarMenuFilterViewClass CLASS::ViewClass()                                                                       \
-    {                                                                                                                \
-        static const auto info = MakeBarMenuFilterViewClass<CLASS>(QStringLiteral(#CLASS), TBarMenuFilterView::ViewClass()); \
-        return info.get();                                                                                           \
-    }                                                                                                                \
-    CLASS *CLASS::AddVisible(TBarMenuFilterManager *ABarFilterManager, qint64 AFilterID)                             \
-    {                                                                                                                \
-        auto *view = AddTyped<CLASS>(ABarFilterManager, AFilterID, TYPE);                                            \
-        view->Build();                                                                                               \
-        return view;                                                                                                 \
-    }                                                                                                                \
-    CLASS *CLASS::AddHidden(TBarMenuFilterManager *ABarManager)                                                      \
-    {                                                                                                                \
-        return ABarManager->Add(std::make_unique<CLASS>(0, TYPE, ABarManager, nullptr, 0, nullptr, nullptr));        \
-    }                                                                                                                \
-    std::unique_ptr<TStdUniqueIdList> CLASS::OrderedTaskTemplates(qint64 ATaskTemplateID) const                      \
-    {                                                                                                                \
-        return ValueDescriptorCache<TDBC_TaskTemplates>()->METHOD(ATaskTemplateID);                                  \
+#define BCV_ORDERED_VIEW(CLASS, TYPE, CAPTION, METHOD)                                                                 \
+    CLASS::CLASS(qint64 AFilterID, TBarMenuFilterViewType AFilterType, TBarMenuFilterManager *ABarFilterManager,       \
+        TBarSubItem *ABarSubItemRoot, int ABarGroupIndex, TGridColumn *AGridColumn,                                    \
+        TGridFilterCriteria *AGridFilterCriteria)                                                                      \
+        : TBarMenuFilterView_ProjectTaskTemplateOrder(AFilterID, AFilterType, ABarFilterManager, ABarSubItemRoot,      \
+            ABarGroupIndex, AGridColumn, AGridFilterCriteria)                                                          \
+    {                                                                                                                  \
+        FMenuCaption = QStringLiteral(CAPTION);                                                                        \
+    }                                                                                                                  \
+    TBarMenuFilterViewClass CLASS::ViewClass()                                                                         \
+    {                                                                                                                  \
+        static const auto info                                                                                         \
+            = MakeBarMenuFilterViewClass<CLASS>(QStringLiteral(#CLASS), TBarMenuFilterView::ViewClass());              \
+        return info.get();                                                                                             \
+    }                                                                                                                  \
+    CLASS *CLASS::AddVisible(TBarMenuFilterManager *ABarFilterManager, qint64 AFilterID)                               \
+    {                                                                                                                  \
+        auto *view = AddTyped<CLASS>(ABarFilterManager, AFilterID, TYPE);                                              \
+        view->Build();                                                                                                 \
+        return view;                                                                                                   \
+    }                                                                                                                  \
+    CLASS *CLASS::AddHidden(TBarMenuFilterManager *ABarManager)                                                        \
+    {                                                                                                                  \
+        return ABarManager->Add(std::make_unique<CLASS>(0, TYPE, ABarManager, nullptr, 0, nullptr, nullptr));          \
+    }                                                                                                                  \
+    std::unique_ptr<TStdUniqueIdList> CLASS::OrderedTaskTemplates(qint64 ATaskTemplateID) const                        \
+    {                                                                                                                  \
+        return ValueDescriptorCache<TDBC_TaskTemplates>()->METHOD(ATaskTemplateID);                                    \
     }
 
 BCV_ORDERED_VIEW(TBarMenuFilterView_ProjectTaskTemplateOrderedAfter, tbgmfProjectTaskTemplateOrderedAfter,

@@ -106,7 +106,8 @@ public:
     static TBarMenuFilterViewClass ViewClass();
 
     /// A view of type 10 under the manager's filters menu, built.
-    static TBarMenuFilterView_ProjectTaskTemplate *AddVisible(TBarMenuFilterManager *ABarFilterManager, qint64 AFilterID);
+    static TBarMenuFilterView_ProjectTaskTemplate *AddVisible(
+        TBarMenuFilterManager *ABarFilterManager, qint64 AFilterID);
     /// The same with the default and then the value set (silently) before the build.
     static TBarMenuFilterView_ProjectTaskTemplate *AddVisible(TBarMenuFilterManager *ABarFilterManager,
         qint64 AFilterID, TProjectTaskTemplateFilter AProjectTaskTemplateFilterTypeDefault,
@@ -116,7 +117,8 @@ public:
 
     void SetFilterValue(TProjectTaskTemplateFilter AProjectTaskTemplateFilterType, TFireChangedEvent AFireChangedEvent,
         qint64 AFilterValue);
-    void SetDefaultFilterValue(TProjectTaskTemplateFilter AProjectTaskTemplateFilterTypeDefault, qint64 AFilterValueDefault);
+    void SetDefaultFilterValue(
+        TProjectTaskTemplateFilter AProjectTaskTemplateFilterTypeDefault, qint64 AFilterValueDefault);
     /// The value of a view, or all items for none.
     static TProjectTaskTemplateFilterValue GetFilterValue(const TBarMenuFilterView_ProjectTaskTemplate *AView);
     static TProjectTaskTemplateFilterValue GetFilterValueDefault(const TBarMenuFilterView_ProjectTaskTemplate *AView);

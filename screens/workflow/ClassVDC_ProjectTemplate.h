@@ -2,9 +2,9 @@
 // template filter of grid filter bars, both over the project templates cache.
 #pragma once
 
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ComboBoxView.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 
 namespace bcv {

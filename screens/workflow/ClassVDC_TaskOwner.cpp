@@ -70,30 +70,28 @@ void TInputControlData_TaskOwner::AddListItems()
         if (!AUser->GetIsHidden() && !AUser->GetDeletedValue())
             entries.push_back({AUser->GetName(), {totUser, RecordID(AUser)}});
     });
-    std::stable_sort(entries.begin(), entries.end(), [](const TEntry &A, const TEntry &B) {
-        return QString::compare(A.Text, B.Text, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const TEntry &A, const TEntry &B) { return QString::compare(A.Text, B.Text, Qt::CaseInsensitive) < 0; });
     for (TWF_TaskOwnerType type : {totProjectOwner, totPreviousTaskEmployee, totClientRepresentative}) {
         const TWF_TaskOwner owner {type, 0};
         entries.push_back({users->GetTaskOwnerName(owner), owner});
     }
-    ValueDescriptorCache<TDBC_OrgEntityLinkTypes>()->Iterate(
-        true, [&](TDBC_OrgEntityLinkTypeRecord *AType, bool &) {
-            if (AType->GetDeletedValue())
-                return;
-            TWF_TaskOwnerType type;
-            switch (AType->GetEntityLinkKind()) {
-            case elkUsers:
-                type = totRelationshipSuperior;
-                break;
-            case elkClientUser:
-                type = totRelationshipUser;
-                break;
-            default:
-                return;
-            }
-            entries.push_back({QString(), {type, AType->GetEntityLinkTypeID()}});
-        });
+    ValueDescriptorCache<TDBC_OrgEntityLinkTypes>()->Iterate(true, [&](TDBC_OrgEntityLinkTypeRecord *AType, bool &) {
+        if (AType->GetDeletedValue())
+            return;
+        TWF_TaskOwnerType type;
+        switch (AType->GetEntityLinkKind()) {
+        case elkUsers:
+            type = totRelationshipSuperior;
+            break;
+        case elkClientUser:
+            type = totRelationshipUser;
+            break;
+        default:
+            return;
+        }
+        entries.push_back({QString(), {type, AType->GetEntityLinkTypeID()}});
+    });
     // The relationship texts are read outside the iteration: the users cache asks the types cache.
     for (TEntry &entry : entries) {
         if (entry.Text.isEmpty() && entry.Owner.OwnerType != totUser)

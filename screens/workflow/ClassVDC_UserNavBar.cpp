@@ -15,13 +15,16 @@ constexpr int UserImage = 149;
 TControlView_UserNavBar *TControlData_UserNavBar::Link(
     TControlManager *AControlManager, TNavBar *ANavBar, TNavBarGroup *ANavBarGroup, TBarMenuFilterView_UserID *AFilter)
 {
-    return AControlManager->Add(std::make_unique<TControlView_UserNavBar>(AControlManager, ANavBar, ANavBarGroup, AFilter));
+    return AControlManager->Add(
+        std::make_unique<TControlView_UserNavBar>(AControlManager, ANavBar, ANavBarGroup, AFilter));
 }
 
-TControlView_UserNavBar::TControlView_UserNavBar(TControlManager *AControlManager, TNavBar *ANavBar,
-    TNavBarGroup *ANavBarGroup, TBarMenuFilterView_UserID *AFilter)
-    : TControlView(AControlManager, std::make_unique<TControlData_UserNavBar>(), ANavBarGroup), FNavBar(ANavBar),
-      FNavBarGroup(ANavBarGroup), f_UserID(AFilter)
+TControlView_UserNavBar::TControlView_UserNavBar(
+    TControlManager *AControlManager, TNavBar *ANavBar, TNavBarGroup *ANavBarGroup, TBarMenuFilterView_UserID *AFilter)
+    : TControlView(AControlManager, std::make_unique<TControlData_UserNavBar>(), ANavBarGroup),
+      FNavBar(ANavBar),
+      FNavBarGroup(ANavBarGroup),
+      f_UserID(AFilter)
 {
     if (f_UserID) {
         const TBarMenuFilterView::TBarFilterChangedEvent previous = f_UserID->OnFilterChange();

@@ -23,8 +23,8 @@ public:
     TControlData_UserNavBar() : TInputControlData_User(ctListControl, QString()) { }
 
     /// The view over the group, added to (and owned by) the manager; the filter is borrowed.
-    static TControlView_UserNavBar *Link(
-        TControlManager *AControlManager, TNavBar *ANavBar, TNavBarGroup *ANavBarGroup, TBarMenuFilterView_UserID *AFilter);
+    static TControlView_UserNavBar *Link(TControlManager *AControlManager, TNavBar *ANavBar, TNavBarGroup *ANavBarGroup,
+        TBarMenuFilterView_UserID *AFilter);
 };
 
 /// Main thread; owned by its manager. The bar, the group and the filter outlive it.

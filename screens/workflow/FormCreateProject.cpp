@@ -15,10 +15,10 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
-#include "platform/widgets/ThemeIcons.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputEditors.h"
 #include "platform/widgets/SpinEdit.h"
+#include "platform/widgets/ThemeIcons.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
@@ -130,8 +130,8 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
         ControlBar()->ItemLinks().Add(button);
         return action;
     };
-    FSetAutoDeadlineAction
-        = command(QStringLiteral("Set Automatic Deadline"), QStringLiteral("actProjectsSetAutoDeadline"), "view-calendar-day");
+    FSetAutoDeadlineAction = command(
+        QStringLiteral("Set Automatic Deadline"), QStringLiteral("actProjectsSetAutoDeadline"), "view-calendar-day");
     FSetCopyRulesAction = command(QStringLiteral("Set Owners And Instructions Copy Rules"),
         QStringLiteral("actProjectsSetRecurrencyInstructionsRules"), "edit-copy");
     FSetAutoDeadlineAction->SetOnExecute([this] { actProjectsSetAutoDeadlineExecute(); });

@@ -11,12 +11,12 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputEditors.h"
+#include "records/WorkflowWriteOperation.h"
 #include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
-#include "records/WorkflowWriteOperation.h"
 #include "screens/workflow/ClassVDCG_TaskPriority.h"
 #include "screens/workflow/FormSelectDeadline.h"
 #include "screens/workflow/WorkflowScreensContext.h"
@@ -109,10 +109,11 @@ TfrmCreateTask::TfrmCreateTask(const TWorkflowScreensContext &AContext, QWidget 
     v_cbxOffice->SetSelectSingleItemAfterBuild(true);
 
     v_Instructions = TRichViewFrameView::Link(
-        this, manager, FInstructions->Editor(), [] { return TExtRichText(); }, [](const TExtRichText &) { });
+        this, manager, FInstructions->Editor(), [] { return TExtRichText(); }, [](const TExtRichText &) {});
     v_Instructions->SetContentName(QStringLiteral("Task instructions"));
 
-    FSelectDeadlineButton->SetOnClick(TNotifyEventHandler::Create(this, [this](QObject *) { btnSelectDeadlineClick(); }));
+    FSelectDeadlineButton->SetOnClick(
+        TNotifyEventHandler::Create(this, [this](QObject *) { btnSelectDeadlineClick(); }));
     ShowDeadline();
 }
 

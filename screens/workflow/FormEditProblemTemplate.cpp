@@ -126,9 +126,10 @@ TfrmEditProblemTemplate::TfrmEditProblemTemplate(qint64 AProblemTemplateID, QWid
         [record](const TExtRichText &ASolution) { record->SetProblemSolution(ASolution); });
     v_fraDetailInstructions->SetContentName(QStringLiteral("Default problem template instructions"));
     FGridViewFrameManager->Add(tsDetail).SetAlwaysVisible();
-    fraHistory = AddProblemEditorHistoryTab(*this, *FGridViewFrameManager, pcBase, f_ProblemTemplateID,
-        taeProblemTemplate, TBarMenuFilterView_ProblemTemplateIDCounterHelper::AddUserActionCounter(f_ProblemTemplateID),
-        QStringLiteral("TfrmEditProblemTemplate.fraHistory"));
+    fraHistory
+        = AddProblemEditorHistoryTab(*this, *FGridViewFrameManager, pcBase, f_ProblemTemplateID, taeProblemTemplate,
+            TBarMenuFilterView_ProblemTemplateIDCounterHelper::AddUserActionCounter(f_ProblemTemplateID),
+            QStringLiteral("TfrmEditProblemTemplate.fraHistory"));
 
     // 5. Messages, the panel and the record binding.
     ActionDescription().Init(QStringLiteral("update"), QStringLiteral("updated"), QStringLiteral("problem templates"),

@@ -20,7 +20,8 @@ TfrmViewTasks::TfrmViewTasks(const TWorkflowScreensContext &AContext, QWidget *A
     fraTasks = new TfraTasks(AContext, lgFrame);
     fraTasks->setObjectName(QStringLiteral("fraTasks"));
     liFrame->addWidget(fraTasks);
-    fraTasks->SetStandardGridViewBehavior(QStringLiteral("View Tasks"), QStringLiteral("task"), QStringLiteral("tasks"));
+    fraTasks->SetStandardGridViewBehavior(
+        QStringLiteral("View Tasks"), QStringLiteral("task"), QStringLiteral("tasks"));
     SetupSelectMultiple(QStringLiteral("Select Multiple Tasks"), 101, 7);
     fraTasks->SetPopupMenuItemEnabledCheckedMode(true);
     fraTasks->SetGridPath(QStringLiteral("TfrmViewTasks.fraTasks"));

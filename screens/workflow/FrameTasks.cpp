@@ -2,22 +2,22 @@
 
 #include "datacache/DBC_Factory.h"
 #include "foundation/threads/NotifyEventHandler.h"
-#include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/InfoPanel.h"
+#include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/ClassGridViewFrameActionViewValidators.h"
-#include "gui/grids/GridViewFrameActionView.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
+#include "gui/grids/GridViewFrameActionView.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
+#include "records/WorkflowWriteOperation.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
+#include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
-#include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
-#include "records/WorkflowWriteOperation.h"
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
 #include "security/ClassDBC_Users.h"
@@ -56,11 +56,12 @@ const QStringList &TaskColumns()
 const QStringList &ProjectColumns()
 {
     static const QStringList columns {QStringLiteral("TICKET_ID"), QStringLiteral("TICKET_TYPE_ID"),
-        QStringLiteral("TICKET_OWNER"), QStringLiteral("TICKET_SERVICED_BY_OFFICE_ID"), QStringLiteral("TICKET_DELETED"),
-        QStringLiteral("TICKET_CLOSED"), QStringLiteral("TICKET_DUEBY"), QStringLiteral("ProjectDeadline"),
-        QStringLiteral("ProjectTemplateName"), QStringLiteral("TICKET_YEAR"), QStringLiteral("TICKET_QUARTER"),
-        QStringLiteral("TICKET_MONTH"), QStringLiteral("TICKET_WEEK"), QStringLiteral("ProjectYear"),
-        QStringLiteral("ProjectQuarter"), QStringLiteral("ProjectMonth"), QStringLiteral("ProjectWeek")};
+        QStringLiteral("TICKET_OWNER"), QStringLiteral("TICKET_SERVICED_BY_OFFICE_ID"),
+        QStringLiteral("TICKET_DELETED"), QStringLiteral("TICKET_CLOSED"), QStringLiteral("TICKET_DUEBY"),
+        QStringLiteral("ProjectDeadline"), QStringLiteral("ProjectTemplateName"), QStringLiteral("TICKET_YEAR"),
+        QStringLiteral("TICKET_QUARTER"), QStringLiteral("TICKET_MONTH"), QStringLiteral("TICKET_WEEK"),
+        QStringLiteral("ProjectYear"), QStringLiteral("ProjectQuarter"), QStringLiteral("ProjectMonth"),
+        QStringLiteral("ProjectWeek")};
     return columns;
 }
 
@@ -130,11 +131,12 @@ TfraTasks::TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner)
         QStringList {QStringLiteral("TaskTemplateName"), QStringLiteral("ProjectTaskOrder"),
             QStringLiteral("TaskDescription"), QStringLiteral("ProjectTaskTemplate"),
             QStringLiteral("ProjectTemplateOrderTaskTemplate")});
-    FProjectDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_Projects>(), nullptr, ProjectColumns());
-    FProjectTemplateDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_ProjectTemplates>(),
-        nullptr,
-        QStringList {QStringLiteral("ProjectTemplateName"), QStringLiteral("TaskDescription"),
-            QStringLiteral("ProjectTaskTemplate"), QStringLiteral("ProjectTemplateOrderTaskTemplate")});
+    FProjectDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_Projects>(), nullptr, ProjectColumns());
+    FProjectTemplateDBCMT
+        = std::make_unique<TGridViewFrameDBCMT>(this, FFactory->GetDBC<TDBC_ProjectTemplates>(), nullptr,
+            QStringList {QStringLiteral("ProjectTemplateName"), QStringLiteral("TaskDescription"),
+                QStringLiteral("ProjectTaskTemplate"), QStringLiteral("ProjectTemplateOrderTaskTemplate")});
     FProjectOwnerDBCMT
         = std::make_unique<TGridViewFrameDBCMT>(this, users, nullptr, QStringList {QStringLiteral("ProjectOwnerName")});
     FTaskStatusDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, &Statuses(), nullptr, StatusColumns());
@@ -258,7 +260,8 @@ QString TfraTasks::CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool
 Variant TfraTasks::RowValue(int ARecordIndex, const char *AColumn) const
 {
     TGridColumn *column = Column(AColumn);
-    return column && ARecordIndex >= 0 ? GetDataController()->GetValue(ARecordIndex, column->ItemIndex) : Variant::Null();
+    return column && ARecordIndex >= 0 ? GetDataController()->GetValue(ARecordIndex, column->ItemIndex)
+                                       : Variant::Null();
 }
 
 qint64 TfraTasks::RowID(int ARecordIndex, const char *AColumn) const
@@ -358,9 +361,9 @@ void TfraTasks::LoadTasks()
     TDBC_Tasks *tasks = FFactory->GetDBC<TDBC_Tasks>();
     TSQL_SelectQueryBuilder builder;
     std::unique_ptr<TSQL_Record> record = tasks->MergeDatabaseRecords(builder, {FFactory->GetDBC<TDBC_Projects>()});
-    builder.SelectSQL += QStringLiteral(
-        " LEFT JOIN [TT_TICKETS] ON [TT_TICKETS].[TICKET_ID] = [TT_TASKS].[TICKET_ID]");
-    builder.WhereSQL = QStringLiteral("(([TT_TICKETS].[TICKET_DELETED] IS NULL) OR ([TT_TICKETS].[TICKET_DELETED] = 0))");
+    builder.SelectSQL += QStringLiteral(" LEFT JOIN [TT_TICKETS] ON [TT_TICKETS].[TICKET_ID] = [TT_TASKS].[TICKET_ID]");
+    builder.WhereSQL
+        = QStringLiteral("(([TT_TICKETS].[TICKET_DELETED] IS NULL) OR ([TT_TICKETS].[TICKET_DELETED] = 0))");
     FReloadQueryFilters->AddWhereConditions(builder, QStringLiteral("TT_TASKS"));
     builder.OrderBySQL = QStringLiteral("[TT_TASKS].[TASK_ID]");
     tasks->SendToListener(FReloadDBCMT->Listener(), builder, std::move(record), true, {});

@@ -5,8 +5,8 @@
 
 #include "datacache/ClassCustomerStatus.h"
 #include "gui/BarMenuFilterManager.h"
-#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/customfields/ClassGridViewFrameCustomFieldDBCMT.h"
+#include "gui/grids/FrameCheckedGridView.h"
 #include "gui/inputs/ClassVDC_Deadline.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_ProjectState.h"
@@ -51,7 +51,10 @@ public:
     void SetFilter_ProjectTemplateID(TBarMenuFilterView_ProjectTemplateID *AValue) { f_ProjectTemplateID = AValue; }
     void SetFilter_ProjectOwnerID(TBarMenuFilterView_UserID *AValue) { f_ProjectOwnerID = AValue; }
     void SetFilter_ProjectDeadline(TBarMenuFilterView_Deadline *AValue) { f_ProjectDeadline = AValue; }
-    void SetFilter_ProjectTaskTemplate(TBarMenuFilterView_ProjectTaskTemplate *AValue) { f_ProjectTaskTemplate = AValue; }
+    void SetFilter_ProjectTaskTemplate(TBarMenuFilterView_ProjectTaskTemplate *AValue)
+    {
+        f_ProjectTaskTemplate = AValue;
+    }
     void SetFilter_ProjectTaskTemplateOrderedAfter(TBarMenuFilterView_ProjectTaskTemplateOrderedAfter *AValue)
     {
         f_ProjectTaskTemplateOrderedAfter = AValue;

@@ -7,9 +7,9 @@
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "gui/grids/GridViewFrameActionView.h"
 #include "gui/inputs/ProblemCounts.h"
+#include "records/WorkflowWriteOperation.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
-#include "records/WorkflowWriteOperation.h"
 #include "screens/workflow/ProjectTasksLoader.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/UnitPermissions.h"
@@ -60,10 +60,10 @@ void JumpToProjectTask(TDBC_Factory *AFactory, const TProjectTaskJump &AJump, co
 }
 
 TfraTasks_Project::TfraTasks_Project(const TWorkflowScreensContext &AContext, QWidget *AOwner)
-    : TfraTasks(AContext, AOwner)
-    , FProjectTasksSender([](TDBC_Factory *AFactory, qint64 AProjectID, const TDBC_MonitorListener &AListener) {
-        SendToTaskFrame_Project(*AFactory->GetDBC<TDBC_Tasks>(), AProjectID, AListener);
-    })
+    : TfraTasks(AContext, AOwner),
+      FProjectTasksSender([](TDBC_Factory *AFactory, qint64 AProjectID, const TDBC_MonitorListener &AListener) {
+          SendToTaskFrame_Project(*AFactory->GetDBC<TDBC_Tasks>(), AProjectID, AListener);
+      })
 {
     namespace V = TGridViewFrameActionViewValidators;
     FDelayedEvent = std::make_unique<TDelayedEvent>(TReferenceToProcedure([this] { Reload(); }), kReloadDelayMsecs);
@@ -84,7 +84,8 @@ TfraTasks_Project::TfraTasks_Project(const TWorkflowScreensContext &AContext, QW
     });
     V::InvalidateIfTrue(jump, GetColumn(QStringLiteral("TICKET_DELETED")), QStringLiteral("deleted"));
     V::InvalidateIfTrue(jump, GetColumn(QStringLiteral("TICKET_CLOSED")), QStringLiteral("completed"));
-    V::InvalidateIfZeroID(jump, GetColumn(QStringLiteral("TICKET_ID")), QStringLiteral("there is no project associated with it"));
+    V::InvalidateIfZeroID(
+        jump, GetColumn(QStringLiteral("TICKET_ID")), QStringLiteral("there is no project associated with it"));
     jump.AddOnPermit([this](int ARecordIndex) {
         const Variant closed = RowValue(ARecordIndex, "TICKET_CLOSED");
         const Variant deleted = RowValue(ARecordIndex, "TICKET_DELETED");
@@ -135,7 +136,8 @@ void TfraTasks_Project::HandleDBCMT(const TDBC_MonitorTransaction &AMt)
         return;
     }
     const auto *action = dynamic_cast<const TDBC_UserActionRecord *>(AMt.DatabaseRecord);
-    if (!action || action->GetUserActionEntityType() != taeProject || action->GetEntityFieldValue(taeProject) != project)
+    if (!action || action->GetUserActionEntityType() != taeProject
+        || action->GetEntityFieldValue(taeProject) != project)
         return;
     const int code = int(action->GetUserActionType());
     for (int watched : kOwnersAndInstructionsActions)
@@ -157,8 +159,8 @@ QString TfraTasks_Project::JumpRow(int ARecordIndex, TStdPooledThread *AThread)
     jump.CustomerID = RowID(ARecordIndex, "CUSTOMER_ID");
     jump.TaskID = RowID(ARecordIndex, "TASK_ID");
     jump.TaskTemplateID = RowID(ARecordIndex, "TASK_TYPE_ID");
-    jump.TaskOwner = {TWF_TaskOwnerTypeHelper::FromInt(RowID(ARecordIndex, "TaskOwnerType")),
-        RowID(ARecordIndex, "TASK_OWNER")};
+    jump.TaskOwner
+        = {TWF_TaskOwnerTypeHelper::FromInt(RowID(ARecordIndex, "TaskOwnerType")), RowID(ARecordIndex, "TASK_OWNER")};
     const Variant info = RowValue(ARecordIndex, "TASK_INFO");
     jump.Instructions.PlainText = info.IsNull() ? QString() : info.ToString();
     jump.Instructions.RichTextZip = RowValue(ARecordIndex, "TASK_INFO_RTF");

@@ -21,11 +21,13 @@ TSQL_SelectQueryBuilder ProblemsFrameQuery(
     ARecord = AProblems.MergeDatabaseRecords(builder,
         {factory.GetDBC<TDBC_ProblemTemplates>(), factory.GetDBC<TDBC_ProblemCategories>(),
             factory.GetDBC<TDBC_Customers>(), factory.GetDBC<TDBC_Tasks>(), factory.GetDBC<TDBC_Projects>()});
-    for (const char *join : {"INNER JOIN [TT_EXCEPTION_TYPES] ON [TT_EXCEPTION_TYPES].[ET_ID] = [TT_EXCEPTIONS].[EX_TYPE]",
-             "INNER JOIN [TT_EXCEPTION_CATEGORIES] ON [TT_EXCEPTION_CATEGORIES].[EC_ID] = [TT_EXCEPTION_TYPES].[ET_CATEGORY]",
-             "INNER JOIN [TT_TASKS] ON [TT_TASKS].[TASK_ID] = [TT_EXCEPTIONS].[TASK_ID]",
-             "LEFT JOIN [TT_TICKETS] ON [TT_TICKETS].[TICKET_ID] = [TT_TASKS].[TICKET_ID]",
-             "LEFT JOIN [TT_CUSTOMERS] ON [TT_CUSTOMERS].[CUSTOMER_ID] = [TT_EXCEPTIONS].[CUSTOMER_ID]"})
+    for (const char *join :
+        {"INNER JOIN [TT_EXCEPTION_TYPES] ON [TT_EXCEPTION_TYPES].[ET_ID] = [TT_EXCEPTIONS].[EX_TYPE]",
+            "INNER JOIN [TT_EXCEPTION_CATEGORIES] ON [TT_EXCEPTION_CATEGORIES].[EC_ID] = "
+            "[TT_EXCEPTION_TYPES].[ET_CATEGORY]",
+            "INNER JOIN [TT_TASKS] ON [TT_TASKS].[TASK_ID] = [TT_EXCEPTIONS].[TASK_ID]",
+            "LEFT JOIN [TT_TICKETS] ON [TT_TICKETS].[TICKET_ID] = [TT_TASKS].[TICKET_ID]",
+            "LEFT JOIN [TT_CUSTOMERS] ON [TT_CUSTOMERS].[CUSTOMER_ID] = [TT_EXCEPTIONS].[CUSTOMER_ID]"})
         builder.FromSQL += QStringLiteral("\r\n") + QLatin1String(join);
 
     // Without one chosen task only the problems of open tasks are listed.
@@ -34,7 +36,8 @@ TSQL_SelectQueryBuilder ProblemsFrameQuery(
             QStringLiteral("="), QStringLiteral("AND"));
     const QString notDeleted
         = QStringLiteral("(([TT_TICKETS].[TICKET_DELETED] IS NULL) OR ([TT_TICKETS].[TICKET_DELETED]=0))");
-    builder.WhereSQL = builder.WhereSQL.isEmpty() ? notDeleted : builder.WhereSQL + QStringLiteral(" AND ") + notDeleted;
+    builder.WhereSQL
+        = builder.WhereSQL.isEmpty() ? notDeleted : builder.WhereSQL + QStringLiteral(" AND ") + notDeleted;
 
     const std::pair<const TBarMenuFilterView_ID *, const char *> idFilters[] = {
         {AFilters.Customer, "[TT_EXCEPTIONS].[CUSTOMER_ID]"},

@@ -22,9 +22,8 @@ void TDBC_ProjectTaskLoaderThread::Execute()
         SendLoadStartEvent(false);
         std::exception_ptr failure;
         try {
-            table.Iterate([&](TDBC_TaskRecord *ARecord, bool &) {
-                SendEvent(ttLoadItem, ARecord, true, ARecord->GetTaskID());
-            });
+            table.Iterate(
+                [&](TDBC_TaskRecord *ARecord, bool &) { SendEvent(ttLoadItem, ARecord, true, ARecord->GetTaskID()); });
         } catch (...) {
             failure = std::current_exception();
         }

@@ -2,11 +2,11 @@
 
 #include "app/FormMainWindow.h"
 #include "app/MainMenuCommands.h"
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/VdcMainForm.h"
 #include "gui/columns/GridViewColumnCatalogue.h"
 #include "gui/grids/FormBarManagerInputBase.h"
-#include "gui/ValueDescriptorCaches.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "screens/workflow/ClassDBC_ProjectStatusesGuiHelper.h"
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProblemID.h"
@@ -51,12 +51,15 @@ void ShowWorkflowWindow(TfrmBarManagerInputBase *AForm)
 void RegisterWorkflowScreens()
 {
     // The status icons of the task and project columns.
-    RegisterStatusDataModule(QStringLiteral("TdmTaskStatus"),
-        []() -> TScreenTipRepositoryDataModule * { return TScreenTipRepositoryDataModule::GetDataModule<TdmTaskStatus>(); });
-    RegisterStatusDataModule(QStringLiteral("TdmProjectStatus"),
-        []() -> TScreenTipRepositoryDataModule * { return TScreenTipRepositoryDataModule::GetDataModule<TdmProjectStatus>(); });
-    RegisterStatusDataModule(QStringLiteral("TdmProjectTaskStatus"),
-        []() -> TScreenTipRepositoryDataModule * { return TScreenTipRepositoryDataModule::GetDataModule<TdmProjectTaskStatus>(); });
+    RegisterStatusDataModule(QStringLiteral("TdmTaskStatus"), []() -> TScreenTipRepositoryDataModule * {
+        return TScreenTipRepositoryDataModule::GetDataModule<TdmTaskStatus>();
+    });
+    RegisterStatusDataModule(QStringLiteral("TdmProjectStatus"), []() -> TScreenTipRepositoryDataModule * {
+        return TScreenTipRepositoryDataModule::GetDataModule<TdmProjectStatus>();
+    });
+    RegisterStatusDataModule(QStringLiteral("TdmProjectTaskStatus"), []() -> TScreenTipRepositoryDataModule * {
+        return TScreenTipRepositoryDataModule::GetDataModule<TdmProjectTaskStatus>();
+    });
     RegisterProblemIDFilterView();
     RegisterEditProblemBehavior();
     RegisterEditProblemTemplateBehavior();

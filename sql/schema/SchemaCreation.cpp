@@ -221,7 +221,7 @@ public:
             const auto rows = FConnection.Query(QStringLiteral(
                 "DECLARE @Result int; EXEC @Result = sp_getapplock @Resource = 'BrindlecoveSchemaCreation', "
                 "@LockMode = 'Exclusive', @LockOwner = 'Session', @LockTimeout = %1; SELECT @Result")
-                                                   .arg(kWaitSecs * 1000));
+                                                    .arg(kWaitSecs * 1000));
             taken = !rows.empty() && rows[0][0] && rows[0][0]->toInt() >= 0;
         } else {
             const auto rows = FConnection.Query(

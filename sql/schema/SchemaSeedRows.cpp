@@ -182,11 +182,11 @@ QStringList SeedRowStatements(TSchemaDialect ADialect, int AFrom, int ATo)
             continue;
         QList<std::pair<QString, QString>> values {{QStringLiteral("A_NAME"), SqlTextLiteral(Latin1(account.Name))},
             {QStringLiteral("A_TYPE"), QString::number(account.Type)},
-            {QStringLiteral("A_COST"), ATo >= kFixedPointCostSince
-                    ? QString::number(account.Cost)
-                    : QStringLiteral("%1.%2")
-                          .arg(account.Cost / 10000)
-                          .arg(account.Cost % 10000, 4, 10, QLatin1Char('0'))},
+            {QStringLiteral("A_COST"),
+                ATo >= kFixedPointCostSince ? QString::number(account.Cost)
+                                            : QStringLiteral("%1.%2")
+                                                  .arg(account.Cost / 10000)
+                                                  .arg(account.Cost % 10000, 4, 10, QLatin1Char('0'))},
             {QStringLiteral("A_INVOICEABLE"), QString::number(account.Invoiceable)}};
         // Step 169 copies every account's name into its billing description.
         if (ATo >= kBillingDescriptionSince)

@@ -102,7 +102,8 @@ void BuildSteps100To169(TStepWriter &w, int version)
         w.DropDefaultConstraint("TT_TICKET_TYPES", "DF_TT_TICKET_TYPES_TT_DEFAULT_INVOICE_ITEM_COST");
         // Only while the temporary column exists: a repeated step must not drop the converted one. A
         // database created from the description after version 1 never had the old column.
-        w.B.SQL_Guarded({ColumnExists("TT_CUSTOMERS", "REFERRAL_CREDIT"), ColumnExists("TT_CUSTOMERS", "REFERRAL_CREDIT_INT")},
+        w.B.SQL_Guarded(
+            {ColumnExists("TT_CUSTOMERS", "REFERRAL_CREDIT"), ColumnExists("TT_CUSTOMERS", "REFERRAL_CREDIT_INT")},
             {mssql ? QStringLiteral("ALTER TABLE [TT_CUSTOMERS] DROP COLUMN [REFERRAL_CREDIT];")
                    : QStringLiteral("ALTER TABLE `TT_CUSTOMERS` DROP COLUMN `REFERRAL_CREDIT`;")});
         w.B.SQL_Guarded({ColumnExists("TT_TICKET_TYPES", "TICKET_DEFAULT_INVOICE_ITEM_COST"),

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QMutex>
 
-
 namespace bcv {
 
 namespace {

@@ -1,7 +1,6 @@
 // The dashboard against the throwaway server, offscreen: opening after log-in, one window with its pages
 // made once, rights greying the shortcuts, and the permissions view's rows.
 #include "app/FormMainWindow.h"
-#include "app/startup/ShellWindowHooks.h"
 #include "app/dashboard/DashboardFrameManager.h"
 #include "app/dashboard/FlowChart.h"
 #include "app/dashboard/FormDashboardMainForm.h"
@@ -9,13 +8,14 @@
 #include "app/dashboard/FrameDashboardHosted.h"
 #include "app/dashboard/FrameDashboardShortcuts.h"
 #include "app/dashboard/ShortcutsController.h"
+#include "app/startup/ShellWindowHooks.h"
 #include "app/tests/AppTestSupport.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/FormDialogsMenuCustomization.h"
-#include "gui/session/GuiFoundation.h"
 #include "gui/GuiLayoutManager.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
+#include "gui/session/GuiFoundation.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"
@@ -28,9 +28,9 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBox>
 #include <QTreeWidget>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -243,7 +243,7 @@ TEST_F(DashboardDbTest, RightsDecideWhichShortcutsAreEnabled)
     Exec(QStringLiteral("UPDATE TT_USERS SET USER_USABILITY = 0"));
     for (const char *name : {"actActionsNewReferral", "actActionsNewDocument", "actExportDocuments", "actAddUser",
              "actCreateInvoice", "actCreatePayment", "actCreateDeposit", "actCreateWorkTime"})
-        DashboardShortcutHooks().insert(QString::fromLatin1(name), [] { });
+        DashboardShortcutHooks().insert(QString::fromLatin1(name), [] {});
     struct {
         const char *Login;
         bool NonOutsourcer;
@@ -282,7 +282,7 @@ TEST_F(DashboardDbTest, RightsDecideWhichShortcutsAreEnabled)
     TfraDashboardShortcuts *shortcuts = Shortcuts(TfrmDashboardMainForm::Instance());
     TAction *invite = shortcuts->Action(QStringLiteral("actInviteUser"));
     EXPECT_FALSE(invite->isEnabled());
-    DashboardShortcutHooks().insert(QStringLiteral("actInviteUser"), [] { });
+    DashboardShortcutHooks().insert(QStringLiteral("actInviteUser"), [] {});
     FWindow->Action(QStringLiteral("actTabbedView"))->Execute();
     EXPECT_TRUE(RunEventLoopUntil(
         [&] {

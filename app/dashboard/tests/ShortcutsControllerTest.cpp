@@ -1,6 +1,6 @@
 // The shortcut diagrams' controller: the contrast rule, the set-up errors, disabled boxes, hover and click.
-#include "app/dashboard/FlowChart.h"
 #include "app/dashboard/ShortcutsController.h"
+#include "app/dashboard/FlowChart.h"
 #include "foundation/core/Exception.h"
 #include "platform/widgets/Action.h"
 
@@ -14,8 +14,7 @@ TEST(ShortcutsControllerTest, ContrastTextColorFollowsTheLuminanceRule)
         QColor Background;
         QColor Expected;
     } const cases[] = {
-        {Qt::white, Qt::black},
-        {Qt::black, Qt::white},
+        {Qt::white, Qt::black}, {Qt::black, Qt::white},
         {QColor(0xFF, 0xFF, 0x00), Qt::black}, // yellow: luminance 0.886
         {QColor(0x00, 0x00, 0xFF), Qt::white}, // blue: 0.114
         {QColor(0x9A, 0x9A, 0x9A), Qt::black}, // 1 - 0.604 is below 0.4
@@ -55,8 +54,9 @@ TEST(ShortcutsControllerTest, SetUpErrorsAreRaised)
         TShortcutsController controller({&first, &second});
         FAIL() << "a caption differing only in case was accepted";
     } catch (const Exception &AError) {
-        EXPECT_EQ(AError.Message(), QStringLiteral("Error in TShortcutsController.InitializeOnCreate: a shortcut with "
-                                                   "the name \"view users\" already exists"));
+        EXPECT_EQ(AError.Message(),
+            QStringLiteral("Error in TShortcutsController.InitializeOnCreate: a shortcut with "
+                           "the name \"view users\" already exists"));
     }
 
     Diagram d;
@@ -67,8 +67,9 @@ TEST(ShortcutsControllerTest, SetUpErrorsAreRaised)
         controller.AddObjectAction(QStringLiteral("ADD CLIENT"), &action);
         FAIL();
     } catch (const Exception &AError) {
-        EXPECT_EQ(AError.Message(), QStringLiteral("Error in TShortcutsController.AddObjectAssociation: Action for "
-                                                   "shortcut \"ADD CLIENT\" already exists"));
+        EXPECT_EQ(AError.Message(),
+            QStringLiteral("Error in TShortcutsController.AddObjectAssociation: Action for "
+                           "shortcut \"ADD CLIENT\" already exists"));
     }
     try {
         controller.AddObjectAction(QStringLiteral("Remove Client"), &action);

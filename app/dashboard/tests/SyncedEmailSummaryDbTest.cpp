@@ -77,7 +77,8 @@ protected:
     {
         TExtEmailMessage message;
         message.LoadFromBlobVariantUnzippedEml(Variant(AEml));
-        std::unique_ptr<TDBC_SyncedEmailRecord> row = TDBC_SyncedEmailRecord::CreateFromEmailMessage(*FW, message, true);
+        std::unique_ptr<TDBC_SyncedEmailRecord> row
+            = TDBC_SyncedEmailRecord::CreateFromEmailMessage(*FW, message, true);
         row->SetSendTimeStamps(ASendTime, ASendTime);
         const qint64 id = WriteLocally(*FEmails, *row, ttInsert, nullptr);
         Variant body;
@@ -118,8 +119,9 @@ TEST_F(SyncedEmailSummaryDbTest, TheMessageRendersWithItsOwnPicturesAndNoRequest
     EXPECT_TRUE(text.contains(QStringLiteral("Quarterly figures attached"))) << text.toStdString();
 
     // The inline picture is the message's own; the web and file pictures stay empty.
-    const QImage logo
-        = view.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("cid:logo@office"))).value<QImage>();
+    const QImage logo = view.document()
+                            ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("cid:logo@office")))
+                            .value<QImage>();
     EXPECT_EQ(logo.size(), QSize(4, 4));
     EXPECT_TRUE(view.document()
                     ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))

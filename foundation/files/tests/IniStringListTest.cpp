@@ -71,7 +71,8 @@ TEST(IniStringList, StreamRoundTripIsByteExactAndKeepsOrder)
     out.seek(bytes.size());
     ini.SaveToStream(out); // at the stream's position
     EXPECT_EQ(bytes,
-        QByteArray("junk before[B]\r\nz=1\r\na=2\r\n\r\n[A]\r\nx=Gr\xFC\xDF" "e\r\n\r\n")); // Windows-1252
+        QByteArray("junk before[B]\r\nz=1\r\na=2\r\n\r\n[A]\r\nx=Gr\xFC\xDF"
+                   "e\r\n\r\n")); // Windows-1252
 
     QByteArray saved = bytes.mid(11);
     QBuffer in(&saved);

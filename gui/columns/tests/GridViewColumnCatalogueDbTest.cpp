@@ -1,7 +1,7 @@
-#include "gui/grids/FrameGridView.h"
 #include "gui/columns/GridViewColumnCatalogue.h"
 #include "gui/columns/GridViewColumnSqlRow.h"
 #include "gui/grids/ClassGridViewColumnGroupManager.h"
+#include "gui/grids/FrameGridView.h"
 #include "platform/widgets/GridDataController.h"
 #include "sql/driver/SQL_Core.h"
 #include "sql/driver/tests/DriverTestSupport.h"

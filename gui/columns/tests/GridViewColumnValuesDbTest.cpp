@@ -92,7 +92,8 @@ protected:
     }
     void PrepareTables() override
     {
-        Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TASK_COMPLETED) VALUES (40, 30, 0), (41, 30, 1)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TASK_COMPLETED) VALUES (40, 30, 0), (41, 30, 1)"));
         Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (EX_ID, EX_TYPE, TASK_ID) VALUES "
                             "(1, 10, 40), (2, 10, 40), (3, 10, 41), (4, 11, 40)"));
         Exec(QStringLiteral("INSERT INTO TT_INTERRUPTS (INT_ID, INT_NAME, INT_ENABLED, ET_ID, EXPIRATION_YEAR, "
@@ -115,16 +116,20 @@ TEST_F(ColumnValuesDatabase, TemplateColumnsNameTheCachedTemplates)
         QStringLiteral("Annual review >> Collect documents"));
     EXPECT_EQ(Text("ProjectTaskTemplate", {{kTaskType, qint64(7)}, {kTicketType, qint64(0)}}), QString());
     EXPECT_EQ(Text("ProjectTaskTemplate", {{kTaskType, qint64(0)}, {kTicketType, qint64(1)}}), QString());
-    EXPECT_EQ(Text("TaskDescription", {{kTaskType, qint64(20)}, {kTicketType, qint64(2)}}), QStringLiteral("Payroll >> Pay"));
-    EXPECT_EQ(Text("TaskDescription", {{kTaskType, qint64(20)}, {QStringLiteral("TASK_INFO"), QStringLiteral(" a  b")}}),
+    EXPECT_EQ(
+        Text("TaskDescription", {{kTaskType, qint64(20)}, {kTicketType, qint64(2)}}), QStringLiteral("Payroll >> Pay"));
+    EXPECT_EQ(
+        Text("TaskDescription", {{kTaskType, qint64(20)}, {QStringLiteral("TASK_INFO"), QStringLiteral(" a  b")}}),
         QStringLiteral("a b"));
     EXPECT_EQ(Text("ProjectTemplateOrderTaskTemplate", {{kTaskType, qint64(7)}}),
         QStringLiteral("Annual review >> 03 >> Collect documents"));
-    EXPECT_EQ(Text("ProjectTemplateOrderTaskTemplate", {{kTaskType, qint64(13)}}), QStringLiteral("Annual review >> 12 >> Close"));
+    EXPECT_EQ(Text("ProjectTemplateOrderTaskTemplate", {{kTaskType, qint64(13)}}),
+        QStringLiteral("Annual review >> 12 >> Close"));
     EXPECT_EQ(Text("ProjectTemplateOrderTaskTemplate", {{kTaskType, qint64(-4)}}), QString());
     EXPECT_EQ(Convert("ProjectTaskOrder", {{kTaskType, qint64(13)}}).ToInt32(), 12);
     EXPECT_EQ(Convert("ProjectTaskOrder", {}).ToInt32(), 0);
-    EXPECT_EQ(Text("TaskTemplateCreateProjectOnComplete", {{QStringLiteral("TASK_TYPE_CREATE_TICKET_ON_CLOSE"), qint64(2)}}),
+    EXPECT_EQ(
+        Text("TaskTemplateCreateProjectOnComplete", {{QStringLiteral("TASK_TYPE_CREATE_TICKET_ON_CLOSE"), qint64(2)}}),
         QStringLiteral("Payroll"));
     EXPECT_EQ(Text("TaskTemplateFollowingTaskOnFailure", {{QStringLiteral("TASK_TYPE_ON_FAILURE"), qint64(7)}}),
         QStringLiteral("Collect documents"));
@@ -149,18 +154,20 @@ TEST_F(ColumnValuesDatabase, DateColumnsConvertTheStampsOnceTheServerClockIsKnow
         QStringLiteral("Today"));
     EXPECT_EQ(Text("TASK_CREATED_TIMESTAMP_UTC", {{QStringLiteral("TASK_CREATED_TIMESTAMP_UTC"), utcStamp}}),
         DateToYmdText(false, localStamp));
-    EXPECT_EQ(Convert("TASK_CREATOR", {{QStringLiteral("TASK_CREATOR"), qint64(5)}, {QStringLiteral("TASK_MANAGER"), qint64(8)}})
+    EXPECT_EQ(Convert("TASK_CREATOR",
+                  {{QStringLiteral("TASK_CREATOR"), qint64(5)}, {QStringLiteral("TASK_MANAGER"), qint64(8)}})
                   .ToInt64(),
         5);
 }
 
 TEST_F(ColumnValuesOldDatabase, BeforeSchema196TheCreatorIsTheManagerAndTheUtcStampsAreEmpty)
 {
-    const QHash<QString, Variant> row = {{QStringLiteral("TASK_CREATOR"), qint64(5)}, {QStringLiteral("TASK_MANAGER"), qint64(8)},
-        {QStringLiteral("TASK_CREATED_TIMESTAMP_UTC"), 45000.0}};
+    const QHash<QString, Variant> row = {{QStringLiteral("TASK_CREATOR"), qint64(5)},
+        {QStringLiteral("TASK_MANAGER"), qint64(8)}, {QStringLiteral("TASK_CREATED_TIMESTAMP_UTC"), 45000.0}};
     EXPECT_EQ(Convert("TASK_CREATOR", row).ToInt64(), 8);
     EXPECT_EQ(Text("TASK_CREATED_TIMESTAMP_UTC", row), QString());
-    EXPECT_EQ(Text("TaskTemplateEmailOnTaskCompletionSubject", {{QStringLiteral("TASK_TYPE_EMAIL_ON_COMPLETE_SUBJECT"), QStringLiteral("Done")}}),
+    EXPECT_EQ(Text("TaskTemplateEmailOnTaskCompletionSubject",
+                  {{QStringLiteral("TASK_TYPE_EMAIL_ON_COMPLETE_SUBJECT"), QStringLiteral("Done")}}),
         QStringLiteral("Done")); // completion mails exist from 183
 }
 

@@ -136,10 +136,15 @@ TEST_F(ColumnValueRoutines, DaysAgoRoundsHalfDaysAwayFromZero)
         bool Future;
         const char *Text;
     } cases[] = {
-        {0.9, true, "Today"}, {1.5, true, "1 day"}, {-0.1, true, "Future"}, {-0.1, false, "Today"},
-        {2.4, true, "2 days"}, {2.6, true, "3 days"},
+        {0.9, true, "Today"},
+        {1.5, true, "1 day"},
+        {-0.1, true, "Future"},
+        {-0.1, false, "Today"},
+        {2.4, true, "2 days"},
+        {2.6, true, "3 days"},
         // "%1.0f" rounds a tie away from zero
-        {2.5, true, "3 days"}, {3.5, true, "4 days"},
+        {2.5, true, "3 days"},
+        {3.5, true, "4 days"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(bcv::ColumnValues::DaysAgo(c.Future, FNow - c.Age), QLatin1String(c.Text)) << c.Age;
@@ -217,7 +222,8 @@ TEST_F(ColumnValueRoutines, TaskTextColumnsWithoutLookups)
     }
     // A task never stored has no creation stamp; the open task no completion.
     EXPECT_EQ(Convert("TaskCreatedDaysAgo", TRecordingRow()).ToString(), QStringLiteral("Future"));
-    for (const char *column : {"TaskCompletedDaysAgo", "TaskCompletedDate", "TaskCompletedTimestamp", "TaskUpdatedDaysAgo"})
+    for (const char *column :
+        {"TaskCompletedDaysAgo", "TaskCompletedDate", "TaskCompletedTimestamp", "TaskUpdatedDaysAgo"})
         EXPECT_EQ(Convert(column, TRecordingRow()).ToString(), QString()) << column;
 }
 
@@ -246,9 +252,11 @@ TEST_F(ColumnValueRoutines, ProjectPeriodScheduleAndStatusColumns)
     };
     for (const auto &c : cases) {
         const TRecordingRow row({{QLatin1String(c.Field), c.Value}});
-        EXPECT_EQ(Convert(c.Column, row).ToString(), QLatin1String(c.Text)) << c.Column << " " << c.Value.ToString().toStdString();
+        EXPECT_EQ(Convert(c.Column, row).ToString(), QLatin1String(c.Text))
+            << c.Column << " " << c.Value.ToString().toStdString();
     }
-    EXPECT_THROW(Convert("ProjectRecurrencyTypeName", TRecordingRow({{QStringLiteral("TICKET_RECURRENCY_TYPE"), qint64(13)}})),
+    EXPECT_THROW(
+        Convert("ProjectRecurrencyTypeName", TRecordingRow({{QStringLiteral("TICKET_RECURRENCY_TYPE"), qint64(13)}})),
         std::exception);
 
     const auto rules = [](qint64 AType, Variant ARules) {
@@ -300,15 +308,17 @@ TEST_F(ColumnValueRoutines, TaskTemplateStatusOrderAndYesNoColumns)
         EXPECT_EQ(order.ToInt64(), c.OrderAsInt.ToInt64());
         EXPECT_EQ(Convert("TaskTemplateOrderAsString", row).ToString(), QLatin1String(c.OrderText));
     }
-    const TRecordingRow set({{QStringLiteral("TASK_REVIEW_INVOICE"), true},
-        {QStringLiteral("TASK_TYPE_UPGRADE_TICKET_ON_CLOSE"), true}});
+    const TRecordingRow set(
+        {{QStringLiteral("TASK_REVIEW_INVOICE"), true}, {QStringLiteral("TASK_TYPE_UPGRADE_TICKET_ON_CLOSE"), true}});
     EXPECT_EQ(Convert("TaskTemplateReviewInvoiceOnClose", set).ToInt32(), 1);
     EXPECT_EQ(Convert("TaskTemplateUpgradeProjectOnClose", set).ToInt32(), 0); // shown as "Do Not Upgrade"
     EXPECT_EQ(Convert("TaskTemplateUpgradeProjectOnClose", TRecordingRow()).ToInt32(), 1);
     EXPECT_EQ(Convert("TaskTemplateFollowingTaskOnFailure", TRecordingRow()).ToString(), QString());
     EXPECT_EQ(Convert("TaskTemplateUsedInProblemTriggers", TRecordingRow()).ToInt32(), 0); // no id: no query
-    EXPECT_EQ(Convert("TaskTemplateInstructions", TRecordingRow({{QStringLiteral("TASK_TYPE_INSTRUCTIONS"),
-                  QStringLiteral("call\n\nclient")}})).ToString(), QStringLiteral("call client"));
+    EXPECT_EQ(Convert("TaskTemplateInstructions",
+                  TRecordingRow({{QStringLiteral("TASK_TYPE_INSTRUCTIONS"), QStringLiteral("call\n\nclient")}}))
+                  .ToString(),
+        QStringLiteral("call client"));
 }
 
 TEST_F(ColumnValueRoutines, ProjectTemplateTextsPerRecurrencyType)
@@ -320,11 +330,13 @@ TEST_F(ColumnValueRoutines, ProjectTemplateTextsPerRecurrencyType)
     } cases[] = {
         {0, {}},
         {-1, {}},
-        {4, {{QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFMONTH"), qint64(15)},
+        {4,
+            {{QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_DAYOFMONTH"), qint64(15)},
                 {QStringLiteral("TICKET_TYPE_AUTODEADLINE_TYPE"), qint64(28)},
                 {QStringLiteral("TICKET_TYPE_AUTODEADLINE_CUSTOMPERIOD_MONTHS"), qint64(1)},
                 {QStringLiteral("TICKET_TYPE_RECURRENCY_INSTRUCTIONS_RULES"), qint64(1)}}},
-        {6, {{QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_MONTH"), qint64(4)},
+        {6,
+            {{QStringLiteral("TICKET_TYPE_RECURRENCY_FORCESTART_MONTH"), qint64(4)},
                 {QStringLiteral("TICKET_TYPE_AUTODEADLINE_TRANSFER_DIRECTION"), qint64(2)}}},
         {10, {}},
     };
@@ -348,7 +360,8 @@ TEST_F(ColumnValueRoutines, ProjectTemplateTextsPerRecurrencyType)
             QStringLiteral("6|Yearly|No deadline||Previous project|Friday"),
             QStringLiteral("10|Custom schedule|A custom schedule|Custom schedule|Previous project|")}));
     EXPECT_THROW(Convert("ProjectTemplateRecurrenceType", TRecordingRow({{type, qint64(13)}})), std::exception);
-    EXPECT_THROW(Convert("ProjectTemplateManager", TRecordingRow({{QStringLiteral("TICKET_TYPE_OWNER_TYPE"), qint64(2)}})),
+    EXPECT_THROW(
+        Convert("ProjectTemplateManager", TRecordingRow({{QStringLiteral("TICKET_TYPE_OWNER_TYPE"), qint64(2)}})),
         std::exception);
 }
 
@@ -362,31 +375,36 @@ TEST_F(ColumnValueRoutines, ProblemTemplateAndTriggerTexts)
         {"ProblemStatus", {{QStringLiteral("EX_CLEARED"), true}}, "Solved"},
         {"ProblemStatus", {}, "Pending"},
         {"ProblemScope", {{QStringLiteral("ET_INTERNAL"), qint64(1)}}, "Staff"},
-        {"ProblemTemplateName", {{QStringLiteral("ET_NAME"), QStringLiteral("Missing W-2")}}, "CLIENT \\  \\ Missing W-2"},
+        {"ProblemTemplateName", {{QStringLiteral("ET_NAME"), QStringLiteral("Missing W-2")}},
+            "CLIENT \\  \\ Missing W-2"},
         {"ProblemTemplateName",
             {{QStringLiteral("ET_INTERNAL"), true}, {QStringLiteral("EC_NAME"), QStringLiteral("Docs")},
                 {QStringLiteral("ET_NAME"), QStringLiteral("Late")}},
             "STAFF \\ Docs \\ Late"},
         {"ProblemTriggerMeetsForTask", {}, "00"},
         {"ProblemTriggerMeetsForTask",
-            {{QStringLiteral("TICKET_TYPE_NAME"), QStringLiteral("Annual")}, {QStringLiteral("TASK_TYPE_ORDER"), qint64(3)},
+            {{QStringLiteral("TICKET_TYPE_NAME"), QStringLiteral("Annual")},
+                {QStringLiteral("TASK_TYPE_ORDER"), qint64(3)},
                 {QStringLiteral("TASK_TYPE_NAME"), QStringLiteral("Sign")}},
             "Annual >> 03 >> Sign"},
         {"ProblemTriggerTimeToLive", {}, "Permanent"},
         {"ProblemTriggerTimeToLive", {{QStringLiteral("EXPIRATION_YEAR"), qint64(9999)}}, "Permanent"},
         {"ProblemTriggerTimeToLive", {{QStringLiteral("EXPIRATION_YEAR"), qint64(2026)}}, "Expires after 2026"},
-        {"ProblemTriggerCustomerType", {{QStringLiteral("INT_SOURCE_MASTER_ONLY"), true}, {QStringLiteral("INT_SOURCE_SLAVE_ONLY"), true}},
+        {"ProblemTriggerCustomerType",
+            {{QStringLiteral("INT_SOURCE_MASTER_ONLY"), true}, {QStringLiteral("INT_SOURCE_SLAVE_ONLY"), true}},
             "Master account"},
         {"ProblemTriggerCustomerType", {}, ""},
         {"ProblemOccurred", {}, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Convert(c.Column, TRecordingRow(c.Fields)).ToString(), QLatin1String(c.Text)) << c.Column;
-    EXPECT_EQ(Convert("ProblemTemplateUsedInProblems", TRecordingRow({{QStringLiteral("ProblemsCountByProblemTemplate"), qint64(2)}}))
+    EXPECT_EQ(Convert("ProblemTemplateUsedInProblems",
+                  TRecordingRow({{QStringLiteral("ProblemsCountByProblemTemplate"), qint64(2)}}))
                   .ToInt32(),
         1);
     EXPECT_EQ(Convert("ProblemTemplateUsedInProblemTriggers", TRecordingRow()).ToInt32(), 0);
     EXPECT_EQ(Convert("ProblemTriggerStatus", TRecordingRow({{QStringLiteral("INT_ENABLED"), true}})).ToInt32(), 0);
     EXPECT_EQ(Convert("ProblemTriggerStatus", TRecordingRow({{QStringLiteral("INT_DELETED"), true}})).ToInt32(), 2);
-    EXPECT_EQ(Convert("ProblemCategoryDeletedStatus", TRecordingRow({{QStringLiteral("EC_DELETED"), true}})).ToInt32(), 1);
+    EXPECT_EQ(
+        Convert("ProblemCategoryDeletedStatus", TRecordingRow({{QStringLiteral("EC_DELETED"), true}})).ToInt32(), 1);
 }

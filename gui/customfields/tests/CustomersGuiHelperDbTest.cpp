@@ -70,8 +70,8 @@ TEST_F(CustomersGuiHelper, SelectsFollowTheSchemaVersion)
 {
     TSQL_SelectQueryBuilder builder;
     TDBC_CustomersGuiHelper::BuildCustomersSelect(191, builder);
-    EXPECT_TRUE(builder.SelectSQL.endsWith(
-        QStringLiteral("\r\n, [TT_CUSTOMERS].[CO_ID] AS [CUSTOMER_SERVICED_BY_OFFICE_ID]")));
+    EXPECT_TRUE(
+        builder.SelectSQL.endsWith(QStringLiteral("\r\n, [TT_CUSTOMERS].[CO_ID] AS [CUSTOMER_SERVICED_BY_OFFICE_ID]")));
     TDBC_CustomersGuiHelper::BuildCustomersSelect(192, builder);
     EXPECT_TRUE(builder.SelectSQL.endsWith(QStringLiteral("\r\n, [TT_CUSTOMERS].[CUSTOMER_SERVICED_BY_OFFICE_ID]")));
     EXPECT_TRUE(builder.SelectSQL.startsWith(
@@ -119,8 +119,8 @@ TEST_F(CustomersGuiHelper, ReferralRowsCopyTheClientAndRefuseACreditThatIsNoAmou
 TEST_F(CustomersGuiHelper, ClientGridFiltersPassTheMasterClientAndItsMembers)
 {
     const qint64 master = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Master"))}});
-    const qint64 member = NewClient(
-        {{"CUSTOMER_NAME", Variant(QStringLiteral("Member"))}, {"PRIMARY_CUSTOMER_ID", Variant(master)}});
+    const qint64 member
+        = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Member"))}, {"PRIMARY_CUSTOMER_ID", Variant(master)}});
     const qint64 other = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Other"))}});
     TBarMenuFilterManager manager;
     auto *masterFilter = TBarMenuFilterView_CustomerID::AddHidden(&manager);

@@ -17,8 +17,9 @@ TEST(NotesGuiHelper, AssociationTipsNameTheLinkedKinds)
         {1, "This note is associated with a client"},
         {3, "This note is associated with a project and a client"},
         {48, "This note is associated with a deposit and an invoice"},
-        {63, "This note is associated with a deposit and an invoice and a payment and a task and a project and a "
-             "client"},
+        {63,
+            "This note is associated with a deposit and an invoice and a payment and a task and a project and a "
+            "client"},
     };
     for (const auto &[mask, text] : cases) {
         EXPECT_EQ(tips.Item(mask).Header.Text, QLatin1String(text)) << mask;

@@ -1,10 +1,10 @@
 // The window bases offscreen: closing refused while busy, nested loads, the modified state, the
 // modal save question and its answers, Ctrl+Enter and Escape, and the long-operation window.
 #include "gui/FormDialogsMenuCustomization.h"
-#include "gui/session/GuiFoundation.h"
 #include "gui/frmBarManagerModalBase.h"
 #include "gui/grids/frmLongOperation.h"
 #include "gui/grids/tests/GridTestSupport.h"
+#include "gui/session/GuiFoundation.h"
 
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"

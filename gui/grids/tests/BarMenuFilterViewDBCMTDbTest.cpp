@@ -4,11 +4,11 @@
 #include "gui/grids/ClassBarMenuFilterViewDBCMT.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 
+#include "gui/grids/tests/GridTestSupport.h"
 #include "gui/inputs/tests/FilterTestSupport.h"
 #include "sql/driver/tests/DriverTestSupport.h"
 #include "sql/rows/ClassSQL_Record.h"
 #include "testsupport/PrintQt.h"
-#include "gui/grids/tests/GridTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,10 @@ protected:
             Exec(QStringLiteral("INSERT INTO TT_ROWS VALUES (%1, %2, %3, %4, %5)")
                      .arg(i)
                      .arg(SqlValue(Rows[i].Owner, false), SqlValue(Rows[i].Name, true),
-                         SqlValue(Rows[i].Deleted.IsNull() ? Variant() : Variant(qint64(Rows[i].Deleted.ToBool())), false),
-                         SqlValue(Rows[i].Active.IsNull() ? Variant() : Variant(qint64(Rows[i].Active.ToBool())), false)));
+                         SqlValue(
+                             Rows[i].Deleted.IsNull() ? Variant() : Variant(qint64(Rows[i].Deleted.ToBool())), false),
+                         SqlValue(
+                             Rows[i].Active.IsNull() ? Variant() : Variant(qint64(Rows[i].Active.ToBool())), false)));
         FCore.Connect();
     }
 
@@ -74,7 +76,8 @@ protected:
 
     void ExpectSqlAgreesWithMemory(const TBarMenuFilterManagerDBCMT &AFilters, const QList<int> &AExpected)
     {
-        const QList<int> memory = AcceptedRows(RowCount, [&](int i) { return AFilters.EvaluateFilters(*Record(Rows[i])); });
+        const QList<int> memory
+            = AcceptedRows(RowCount, [&](int i) { return AFilters.EvaluateFilters(*Record(Rows[i])); });
         EXPECT_EQ(memory, AExpected);
         EXPECT_EQ(SelectedRows(FCore, QStringLiteral("TT_ROWS"),
                       [&](TSQL_SelectQueryBuilder &B) { AFilters.AddWhereConditions(B, QStringLiteral("TT_ROWS")); }),
@@ -138,9 +141,9 @@ TEST_F(BarMenuFilterViewDBCMTDb, TaskStateReadsTheCompletionFieldOfTheSchema)
     const auto date = [](int AYear, int AMonth, int ADay) {
         return Variant::FromDateTime(QDateTimeToDateTime(QDateTime(QDate(AYear, AMonth, ADay), QTime(0, 0))));
     };
-    const Variant rows[][3] = {{Variant(false), Variant(), date(2024, 5, 1)},
-        {Variant(true), date(2024, 1, 10), date(2024, 6, 1)}, {Variant(true), date(2024, 6, 10), date(2024, 1, 1)},
-        {Variant(), Variant(), Variant()}};
+    const Variant rows[][3]
+        = {{Variant(false), Variant(), date(2024, 5, 1)}, {Variant(true), date(2024, 1, 10), date(2024, 6, 1)},
+            {Variant(true), date(2024, 6, 10), date(2024, 1, 1)}, {Variant(), Variant(), Variant()}};
     const auto record = [&](int i) {
         auto r = std::make_unique<TSQL_Record>(nullptr, 3);
         r->AddField("TASK_COMPLETED", ftBoolean, rows[i][0]);
@@ -172,9 +175,10 @@ TEST_F(BarMenuFilterViewDBCMTDb, TaskStateReadsTheCompletionFieldOfTheSchema)
 
 TEST_F(BarMenuFilterViewDBCMTDb, ProjectStateAgreesWithItsSql)
 {
-    Exec(QStringLiteral("CREATE TABLE TT_TICKETS (ROW_NO INT NOT NULL, TICKET_RECURRENT_NEXT BIGINT NULL, "
-                        "TICKET_RECURRENCY_TYPE INT NOT NULL, TICKET_CLOSED BIT NULL, TICKET_DELETED BIT NOT NULL, "
-                        "TICKET_UPDATED DATETIME NULL, TICKET_COMPLETED_TIMESTAMP_UTC DATETIME NULL, TICKET_DUEBY DATETIME NULL)"));
+    Exec(QStringLiteral(
+        "CREATE TABLE TT_TICKETS (ROW_NO INT NOT NULL, TICKET_RECURRENT_NEXT BIGINT NULL, "
+        "TICKET_RECURRENCY_TYPE INT NOT NULL, TICKET_CLOSED BIT NULL, TICKET_DELETED BIT NOT NULL, "
+        "TICKET_UPDATED DATETIME NULL, TICKET_COMPLETED_TIMESTAMP_UTC DATETIME NULL, TICKET_DUEBY DATETIME NULL)"));
     Exec(QStringLiteral("INSERT INTO TT_TICKETS VALUES (0, NULL, 0, 0, 0, NULL, NULL, NULL), "
                         "(1, NULL, 1, 1, 0, NULL, '2024-01-10', NULL), (2, 5, 1, 1, 0, NULL, '2024-06-10', NULL), "
                         "(3, NULL, 0, 0, 1, NULL, NULL, NULL), (4, NULL, 0, NULL, 0, NULL, NULL, NULL)"));

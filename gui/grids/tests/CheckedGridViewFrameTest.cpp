@@ -1,9 +1,9 @@
 #include "GridTestSupport.h"
 #include "testsupport/PrintQt.h"
 
-#include "gui/grids/BarMenuReportManager.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/columns/GridViewColumnSqlRow.h"
+#include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/VdcDlgListBox.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
 #include "platform/widgets/AlertWindow.h"
@@ -188,7 +188,8 @@ TEST(CheckedGridViewFrame, BulkChangesReachTheRowsTheyNameAndReportTheChanges)
     f.Frame->AddStrikeOutRecordIDs(QList<QPair<qint64, QString>>({{2, "rejected"}, {3, "rejected"}}));
     f.Checked->UncheckedAllStrikeOutRecords();
     EXPECT_EQ(f.CheckedIDs(), QList<qint64>({4}));
-    EXPECT_TRUE(f.Frame->StrikeOutText(f.Frame->GetRecordIndexByID(2)).isEmpty()) << "a checked struck-out row is forgiven";
+    EXPECT_TRUE(f.Frame->StrikeOutText(f.Frame->GetRecordIndexByID(2)).isEmpty())
+        << "a checked struck-out row is forgiven";
     EXPECT_EQ(f.Frame->StrikeOutText(f.Frame->GetRecordIndexByID(3)), QStringLiteral("rejected"))
         << "an unchecked struck-out row stays struck out";
 
@@ -303,8 +304,8 @@ TEST(CheckedGridViewFrame, SavedViewsNeverChangeTheMode)
         QBuffer damaged;
         damaged.setData(QByteArray("\x02\x00\x00\x00\x01", 5));
         damaged.open(QIODevice::ReadOnly);
-        EXPECT_ANY_THROW(f.Frame->RestoreView(
-            &damaged, TBarMenuReportManager::CurrentReportVersion, QStringLiteral("TfrmClients")));
+        EXPECT_ANY_THROW(
+            f.Frame->RestoreView(&damaged, TBarMenuReportManager::CurrentReportVersion, QStringLiteral("TfrmClients")));
         EXPECT_EQ(f.Checked->CheckedMode(), !savedMode) << "also when the view cannot be applied";
     }
 }
@@ -312,7 +313,8 @@ TEST(CheckedGridViewFrame, SavedViewsNeverChangeTheMode)
 TEST(CheckedGridViewFrame, ResultRowsAnswerTheirIdentity)
 {
     const auto record = [](const QString &AIdentityName, const Variant &AID) {
-        auto r = std::make_unique<TSQL_Record>(nullptr, QStringLiteral("CLIENTS"), AIdentityName, 0, QString(), false, 2);
+        auto r
+            = std::make_unique<TSQL_Record>(nullptr, QStringLiteral("CLIENTS"), AIdentityName, 0, QString(), false, 2);
         r->AddField(QStringLiteral("NAME"), ftWideString, Variant(QStringLiteral("Anna")));
         if (!AIdentityName.isEmpty())
             r->SetValueByName(AIdentityName, AID);
@@ -393,7 +395,8 @@ TEST(CheckedGridViewFrame, ClipboardMessages)
     EXPECT_EQ(shown, QStringLiteral("Please check the rows you would like to export."));
     QApplication::clipboard()->clear();
     f.Checked->ImportSelectionBarButton()->Click();
-    EXPECT_EQ(shown, QStringLiteral("The clipboard does not have a text list of to-be selected column values to select."));
+    EXPECT_EQ(
+        shown, QStringLiteral("The clipboard does not have a text list of to-be selected column values to select."));
     QApplication::clipboard()->setText(QStringLiteral("Oslo"));
     {
         TListBoxAnswer answer(QStringLiteral("City"));
@@ -422,8 +425,8 @@ TEST(ListBoxDialog, EntriesTextsAndAnswers)
     EXPECT_EQ(header, QStringLiteral("The following return types are used in the actual records."));
 
     int a = 0, b = 0;
-    EXPECT_EQ(SelectObjectFromListBox({{"a", &a}, {"b", &b}}, QStringLiteral("Pick"), QString(), QString(), nullptr),
-        nullptr)
+    EXPECT_EQ(
+        SelectObjectFromListBox({{"a", &a}, {"b", &b}}, QStringLiteral("Pick"), QString(), QString(), nullptr), nullptr)
         << "OK without a selection gives nothing";
     EXPECT_EQ(title, QStringLiteral("Pick"));
     EXPECT_TRUE(header.isEmpty()) << "an empty header empties its label once any text is given";

@@ -2,8 +2,8 @@
 
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/files/StreamIo.h"
-#include "gui/grids/ClassGridViewColumnMapperManager.h"
 #include "gui/columns/ClassYesOnlyStatus.h"
+#include "gui/grids/ClassGridViewColumnMapperManager.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

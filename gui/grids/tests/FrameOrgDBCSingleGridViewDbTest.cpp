@@ -21,8 +21,10 @@ TEST_F(FrameOrgDBCSingleGridViewDb, AnotherWorkstationsWritesShowWithoutAReload)
 {
     TGridViewColumnBehaviorManager behaviors {4};
     TGridViewColumnGroupManager groups {&behaviors, 1};
-    behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
-    behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
+    behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))
+        ->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
+    behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))
+        ->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
     TGridViewColumnGroup *group = groups.CreateGroup(1, 2);
     group->AddColumn(QStringLiteral("NOTE_ID"), gvcvSystem);
     group->AddColumn(QStringLiteral("NOTE_TEXT"), gvcvVisible);

@@ -27,8 +27,8 @@ struct TOrgFixture {
     }
     static std::unique_ptr<TSQL_Record> Record(const Variant &AID, const QString &AName)
     {
-        auto record = std::make_unique<TSQL_Record>(nullptr, QStringLiteral("CLIENTS"), QStringLiteral("ID"), 0,
-            QString(), false, 2);
+        auto record = std::make_unique<TSQL_Record>(
+            nullptr, QStringLiteral("CLIENTS"), QStringLiteral("ID"), 0, QString(), false, 2);
         record->SetValueByName(QStringLiteral("ID"), AID);
         record->AddField(QStringLiteral("NAME"), ftWideString, Variant(AName));
         return record;

@@ -46,7 +46,8 @@ struct TTreeFixture {
                 return true;
         return false;
     }
-    void Build(int AParent, void *AParentNode, const TStdGenericTree::TBuildNodeCreator &ACreate, const QString &ASearch)
+    void Build(
+        int AParent, void *AParentNode, const TStdGenericTree::TBuildNodeCreator &ACreate, const QString &ASearch)
     {
         for (int i = 0; i < int(Entries.size()); ++i)
             if (Entries[size_t(i)].Parent == AParent && Matches(i, ASearch)) {

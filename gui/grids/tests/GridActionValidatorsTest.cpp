@@ -2,8 +2,8 @@
 // column, the selection validator.
 #include "gui/grids/ClassGridViewFrameActionViewValidators.h"
 
-#include "gui/grids/tests/GridTestSupport.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/tests/GridTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -113,15 +113,19 @@ TEST(GridActionValidators, StatusFormsNameTheStatusTheRowHolds)
         return t.Reasons();
     };
     const QString prefix = QStringLiteral("This template cannot be deleted because it has the status of ");
-    EXPECT_EQ(reasons([](auto &Vw, PGVCColumn C) { V::InvalidateIf(Vw, C, QList<TGlInvoiceStatus> {isPaidInPart, isIssued}); }),
+    EXPECT_EQ(reasons([](auto &Vw, PGVCColumn C) {
+        V::InvalidateIf(Vw, C, QList<TGlInvoiceStatus> {isPaidInPart, isIssued});
+    }),
         (QStringList {"", prefix + "\"issued invoice\"", prefix + "\"paid in part\""}))
         << "the first matching status of the list names the row";
     TValidated billing({Variant(), Variant(), Variant()});
     V::InvalidateIfNot(billing.View, billing.Grid.Frame->GetColumnBehavior(QStringLiteral("ID")), bsBilled);
-    EXPECT_EQ(ErrorMessage([&] { billing.View.IsValid(); }), QStringLiteral("Invalid work time billing status value: 3"))
+    EXPECT_EQ(
+        ErrorMessage([&] { billing.View.IsValid(); }), QStringLiteral("Invalid work time billing status value: 3"))
         << "a code outside the statuses ends the validation with the helper's error";
     billing.Grid.Frame->DeleteRecord(2, true);
-    EXPECT_EQ(billing.Reasons(), (QStringList {prefix + "\"non-billable\" while the status of \"billed\" was expected", ""}));
+    EXPECT_EQ(
+        billing.Reasons(), (QStringList {prefix + "\"non-billable\" while the status of \"billed\" was expected", ""}));
 }
 
 } // namespace

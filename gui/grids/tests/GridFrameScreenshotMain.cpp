@@ -1,7 +1,7 @@
 // Draws docs/screenshots/grid-frame.png: a grid frame grouped by city, with the footer sum and a
 // search in the search bar. Run under Xvfb; not a test.
-#include "gui/tests/ScreenshotSupport.h"
 #include "GridTestSupport.h"
+#include "gui/tests/ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>

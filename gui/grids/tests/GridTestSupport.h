@@ -1,9 +1,9 @@
 // A row of named fields and a frame with four catalogued columns, for the grid framework's tests.
 #pragma once
 
+#include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/FrameCheckedGridView.h"
 #include "gui/grids/FrameGridView.h"
-#include "gui/grids/ClassGridViewColumnGroupManager.h"
 #include "gui/grids/frmLongOperation.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"

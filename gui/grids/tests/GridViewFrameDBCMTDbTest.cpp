@@ -26,10 +26,14 @@ struct TNotesGrid {
     /// AChecked: a checked frame.
     explicit TNotesGrid(bool AChecked = false)
     {
-        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
-        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
-        Behaviors.AddColumnBehavior(QStringLiteral("OWNER_ID"))->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
-        Behaviors.AddColumnBehavior(QStringLiteral("CA_LOGIN"))->Init(TGridValueType::String, QStringLiteral("Login"), 80, true);
+        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_ID"))
+            ->Init(TGridValueType::LargeInt, QStringLiteral("ID"), 50, false);
+        Behaviors.AddColumnBehavior(QStringLiteral("NOTE_TEXT"))
+            ->Init(TGridValueType::String, QStringLiteral("Text"), 100, true);
+        Behaviors.AddColumnBehavior(QStringLiteral("OWNER_ID"))
+            ->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
+        Behaviors.AddColumnBehavior(QStringLiteral("CA_LOGIN"))
+            ->Init(TGridValueType::String, QStringLiteral("Login"), 80, true);
         TGridViewColumnGroup *group = Groups.CreateGroup(GroupCode, 4);
         group->AddColumn(QStringLiteral("NOTE_ID"), gvcvSystem);
         group->AddColumn(QStringLiteral("NOTE_TEXT"), gvcvVisible);
@@ -94,25 +98,30 @@ TEST_F(GridViewFrameDBCMTDb, AnotherWorkstationsWritesShowInTheRightRowsThroughT
     auto second = Note(QStringLiteral("second"), 7);
     const qint64 secondId = Write(*second, ttInsert);
     const QStringList inserted {QStringLiteral("%1:first").arg(firstId), QStringLiteral("%1:second").arg(secondId)};
-    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == inserted; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == inserted; }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
 
     first->SetStringByName(QStringLiteral("NOTE_TEXT"), QStringLiteral("first, changed"));
     Write(*first, ttUpdate);
-    const QStringList updated {QStringLiteral("%1:first, changed").arg(firstId), QStringLiteral("%1:second").arg(secondId)};
-    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == updated; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    const QStringList updated {
+        QStringLiteral("%1:first, changed").arg(firstId), QStringLiteral("%1:second").arg(secondId)};
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == updated; }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
 
     // An update that moves a row out of the filter takes it out of the grid; a deleted row leaves a
     // grid of non-deleted rows.
     second->SetValueByName(QStringLiteral("OWNER_ID"), Variant(qint64(8)));
     Write(*second, ttUpdate);
     Write(*first, ttDelete);
-    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows().isEmpty(); })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows().isEmpty(); }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
 
     // The other way round: an update that brings a missing row into the filter adds it.
     other->SetValueByName(QStringLiteral("OWNER_ID"), Variant(qint64(7)));
     const qint64 otherId = Write(*other, ttUpdate);
-    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == QStringList {QStringLiteral("%1:other owner").arg(otherId)}; }))
-        << grid.Rows().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(PollUntil(*FB, [&] {
+        return grid.Rows() == QStringList {QStringLiteral("%1:other owner").arg(otherId)};
+    })) << grid.Rows().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(GridViewFrameDBCMTDb, InsertsStayOutOfAGridOfDeletedRowsAndLoadersIgnoreChanges)
@@ -130,7 +139,8 @@ TEST_F(GridViewFrameDBCMTDb, InsertsStayOutOfAGridOfDeletedRowsAndLoadersIgnoreC
     auto note = Note(QStringLiteral("soon deleted"), 7);
     const qint64 id = Write(*note, ttInsert);
     Write(*note, ttDelete);
-    ASSERT_TRUE(PollUntil(*FB, [&] { return !grid.Rows().isEmpty(); })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(PollUntil(*FB, [&] { return !grid.Rows().isEmpty(); }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(grid.Rows(), QStringList {QStringLiteral("%1:soon deleted").arg(id)});
     EXPECT_EQ(asked, 0) << "a loader is not subscribed to the change log";
 }
@@ -140,7 +150,8 @@ TEST_F(GridViewFrameDBCMTDb, AChildRecordIsWrittenIntoEveryRowThatPointsToIt)
     TNotesGrid grid;
     const QStringList columns {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")};
     TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, columns);
-    TGridViewFrameDBCMT accounts(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    TGridViewFrameDBCMT accounts(
+        grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
     root.Link(&accounts, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn(QStringLiteral("OWNER_ID")));
 
     auto *accountsOfA = FA->GetDBC<TDBC_TestCalendarAccounts>();
@@ -181,19 +192,22 @@ TEST_F(GridViewFrameDBCMTDb, AChildRecordIsWrittenIntoEveryRowThatPointsToIt)
 TEST_F(GridViewFrameDBCMTDb, LinkingErrors)
 {
     TNotesGrid grid;
-    TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr,
-        {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT")});
-    TGridViewFrameDBCMT child(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    TGridViewFrameDBCMT root(
+        grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT")});
+    TGridViewFrameDBCMT child(
+        grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
     EXPECT_EQ(ErrorMessage([&] { root.Link(&child, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn("OWNER_ID")); }),
         QStringLiteral("The parent DBCMT column filters must contain this SQL field name: OWNER_ID"))
         << "the database is at the program's schema, so the fields are checked first";
     TGridViewColumnDependencyDictionary dependencies(4);
     dependencies.Add(QStringLiteral("NOTE_TEXT"), QStringLiteral("NOTE_TEXT"));
     dependencies.Add(QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID"));
-    TGridViewFrameDBCMT dependent(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, {QStringLiteral("NOTE_TEXT")},
-        &dependencies);
-    TGridViewFrameDBCMT otherChild(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
-    EXPECT_EQ(ErrorMessage([&] { dependent.Link(&otherChild, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn("OWNER_ID")); }),
+    TGridViewFrameDBCMT dependent(
+        grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, {QStringLiteral("NOTE_TEXT")}, &dependencies);
+    TGridViewFrameDBCMT otherChild(
+        grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    EXPECT_EQ(ErrorMessage(
+                  [&] { dependent.Link(&otherChild, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn("OWNER_ID")); }),
         QStringLiteral("The parent DBCMT column filters must contain this column name: OWNER_ID"));
     root.Link(&child, QStringLiteral("NOTE_TEXT"), grid.Frame->GetColumn("NOTE_TEXT"));
     EXPECT_TRUE(root.HasChildLinks());
@@ -230,7 +244,8 @@ TEST_F(GridViewFrameDBCMTDb, RowsAChildFilterKeptOutArriveWhenTheChildComesToPas
     TNotesGrid grid;
     const QStringList columns {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")};
     TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, columns);
-    TGridViewFrameDBCMT accounts(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    TGridViewFrameDBCMT accounts(
+        grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
     root.Link(&accounts, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn(QStringLiteral("OWNER_ID")));
     accounts.SetOnRecordFilter([](const TSQL_Record &ARecord) {
         return ARecord.TryStringByName(QStringLiteral("CA_LOGIN"), QString()).startsWith(QLatin1Char('a'));
@@ -262,12 +277,15 @@ TEST_F(GridViewFrameDBCMTDb, RowsAChildFilterKeptOutArriveWhenTheChildComesToPas
 TEST_F(GridViewFrameDBCMTDb, DependentSystemColumnsComeFromTheWholeTree)
 {
     TNotesGrid grid;
-    grid.Behaviors.AddColumnBehavior(QStringLiteral("CA_OWNER"))->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
-    grid.Behaviors.GetColumnBehavior(QStringLiteral("CA_LOGIN"))->ValueDependency
-        = [](TSQL_Core *) { return QStringList {QStringLiteral("CA_LOGIN"), QStringLiteral("CA_OWNER")}; };
+    grid.Behaviors.AddColumnBehavior(QStringLiteral("CA_OWNER"))
+        ->Init(TGridValueType::LargeInt, QStringLiteral("Owner"), 50, false);
+    grid.Behaviors.GetColumnBehavior(QStringLiteral("CA_LOGIN"))->ValueDependency = [](TSQL_Core *) {
+        return QStringList {QStringLiteral("CA_LOGIN"), QStringLiteral("CA_OWNER")};
+    };
     TGridViewFrameDBCMT root(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr,
         {QStringLiteral("NOTE_ID"), QStringLiteral("NOTE_TEXT"), QStringLiteral("OWNER_ID")});
-    TGridViewFrameDBCMT accounts(grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
+    TGridViewFrameDBCMT accounts(
+        grid.Frame, FB->GetDBC<TDBC_TestCalendarAccounts>(), nullptr, {QStringLiteral("CA_LOGIN")});
     root.Link(&accounts, QStringLiteral("OWNER_ID"), grid.Frame->GetColumn(QStringLiteral("OWNER_ID")));
     EXPECT_FALSE(grid.Frame->HasColumn(QStringLiteral("CA_OWNER")));
     EXPECT_EQ(ErrorMessage([&] { accounts.AddDependentSystemColumns(); }),
@@ -278,7 +296,8 @@ TEST_F(GridViewFrameDBCMTDb, DependentSystemColumnsComeFromTheWholeTree)
     EXPECT_FALSE(grid.Frame->GetColumn(QStringLiteral("CA_OWNER"))->Visible) << "a hidden system column";
 
     TGridViewFrameDBCMT unknown(grid.Frame, FB->GetDBC<TDBC_TestNotes>(), nullptr, {QStringLiteral("NO_SUCH")});
-    EXPECT_EQ(ErrorMessage([&] { unknown.AddDependentSystemColumns(); }), QStringLiteral("Column behavior not found: NO_SUCH"));
+    EXPECT_EQ(ErrorMessage([&] { unknown.AddDependentSystemColumns(); }),
+        QStringLiteral("Column behavior not found: NO_SUCH"));
 }
 
 TEST_F(GridViewFrameDBCMTDb, CheckedRowsStayCheckedThroughAnotherWorkstationsChanges)
@@ -296,7 +315,8 @@ TEST_F(GridViewFrameDBCMTDb, CheckedRowsStayCheckedThroughAnotherWorkstationsCha
     const qint64 firstId = Write(*first, ttInsert);
     auto second = Note(QStringLiteral("second"), 7);
     const qint64 secondId = Write(*second, ttInsert);
-    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows().size() == 2; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows().size() == 2; }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
     TStdUniqueIdList ids(2, true);
     ids.TryAdd(firstId);
     ids.TryAdd(secondId);
@@ -307,8 +327,10 @@ TEST_F(GridViewFrameDBCMTDb, CheckedRowsStayCheckedThroughAnotherWorkstationsCha
     auto third = Note(QStringLiteral("third"), 7);
     const qint64 thirdId = Write(*third, ttInsert);
     Write(*second, ttDelete);
-    const QStringList expected {QStringLiteral("%1:first, changed").arg(firstId), QStringLiteral("%1:third").arg(thirdId)};
-    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == expected; })) << grid.Rows().join(QLatin1Char('|')).toStdString();
+    const QStringList expected {
+        QStringLiteral("%1:first, changed").arg(firstId), QStringLiteral("%1:third").arg(thirdId)};
+    ASSERT_TRUE(PollUntil(*FB, [&] { return grid.Rows() == expected; }))
+        << grid.Rows().join(QLatin1Char('|')).toStdString();
     QList<qint64> checkedIds;
     checked->GetCheckedIDs(checkedIds);
     EXPECT_EQ(checkedIds, QList<qint64> {firstId}) << "the updated row keeps its check, the new row arrives unchecked";

@@ -50,9 +50,9 @@ TEST(GridViewRowPositionManager, FocusReturnsToTheRowOrItsNearestNeighbour)
     struct TCase {
         const char *Name;
         bool Grouped;
-        qint64 FocusID;      ///< 0: focus the group row named by FocusGroup
+        qint64 FocusID; ///< 0: focus the group row named by FocusGroup
         const char *FocusGroup;
-        qint64 DeleteID;     ///< 0: reload every row instead
+        qint64 DeleteID; ///< 0: reload every row instead
         const char *Expected;
     };
     const TCase cases[] = {

@@ -3,9 +3,9 @@
 #include "gui/GuiLayoutManager.h"
 
 #include "foundation/threads/StdWinSynchronizer.h"
-#include "gui/grids/FrameGridView.h"
 #include "gui/frmBarManagerBase.h"
 #include "gui/grids/ClassGridViewColumnManager.h"
+#include "gui/grids/FrameGridView.h"
 #include "gui/grids/tests/GridTestSupport.h"
 #include "platform/widgets/BarLayout.h"
 #include "platform/widgets/BarManager.h"
@@ -278,7 +278,8 @@ TEST_F(GuiLayoutManagerDb, ForeignAndDamagedRowsAreReportedAndTheRestLoads)
         {"TfrmA.gvForeign", false}, {"TfrmA.gvNotZlib", false}, {"TfrmA.gvBadStream", false}, {"TfrmA.gvGood", true}};
     for (const TCase &c : cases) {
         TGridFixture grid;
-        EXPECT_EQ(a.LoadGridLayout(Applier(*grid.Frame->ColumnManager()), QString::fromLatin1(c.Path)), c.Applied) << c.Path;
+        EXPECT_EQ(a.LoadGridLayout(Applier(*grid.Frame->ColumnManager()), QString::fromLatin1(c.Path)), c.Applied)
+            << c.Path;
         EXPECT_EQ(grid.Column("CITY")->Visible, !c.Applied) << c.Path << ": default columns otherwise";
     }
     a.WaitFor();

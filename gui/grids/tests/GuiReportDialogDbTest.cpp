@@ -1,14 +1,14 @@
 // The report dialog on the real server: a grid's view saved as a report through the create dialog and
 // listed in the Reports menu, the duplicate-name rules, and a report renamed, described and copied.
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassBarMenuView_ActionList.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
+#include "gui/grids/FilterViewRegistration.h"
 #include "gui/grids/FormEditGUIReport.h"
 #include "gui/grids/tests/EditorTestSupport.h"
 #include "gui/grids/tests/GridTestSupport.h"
 #include "gui/inputs/ClassVDCG_User.h"
-#include "gui/grids/FilterViewRegistration.h"
-#include "gui/ValueDescriptorCaches.h"
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/grids/tests/GuiReportsTestSupport.h"
@@ -195,9 +195,10 @@ TEST_F(GuiReportDialogDb, TheGridViewIsSavedThroughTheDialogAndListed)
     reports->SaveReportBarButton()->Click();
     ASSERT_GT(reports->ReportID(), 0);
     EXPECT_EQ(reports->ReportName(), QStringLiteral("By name"));
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_ID, REPORT_NAME, REPORT_FORM_NAME, REPORT_VERSION, "
-                                         "REPORT_DELETED, REPORT_DATA_GRID_VIEW IS NOT NULL, "
-                                         "REPORT_DATA_FILTERS IS NOT NULL) FROM TT_GUI_REPORTS")),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_ID, REPORT_NAME, REPORT_FORM_NAME, REPORT_VERSION, "
+                                   "REPORT_DELETED, REPORT_DATA_GRID_VIEW IS NOT NULL, "
+                                   "REPORT_DATA_FILTERS IS NOT NULL) FROM TT_GUI_REPORTS")),
         QStringList {QStringLiteral("7|By name|TfrmClientsTest|2|0|1|1")});
     EXPECT_EQ(ListedReports(), QStringList {QStringLiteral("*By name")});
 
@@ -236,7 +237,8 @@ TEST_F(GuiReportDialogDb, DuplicateNamesAreRefusedPerOwnerAndForm)
     } cases[] = {
         {"", QStringLiteral("Please enter the name of the report.")},
         {" mine ", subject.arg("mine") + QStringLiteral(". Please enter a different name of the report.")},
-        {"OLD", subject.arg("OLD")
+        {"OLD",
+            subject.arg("OLD")
                 + QStringLiteral(", however it is marked as deleted. "
                                  "Please enter a different name or undelete the existing report.")},
         {"Kens", QString()}, // another owner's
@@ -274,7 +276,8 @@ TEST_F(GuiReportDialogDb, AReportIsRenamedDescribedCopiedAndDeleted)
     ASSERT_TRUE(SaveEnables(*form));
     form->SaveAction()->Execute();
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', USER_ID, REPORT_NAME, REPORT_DESCRIPTION) "
-                                         "FROM TT_GUI_REPORTS WHERE REPORT_ID = ") + QString::number(id)),
+                                         "FROM TT_GUI_REPORTS WHERE REPORT_ID = ")
+                  + QString::number(id)),
         QStringList {QStringLiteral("7|Renamed|Clients by name")});
 
     ASSERT_TRUE(form->CopyToAnotherUserAction()->Action()->isEnabled());
@@ -296,7 +299,7 @@ TEST_F(GuiReportDialogDb, AReportIsRenamedDescribedCopiedAndDeleted)
     ASSERT_TRUE(status->Command(1)->Action()->isEnabled());
     status->Command(1)->Action()->Execute();
     status->WaitForWrites();
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT REPORT_DELETED FROM TT_GUI_REPORTS WHERE REPORT_ID = ")
-                  + QString::number(id)),
+    EXPECT_EQ(QueryColumn(
+                  QStringLiteral("SELECT REPORT_DELETED FROM TT_GUI_REPORTS WHERE REPORT_ID = ") + QString::number(id)),
         QStringList {QStringLiteral("1")});
 }

@@ -1,13 +1,13 @@
 // The Reports menu of a grid frame on the real server: a view saved as a report, the menu listing the
 // user's reports, a report applied and left, the base view restored, and a report copied, renamed and
 // soft-deleted through the record layer.
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/grids/BarMenuReportManager.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/ClassVDC_GuiReport.h"
+#include "gui/grids/FilterViewRegistration.h"
 #include "gui/grids/tests/GridTestSupport.h"
 #include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
-#include "gui/grids/FilterViewRegistration.h"
-#include "gui/ValueDescriptorCaches.h"
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/grids/tests/GuiReportsTestSupport.h"

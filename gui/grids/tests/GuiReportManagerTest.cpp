@@ -3,8 +3,8 @@
 #include "InfoPanelTestSupport.h"
 
 #include "gui/grids/BarMenuReportManager.h"
-#include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/grids/FilterViewRegistration.h"
+#include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 
 #include <QBuffer>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // Saved grid reports on the real server: written, listed, copied to another user and soft-deleted in
 // TT_GUI_REPORTS with their audit rows, and the duplicate-name rule.
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/grids/ClassDBC_GuiReports.h"
 #include "gui/grids/ClassVDC_GuiReportFormName.h"
-#include "gui/ValueDescriptorCaches.h"
 
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/tests/GuiReportsTestSupport.h"

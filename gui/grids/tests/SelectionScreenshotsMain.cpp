@@ -1,8 +1,8 @@
 // Draws docs/screenshots/checked-grid-frame.png (checked rows in multiselect mode),
 // tree-list-frame.png (a search marked in a tree list) and list-box-dialog.png (the column choice of
 // the clipboard export). Run under Xvfb; not a test.
-#include "gui/tests/ScreenshotSupport.h"
 #include "GridTestSupport.h"
+#include "gui/tests/ScreenshotSupport.h"
 
 #include "gui/grids/FrameTreeList.h"
 #include "gui/grids/VdcDlgListBox.h"
@@ -44,13 +44,13 @@ int main(int argc, char **argv)
     TStdGenericTree tree(8);
     const QStringList names {"Clients", "Anderson Bakery", "Baker & Sons", "Offices", "Boston office"};
     const int parents[] = {-1, 0, 0, -1, 3};
-    tree.SetBuildHandler([&](TStdGenericTreeNode *, void *, const TStdGenericTree::TBuildNodeCreator &ACreate,
-                             const QString &) {
-        std::vector<void *> nodes;
-        for (int i = 0; i < names.size(); ++i)
-            nodes.push_back(ACreate(parents[i] < 0 ? nullptr : nodes[size_t(parents[i])], names[i],
-                reinterpret_cast<void *>(quintptr(i + 1))));
-    });
+    tree.SetBuildHandler(
+        [&](TStdGenericTreeNode *, void *, const TStdGenericTree::TBuildNodeCreator &ACreate, const QString &) {
+            std::vector<void *> nodes;
+            for (int i = 0; i < names.size(); ++i)
+                nodes.push_back(ACreate(parents[i] < 0 ? nullptr : nodes[size_t(parents[i])], names[i],
+                    reinterpret_cast<void *>(quintptr(i + 1))));
+        });
     QWidget treeWindow;
     auto *treeLayout = new QVBoxLayout(&treeWindow);
     auto *treeFrame = new TfraTreeListFrame(&treeWindow);

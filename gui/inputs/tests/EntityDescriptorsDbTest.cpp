@@ -3,12 +3,12 @@
 // SQL against their in-memory test, and the start-up registration of the filter classes.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/VdcDlgMessageBox.h"
+#include "gui/grids/FilterViewRegistration.h"
 #include "gui/inputs/ClassVDCG_User.h"
 #include "gui/inputs/ClassVDC_Customer.h"
 #include "gui/inputs/ClassVDC_EntityType.h"
 #include "gui/inputs/ClassVDC_Office.h"
 #include "gui/inputs/ClassVDC_User.h"
-#include "gui/grids/FilterViewRegistration.h"
 #include "gui/inputs/tests/FilterTestSupport.h"
 #include "platform/widgets/Button.h"
 #include "records/clients/ClientRecordsRegistration.h"

@@ -3,6 +3,7 @@
 // the form asked during the build is applied after it, Save is enabled only when the form is ready,
 // and the lists follow an insert made on another workstation.
 #include "datacache/tests/DataCacheTestSupport.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/VdcActionView.h"
 #include "gui/inputs/CheckBoxView.h"
 #include "gui/inputs/ComboBoxView.h"
@@ -10,7 +11,6 @@
 #include "gui/inputs/RichViewFrameView.h"
 #include "gui/inputs/TextComboBoxView.h"
 #include "gui/inputs/TextEditView.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "testsupport/PrintQt.h"
 
 #include "platform/widgets/Button.h"

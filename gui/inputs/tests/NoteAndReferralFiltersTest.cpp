@@ -1,8 +1,8 @@
 // The note-kind, note-id and referral-status filter views: registration, menus, values of null and
 // hidden views, and the referral status test.
+#include "gui/grids/FilterViewRegistration.h"
 #include "gui/inputs/ClassVDC_NoteEntityType.h"
 #include "gui/inputs/ClassVDC_ReferralStatus.h"
-#include "gui/grids/FilterViewRegistration.h"
 #include "gui/inputs/tests/FilterTestSupport.h"
 
 #include "testsupport/PrintQt.h"
@@ -56,8 +56,8 @@ TEST_F(NoteAndReferralFilters, NoteKindMenuValuesAndNullViews)
     LoadValue(other, stored);
     EXPECT_EQ(other->FilterValue(), TDBC_NoteRecord::netTask);
 
-    auto *visible = TBarMenuFilterView_NoteEntityType::AddVisible(&Manager, QStringLiteral("Kind"), nullptr,
-        QString(), TDBC_NoteRecord::netInvoice, TDBC_NoteRecord::netCustomer, 3);
+    auto *visible = TBarMenuFilterView_NoteEntityType::AddVisible(&Manager, QStringLiteral("Kind"), nullptr, QString(),
+        TDBC_NoteRecord::netInvoice, TDBC_NoteRecord::netCustomer, 3);
     EXPECT_EQ(hidden->MenuCaption(), QStringLiteral("Notes"));
     EXPECT_EQ(visible->AllItemsBarButtonTag(), 0);
     EXPECT_EQ(visible->FilterValue(), TDBC_NoteRecord::netInvoice);
@@ -65,9 +65,9 @@ TEST_F(NoteAndReferralFilters, NoteKindMenuValuesAndNullViews)
     ASSERT_NE(visible->ControlData(), nullptr);
     QList<qint64> ids;
     EXPECT_EQ(MenuTexts(visible, ids),
-        QStringList({QStringLiteral("Project"), QStringLiteral("Task"), QStringLiteral("Invoice"),
-            QStringLiteral("Payment"), QStringLiteral("Deposit"), QStringLiteral("Client"),
-            QStringLiteral("Document")}));
+        QStringList(
+            {QStringLiteral("Project"), QStringLiteral("Task"), QStringLiteral("Invoice"), QStringLiteral("Payment"),
+                QStringLiteral("Deposit"), QStringLiteral("Client"), QStringLiteral("Document")}));
     EXPECT_EQ(ids, QList<qint64>({1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(visible->ControlData()->AllItemsText(), QStringLiteral("-- All Notes --"));
 

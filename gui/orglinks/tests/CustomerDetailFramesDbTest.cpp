@@ -2,8 +2,8 @@
 // order and primary marks of their contact frames, removals, following contact changes, and saving.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/InputControlManager.h"
-#include "gui/VdcDlgMessageBox.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/VdcDlgMessageBox.h"
 #include "gui/orglinks/ClassVDC_OrgLinkType.h"
 #include "gui/orglinks/ClassVDC_Person.h"
 #include "gui/orglinks/FrameContactBase.h"

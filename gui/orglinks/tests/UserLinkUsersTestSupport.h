@@ -3,9 +3,9 @@
 #pragma once
 
 #include "datacache/tests/DataCacheTestSupport.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/GridViewFrameActionView.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "gui/orglinks/ClassVDC_OrgLinkType.h"
 #include "gui/orglinks/FormOrgEditLinkToUser.h"
 #include "gui/orglinks/FrameUserLinkUsers.h"
@@ -66,7 +66,7 @@ protected:
     }
 
     /// More rows before the workstations connect.
-    virtual void PrepareMore() {}
+    virtual void PrepareMore() { }
 
     qint64 LinkOnA(qint64 ASuperior, qint64 ASubordinate)
     {

@@ -25,18 +25,19 @@ struct TMailCase {
 TEST(EmailMacros, ReplacesInSubjectTextAndHtmlBodies)
 {
     const TMailCase cases[] = {
-        {"lower-case macro in the text", QStringLiteral("Hi #client_first_name#"), QStringLiteral("Dear #Client_First_Name#,"),
-            QStringLiteral("<p>#client_first_name#</p>"), QStringLiteral("Hi Ann"), QStringLiteral("Dear Ann,"),
-            QStringLiteral("<p>Ann</p>")},
-        {"ampersand and line break", QStringLiteral("#FIRM#"), QStringLiteral("#FIRM#"), QStringLiteral("<b>#FIRM#</b>"),
-            QStringLiteral("Smith & Sons Ltd"), QStringLiteral("Smith & Sons\r\nLtd"),
+        {"lower-case macro in the text", QStringLiteral("Hi #client_first_name#"),
+            QStringLiteral("Dear #Client_First_Name#,"), QStringLiteral("<p>#client_first_name#</p>"),
+            QStringLiteral("Hi Ann"), QStringLiteral("Dear Ann,"), QStringLiteral("<p>Ann</p>")},
+        {"ampersand and line break", QStringLiteral("#FIRM#"), QStringLiteral("#FIRM#"),
+            QStringLiteral("<b>#FIRM#</b>"), QStringLiteral("Smith & Sons Ltd"), QStringLiteral("Smith & Sons\r\nLtd"),
             QStringLiteral("<b>Smith &amp; Sons<br>Ltd</b>")},
         {"unknown macro stays", QStringLiteral("#NOT_A_MACRO# x"), QStringLiteral("#NOT_A_MACRO#"), QString(),
             QStringLiteral("#NOT_A_MACRO# x"), QStringLiteral("#NOT_A_MACRO#"), QString()},
         {"value holding a macro is expanded", QStringLiteral("#GREETING#"), QStringLiteral("#GREETING#"), QString(),
             QStringLiteral("Hello Ann"), QStringLiteral("Hello Ann"), QString()},
-        {"user 0 is the system", QStringLiteral("#USER_NAME#"), QStringLiteral("#USER_NAME_AND_TITLE_WITH_COMMA#|#USER_TITLE#|#USER_WORK_PHONE_WITH_PREFIX#"),
-            QString(), QStringLiteral("System"), QStringLiteral("System||"), QString()},
+        {"user 0 is the system", QStringLiteral("#USER_NAME#"),
+            QStringLiteral("#USER_NAME_AND_TITLE_WITH_COMMA#|#USER_TITLE#|#USER_WORK_PHONE_WITH_PREFIX#"), QString(),
+            QStringLiteral("System"), QStringLiteral("System||"), QString()},
         {"recipients", QStringLiteral("To #RECIPIENTS#"), QStringLiteral("#recipients#"), QString(),
             QStringLiteral("To Bob Brown"), QStringLiteral("Bob Brown"), QString()},
     };
@@ -88,7 +89,8 @@ TEST(EmailMacros, AValueHoldingItsOwnMacroStopsGrowing)
     TExtEmailMessage message;
     message.SetTextBody(QStringLiteral("#LOOP#"));
     manager.ApplyToEmailTemplate(message, nullptr, emmDefault);
-    EXPECT_EQ(message.GetTextBody(), QString(TRichTextMacroManager::kMaxPasses, QLatin1Char('x')) + QStringLiteral("#LOOP#"));
+    EXPECT_EQ(
+        message.GetTextBody(), QString(TRichTextMacroManager::kMaxPasses, QLatin1Char('x')) + QStringLiteral("#LOOP#"));
 }
 
 TEST(EmailMacros, GrowthBeyondTheBoundRaisesAndLeavesTheMessage)
@@ -153,7 +155,8 @@ TEST(EmailMacros, SystemMacrosExpandInsideValuesButNeverIntoThemselves)
     TExtRichText note;
     note.PlainText = QStringLiteral("a < b #NOTE#\r\nnext");
     macros.AddMacro(TSystemEmailMacro::Create(QStringLiteral("NOTE"), note));
-    macros.AddMacro(TSystemEmailMacro::Create(QStringLiteral("LOOP"), QStringLiteral("[#LOOP#]"), QStringLiteral("plain")));
+    macros.AddMacro(
+        TSystemEmailMacro::Create(QStringLiteral("LOOP"), QStringLiteral("[#LOOP#]"), QStringLiteral("plain")));
     macros.AddMacro(TSystemEmailMacro::Create(QStringLiteral("BODY"), QStringLiteral("first"), QString()));
     macros.AddMacro(
         TSystemEmailMacro::Create(QStringLiteral("BODY"), QStringLiteral("x #NOTE# #LOOP# #NONE# # y"), QString()));

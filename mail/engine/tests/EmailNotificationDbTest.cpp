@@ -64,7 +64,8 @@ protected:
     {
         TDBC_OutgoingEmails *queue = FFrameWork->GetDBC<TDBC_OutgoingEmails>();
         EXPECT_TRUE(RunEventLoopUntil(
-            [&] { return FMailbox->Mails().size() >= ACount && queue->GetRecordCount() == 0 && queue->IsIdle(); }, 30000));
+            [&] { return FMailbox->Mails().size() >= ACount && queue->GetRecordCount() == 0 && queue->IsIdle(); },
+            30000));
         std::vector<std::unique_ptr<TExtEmailMessage>> mails;
         for (const TestSmtpMail &mail : FMailbox->Mails()) {
             auto message = std::make_unique<TExtEmailMessage>();
@@ -120,7 +121,9 @@ TEST_F(EmailNotificationDb, EachPersonGetsACopyWithTheirOwnMacros)
             ASubject = QStringLiteral("For #CLIENT_FIRST_NAME# #CLIENT_ID#");
             return true;
         })
-        .AddMacros([](TEmailMacroManager &AManager) { AManager.AddMacro(QStringLiteral("NOTE"), QStringLiteral("see & sign"), emmDefault); })
+        .AddMacros([](TEmailMacroManager &AManager) {
+            AManager.AddMacro(QStringLiteral("NOTE"), QStringLiteral("see & sign"), emmDefault);
+        })
         .Send(result);
     EXPECT_EQ(result, QString());
 
@@ -154,7 +157,8 @@ TEST_F(EmailNotificationDb, ProblemsAreAnsweredAndNothingIsSent)
         QString result;
         TEmailNotification::PrepareForCustomer(
             QLatin1String(c.Template), c.CustomerID, nullptr, FSession->GetSessionMutex(), nullptr)
-            ->SetCustomEmailTemplate([](TExtRichText &, QString &) -> bool { throw Exception(QStringLiteral("ignored")); })
+            ->SetCustomEmailTemplate(
+                [](TExtRichText &, QString &) -> bool { throw Exception(QStringLiteral("ignored")); })
             .AddMacros([&](TEmailMacroManager &) {
                 if (c.FailingAdder)
                     throw Exception(QStringLiteral("adder failed"));
@@ -240,7 +244,8 @@ TEST_F(EmailNotificationDb, PublicationSendsItsMailOnce)
     const QStringList actions = DocumentActions(docID, 2);
     ASSERT_EQ(actions.size(), 2);
     EXPECT_TRUE(actions[1].startsWith(QStringLiteral("239|0|"))) << actions[1].toStdString();
-    EXPECT_TRUE(actions[1].contains(QStringLiteral("and sent the email notification to the client"))) << actions[1].toStdString();
+    EXPECT_TRUE(actions[1].contains(QStringLiteral("and sent the email notification to the client")))
+        << actions[1].toStdString();
 
     // Without the mail: 239 alone, nothing more sent.
     const qint64 quiet = Upload(kCouple, {});

@@ -47,8 +47,9 @@ protected:
     QStringList Audit()
     {
         FFrameWork->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
-        return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, ACTION_INFO) "
-                                          "FROM TT_ACTIONS WHERE ACTION_TYPE IN (101, 102, 103) ORDER BY ACTION_ENTITY_ID, ACTION_TYPE"));
+        return QueryColumn(QStringLiteral(
+            "SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID, ACTION_INFO) "
+            "FROM TT_ACTIONS WHERE ACTION_TYPE IN (101, 102, 103) ORDER BY ACTION_ENTITY_ID, ACTION_TYPE"));
     }
 
     /// The id the name look-up finds, 0 for none.
@@ -69,14 +70,18 @@ TEST_F(EmailTemplatesDb, SystemTemplatesAreCreatedOnceAndComeBackUnderTheirName)
     const QStringList names = TDBC_EmailTemplates::SystemTemplateNames();
     ASSERT_EQ(names.size(), 15);
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EMT_NAME FROM TT_EMAIL_TEMPLATES ORDER BY EMT_ID")), names);
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT EMT_SUBJECT FROM TT_EMAIL_TEMPLATES WHERE EMT_NAME='ProblemEmailTemplate'")),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT EMT_SUBJECT FROM TT_EMAIL_TEMPLATES WHERE EMT_NAME='ProblemEmailTemplate'")),
         QStringList {QStringLiteral("Additional input required for #CLIENT_FULL_NAME#")});
     // The built-in bodies: packed RTF only, flagged as system templates.
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_EMAIL_TEMPLATES WHERE EMT_SYSTEM=1 AND EMT_BODY IS NULL "
-                                         "AND LENGTH(EMT_BODY_RTF) > 0")).value(0),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_EMAIL_TEMPLATES WHERE EMT_SYSTEM=1 AND EMT_BODY IS NULL "
+                                   "AND LENGTH(EMT_BODY_RTF) > 0"))
+            .value(0),
         QStringLiteral("15"));
     {
-        IDBC_CacheRecord<TDBC_EmailTemplateRecord> client = FTemplates->GetRecordIntf(QStringLiteral("ClientEmailTemplate"), true, 0);
+        IDBC_CacheRecord<TDBC_EmailTemplateRecord> client
+            = FTemplates->GetRecordIntf(QStringLiteral("ClientEmailTemplate"), true, 0);
         ASSERT_TRUE(client);
         EXPECT_EQ(client->GetEmailBody().RichTextZip, TDBC_EmailTemplates::GetCustomerEmailTemplateBody().RichTextZip);
         EXPECT_TRUE(FTemplates->IsSystemEmailTemplate(QStringLiteral("ClientEmailTemplate")));
@@ -99,9 +104,10 @@ TEST_F(EmailTemplatesDb, SystemTemplatesAreCreatedOnceAndComeBackUnderTheirName)
     EXPECT_EQ(FTemplates->GetRecordCount(), 16);
     EXPECT_NE(Found(QStringLiteral("ReminderEmailTemplate"), false, 0), reminder);
     EXPECT_TRUE(FTemplates->IsSystemEmailTemplate(QStringLiteral("Our reminder")));
-    EXPECT_EQ(Audit(), QStringList {QStringLiteral("102|30|%1|User #1: \"Ann Admin\" updated email template #%1: "
-                                                   "\"[SYSTEM] Our reminder\"")
-                                        .arg(reminder)});
+    EXPECT_EQ(Audit(),
+        QStringList {QStringLiteral("102|30|%1|User #1: \"Ann Admin\" updated email template #%1: "
+                                    "\"[SYSTEM] Our reminder\"")
+                         .arg(reminder)});
 }
 
 TEST_F(EmailTemplatesDb, LookupPrefersTheOfficeCopyAndNamesAreCheckedForDuplicates)
@@ -119,7 +125,9 @@ TEST_F(EmailTemplatesDb, LookupPrefersTheOfficeCopyAndNamesAreCheckedForDuplicat
         EXPECT_TRUE(record->IsSpecialized());
         EXPECT_EQ(record->GetEmailSubject(), QString());
     }
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COALESCE(EMT_SUBJECT, 'null') FROM TT_EMAIL_TEMPLATES WHERE EMT_ID=%1").arg(copy)),
+    EXPECT_EQ(
+        QueryColumn(
+            QStringLiteral("SELECT COALESCE(EMT_SUBJECT, 'null') FROM TT_EMAIL_TEMPLATES WHERE EMT_ID=%1").arg(copy)),
         QStringList {QStringLiteral("null")});
     EXPECT_TRUE(FTemplates->HasSpecializedOfficeTemplate(0, 7, client));
     EXPECT_FALSE(FTemplates->HasSpecializedOfficeTemplate(copy, 7, client));
@@ -153,18 +161,23 @@ TEST_F(EmailTemplatesDb, LookupPrefersTheOfficeCopyAndNamesAreCheckedForDuplicat
         EXPECT_EQ(record->GetDisplayTemplateName(true), QStringLiteral("[USER] 50% off"));
     }
     TStdUniqueIdList none(1, true);
-    TDBC_EmailTemplateRecordTable::DeleteEmailTemplates(*FFrameWork, &none, FSession->GetSessionMutex(), nullptr, nullptr);
+    TDBC_EmailTemplateRecordTable::DeleteEmailTemplates(
+        *FFrameWork, &none, FSession->GetSessionMutex(), nullptr, nullptr);
     TStdUniqueIdList ids(1, true);
     ids.TryAdd(user);
-    TDBC_EmailTemplateRecordTable::DeleteEmailTemplates(*FFrameWork, &ids, FSession->GetSessionMutex(), nullptr, nullptr);
+    TDBC_EmailTemplateRecordTable::DeleteEmailTemplates(
+        *FFrameWork, &ids, FSession->GetSessionMutex(), nullptr, nullptr);
     FTemplates->ThreadPool()->WaitForThreads();
     EXPECT_TRUE(FTemplates->HasDuplicateEmailTemplateName(QStringLiteral("50% OFF"), deleted, 0));
     EXPECT_TRUE(deleted);
     EXPECT_EQ(TDBC_EmailTemplateRecord::GetEmailTemplateDescription(FFrameWork.get(), user, false, true),
         QStringLiteral("*DELETED* Email template #%1: \"[USER] 50% off\"").arg(user));
-    EXPECT_EQ(Audit(), (QStringList {
-                           QStringLiteral("101|30|%1|User #1: \"Ann Admin\" created email template #%1: \"[USER] ClientEmailTemplate\"").arg(copy),
-                           QStringLiteral("101|30|%1|User #1: \"Ann Admin\" created email template #%1: \"[USER] 50% off\"").arg(user),
-                           QStringLiteral("103|30|%1|User #1: \"Ann Admin\" deleted email template #%1: \"[USER] 50% off\"").arg(user),
-                       }));
+    EXPECT_EQ(Audit(),
+        (QStringList {
+            QStringLiteral(
+                "101|30|%1|User #1: \"Ann Admin\" created email template #%1: \"[USER] ClientEmailTemplate\"")
+                .arg(copy),
+            QStringLiteral("101|30|%1|User #1: \"Ann Admin\" created email template #%1: \"[USER] 50% off\"").arg(user),
+            QStringLiteral("103|30|%1|User #1: \"Ann Admin\" deleted email template #%1: \"[USER] 50% off\"").arg(user),
+        }));
 }

@@ -30,16 +30,18 @@ protected:
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CreateTrackedTables(QStringList {QStringLiteral("TT_USERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("EE_EMAILS"),
-                                QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
-                                QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
-                                QStringLiteral("TT_EMAILS_OUTGOING"), QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"),
-                                QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"), QStringLiteral("TT_EMAIL_TEMPLATES")}
+        CreateTrackedTables(
+            QStringList {QStringLiteral("TT_USERS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("EE_EMAILS"),
+                QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"), QStringLiteral("TT_CUSTOMERS"),
+                QStringLiteral("TT_CUSTOMER_ASSOCIATES"), QStringLiteral("TT_EMAILS_OUTGOING"),
+                QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"), QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"),
+                QStringLiteral("TT_EMAIL_TEMPLATES")}
                 + MoreTables(),
             TablesVersion());
-        Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_LAST_NAME, USER_ROLE_MASK, USER_ACTIVE, "
-                            "USER_HIDDEN, USER_LOGIN, USER_EMAIL) VALUES (1, 'Ann', 'Admin', 5, 1, 0, 'Admin', "
-                            "'ann@example.test')"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_LAST_NAME, USER_ROLE_MASK, USER_ACTIVE, "
+            "USER_HIDDEN, USER_LOGIN, USER_EMAIL) VALUES (1, 'Ann', 'Admin', 5, 1, 0, 'Admin', "
+            "'ann@example.test')"));
         PrepareTables();
         FFrameWork = std::make_unique<TSQL_FrameWork>();
         FFrameWork->FrameWorkSettings.DatabaseConnectionSettings = FSettings;

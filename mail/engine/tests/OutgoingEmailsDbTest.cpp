@@ -250,7 +250,8 @@ TEST_F(OutgoingEmailsDb, AuditMailsAreQueuedThroughTheSessionsSchedulerAndDelive
     EXPECT_EQ(delivered.GetSubject(), QStringLiteral("Ann closed task #7 #NOTE#"));
     EXPECT_EQ(delivered.GetToRecipientEmails(QStringLiteral(";")), QStringLiteral("bob@example.test"));
     const QString html = delivered.GetHtmlBody(false);
-    EXPECT_TRUE(html.contains(QStringLiteral("Ann closed <b>task #7</b>. Call &lt;them&gt; #NOTE#"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Ann closed <b>task #7</b>. Call &lt;them&gt; #NOTE#")))
+        << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("#SYSTEM_MESSAGE#"))) << html.toStdString();
     EXPECT_EQ(delivered.GetSenderEmailAddress(), QStringLiteral("office@example.test"));
 }

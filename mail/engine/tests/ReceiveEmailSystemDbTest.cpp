@@ -32,10 +32,10 @@ protected:
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CreateTrackedTables({QStringLiteral("EE_EMAILS"), QStringLiteral("EE_CUSTOMER_EMAILS"),
-                                QStringLiteral("EE_USER_EMAILS"), QStringLiteral("TT_USERS"),
-                                QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
-                                QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")},
+        CreateTrackedTables(
+            {QStringLiteral("EE_EMAILS"), QStringLiteral("EE_CUSTOMER_EMAILS"), QStringLiteral("EE_USER_EMAILS"),
+                QStringLiteral("TT_USERS"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_CUSTOMER_ASSOCIATES"),
+                QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")},
             TablesVersion());
         Exec(QStringLiteral("INSERT INTO TT_USERS (USER_ID, USER_FIRST_NAME, USER_ROLE_MASK, USER_ACTIVE, USER_HIDDEN, "
                             "USER_LOGIN, USER_EMAIL) VALUES (3, 'Sender', 1, 1, 0, 'sender', 'sender@example.org')"));
@@ -123,10 +123,7 @@ protected:
     }
 
     /// Serves the main thread (account changes arrive there) until the predicate holds.
-    static bool WaitUntil(const std::function<bool()> &APredicate)
-    {
-        return RunEventLoopUntil(APredicate, kWaitMsec);
-    }
+    static bool WaitUntil(const std::function<bool()> &APredicate) { return RunEventLoopUntil(APredicate, kWaitMsec); }
 
     TDBC_Factory *FW = nullptr;
     std::unique_ptr<TEmailMappingRoutines> FMapping;
@@ -150,7 +147,8 @@ TEST_F(ReceiveEmailSystemDb, Pop3StoresEachMessageOnceAndNeverDeletes)
     auto data = std::make_shared<TestShared<TestPop3Data>>();
     data->Change([](TestPop3Data &d) {
         d.Messages = {{1, TestMailMessage("one", "<one@example.org>")}, {2, TestMailMessage("no id", "")},
-            {3, "From: sender@example.org\r\nSubject: three\r\nMessage-ID: <three@example.org>\r\n"
+            {3,
+                "From: sender@example.org\r\nSubject: three\r\nMessage-ID: <three@example.org>\r\n"
                 "Delivery-date: Wed, 4 Mar 2026 08:00:00 +0000\r\n\r\nthree\r\n"},
             {4, "From: sender@example.org\r\nSubject: four\r\nMessage-ID: <four@example.org>\r\n\r\nfour\r\n"}};
     });
@@ -174,9 +172,10 @@ TEST_F(ReceiveEmailSystemDb, Pop3StoresEachMessageOnceAndNeverDeletes)
         1);
     EXPECT_GE(LinesContaining(QStringLiteral("Synced 0 new messages from 4 total emails")), 1);
     const auto sendTime = [&](const char *AMsgId) {
-        return Value(QStringLiteral("SELECT DATE_FORMAT(EE_MESSAGE_SEND_TIMESTAMP_UTC, '%Y-%m-%d %H:%i') FROM EE_EMAILS "
-                                    "WHERE EE_MESSAGE_MSGID='%1'")
-                         .arg(QLatin1String(AMsgId)));
+        return Value(
+            QStringLiteral("SELECT DATE_FORMAT(EE_MESSAGE_SEND_TIMESTAMP_UTC, '%Y-%m-%d %H:%i') FROM EE_EMAILS "
+                           "WHERE EE_MESSAGE_MSGID='%1'")
+                .arg(QLatin1String(AMsgId)));
     };
     EXPECT_EQ(sendTime("<one@example.org>").ToString(), QStringLiteral("2026-03-03 09:15"));
     EXPECT_EQ(sendTime("<three@example.org>").ToString(), QStringLiteral("2026-03-04 08:00")); // Delivery-date
@@ -185,8 +184,9 @@ TEST_F(ReceiveEmailSystemDb, Pop3StoresEachMessageOnceAndNeverDeletes)
                                    "'<one@example.org>'"))
                   .ToInt64(),
         account);
-    EXPECT_TRUE(Value(QStringLiteral("SELECT EE_MAILBOX_NAME FROM EE_EMAILS WHERE EE_MESSAGE_MSGID='<one@example.org>'"))
-                    .IsNull());
+    EXPECT_TRUE(
+        Value(QStringLiteral("SELECT EE_MAILBOX_NAME FROM EE_EMAILS WHERE EE_MESSAGE_MSGID='<one@example.org>'"))
+            .IsNull());
     // Mapped to the user whose address sent it.
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EE_USER_EMAILS WHERE USER_ID=3")).ToInt64(), 4);
     EXPECT_TRUE(Lines().contains(QStringLiteral("status: Started.")));
@@ -268,7 +268,8 @@ TEST_F(ReceiveEmailSystemDb, Pop3RefusedLoginShowsOnTheAccountRow)
     const QString status
         = Value(QStringLiteral("SELECT EA_LAST_SYNCED_STATUS FROM EE_SYNC_EMAIL_ACCOUNTS WHERE EA_ID=%1").arg(account))
               .ToString();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("Error connecting to POP3 server for account \"office@example.org\": ")))
+    EXPECT_TRUE(
+        status.startsWith(QStringLiteral("Error connecting to POP3 server for account \"office@example.org\": ")))
         << status.toStdString();
     EXPECT_FALSE(status.contains(QLatin1String("wrong")));
     EXPECT_EQ(
@@ -333,8 +334,8 @@ TEST_F(ReceiveEmailSystemDb, ImapWithoutUidNextListsWholeMailboxEachPass)
 {
     auto data = std::make_shared<TestShared<TestImapData>>();
     data->Change([](TestImapData &d) {
-        d.Mailboxes = {{"INBOX", 7, false,
-            {{1, TestMailMessage("one", "<one@example.org>")}, {2, TestMailMessage("no id", "")}}}};
+        d.Mailboxes = {
+            {"INBOX", 7, false, {{1, TestMailMessage("one", "<one@example.org>")}, {2, TestMailMessage("no id", "")}}}};
     });
     TestMailServer server(TestImapScript(data));
     AddAccount(TEmailReceiveServerPortType::rptIMAP4, server.Port());
@@ -353,7 +354,8 @@ TEST_F(ReceiveEmailSystemDb, ImapListingRefusedMidwayQueuesWhatItListed)
     data->Change([](TestImapData &d) {
         d.Mailboxes = {{"INBOX", 7, true, {}}};
         for (quint32 uid = 1; uid <= 4; ++uid)
-            d.Mailboxes[0].Messages.append({uid, TestMailMessage("m", "<" + QByteArray::number(uid) + "@example.org>")});
+            d.Mailboxes[0].Messages.append(
+                {uid, TestMailMessage("m", "<" + QByteArray::number(uid) + "@example.org>")});
         d.FailListings = 1;
         d.FailListingAfter = 2;
     });
@@ -481,7 +483,8 @@ TEST_F(ReceiveEmailSystemDb, TestConnectionOutcomes)
         const char *Message;
     } cases[] = {
         {TEmailReceiveServerPortType::rptPOP3, pop3.Port(), "secret", true, "Your email account settings are correct."},
-        {TEmailReceiveServerPortType::rptIMAP4, imap.Port(), "secret", true, "Your email account settings are correct."},
+        {TEmailReceiveServerPortType::rptIMAP4, imap.Port(), "secret", true,
+            "Your email account settings are correct."},
         {TEmailReceiveServerPortType::rptPOP3, pop3.Port(), "wrong", false, "invalid login"},
         {TEmailReceiveServerPortType::rptIMAP4, imap.Port(), "wrong", false, "AUTHENTICATIONFAILED"},
         {TEmailReceiveServerPortType::rptNone, pop3.Port(), "secret", false, "Invalid receive server port type: 0"},
@@ -587,7 +590,6 @@ TEST_F(ReceiveEmailSystemDb, DisabledAccountLosesItsThreadAtOnce)
     EXPECT_EQ(data->Read().Sessions, 1);
 }
 
-
 namespace {
 
 class ReceiveEmailSystemOldDb : public DataCacheDatabase
@@ -609,8 +611,8 @@ TEST_F(ReceiveEmailSystemOldDb, DatabaseAtVersion100StartsNoThread)
     system.Start();
     EXPECT_EQ(system.ReceiveThreadCount(), 0);
     system.Finish();
-    EXPECT_EQ(lines, (QStringList {QStringLiteral("Failed to run - database version too old: 100"),
-                         QStringLiteral("Finished.")}));
+    EXPECT_EQ(lines,
+        (QStringList {QStringLiteral("Failed to run - database version too old: 100"), QStringLiteral("Finished.")}));
 }
 
 TEST_F(ReceiveEmailSystemDb, OneThreadAtATimeMayStoreAMessageId)

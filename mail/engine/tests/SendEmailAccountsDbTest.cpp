@@ -19,7 +19,8 @@ protected:
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CreateTrackedTables({QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"), QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")}, TablesVersion());
+        CreateTrackedTables(
+            {QStringLiteral("EE_SEND_EMAIL_ACCOUNTS"), QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS")}, TablesVersion());
         FW = &NewWorkstation();
         FW->Connect();
         FAccounts = FW->GetDBC<TDBC_SendEmailAccounts>();
@@ -52,9 +53,11 @@ TEST_F(SendEmailAccountsDb, FromTextsDescriptionsAndTheSendList)
     const qint64 deleted = Write(1, QStringLiteral("Old@Example.com"), QStringLiteral(" Office "), true);
     const qint64 disabled = Write(0, QStringLiteral("off@example.com"), QString());
 
-    EXPECT_EQ(Value(QStringLiteral("SELECT SEA_ACCOUNT_EMAIL FROM EE_SEND_EMAIL_ACCOUNTS WHERE SEA_ID=%1").arg(office)).ToString(),
+    EXPECT_EQ(Value(QStringLiteral("SELECT SEA_ACCOUNT_EMAIL FROM EE_SEND_EMAIL_ACCOUNTS WHERE SEA_ID=%1").arg(office))
+                  .ToString(),
         QStringLiteral("Office@Example.com"));
-    EXPECT_TRUE(Value(QStringLiteral("SELECT SEA_FROM_NAME FROM EE_SEND_EMAIL_ACCOUNTS WHERE SEA_ID=%1").arg(disabled)).IsNull());
+    EXPECT_TRUE(Value(QStringLiteral("SELECT SEA_FROM_NAME FROM EE_SEND_EMAIL_ACCOUNTS WHERE SEA_ID=%1").arg(disabled))
+                    .IsNull());
     {
         IDBC_CacheRecord<TDBC_SendEmailAccountRecord> row = FAccounts->GetRecordIntf(deleted);
         ASSERT_TRUE(row);
@@ -75,12 +78,18 @@ TEST_F(SendEmailAccountsDb, FromTextsDescriptionsAndTheSendList)
 
     using Items = QList<QPair<QString, qint64>>;
     EXPECT_EQ(FAccounts->PopulateStrings(0), (Items {{QStringLiteral("Office <Office@Example.com>"), office}}));
-    EXPECT_EQ(FAccounts->PopulateStrings(disabled), (Items {{QStringLiteral("Office <Office@Example.com>"), office},
-                                                        {QStringLiteral("off@example.com *DISABLED*"), disabled}}));
+    EXPECT_EQ(FAccounts->PopulateStrings(disabled),
+        (Items {{QStringLiteral("Office <Office@Example.com>"), office},
+            {QStringLiteral("off@example.com *DISABLED*"), disabled}}));
     EXPECT_EQ(FAccounts->GetSendEmailAccountList(TEmailAccountUsage::auSend)->GetCount(), 1);
 
     FAccounts->UpdateAccountStatus(QStringLiteral(" 550  mailbox\r\n unavailable "), true, office);
-    EXPECT_EQ(Value(QStringLiteral("SELECT SEA_LAST_SEND_STATUS FROM EE_SEND_EMAIL_ACCOUNTS WHERE SEA_ID=%1").arg(office)).ToString(),
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT SEA_LAST_SEND_STATUS FROM EE_SEND_EMAIL_ACCOUNTS WHERE SEA_ID=%1").arg(office))
+            .ToString(),
         QStringLiteral("550 mailbox unavailable"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT SEA_LAST_SEND_ERROR FROM EE_SEND_EMAIL_ACCOUNTS WHERE SEA_ID=%1").arg(office)).ToInt64(), 1);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT SEA_LAST_SEND_ERROR FROM EE_SEND_EMAIL_ACCOUNTS WHERE SEA_ID=%1").arg(office))
+            .ToInt64(),
+        1);
 }

@@ -65,7 +65,9 @@ TEST_F(SendEmailSystemTest, CreateSmtpConnectionFollowsTheAccount)
         EXPECT_FALSE(line.startsWith("AUTH") || line.startsWith("STARTTLS")) << line.constData();
 
     // A failed TLS handshake (the server speaks plain text) gives no client and the reason.
-    EXPECT_EQ(TMailSendEmailSystem::CreateSmtpConnection(Account(plain.Port(), csSSL_ITLS, QStringLiteral("secret")), error), nullptr);
+    EXPECT_EQ(
+        TMailSendEmailSystem::CreateSmtpConnection(Account(plain.Port(), csSSL_ITLS, QStringLiteral("secret")), error),
+        nullptr);
     EXPECT_TRUE(error.startsWith(QStringLiteral("Error connecting to 127.0.0.1:"))) << error.toStdString();
 }
 
@@ -84,17 +86,22 @@ TEST_F(SendEmailSystemTest, TestSmtpConnectionReportsEachOutcome)
         QString Message;
     };
     const Case cases[] = {
-        {{}, login, EncryptSettingsString(QStringLiteral("secret")), false, QStringLiteral("Server address field is empty.")},
-        {QStringLiteral("127.0.0.1"), {}, EncryptSettingsString(QStringLiteral("secret")), false, QStringLiteral("Login field is empty.")},
+        {{}, login, EncryptSettingsString(QStringLiteral("secret")), false,
+            QStringLiteral("Server address field is empty.")},
+        {QStringLiteral("127.0.0.1"), {}, EncryptSettingsString(QStringLiteral("secret")), false,
+            QStringLiteral("Login field is empty.")},
         {QStringLiteral("127.0.0.1"), login, {}, false, QStringLiteral("Password field is empty")},
-        {QStringLiteral("127.0.0.1"), login, EncryptSettingsString(QStringLiteral("wrong")), false, QStringLiteral("Authentication failed.")},
+        {QStringLiteral("127.0.0.1"), login, EncryptSettingsString(QStringLiteral("wrong")), false,
+            QStringLiteral("Authentication failed.")},
         {QStringLiteral("127.0.0.1"), login, EncryptSettingsString(QStringLiteral("secret")), true,
             QStringLiteral("Your outgoing connection settings are correct.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Message.toStdString());
         QString message;
-        EXPECT_EQ(TMailSendEmailSystem::TestSmtpConnection(c.Host, c.Login, c.Password, csSSL_ETLS, server.Port(), message), c.Result);
+        EXPECT_EQ(
+            TMailSendEmailSystem::TestSmtpConnection(c.Host, c.Login, c.Password, csSSL_ETLS, server.Port(), message),
+            c.Result);
         EXPECT_EQ(message, c.Message);
     }
     // The first three never reached the server.
@@ -106,7 +113,8 @@ TEST_F(SendEmailSystemTest, MessageSendPutsBccOnlyIntoTheEnvelope)
     auto mailbox = std::make_shared<TestSmtpMailbox>();
     TestMailServer server(TestSmtpScript({}, mailbox));
     QString error;
-    auto smtp = TMailSendEmailSystem::CreateSmtpConnection(Account(server.Port(), csDefault, QStringLiteral("secret")), error);
+    auto smtp = TMailSendEmailSystem::CreateSmtpConnection(
+        Account(server.Port(), csDefault, QStringLiteral("secret")), error);
     ASSERT_NE(smtp, nullptr) << error.toStdString();
 
     TExtEmailMessage message;
@@ -124,7 +132,8 @@ TEST_F(SendEmailSystemTest, MessageSendPutsBccOnlyIntoTheEnvelope)
     ASSERT_EQ(mailbox->Mails().size(), 1);
     const TestSmtpMail mail = mailbox->Mails().first();
     EXPECT_EQ(mail.From, "<office@example.test>");
-    EXPECT_EQ(mail.Recipients, (QList<QByteArray> {"<ann@example.test>", "<cc@example.test>", "<hidden@example.test>"}));
+    EXPECT_EQ(
+        mail.Recipients, (QList<QByteArray> {"<ann@example.test>", "<cc@example.test>", "<hidden@example.test>"}));
     EXPECT_FALSE(mail.Data.contains("hidden@example.test"));
     EXPECT_TRUE(mail.Data.contains("\r\nDate: ") || mail.Data.startsWith("Date: "));
 }
@@ -142,7 +151,8 @@ TEST(SendEmailScheduling, NextBusinessDayIsNineOclockSkippingTheWeekend)
         {QDateTime(QDate(2026, 12, 20), QTime(23, 59)), QDateTime(QDate(2026, 12, 21), QTime(9, 0))}, // Sunday
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DateTimeToQDateTime(TMailSendEmailSystem::GetNextBusinessDayLocalDateTime(QDateTimeToDateTime(c.Now))),
+        EXPECT_EQ(
+            DateTimeToQDateTime(TMailSendEmailSystem::GetNextBusinessDayLocalDateTime(QDateTimeToDateTime(c.Now))),
             c.Expected)
             << c.Now.toString(Qt::ISODate).toStdString();
 }

@@ -22,8 +22,8 @@ protected:
         DataCacheDatabase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        CreateTrackedTables({QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"), QStringLiteral("TT_ACTIONS"),
-                                QStringLiteral("EE_EMAILS")},
+        CreateTrackedTables(
+            {QStringLiteral("EE_SYNC_EMAIL_ACCOUNTS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("EE_EMAILS")},
             TablesVersion());
         FA = &NewWorkstation();
         FA->Connect();
@@ -79,11 +79,14 @@ TEST_F(MailAccountsDb, DescriptionsAndDeletesWithTheirAuditRows)
     FA->GetDBC<TDBC_SyncedEmailAccounts>()->ThreadPool()->WaitForThreads();
     FA->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
 
-    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT(EA_ID, ':', EA_DELETED) FROM EE_SYNC_EMAIL_ACCOUNTS ORDER BY EA_ID")),
+    EXPECT_EQ(
+        QueryColumn(QStringLiteral("SELECT CONCAT(EA_ID, ':', EA_DELETED) FROM EE_SYNC_EMAIL_ACCOUNTS ORDER BY EA_ID")),
         (QStringList {QStringLiteral("%1:1").arg(first), QStringLiteral("%1:0").arg(second)}));
     EXPECT_EQ(Describe(false, true, first), QStringLiteral("*DELETED* S") + described);
     const QStringList actions = QueryColumn(
         QStringLiteral("SELECT CONCAT_WS('|', ACTION_TYPE, ACTION_ENTITY_TYPE, ACTION_ENTITY_ID) FROM TT_ACTIONS"));
     EXPECT_EQ(actions, (QStringList {QStringLiteral("103|28|%1").arg(first)}));
-    EXPECT_TRUE(QueryColumn(QStringLiteral("SELECT ACTION_INFO FROM TT_ACTIONS")).value(0).contains(QLatin1Char('s') + described));
+    EXPECT_TRUE(QueryColumn(QStringLiteral("SELECT ACTION_INFO FROM TT_ACTIONS"))
+                    .value(0)
+                    .contains(QLatin1Char('s') + described));
 }

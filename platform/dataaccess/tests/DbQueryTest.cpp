@@ -178,7 +178,8 @@ TEST_F(DbQueryTest, ReadsEveryRowAcrossFetchBlocksAndLongColumns)
 // Text of exactly `bytes` UTF-8 bytes; `seed` shifts which multi-byte character meets a given offset.
 QString TextOfBytes(qsizetype bytes, int seed)
 {
-    static const QString pieces[] = {QStringLiteral("a"), QStringLiteral("ß"), QStringLiteral("€"), QStringLiteral("😀")};
+    static const QString pieces[]
+        = {QStringLiteral("a"), QStringLiteral("ß"), QStringLiteral("€"), QStringLiteral("😀")};
     QString text;
     qsizetype used = 0;
     for (int k = seed;; ++k) {
@@ -204,8 +205,8 @@ TEST_F(DbQueryTest, LongTextsAndBlobsReadExactlyAcrossBlocksAndBufferSizes)
 {
     // Lengths in bytes around the bound buffers' sizes (512 at first, then multiples of 256 as they grow),
     // -1 for NULL. Texts keep a NUL in their buffer, so a text of 511 bytes fills one of 512.
-    std::vector<qsizetype> lengths = {-1, 0, 1, 38, 510, 511, 512, 513, 1023, 1024, 1025, 4095, 4096, 4097,
-        16383, 16384, 16385, 65535, 65536, 65537, 200000};
+    std::vector<qsizetype> lengths = {-1, 0, 1, 38, 510, 511, 512, 513, 1023, 1024, 1025, 4095, 4096, 4097, 16383,
+        16384, 16385, 65535, 65536, 65537, 200000};
     for (qsizetype n = 255; n <= 257; ++n)
         lengths.push_back(n);
     Exec(QStringLiteral("CREATE TABLE L (ID BIGINT PRIMARY KEY, NAME VARCHAR(40), NOTE LONGTEXT, N INT, "
@@ -269,8 +270,7 @@ TEST_F(DbQueryTest, LongTextsAndBlobsReadExactlyAcrossBlocksAndBufferSizes)
                 ASSERT_EQ(id, c.first + rows * c.step) << c.sql;
             }
             ASSERT_EQ(q.FieldByName(QStringLiteral("NAME")).Value().ToString(), QStringLiteral("row %1").arg(id));
-            ASSERT_EQ(q.FieldByName(QStringLiteral("N")).Value(),
-                id % 5 == 0 ? Variant::Null() : Variant(qint32(-id)));
+            ASSERT_EQ(q.FieldByName(QStringLiteral("N")).Value(), id % 5 == 0 ? Variant::Null() : Variant(qint32(-id)));
             const Variant text = q.FieldByName(QStringLiteral("NOTE")).Value();
             ASSERT_EQ(text.IsNull(), noteLength(id) < 0) << c.sql << " id " << id;
             ASSERT_TRUE(text.IsNull() || text.ToString() == note(id).ToString())

@@ -27,7 +27,8 @@ TestMailServer::Script ImapScript(TFakeImap AFake)
             const qsizetype space = line.indexOf(' ');
             const QByteArray tag = line.left(space);
             const QByteArray command = line.mid(space + 1).toUpper();
-            for (const char *forbidden : {"STORE", "EXPUNGE", "COPY", "MOVE", "UID STORE", "UID COPY", "UID MOVE", "UID EXPUNGE"}) {
+            for (const char *forbidden :
+                {"STORE", "EXPUNGE", "COPY", "MOVE", "UID STORE", "UID COPY", "UID MOVE", "UID EXPUNGE"}) {
                 if (command.startsWith(forbidden))
                     session.Fail(QStringLiteral("mailbox changed: ") + QString::fromLatin1(line));
             }
@@ -38,8 +39,9 @@ TestMailServer::Script ImapScript(TFakeImap AFake)
                 if (!session.StartTls())
                     return;
             } else if (command.startsWith("LOGIN ")) {
-                session.WriteLine(command == "LOGIN \"OFFICE\" \"SE\\\"CRET\"" ? tag + " OK logged in"
-                                                                                  : tag + " NO [AUTHENTICATIONFAILED] invalid");
+                session.WriteLine(command == "LOGIN \"OFFICE\" \"SE\\\"CRET\""
+                        ? tag + " OK logged in"
+                        : tag + " NO [AUTHENTICATIONFAILED] invalid");
             } else if (command.startsWith("LIST ")) {
                 session.WriteLine("* LIST (\\HasNoChildren) \"/\" INBOX");
                 session.WriteLine("* LIST (\\Noselect) \"/\" \"[Gmail]\"");

@@ -97,7 +97,8 @@ TEST_F(Pop3ClientTest, ReadsTheMaildropOverEachSecurity)
         TPop3Client client(Settings(server.Port(), c.Tls));
         client.Connect();
         EXPECT_EQ(client.Stat(), (QPair<int, qint64>(2, Maildrop[0].size() + Maildrop[1].size())));
-        EXPECT_EQ(client.Uidl(), (QList<QPair<int, QString>> {{1, QStringLiteral("uid-a")}, {2, QStringLiteral("uid-b")}}));
+        EXPECT_EQ(
+            client.Uidl(), (QList<QPair<int, QString>> {{1, QStringLiteral("uid-a")}, {2, QStringLiteral("uid-b")}}));
         EXPECT_EQ(client.Top(1, 0), "Subject: one\r\nMessage-ID: <1@x>\r\n\r\n");
         EXPECT_EQ(client.Retr(1), Maildrop[0]);
         EXPECT_EQ(client.Retr(2), Maildrop[1]);

@@ -116,7 +116,8 @@ TEST_F(SmtpClientTest, AddressesThatWouldChangeTheCommandAreRefused)
     TSmtpClient client(Settings(server.Port(), TMailTls::None));
     client.Connect();
     client.Authenticate();
-    EXPECT_THROW(client.SendMail(QStringLiteral("a@b.test"), {QStringLiteral("x@y.test>\r\nRCPT TO:<z@y.test")}, "x"), ESmtpReplyError);
+    EXPECT_THROW(client.SendMail(QStringLiteral("a@b.test"), {QStringLiteral("x@y.test>\r\nRCPT TO:<z@y.test")}, "x"),
+        ESmtpReplyError);
     client.SendMail(QStringLiteral("a@b.test"), {QStringLiteral("x@y.test")}, "x");
     EXPECT_EQ(mailbox->Mails().size(), 1);
 }

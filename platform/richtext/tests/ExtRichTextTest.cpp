@@ -85,7 +85,8 @@ TEST(ExtRichTextRecordTest, BlankStateHashAndMaximumCompression)
     const TExtRichText rich = Rich("Call back");
     const QByteArray packed = rich.RichTextZip.ToByteArray();
     EXPECT_EQ(packed.left(2), QByteArray("\x78\xDA")); // zlib header of the best compression level
-    EXPECT_EQ(rich.GetRichTextHashCode(), qint32(Crc32c(quint32(packed.size()), packed.constData(), quint32(packed.size()))));
+    EXPECT_EQ(
+        rich.GetRichTextHashCode(), qint32(Crc32c(quint32(packed.size()), packed.constData(), quint32(packed.size()))));
 
     TExtRichText copy;
     copy.CopyFrom(rich);

@@ -45,7 +45,8 @@ QList<QTextImageFormat> Images(const QTextDocument &ADocument)
 
 // Checks the document read from the fixture, then from its saved form; the second save must
 // equal the first.
-void RoundTrip(const QByteArray &ARtf, const QString &APlainText, const std::function<void(const QTextDocument &)> &ACheck)
+void RoundTrip(
+    const QByteArray &ARtf, const QString &APlainText, const std::function<void(const QTextDocument &)> &ACheck)
 {
     QTextDocument first;
     LoadRtf(first, ARtf);
@@ -63,18 +64,19 @@ void RoundTrip(const QByteArray &ARtf, const QString &APlainText, const std::fun
 
 TEST(RtfFixturesTest, TableRoundTrips)
 {
-    RoundTrip(Fixture("table.rtf"), "Fees\n\nService\nAmount\nPayroll\n120.00\nAfter the table\n", [](const QTextDocument &doc) {
-        QTextTable *table = FirstTable(doc);
-        ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->rows(), 2);
-        EXPECT_EQ(table->columns(), 2);
-        QTextCursor cell = table->cellAt(1, 1).firstCursorPosition();
-        cell.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        EXPECT_EQ(cell.selectedText(), "120.00");
-        EXPECT_EQ(FormatAt(doc, "Amount").fontWeight(), QFont::Bold);
-        EXPECT_NE(FormatAt(doc, "Payroll").fontWeight(), QFont::Bold);
-        EXPECT_EQ(BlockOf(doc, "After the table").text(), "After the table");
-    });
+    RoundTrip(Fixture("table.rtf"), "Fees\n\nService\nAmount\nPayroll\n120.00\nAfter the table\n",
+        [](const QTextDocument &doc) {
+            QTextTable *table = FirstTable(doc);
+            ASSERT_NE(table, nullptr);
+            EXPECT_EQ(table->rows(), 2);
+            EXPECT_EQ(table->columns(), 2);
+            QTextCursor cell = table->cellAt(1, 1).firstCursorPosition();
+            cell.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            EXPECT_EQ(cell.selectedText(), "120.00");
+            EXPECT_EQ(FormatAt(doc, "Amount").fontWeight(), QFont::Bold);
+            EXPECT_NE(FormatAt(doc, "Payroll").fontWeight(), QFont::Bold);
+            EXPECT_EQ(BlockOf(doc, "After the table").text(), "After the table");
+        });
 }
 
 TEST(RtfFixturesTest, PngPictureRoundTripsAndItsMetafileStandInIsDropped)
@@ -84,8 +86,7 @@ TEST(RtfFixturesTest, PngPictureRoundTripsAndItsMetafileStandInIsDropped)
         const QList<QTextImageFormat> images = Images(doc);
         ASSERT_EQ(images.size(), 1);
         EXPECT_DOUBLE_EQ(images.first().width(), 20.0); // 300 twips
-        const QByteArray data =
-            doc.resource(QTextDocument::ImageResource, QUrl(images.first().name())).toByteArray();
+        const QByteArray data = doc.resource(QTextDocument::ImageResource, QUrl(images.first().name())).toByteArray();
         EXPECT_TRUE(data.startsWith("\x89PNG"));
         EXPECT_EQ(QImage::fromData(data).pixelColor(0, 0), QColor(Qt::red));
     });
@@ -156,7 +157,7 @@ TEST(RtfFixturesTest, FontCharacterSetsChooseTheCodePage)
 
 TEST(RtfFixturesTest, UnicodeTextRoundTrips)
 {
-    RoundTrip(Fixture("unicode.rtf"), QString::fromUtf8("Grüße 日本 😀 Жx\n"), [](const QTextDocument &) { });
+    RoundTrip(Fixture("unicode.rtf"), QString::fromUtf8("Grüße 日本 😀 Жx\n"), [](const QTextDocument &) {});
 }
 
 TEST(RtfFixturesTest, EachFixtureSurvivesThePackedRecord)

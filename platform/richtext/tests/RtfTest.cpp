@@ -12,7 +12,6 @@
 using namespace bcv;
 using namespace bcv::test;
 
-
 TEST(RtfTest, ReadsTheCharacterAndParagraphSubset)
 {
     const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fswiss Courier New;}}"

@@ -128,9 +128,7 @@ TEST(GridViewDataTest, CellTextsFollowValueAndFormatChanges)
         data->SetValue(data->AppendRecord(), amount->ItemIndex, Variant(value));
     data->EndUpdate();
     TGridViewData *rows = view.ViewData();
-    const auto cell = [&](int ARecord) {
-        return rows->data(rows->index(ARecord, amount->ItemIndex)).toString();
-    };
+    const auto cell = [&](int ARecord) { return rows->data(rows->index(ARecord, amount->ItemIndex)).toString(); };
 
     view.Filter().Root()->AddItem(amount, foContains, Variant(QStringLiteral("0.50")), QStringLiteral("0.50"));
     view.Filter().SetActive(true);

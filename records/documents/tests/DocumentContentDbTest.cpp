@@ -135,11 +135,14 @@ TEST_F(DocumentContent, MailAttachmentsBecomeLocalDocumentsAndStoredOnesGoBackOu
     text.ContentType = QStringLiteral("text/plain");
     text.Text = QStringLiteral("See attached");
     message.Parts = {text, attachment(QStringLiteral("Q3 Report.PDF"), QStringLiteral("application/pdf"), "pdf"),
-        attachment({}, QStringLiteral("image/png"), "skipped"), attachment({}, QStringLiteral("message/rfc822"), "eml")};
+        attachment({}, QStringLiteral("image/png"), "skipped"),
+        attachment({}, QStringLiteral("message/rfc822"), "eml")};
 
     // The engine's rules decide which parts count; unnamed ones are numbered among those taken.
     InstallMailAttachmentRules({[](const TMimeMessage &) { return true; },
-        [](const TMimeMessage &AMessage, int APart, bool) { return AMessage.Parts.at(APart).MediaType() != "image/png"; }});
+        [](const TMimeMessage &AMessage, int APart, bool) {
+            return AMessage.Parts.at(APart).MediaType() != "image/png";
+        }});
     TDBC_DocumentRecordList list(FA);
     list.ReadFromAttachments(message, false);
     InstallMailAttachmentRules({});

@@ -2,10 +2,10 @@
 // their audit records, an entity's notes, and deferred notes posted after their entity exists.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/threads/ThreadErrorHook.h"
+#include "records/WorkflowWriteOperation.h"
 #include "records/notes/ClassDBC_Notes.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/tests/RecordsDbTestSupport.h"
-#include "records/WorkflowWriteOperation.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>

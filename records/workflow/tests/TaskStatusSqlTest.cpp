@@ -1,6 +1,6 @@
 // The task-status SELECT of each dialect with the conditions the framework adds, and the status texts.
-#include "foundation/core/Exception.h"
 #include "foundation/core/DateTime.h"
+#include "foundation/core/Exception.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "sql/driver/SQL_Parameters.h"
 #include "testsupport/PrintQt.h"
@@ -50,7 +50,8 @@ TEST(TaskStatusSql, SqlServerReadsPendingProblemsThroughARecursiveExpressionAndC
     TSQL_SelectQueryBuilder single = TaskStatusSelectQueryBuilder(sdtSqlServer);
     single.AddCondition(QStringLiteral("[TT_TASKS].[TASK_ID]"), Variant(qint64(5)), ftLargeint, QStringLiteral("="),
         QStringLiteral("AND"));
-    EXPECT_TRUE(single.WhereSQL.startsWith(QStringLiteral("((recs = rw) OR (recs IS NULL)) AND ([tasks].[TASK_ID] = :w")))
+    EXPECT_TRUE(
+        single.WhereSQL.startsWith(QStringLiteral("((recs = rw) OR (recs IS NULL)) AND ([tasks].[TASK_ID] = :w")))
         << single.WhereSQL.toStdString();
 }
 

@@ -3,6 +3,7 @@
 // workflow job, and a project's task list.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/threads/ThreadErrorHook.h"
+#include "records/WorkflowServices.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/offices/ClassDBC_OrgLinkClientUser.h"
 #include "records/offices/ClassDBC_OrgLinkUsers.h"
@@ -15,7 +16,6 @@
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/WorkflowServices.h"
 #include "security/DBC_UserActionRecord.h"
 #include "testsupport/PrintQt.h"
 

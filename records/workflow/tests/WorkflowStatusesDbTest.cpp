@@ -53,18 +53,20 @@ protected:
     QStringList Tables() const override
     {
         return {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_TICKETS"),
-            QStringLiteral("TT_TASKS"), QStringLiteral("TT_EXCEPTIONS"),
-            QStringLiteral("TT_DOCS"), QStringLiteral("EE_EMAILS")};
+            QStringLiteral("TT_TASKS"), QStringLiteral("TT_EXCEPTIONS"), QStringLiteral("TT_DOCS"),
+            QStringLiteral("EE_EMAILS")};
     }
     /// Project template 1 with the steps 11, 12 and 13 in that order (and a disabled one).
     void PrepareTables() override
     {
-        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_CREATE_FIRST_TASK, "
-                            "TICKET_TYPE_AUTOCREATE_HELPER_TASK, TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED) VALUES "
-                            "(1, 'Annual review', 1, 0, 0, 0)"));
-        Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
-                            "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE) VALUES (11, 1, 'Collect', 1, 0, "
-                            "0, 0), (12, 1, 'Prepare', 2, 0, 0, 0), (14, 1, 'Old', 3, 1, 0, 0), (13, 1, 'File', 4, 0, 0, 0)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_CREATE_FIRST_TASK, "
+            "TICKET_TYPE_AUTOCREATE_HELPER_TASK, TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED) VALUES "
+            "(1, 'Annual review', 1, 0, 0, 0)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
+            "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE) VALUES (11, 1, 'Collect', 1, 0, "
+            "0, 0), (12, 1, 'Prepare', 2, 0, 0, 0), (14, 1, 'Old', 3, 1, 0, 0), (13, 1, 'File', 4, 0, 0, 0)"));
     }
 
     qint64 Value(const QString &ASql) const
@@ -132,7 +134,9 @@ protected:
     }
     void InsertEmail(qint64 ATaskID, const char *AColumn = "EE_TASK_ID")
     {
-        Exec(QStringLiteral("INSERT INTO EE_EMAILS (%2, EE_DELETED) VALUES (%1, 0)").arg(ATaskID).arg(QLatin1String(AColumn)));
+        Exec(QStringLiteral("INSERT INTO EE_EMAILS (%2, EE_DELETED) VALUES (%1, 0)")
+                 .arg(ATaskID)
+                 .arg(QLatin1String(AColumn)));
     }
 
     TDBC_TaskStatuses &Statuses() { return *FA->GetDBC<TDBC_TaskStatuses>(); }
@@ -169,8 +173,8 @@ TEST_F(TaskStatuses, ABatchComputesCountsIconMasksTextsAndStatuses)
 
     StatusCollector collector;
     auto ids = std::make_unique<TStdUniqueIdList>(16, true);
-    for (qint64 id : {completedLate, dueTodayProjectPast, projectPast, pastProjectDeadline, onePending, threePending,
-             untouched})
+    for (qint64 id :
+        {completedLate, dueTodayProjectPast, projectPast, pastProjectDeadline, onePending, threePending, untouched})
         ids->Add(id);
     Statuses().SendToListener(collector.Listener(), std::move(ids), true, {}, QString(), {}, false);
     ASSERT_TRUE(PollUntil(*FA, [&] { return collector.Finished == 1; }));
@@ -187,8 +191,7 @@ TEST_F(TaskStatuses, ABatchComputesCountsIconMasksTextsAndStatuses)
         {completedLate, 9, "", ptsCompletedTask, "COMPLETE: on ", 2, 0, 0, 0, 1},
         {dueTodayProjectPast, 16, "This task is due today. The task deadline is set past the project deadline.",
             ptsInactiveTask, "INACTIVE: since ", 0, 0, 0, 0, 0},
-        {projectPast, 32,
-            "The task is past its project deadline. The task deadline is set past the project deadline.",
+        {projectPast, 32, "The task is past its project deadline. The task deadline is set past the project deadline.",
             ptsActiveTask, "ACTIVE: since ", 0, 0, 0, 0, 0},
         {pastProjectDeadline, 0, "The task deadline is set past the project deadline.", ptsInactiveTask,
             "INACTIVE: since ", 0, 0, 0, 0, 0},
@@ -220,7 +223,8 @@ TEST_F(TaskStatuses, ABatchComputesCountsIconMasksTextsAndStatuses)
 
 TEST_F(TaskStatuses, WithCachingOffEveryRequestReadsTheDatabaseAndAMissingTaskRaises)
 {
-    const qint64 task = InsertTask(InsertProject(QStringLiteral("NULL")), QStringLiteral("NULL"), QStringLiteral("new"));
+    const qint64 task
+        = InsertTask(InsertProject(QStringLiteral("NULL")), QStringLiteral("NULL"), QStringLiteral("new"));
     InsertNote(task);
     ASSERT_FALSE(Statuses().IsCaching());
     {
@@ -245,8 +249,10 @@ TEST_F(TaskStatuses, WithCachingOffEveryRequestReadsTheDatabaseAndAMissingTaskRa
 TEST_F(TaskStatuses, FutureSkippedAndUnsavedTasksAnswerWithoutTheDatabase)
 {
     // Ids that have no row would raise if they were read.
-    EXPECT_EQ(TDBC_TaskStatusRecord::GetProjectTaskStatusDescription(FA, ttFuture, true, 999), QStringLiteral("FUTURE TASK"));
-    EXPECT_EQ(TDBC_TaskStatusRecord::GetProjectTaskStatusDescription(FA, ttSkipped, true, 999), QStringLiteral("SKIPPED TASK"));
+    EXPECT_EQ(
+        TDBC_TaskStatusRecord::GetProjectTaskStatusDescription(FA, ttFuture, true, 999), QStringLiteral("FUTURE TASK"));
+    EXPECT_EQ(TDBC_TaskStatusRecord::GetProjectTaskStatusDescription(FA, ttSkipped, true, 999),
+        QStringLiteral("SKIPPED TASK"));
     EXPECT_EQ(TDBC_TaskStatusRecord::GetProjectTaskStatus(FA, ttFuture, true, 999), ptsFutureTask);
     EXPECT_EQ(TDBC_TaskStatusRecord::GetProjectTaskStatus(FA, ttSkipped, true, 999), ptsSkippedTask);
     EXPECT_EQ(TDBC_TaskStatusRecord::GetProjectTaskStatus(FA, ttPresent, true, 0), ptsNewTask);

@@ -3,11 +3,11 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/threads/ThreadErrorHook.h"
 #include "foundation/threads/ThreadID.h"
+#include "records/WorkflowWriteOperation.h"
 #include "records/tests/RecordsDbTestSupport.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/WorkflowWriteOperation.h"
 #include "security/DBC_UserActionRecord.h"
 #include "testsupport/PrintQt.h"
 

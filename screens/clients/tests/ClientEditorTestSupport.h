@@ -3,8 +3,8 @@
 // the editor and drive its widgets.
 #pragma once
 
-#include "gui/grids/tests/EditorTestSupport.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/grids/tests/EditorTestSupport.h"
 #include "platform/widgets/InputEditors.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"

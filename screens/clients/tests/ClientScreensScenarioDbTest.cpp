@@ -2,18 +2,18 @@
 // log in, open the clients list with F3, search it, open a client from the grid, change its name and a
 // custom field, save; a second workstation's clients list and open editor follow after a poll, and the
 // client's History tab lists the change.
-#include "app/startup/ApplicationShell.h"
 #include "app/CommandLineParameters.h"
 #include "app/FormMainWindow.h"
+#include "app/startup/ApplicationShell.h"
 #include "app/tests/AppTestSupport.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
-#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "gui/InputControlManager.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/customfields/ClassCustomFieldEditor.h"
 #include "gui/customfields/FormCustomFieldEditInstance.h"
 #include "gui/customfields/FrameCustomFields.h"
 #include "gui/grids/tests/EditorTestSupport.h"
+#include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/InputEditors.h"

@@ -4,10 +4,10 @@
 // reading workstation B.
 #pragma once
 
-#include "gui/session/GuiFoundation.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/grids/FilterViewRegistration.h"
-#include "gui/ValueDescriptorCaches.h"
+#include "gui/session/GuiFoundation.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"
 #include "records/customfields/CustomFieldsRegistration.h"

@@ -5,8 +5,8 @@
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/FrameRichTextEditor.h"
-#include "gui/VdcDlgMessageBox.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/VdcDlgMessageBox.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/InputEditors.h"

@@ -4,9 +4,9 @@
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/InputControlManager.h"
+#include "gui/ValueDescriptorCaches.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/grids/GridViewFrameActionView.h"
-#include "gui/ValueDescriptorCaches.h"
 #include "gui/orglinks/ClassVDC_OrgLinkType.h"
 #include "gui/orglinks/FormOrgEditLinkToUser.h"
 #include "gui/orglinks/FrameUsers.h"

@@ -168,7 +168,8 @@ TEST_F(CreateProject, WithoutAnyTemplateTheWindowSaysWhereTemplatesAreMadeAndCre
     Exec(QStringLiteral("UPDATE TT_TICKET_TYPES SET TICKET_TYPE_DELETED = 1"));
     ASSERT_TRUE(PollUntil(*FA, [&] {
         for (qint64 id : {1, 2, 3}) {
-            IDBC_CacheRecord<TDBC_ProjectTemplateRecord> record = FA->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(id);
+            IDBC_CacheRecord<TDBC_ProjectTemplateRecord> record
+                = FA->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(id);
             if (record && !record->GetDeletedValue())
                 return false;
         }

@@ -2,6 +2,7 @@
 // with their owner, priority, deadline and instructions as the workflow records store them, the input
 // errors, and a window opened inside a project.
 #include "foundation/core/DateTime.h"
+#include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/inputs/ClassVDCG_User.h"
 #include "gui/inputs/RichViewFrameView.h"
@@ -16,7 +17,6 @@
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/tests/UserActionTestSupport.h"
-#include "foundation/threads/tests/ThreadTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <QCheckBox>
@@ -44,7 +44,7 @@ protected:
     {
         return QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"),
                    QStringLiteral("TT_TICKETS"), QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS")}
-            + OfficeAndClientTables();
+        + OfficeAndClientTables();
     }
     void PrepareMore() override
     {
@@ -92,10 +92,12 @@ TEST_F(CreateTask, ACustomTaskWithoutClientGoesToTheChosenOwnerWithItsPriorityAn
 
     form->OwnerGroup()->SetID(4, true);
     // The owner's change handler runs from the window's queue, then the priority list rebuilds.
-    EXPECT_TRUE(RunEventLoopUntil([&] {
-        form->InputControlManager().WaitForControls();
-        return form->PriorityGroup()->ComboView()->UserID() == 4;
-    }, 10000));
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] {
+            form->InputControlManager().WaitForControls();
+            return form->PriorityGroup()->ComboView()->UserID() == 4;
+        },
+        10000));
     form->PriorityGroup()->ComboView()->WaitForControl();
     EXPECT_EQ(form->lblTaskPriority()->text(), QStringLiteral("Priority: HIGHEST")) << "bob has no open tasks";
     Type(*form, QStringLiteral("  Call the bank  "));

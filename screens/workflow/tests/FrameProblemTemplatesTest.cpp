@@ -239,7 +239,8 @@ TEST_F(ProblemTemplates, TheHistoryTabListsTheTemplatesAuditRows)
     Type(form.NameEdit(), QStringLiteral("Missing W-2 form"));
     ASSERT_TRUE(form.Save());
     WaitForWrites();
-    EXPECT_EQ(ActionTypes().filter(QStringLiteral(":10")).size(), 1) << ActionTypes().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ActionTypes().filter(QStringLiteral(":10")).size(), 1)
+        << ActionTypes().join(QLatin1Char(' ')).toStdString();
     const std::optional<QStringList> events = ShowHistoryTab(form, *form.HistoryFrame(), 1);
     ASSERT_TRUE(events) << "the update arrives through the change log";
     EXPECT_FALSE(events->first().isEmpty());

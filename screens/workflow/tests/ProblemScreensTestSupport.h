@@ -7,10 +7,12 @@
 
 #include "foundation/threads/tests/ThreadTestSupport.h"
 #include "gui/BarMenuFilterViewClassFactory.h"
-#include "gui/columns/GridViewColumnValueContext.h"
-#include "gui/grids/tests/GridsTestFakes.h"
-#include "gui/grids/FilterViewRegistration.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/columns/GridViewColumnValueContext.h"
+#include "gui/grids/FilterViewRegistration.h"
+#include "gui/grids/tests/GridsTestFakes.h"
+#include "platform/widgets/GridColumn.h"
+#include "platform/widgets/GridDataController.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/problems/ClassDBC_ProblemCategories.h"
@@ -21,8 +23,6 @@
 #include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "platform/widgets/GridColumn.h"
-#include "platform/widgets/GridDataController.h"
 #include "screens/clients/FrameUserActions.h"
 #include "screens/workflow/ClassVDC_ProblemID.h"
 #include "screens/workflow/ProblemScreensContext.h"
@@ -30,8 +30,8 @@
 #include "security/PermissionFacts.h"
 
 #include <QTabWidget>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace bcv::test {
 
@@ -120,8 +120,8 @@ protected:
         RecordsDatabase::WaitForWrites();
     }
 
-    /// Shows an editor's "History" tab and waits until its grid has loaded and lists ARows events and the caption says so;
-    /// the change log is polled meanwhile. Answers the events' sentences, or nothing when that does not happen.
+    /// Shows an editor's "History" tab and waits until its grid has loaded and lists ARows events and the caption says
+    /// so; the change log is polled meanwhile. Answers the events' sentences, or nothing when that does not happen.
     std::optional<QStringList> ShowHistoryTab(QWidget &AForm, TfraUserActions &AFrame, int ARows)
     {
         auto *pages = AForm.findChild<QTabWidget *>(QStringLiteral("pcBase"));
@@ -134,7 +134,8 @@ protected:
                 *FA,
                 [&] {
                     return AFrame.IsFrameLoaded() && !AFrame.LoadingInProgress()
-                        && AFrame.GetDataController()->RecordCount() == ARows && pages->tabText(pages->indexOf(tab)) == caption;
+                        && AFrame.GetDataController()->RecordCount() == ARows
+                        && pages->tabText(pages->indexOf(tab)) == caption;
                 },
                 20000)) {
             ADD_FAILURE() << "rows: " << AFrame.GetDataController()->RecordCount()

@@ -39,10 +39,11 @@ TEST_F(TaskInputs, OwnerListOffersVisibleUsersByNameThenTheRulesThenLiveRelation
     view->Build();
     view->WaitForControl();
     EXPECT_EQ(Texts(combo),
-        QStringList({QStringLiteral("Ann"), QStringLiteral("bob"), QStringLiteral("Zed"),
-            QStringLiteral("Project owner"), QStringLiteral("Employee who completed the task before"),
-            QStringLiteral("Client representative"), QStringLiteral("\"Manager\" superior of the client representative"),
-            QStringLiteral("The user with \"Partner\" client relationship")}))
+        QStringList(
+            {QStringLiteral("Ann"), QStringLiteral("bob"), QStringLiteral("Zed"), QStringLiteral("Project owner"),
+                QStringLiteral("Employee who completed the task before"), QStringLiteral("Client representative"),
+                QStringLiteral("\"Manager\" superior of the client representative"),
+                QStringLiteral("The user with \"Partner\" client relationship")}))
         << "the hidden user, the deleted type and the type of another kind are left out";
 
     const TWF_TaskOwner partner {totRelationshipUser, 2};

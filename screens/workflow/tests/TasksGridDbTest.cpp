@@ -1,40 +1,39 @@
 // The tasks grid against the real server with two workstations: the rows and their status columns
 // load with one status batch, a task completed on workstation A changes its row on B after a poll (and
 // leaves B's list of open tasks), and the show-closed toggle.
+#include "app/dashboard/FrameDashboardHosted.h"
+#include "app/dashboard/FrameDashboardShortcuts.h"
+#include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/VdcDlgMessageBox.h"
 #include "gui/columns/GridViewColumnValueContext.h"
-#include "gui/grids/GridViewComputedWorkflowStatuses.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
-#include "platform/widgets/GridDataController.h"
+#include "gui/grids/GridViewComputedWorkflowStatuses.h"
+#include "gui/grids/GridViewFrameActionView.h"
 #include "platform/widgets/GridColumn.h"
-#include "records/notes/NotesAndProblemsServices.h"
+#include "platform/widgets/GridDataController.h"
+#include "records/WorkflowServices.h"
+#include "records/WorkflowWriteOperation.h"
 #include "records/customfields/ClassDBC_CustomFieldInstances.h"
 #include "records/customfields/ClassDBC_CustomFieldTemplates.h"
 #include "records/customfields/CustomFieldsRegistration.h"
+#include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/WorkflowServices.h"
-#include "records/WorkflowWriteOperation.h"
-#include "app/dashboard/FrameDashboardHosted.h"
-#include "app/dashboard/FrameDashboardShortcuts.h"
 #include "screens/DashboardScreensRegistration.h"
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/FrameTasks_Project.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/PermissionFacts.h"
-#include "gui/VdcDlgMessageBox.h"
-#include "gui/grids/GridViewFrameActionView.h"
 #include "security/tests/UserActionTestSupport.h"
-#include "foundation/threads/tests/ThreadTestSupport.h"
 #include "testsupport/PrintQt.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QLabel>
-
 
 using namespace bcv;
 using namespace bcv::test;
@@ -72,11 +71,12 @@ protected:
     }
     QStringList MoreTables() const override
     {
-        return QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"), QStringLiteral("TT_TICKETS"),
-            QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS"), QStringLiteral("TT_EXCEPTIONS"),
-            QStringLiteral("EE_EMAILS"), QStringLiteral("TT_EXCEPTION_TYPES"), QStringLiteral("TT_EXCEPTION_CATEGORIES"),
-                   QStringLiteral("CF_TEMPLATES"), QStringLiteral("CF_INSTANCES")}
-            + OfficeAndClientTables();
+        return QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_TASK_TYPES"),
+                   QStringLiteral("TT_TICKETS"), QStringLiteral("TT_TICKET_INSTRUCTIONS"), QStringLiteral("TT_ACTIONS"),
+                   QStringLiteral("TT_EXCEPTIONS"), QStringLiteral("EE_EMAILS"), QStringLiteral("TT_EXCEPTION_TYPES"),
+                   QStringLiteral("TT_EXCEPTION_CATEGORIES"), QStringLiteral("CF_TEMPLATES"),
+                   QStringLiteral("CF_INSTANCES")}
+        + OfficeAndClientTables();
     }
     void SetUp() override
     {
@@ -123,7 +123,8 @@ protected:
     /// A frame on B, loaded; AOpenOnly gives it the task-state view "open".
     TfraTasks *Open(bool AOpenOnly)
     {
-        FFrames.push_back(std::make_unique<TfraTasks>(TWorkflowScreensContext {FB, [this] { return FSessionB->GetSessionMutex(); }, 1}));
+        FFrames.push_back(std::make_unique<TfraTasks>(
+            TWorkflowScreensContext {FB, [this] { return FSessionB->GetSessionMutex(); }, 1}));
         TfraTasks *frame = FFrames.back().get();
         if (AOpenOnly)
             frame->SetFilterValue_TaskState(ttsOpen, TBarMenuFilterView::fceNo, 0);
@@ -183,10 +184,12 @@ TEST_F(TasksGrid, ATaskCompletedOnOneWorkstationChangesTheOtherWorkstationsGridA
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_COMPLETED FROM TT_TASKS WHERE TASK_ID=11")),
         QStringList {QStringLiteral("1")});
 
-    EXPECT_TRUE(Poll(*FB, [&] {
-        return Cell(all, 11, "TASK_COMPLETED").ToBool() && Cell(all, 11, "TaskStatusIcon").ToString() != before;
-    })) << "status before: " << before.toStdString() << ", after: "
-        << Cell(all, 11, "TaskStatusIcon").ToString().toStdString();
+    EXPECT_TRUE(Poll(*FB,
+        [&] {
+            return Cell(all, 11, "TASK_COMPLETED").ToBool() && Cell(all, 11, "TaskStatusIcon").ToString() != before;
+        }))
+        << "status before: " << before.toStdString()
+        << ", after: " << Cell(all, 11, "TaskStatusIcon").ToString().toStdString();
     EXPECT_TRUE(Poll(*FB, [&] { return open->GetRecordIndexByID(11) < 0; })) << "it left the list of open tasks";
     EXPECT_EQ(open->GetDataController()->RecordCount(), 2);
 }
@@ -222,11 +225,13 @@ TEST_F(TasksGrid, CompleteAndFailRunOnTheFocusedTaskUnlessTheRowForbidsIt)
         bool Fail;
         QString Reason; ///< empty: the task is completed
     } cases[] = {
-        {"a custom task cannot fail", 12, true, QStringLiteral("This task cannot be failed because this is not a project "
-                                                               "workflow task")},
+        {"a custom task cannot fail", 12, true,
+            QStringLiteral("This task cannot be failed because this is not a project "
+                           "workflow task")},
         {"pending problems", 13, false,
             QStringLiteral("This task cannot be completed because it has pending problems")},
-        {"a completed task", 14, false, QStringLiteral("This task cannot be completed because it is already completed")},
+        {"a completed task", 14, false,
+            QStringLiteral("This task cannot be completed because it is already completed")},
         {"an open custom task completes", 12, false, QString()},
     };
     for (const auto &c : cases) {
@@ -304,15 +309,17 @@ protected:
                             "0, 0), (82, 8, 'Review', 2, 0, 0, 0), (83, 8, 'Send', 3, 0, 0, 0)"));
         Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_DISABLED, "
                             "TICKET_TYPE_DELETED) VALUES (8, 'Quarterly', 0, 0)"));
-        Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_TYPE_ID, TICKET_OWNER, TICKET_CLOSED, TICKET_DELETED, "
-                            "TICKET_CREATED, TICKET_DUEBY, CUSTOMER_ID) VALUES (100, 7, 1, 0, 0, NOW(), '2024-05-01', 5), "
-                            "(101, NULL, 1, 0, 0, NOW(), NULL, 5), (102, 8, 1, 0, 0, NOW(), NULL, 5)"));
-        Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TICKET_TYPE_ID, TASK_TYPE_ID, TASK_OWNER, TASK_SEQ, "
-                            "TASK_COMPLETED, TASK_INFO, CUSTOMER_ID, TASK_DUEBY, TASK_CREATED) VALUES "
-                            "(21, 100, 7, 71, 2, NULL, 1, 'Collect the forms', 5, '2024-05-10', NOW()), "
-                            "(22, 100, 7, 72, 1, 4, 0, 'Prepare', 5, NULL, NOW()), "
-                            "(23, 101, NULL, NULL, 1, NULL, 1, 'Custom', 5, NULL, NOW()), "
-                            "(20, 102, 8, 81, 1, NULL, 0, 'Gather', 5, NULL, NOW())"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TICKETS (TICKET_ID, TICKET_TYPE_ID, TICKET_OWNER, TICKET_CLOSED, TICKET_DELETED, "
+            "TICKET_CREATED, TICKET_DUEBY, CUSTOMER_ID) VALUES (100, 7, 1, 0, 0, NOW(), '2024-05-01', 5), "
+            "(101, NULL, 1, 0, 0, NOW(), NULL, 5), (102, 8, 1, 0, 0, NOW(), NULL, 5)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TASKS (TASK_ID, TICKET_ID, TICKET_TYPE_ID, TASK_TYPE_ID, TASK_OWNER, TASK_SEQ, "
+            "TASK_COMPLETED, TASK_INFO, CUSTOMER_ID, TASK_DUEBY, TASK_CREATED) VALUES "
+            "(21, 100, 7, 71, 2, NULL, 1, 'Collect the forms', 5, '2024-05-10', NOW()), "
+            "(22, 100, 7, 72, 1, 4, 0, 'Prepare', 5, NULL, NOW()), "
+            "(23, 101, NULL, NULL, 1, NULL, 1, 'Custom', 5, NULL, NOW()), "
+            "(20, 102, 8, 81, 1, NULL, 0, 'Gather', 5, NULL, NOW())"));
     }
     TfraTasks_Project *OpenProject(qint64 AProjectID, int ARows)
     {

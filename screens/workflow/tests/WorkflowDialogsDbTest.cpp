@@ -112,8 +112,8 @@ TEST_F(FutureTaskDialog, HandsBackTheOwnerAndInstructionsOnlyWhenAChangeWasAccep
             EXPECT_EQ(AForm.OwnerView()->GetTaskOwner(), (TWF_TaskOwner {totUser, 1}));
             AForm.SaveAndClose();
         });
-        EXPECT_FALSE(EditFutureTaskProperties(true, true, QStringLiteral("You are editing future task properties"),
-            instructions, owner))
+        EXPECT_FALSE(EditFutureTaskProperties(
+            true, true, QStringLiteral("You are editing future task properties"), instructions, owner))
             << "accepted without a change";
     }
     EXPECT_EQ(info, QString());
@@ -144,8 +144,7 @@ TEST_F(FutureTaskDialog, HandsBackTheOwnerAndInstructionsOnlyWhenAChangeWasAccep
             EXPECT_EQ(questions.size(), 1);
         });
         TWF_TaskOwner kept = owner;
-        EXPECT_FALSE(EditFutureTaskProperties(true, true, QStringLiteral("x"), instructions, kept))
-            << "cancelled";
+        EXPECT_FALSE(EditFutureTaskProperties(true, true, QStringLiteral("x"), instructions, kept)) << "cancelled";
         EXPECT_EQ(kept, owner);
     }
 }

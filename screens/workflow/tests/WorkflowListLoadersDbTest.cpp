@@ -3,12 +3,12 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/BarMenuFilterManager.h"
 #include "gui/inputs/ClassBarMenuFilterView_ID.h"
+#include "records/WorkflowServices.h"
 #include "records/clients/tests/ClientRecordsDbTestSupport.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/problems/ClassDBC_Problems.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/WorkflowServices.h"
 #include "screens/workflow/ProblemsFrameQuery.h"
 #include "screens/workflow/ProjectTasksLoader.h"
 #include "testsupport/PrintQt.h"
@@ -58,12 +58,14 @@ protected:
     }
     void PrepareTables() override
     {
-        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_CREATE_FIRST_TASK, "
-                            "TICKET_TYPE_AUTOCREATE_HELPER_TASK, TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED) VALUES "
-                            "(1, 'Annual review', 1, 0, 0, 0)"));
-        Exec(QStringLiteral("INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
-                            "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE) VALUES (11, 1, 'Collect', 1, 0, "
-                            "0, 0), (12, 1, 'Prepare', 2, 0, 0, 0), (13, 1, 'File', 3, 0, 0, 0)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, TICKET_TYPE_CREATE_FIRST_TASK, "
+            "TICKET_TYPE_AUTOCREATE_HELPER_TASK, TICKET_TYPE_DISABLED, TICKET_TYPE_DELETED) VALUES "
+            "(1, 'Annual review', 1, 0, 0, 0)"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TASK_TYPES (TASK_TYPE_ID, TICKET_TYPE_ID, TASK_TYPE_NAME, TASK_TYPE_ORDER, "
+            "TASK_TYPE_DISABLED, TASK_TYPE_DELETED, TASK_TYPE_OWNER_TYPE) VALUES (11, 1, 'Collect', 1, 0, "
+            "0, 0), (12, 1, 'Prepare', 2, 0, 0, 0), (13, 1, 'File', 3, 0, 0, 0)"));
         Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, CUSTOMER_NAME) VALUES (8, 'Ada Smith')"));
         Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_TYPE_ID, TICKET_OWNER, TICKET_CLOSED, "
                             "TICKET_DELETED, TICKET_CREATED) VALUES (30, 1, 7, 0, 0, NOW()), (31, 1, 7, 0, 1, NOW())"));
@@ -75,9 +77,10 @@ protected:
         Exec(QStringLiteral("INSERT INTO TT_EXCEPTION_TYPES (ET_ID, ET_CATEGORY, ET_NAME, ET_INTERNAL, ET_SORT, "
                             "ET_DELETED) VALUES (10, 1, 'Missing W-2', 1, 0, 0), (12, NULL, 'Orphan', 0, 0, 0)"));
         // 50: open task; 51: completed task; 52: deleted project; 53: no project; 54: template without category.
-        Exec(QStringLiteral("INSERT INTO TT_EXCEPTIONS (EX_ID, EX_TYPE, TASK_ID, CUSTOMER_ID, EX_CLEARED, EX_TIMESTAMP) "
-                            "VALUES (50, 10, 41, 8, 0, NOW()), (51, 10, 40, 8, 0, NOW()), (52, 10, 42, 8, 0, NOW()), "
-                            "(53, 10, 43, NULL, 0, NOW()), (54, 12, 41, 8, 0, NOW())"));
+        Exec(
+            QStringLiteral("INSERT INTO TT_EXCEPTIONS (EX_ID, EX_TYPE, TASK_ID, CUSTOMER_ID, EX_CLEARED, EX_TIMESTAMP) "
+                           "VALUES (50, 10, 41, 8, 0, NOW()), (51, 10, 40, 8, 0, NOW()), (52, 10, 42, 8, 0, NOW()), "
+                           "(53, 10, 43, NULL, 0, NOW()), (54, 12, 41, 8, 0, NOW())"));
     }
     void TearDown() override
     {

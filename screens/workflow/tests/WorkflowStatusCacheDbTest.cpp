@@ -5,17 +5,17 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/grids/GridViewComputedWorkflowStatuses.h"
+#include "records/WorkflowServices.h"
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/notes/ClassDBC_Notes.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/problems/ClassDBC_Problems.h"
 #include "records/tests/RecordsDbTestSupport.h"
+#include "records/workflow/ClassDBC_ProjectRecord.h"
+#include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
-#include "records/WorkflowServices.h"
-#include "records/workflow/ClassDBC_ProjectRecord.h"
-#include "records/workflow/ClassDBC_Projects.h"
 #include "screens/workflow/ClassDBC_ProjectStatusesGuiHelper.h"
 #include "testsupport/PrintQt.h"
 
@@ -133,7 +133,10 @@ protected:
         return problem;
     }
 
-    static TDBC_TaskStatuses &Statuses(TDBC_Factory *AWorkstation) { return *AWorkstation->GetDBC<TDBC_TaskStatuses>(); }
+    static TDBC_TaskStatuses &Statuses(TDBC_Factory *AWorkstation)
+    {
+        return *AWorkstation->GetDBC<TDBC_TaskStatuses>();
+    }
     /// Switches caching on at the workstation and waits until the task's status is cached.
     void CacheStatus(TDBC_Factory *AWorkstation, qint64 ATaskID)
     {
@@ -224,7 +227,8 @@ TEST_F(TaskStatusCache, ABatchLoadsTheMissingStatusesOfAGridTogetherAndTheColumn
     FA->WaitForDBCs();
     EXPECT_FALSE(statuses.HasRecord(t1)) << "nothing is requested before the outermost end";
     statuses.EndLoadingFromCache();
-    ASSERT_TRUE(PollUntil(*FA, [&] { return statuses.HasRecord(t1) && statuses.HasRecord(t2) && statuses.HasRecord(t3); }));
+    ASSERT_TRUE(
+        PollUntil(*FA, [&] { return statuses.HasRecord(t1) && statuses.HasRecord(t2) && statuses.HasRecord(t3); }));
 
     std::optional<TGridViewTaskStatus> status = columns.FindTaskStatus(t2);
     ASSERT_TRUE(status);
@@ -335,7 +339,8 @@ TEST_F(TaskStatusCache, RecomputationsOfOneTaskCoalesceAndWaitForTheWorkflowLock
         std::shared_ptr<IAtomicMutex> workflow = FA->GetWorkFlowAtomicMutex();
         for (int i = 0; i < 10; ++i)
             manager->Recompute(task);
-        EXPECT_FALSE(PollUntil(*FA, [&] { return manager->RecomputeBatchCount() > batches; }, 2500))
+        EXPECT_FALSE(PollUntil(
+            *FA, [&] { return manager->RecomputeBatchCount() > batches; }, 2500))
             << "no recomputation while a workflow operation runs";
     }
     ASSERT_TRUE(PollUntil(*FA, [&] { return StatusUpdates(FOnA, task) >= 1; }));
@@ -351,7 +356,8 @@ TEST_F(TaskStatusCache, TheUpdaterRefreshesItsEditorOnceForABurstOfItsTasksChang
     CacheStatus(FA, task);
     CacheStatus(FA, other);
     int updates = 0;
-    TDBC_TaskStatusUpdater updater(FA, [task] { return task; }, [&] { ++updates; });
+    TDBC_TaskStatusUpdater updater(
+        FA, [task] { return task; }, [&] { ++updates; });
     TDBC_ComputedRecordsManager *manager = nullptr;
     Statuses(FA).BeginCaching({}, [&](TDBC_ComputedRecordsManager &AManager) { manager = &AManager; });
     for (qint64 id : {task, task, other, task}) {

@@ -5,8 +5,8 @@
 
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "gui/InputControlManager.h"
-#include "gui/grids/FormBarManagerInputBase.h"
 #include "gui/ValueDescriptorCaches.h"
+#include "gui/grids/FormBarManagerInputBase.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 #include "security/ClassDBC_OrgEntityLinkTypes.h"
@@ -45,10 +45,11 @@ protected:
                             "(1, 9, 'Manager', 0), (2, 10, 'Partner', 0), (3, 9, 'Old', 1), (4, 1, 'Other', 0)"));
         Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, CUSTOMER_TP_LAST_NAME, CUSTOMER_DELETED) VALUES "
                             "(5, 'Smith', 0)"));
-        Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TASK_OWNER, TASK_SEQ, TASK_COMPLETED, TASK_INFO, CUSTOMER_ID, "
-                            "TASK_CREATED) VALUES (11, 1, 1, 0, '  Call\n the   bank ', NULL, NOW()), "
-                            "(12, 1, 2, 0, NULL, 5, NOW()), (13, 1, 3, 0, '', NULL, NOW()), "
-                            "(14, 1, 4, 1, 'done', NULL, NOW())"));
+        Exec(QStringLiteral(
+            "INSERT INTO TT_TASKS (TASK_ID, TASK_OWNER, TASK_SEQ, TASK_COMPLETED, TASK_INFO, CUSTOMER_ID, "
+            "TASK_CREATED) VALUES (11, 1, 1, 0, '  Call\n the   bank ', NULL, NOW()), "
+            "(12, 1, 2, 0, NULL, 5, NOW()), (13, 1, 3, 0, '', NULL, NOW()), "
+            "(14, 1, 4, 1, 'done', NULL, NOW())"));
         PrepareMore();
         FA = &NewWorkstation();
         FA->Connect();

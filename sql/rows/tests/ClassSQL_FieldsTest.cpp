@@ -410,8 +410,8 @@ TEST(SqlFields, TextsReadBackAsStoredWhateverTheirCharactersLiveIn)
     QString cutAtFront = QStringLiteral("xxxcut at the front");
     cutAtFront.remove(0, 3); // the characters now start inside their block
     QString heap = QString::number(123456789);
-    const QString texts[] = {QString(), QStringLiteral(""), QStringLiteral("literal"), cutAtFront, heap,
-        QString(70000, QChar(0x20AC))};
+    const QString texts[]
+        = {QString(), QStringLiteral(""), QStringLiteral("literal"), cutAtFront, heap, QString(70000, QChar(0x20AC))};
     TSQL_Fields fields(1);
     fields.AddField(A, ftWideString, Variant::Null());
     for (const QString &text : texts) {

@@ -119,9 +119,8 @@ TEST_F(SqlTable, RowsStayFindableThroughManyAddsAndRemovalsInAnyOrder)
         table->DeleteRecordByEntityID(keys[i]);
         present.erase(keys[i]);
     }
-    table->DeleteRecords(TSQL_Table::fAll, false, [](TSQL_Record *ARecord) {
-        return ARecord->GetIdentityValue() % 5 == 1;
-    });
+    table->DeleteRecords(
+        TSQL_Table::fAll, false, [](TSQL_Record *ARecord) { return ARecord->GetIdentityValue() % 5 == 1; });
     std::erase_if(present, [](qint64 AKey) { return AKey % 5 == 1; });
     for (qint64 key = 5000; key < 5200; ++key) {
         table->AddRecord(NewRow(key), true);

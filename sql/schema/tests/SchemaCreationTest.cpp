@@ -46,7 +46,8 @@ TEST(SchemaCreation, WritesTheSqlServerStatements)
         EXPECT_TRUE(script.contains(QString::fromUtf8(statement))) << statement;
     EXPECT_EQ(CountStarting(script, QStringLiteral("CREATE INDEX [IX_TT_DOCS_PAYMENT_ID]")), 0);
     EXPECT_TRUE(script.first().startsWith(QStringLiteral("CREATE TABLE [Settings] ("))) << "the marker's table first";
-    EXPECT_EQ(script.value(1), QStringLiteral("INSERT INTO [Settings] ([Name], [VALUE]) VALUES ('SchemaCreation', 'unfinished')"));
+    EXPECT_EQ(script.value(1),
+        QStringLiteral("INSERT INTO [Settings] ([Name], [VALUE]) VALUES ('SchemaCreation', 'unfinished')"));
     EXPECT_EQ(script.last(),
         QStringLiteral("UPDATE [Settings] SET [Name] = 'Tables', [VALUE] = '205' WHERE [Name] = 'SchemaCreation'"));
 }
@@ -64,7 +65,8 @@ TEST(SchemaCreation, WritesTheMySqlStatements)
          })
         EXPECT_TRUE(script.contains(QString::fromUtf8(statement))) << statement;
     EXPECT_EQ(CountStarting(script, QStringLiteral("CREATE INDEX `IDX_TT_DOCS_PAYMENT_ID`")), 0);
-    EXPECT_EQ(script.value(1), QStringLiteral("INSERT INTO `Settings` (`Name`, `VALUE`) VALUES ('SchemaCreation', 'unfinished')"));
+    EXPECT_EQ(script.value(1),
+        QStringLiteral("INSERT INTO `Settings` (`Name`, `VALUE`) VALUES ('SchemaCreation', 'unfinished')"));
     EXPECT_EQ(script.last(),
         QStringLiteral("UPDATE `Settings` SET `Name` = 'Tables', `VALUE` = '205' WHERE `Name` = 'SchemaCreation'"));
 }

@@ -287,7 +287,6 @@ TEST_F(SchemaDatabase, DefaultsAndLimitsOfColumns)
     EXPECT_THROW(Run(QStringLiteral("INSERT INTO TT_DOCS (DOC_SUBCATEGORY) VALUES ('%1p')").arg(path)), Exception);
 }
 
-
 // A creation interrupted after each of several statements is found unfinished and completed by
 // CreateOrRecreateSchema into a database equal to one created in one go.
 class SchemaCreationInterrupted : public SchemaConnectionDatabase
@@ -330,8 +329,7 @@ std::string InterruptionName(const testing::TestParamInfo<TInterruption> &AInfo)
     return names[int(AInfo.param)];
 }
 
-class SchemaCreationInterruptedAt : public SchemaCreationInterrupted,
-                                    public testing::WithParamInterface<TInterruption>
+class SchemaCreationInterruptedAt : public SchemaCreationInterrupted, public testing::WithParamInterface<TInterruption>
 {
 };
 
@@ -344,16 +342,21 @@ TEST_P(SchemaCreationInterruptedAt, IsFoundUnfinishedAndCompleted)
     const QStringList whole = Contents();
     ASSERT_TRUE(whole.contains(QStringLiteral("Tables=205")));
 
-    const qsizetype firstTrigger
-        = std::find_if(script.begin(), script.end(), [](const QString &s) { return s.startsWith("CREATE TRIGGER"); })
-        - script.begin();
+    const qsizetype firstTrigger = std::find_if(script.begin(), script.end(), [](const QString &s) {
+        return s.startsWith("CREATE TRIGGER");
+    }) - script.begin();
     const qsizetype done = [&]() -> qsizetype {
         switch (GetParam()) {
-        case TInterruption::SettingsTable: return 1;
-        case TInterruption::SettingsMarker: return 2;
-        case TInterruption::Tables: return script.size() / 3;
-        case TInterruption::Triggers: return firstTrigger + 3;
-        case TInterruption::BeforeLast: return script.size() - 1;
+        case TInterruption::SettingsTable:
+            return 1;
+        case TInterruption::SettingsMarker:
+            return 2;
+        case TInterruption::Tables:
+            return script.size() / 3;
+        case TInterruption::Triggers:
+            return firstTrigger + 3;
+        case TInterruption::BeforeLast:
+            return script.size() - 1;
         }
         return 0;
     }();

@@ -702,7 +702,8 @@ const QString kAllSeedRows = QStringLiteral(
 TEST_F(UpgradeDatabaseTest, ADatabaseCreatedAt99AndUpgradedEqualsOneCreatedAt205)
 {
     CreateSchema(*FSchema, TSchemaDialect::MySQL, 99);
-    EXPECT_EQ(Value(QStringLiteral("SELECT CONCAT_WS(':', A_TYPE, A_COST) FROM GL_ACCOUNTS WHERE A_NAME = 'Hourly rate'")),
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT CONCAT_WS(':', A_TYPE, A_COST) FROM GL_ACCOUNTS WHERE A_NAME = 'Hourly rate'")),
         QStringLiteral("3:1000000"));
     RegisterGlInvoiceItemTableFactory([](TSQL_Core &) { return std::make_unique<TestItemTable>(); });
     TestUpgradeServices services;
