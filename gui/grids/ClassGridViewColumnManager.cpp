@@ -440,7 +440,7 @@ void TGridViewColumnManager::UpdateRecord(
             }
             value = Variant::Null();
         }
-        controller->SetValue(ARecordIndex, AColumn.GridColumn->ItemIndex, value);
+        controller->SetValue(ARecordIndex, AColumn.GridColumn->ItemIndex, std::move(value));
     };
     if (!AColumnNames.isEmpty()) {
         for (const QString &name : AColumnNames)

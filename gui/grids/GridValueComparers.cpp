@@ -4,6 +4,7 @@
 #include "platform/widgets/GridFilterCriteria.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QRegularExpression>
 #include <optional>
 
@@ -63,9 +64,22 @@ int ParseAgeDays(const QString &AText)
 int CompareTextsByOptions(const QString &AText1, const QString &AText2, TGridDataControllerOptions AOptions)
 {
     if (AOptions & (dcoCaseInsensitive | dcoAnsiSort)) {
-        QCollator collator;
-        collator.setCaseSensitivity((AOptions & dcoCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return Sign(collator.compare(AText1, AText2));
+        // One collator per thread and case setting, made again when the default locale changes:
+        // a sort calls this for every comparison.
+        struct TCachedCollator {
+            std::optional<QCollator> Collator;
+            QLocale Locale;
+        };
+        thread_local TCachedCollator cached[2];
+        const bool caseInsensitive = AOptions & dcoCaseInsensitive;
+        TCachedCollator &entry = cached[caseInsensitive ? 1 : 0];
+        const QLocale locale;
+        if (!entry.Collator || entry.Locale != locale) {
+            entry.Collator.emplace(locale);
+            entry.Collator->setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            entry.Locale = locale;
+        }
+        return Sign(entry.Collator->compare(AText1, AText2));
     }
     return Sign(AText1.compare(AText2, Qt::CaseSensitive));
 }

@@ -16,35 +16,78 @@ TGridDataController::TGridDataController(TGridTableView *AView) : QObject(AView)
 
 TGridDataController::~TGridDataController() = default;
 
+namespace {
+
+/// Whether the cell shows its text value unchanged (GridDisplayText returns the value's text).
+bool ShowsValueText(const TGridColumn &AColumn, const Variant &AValue)
+{
+    if (AValue.VarType() != varUString && AValue.VarType() != varOleStr)
+        return false;
+    if (AColumn.Properties.Kind == TGridEditorKind::ImageComboBox)
+        return false;
+    switch (AColumn.ValueType) {
+    case TGridValueType::Boolean:
+    case TGridValueType::Currency:
+    case TGridValueType::Float:
+    case TGridValueType::DateTime:
+    case TGridValueType::Integer:
+    case TGridValueType::LargeInt:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void TGridDataController::ResizeBlocks(int ACount)
+{
+    const size_t blockCells = BlockRecords * size_t(FStride);
+    const size_t needed = (size_t(ACount) + BlockRecords - 1) / BlockRecords;
+    for (size_t b = 0; b < FBlocks.size(); ++b) {
+        const size_t first = b * BlockRecords;
+        const size_t records = size_t(ACount) > first ? std::min(BlockRecords, size_t(ACount) - first) : 0;
+        if (records == 0)
+            FBlocks[b].clear();
+        else if (FBlocks[b].size() != records * size_t(FStride))
+            FBlocks[b].resize(records * size_t(FStride));
+    }
+    while (FBlocks.size() < needed) {
+        const size_t first = FBlocks.size() * BlockRecords;
+        std::vector<Variant> block;
+        // A grid past its first block is a large one: later blocks are allocated whole at once.
+        if (first > 0)
+            block.reserve(blockCells);
+        block.resize(std::min(BlockRecords, size_t(ACount) - first) * size_t(FStride));
+        FBlocks.push_back(std::move(block));
+    }
+}
+
 void TGridDataController::EnsureStride()
 {
     const int stride = FView->ItemCount();
     if (stride <= FStride)
         return;
-    std::vector<Variant> values(size_t(FRecordCount) * size_t(stride));
-    std::vector<QString> texts(size_t(FRecordCount) * size_t(stride));
-    std::vector<char> valid(size_t(FRecordCount) * size_t(stride), 0);
-    for (int r = 0; r < FRecordCount; ++r)
-        for (int c = 0; c < FStride; ++c) {
-            const size_t from = size_t(r) * size_t(FStride) + size_t(c);
-            const size_t to = size_t(r) * size_t(stride) + size_t(c);
-            values[to] = std::move(FValues[from]);
-            texts[to] = std::move(FTexts[from]);
-            valid[to] = FTextValid[from];
-        }
-    FValues = std::move(values);
-    FTexts = std::move(texts);
-    FTextValid = std::move(valid);
+    std::vector<std::vector<Variant>> blocks(FBlocks.size());
+    for (size_t b = 0; b < FBlocks.size(); ++b) {
+        const size_t records = FStride > 0 ? FBlocks[b].size() / size_t(FStride) : 0;
+        blocks[b].resize(records * size_t(stride));
+        for (size_t r = 0; r < records; ++r)
+            for (int c = 0; c < FStride; ++c)
+                blocks[b][r * size_t(stride) + size_t(c)] = std::move(FBlocks[b][r * size_t(FStride) + size_t(c)]);
+    }
+    FBlocks = std::move(blocks);
     FStride = stride;
+    FTexts.clear();
+    ResizeBlocks(FRecordCount);
 }
 
 int TGridDataController::AppendRecord()
 {
     EnsureStride();
     ++FRecordCount;
-    FValues.resize(size_t(FRecordCount) * size_t(FStride));
-    FTexts.resize(size_t(FRecordCount) * size_t(FStride));
-    FTextValid.resize(size_t(FRecordCount) * size_t(FStride), 0);
+    ResizeBlocks(FRecordCount);
+    ++FValueVersion;
     const int index = FRecordCount - 1;
     if (FChanges.FirstAppended < 0)
         FChanges.FirstAppended = index;
@@ -56,11 +99,14 @@ void TGridDataController::DeleteRecord(int ARecordIndex)
 {
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount())
         return;
-    const auto first = ptrdiff_t(ARecordIndex) * FStride;
-    FValues.erase(FValues.begin() + first, FValues.begin() + first + FStride);
-    FTexts.erase(FTexts.begin() + first, FTexts.begin() + first + FStride);
-    FTextValid.erase(FTextValid.begin() + first, FTextValid.begin() + first + FStride);
+    for (int r = ARecordIndex + 1; r < FRecordCount; ++r)
+        for (int c = 0; c < FStride; ++c)
+            Cell(r - 1, c) = std::move(Cell(r, c));
     --FRecordCount;
+    ResizeBlocks(FRecordCount);
+    // Kept texts are keyed by cell position, which moved.
+    FTexts.clear();
+    ++FValueVersion;
     FChanges.Structure = true;
     Notify();
 }
@@ -72,21 +118,15 @@ void TGridDataController::SetRecordCount(int ACount)
     if (ACount == RecordCount())
         return;
     EnsureStride();
-    if (ACount < RecordCount())
+    if (ACount < RecordCount()) {
         FChanges.Structure = true;
-    else if (FChanges.FirstAppended < 0)
+        FTexts.clear();
+    } else if (FChanges.FirstAppended < 0)
         FChanges.FirstAppended = RecordCount();
     FRecordCount = ACount;
-    if (ACount == 0) {
-        // Keep the blocks' capacity: a reload fills them again.
-        FValues.clear();
-        FTexts.clear();
-        FTextValid.clear();
-    } else {
-        FValues.resize(size_t(ACount) * size_t(FStride));
-        FTexts.resize(size_t(ACount) * size_t(FStride));
-        FTextValid.resize(size_t(ACount) * size_t(FStride), 0);
-    }
+    // Emptying keeps the blocks' capacity: a reload fills them again.
+    ResizeBlocks(ACount);
+    ++FValueVersion;
     Notify();
 }
 
@@ -94,22 +134,25 @@ const Variant &TGridDataController::GetValue(int ARecordIndex, int AItemIndex) c
 {
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AItemIndex < 0 || AItemIndex >= FStride)
         return EmptyValue;
-    return FValues[size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex)];
+    return Cell(ARecordIndex, AItemIndex);
 }
 
-const QString &TGridDataController::GetDisplayText(int ARecordIndex, int AItemIndex) const
+QString TGridDataController::GetDisplayText(int ARecordIndex, int AItemIndex) const
 {
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AItemIndex < 0 || AItemIndex >= FStride)
         return EmptyText;
-    const size_t cell = size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex);
-    if (!FTextValid[cell]) {
-        const TGridColumn *column = FView->ColumnByItemIndex(AItemIndex);
-        if (!column)
-            return EmptyText;
-        FTexts[cell] = GridDisplayText(*column, FValues[cell]);
-        FTextValid[cell] = 1;
-    }
-    return FTexts[cell];
+    const TGridColumn *column = FView->ColumnByItemIndex(AItemIndex);
+    if (!column)
+        return EmptyText;
+    const Variant &value = Cell(ARecordIndex, AItemIndex);
+    if (value.IsEmptyOrNull())
+        return EmptyText;
+    if (ShowsValueText(*column, value))
+        return value.ToString();
+    const auto [text, made] = FTexts.try_emplace(CellKey(ARecordIndex, AItemIndex));
+    if (made)
+        text->second = GridDisplayText(*column, value);
+    return text->second;
 }
 
 bool TGridDataController::TTextSettings::Matches(const TGridColumn &AColumn) const
@@ -136,28 +179,25 @@ bool TGridDataController::SyncTextSettings()
         if (item >= FStride || FRecordCount == 0)
             continue;
         changed = true;
-        for (size_t cell = size_t(item); cell < FTextValid.size(); cell += size_t(FStride))
-            if (FTextValid[cell]) {
-                FTextValid[cell] = 0;
-                FTexts[cell] = QString();
-            }
+        for (auto text = FTexts.begin(); text != FTexts.end();)
+            text = text->first % quint64(FStride) == quint64(item) ? FTexts.erase(text) : std::next(text);
     }
+    if (changed)
+        ++FValueVersion;
     return changed;
 }
 
-void TGridDataController::SetValue(int ARecordIndex, int AItemIndex, const Variant &AValue)
+template<class TValue> void TGridDataController::StoreValue(int ARecordIndex, int AItemIndex, TValue &&AValue)
 {
     const TGridColumn *column = FView->ColumnByItemIndex(AItemIndex);
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || !column)
         return;
     if (AItemIndex >= FStride)
         EnsureStride();
-    const size_t cell = size_t(ARecordIndex) * size_t(FStride) + size_t(AItemIndex);
-    FValues[cell] = AValue;
-    if (FTextValid[cell]) {
-        FTextValid[cell] = 0;
-        FTexts[cell] = QString();
-    }
+    Cell(ARecordIndex, AItemIndex) = std::forward<TValue>(AValue);
+    if (!FTexts.empty())
+        FTexts.erase(CellKey(ARecordIndex, AItemIndex));
+    ++FValueVersion;
     if (FChanges.FirstAppended < 0 || ARecordIndex < FChanges.FirstAppended) {
         if (FRecordChanged.size() < size_t(FRecordCount))
             FRecordChanged.resize(size_t(FRecordCount), 0);
@@ -170,6 +210,16 @@ void TGridDataController::SetValue(int ARecordIndex, int AItemIndex, const Varia
         FChanges.ChangedItems.resize(size_t(FView->ItemCount()), false);
     FChanges.ChangedItems[size_t(AItemIndex)] = true;
     Notify();
+}
+
+void TGridDataController::SetValue(int ARecordIndex, int AItemIndex, const Variant &AValue)
+{
+    StoreValue(ARecordIndex, AItemIndex, AValue);
+}
+
+void TGridDataController::SetValue(int ARecordIndex, int AItemIndex, Variant &&AValue)
+{
+    StoreValue(ARecordIndex, AItemIndex, std::move(AValue));
 }
 
 void TGridDataController::BeginUpdate()
@@ -188,6 +238,7 @@ void TGridDataController::EndUpdate()
 void TGridDataController::SetOnCompare(TCompareHandler AHandler)
 {
     FOnCompare = std::move(AHandler);
+    ++FValueVersion;
     InvalidateView();
 }
 

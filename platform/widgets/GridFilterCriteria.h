@@ -43,7 +43,7 @@ class IGridFilterRecord
 public:
     virtual ~IGridFilterRecord() = default;
     virtual const Variant &Value(const TGridColumn *AColumn) const = 0;
-    virtual const QString &DisplayText(const TGridColumn *AColumn) const = 0;
+    virtual QString DisplayText(const TGridColumn *AColumn) const = 0;
 };
 
 /// Orders two cell values: Null and Empty first, numbers (dates included) by value, texts without

@@ -18,7 +18,7 @@ public:
     {
         return FController.GetValue(Record, AColumn->ItemIndex);
     }
-    const QString &DisplayText(const TGridColumn *AColumn) const override
+    QString DisplayText(const TGridColumn *AColumn) const override
     {
         return FController.GetDisplayText(Record, AColumn->ItemIndex);
     }
@@ -316,6 +316,7 @@ void TGridViewData::Refresh()
     if (changes.FirstAppended >= 0 && changes.FirstAppended < recordCount) {
         const int first = int(FRows.size());
         beginInsertRows(QModelIndex(), first, recordCount - 1);
+        FRows.reserve(size_t(recordCount));
         for (int r = changes.FirstAppended; r < recordCount; ++r)
             FRows.push_back(r);
         FNodes[0].Last = int(FRows.size());
@@ -335,39 +336,42 @@ void TGridViewData::Rebuild()
     beginResetModel();
     const int recordCount = FController->RecordCount();
     const TGridFilterCriteria &filter = FView->Filter();
-    FRows.clear();
-    FRows.reserve(size_t(recordCount));
-    if (filter.IsFiltering()) {
-        TRecordAccess access(*FController);
-        for (int r = 0; r < recordCount; ++r) {
-            access.Record = r;
-            if (filter.Matches(access))
-                FRows.push_back(r);
-        }
-    } else {
-        for (int r = 0; r < recordCount; ++r)
-            FRows.push_back(r);
-    }
 
     const QVector<TGridColumn *> grouped = FView->GroupedColumns();
     std::vector<TSortKey> keys;
     for (const TGridColumn *column : grouped)
-        keys.push_back({column, column->SortOrder == soDescending});
+        keys.push_back({column, column->ItemIndex, column->SortOrder == soDescending});
     for (const TGridColumn *column : FView->SortedColumns())
         if (column->GroupIndex < 0)
-            keys.push_back({column, column->SortOrder == soDescending});
-    if (!keys.empty()) {
-        const TGridDataController &controller = *FController;
-        std::stable_sort(FRows.begin(), FRows.end(), [&](int a, int b) {
-            for (const TSortKey &key : keys) {
-                int c = controller.CompareValues(key.Column, controller.GetValue(a, key.Column->ItemIndex),
-                    controller.GetValue(b, key.Column->ItemIndex));
-                if (c != 0)
-                    return key.Descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
+            keys.push_back({column, column->ItemIndex, column->SortOrder == soDescending});
+    if (keys.empty()) {
+        FSortedRecords = {};
+        FSortedKeys.clear();
+    } else
+        SortRecords(keys);
+
+    FRows.clear();
+    FRows.reserve(size_t(recordCount));
+    const auto take = [&](int ARecord) { FRows.push_back(ARecord); };
+    if (filter.IsFiltering()) {
+        TRecordAccess access(*FController);
+        const auto pick = [&](int ARecord) {
+            access.Record = ARecord;
+            if (filter.Matches(access))
+                take(ARecord);
+        };
+        if (keys.empty())
+            for (int r = 0; r < recordCount; ++r)
+                pick(r);
+        else
+            for (int r : FSortedRecords)
+                pick(r);
+    } else if (keys.empty()) {
+        for (int r = 0; r < recordCount; ++r)
+            take(r);
+    } else
+        FRows = FSortedRecords;
+    FRows.shrink_to_fit();
 
     FNodes.clear();
     FNodes.emplace_back();
@@ -383,6 +387,70 @@ void TGridViewData::Rebuild()
     endResetModel();
     emit ExpansionChanged();
     emit ViewChanged();
+}
+
+void TGridViewData::SortRecords(const std::vector<TSortKey> &AKeys)
+{
+    const int recordCount = FController->RecordCount();
+    if (AKeys == FSortedKeys && FSortedVersion == FController->ValueVersion()
+        && int(FSortedRecords.size()) == recordCount)
+        return;
+    FSortedRecords.resize(size_t(recordCount));
+    for (int r = 0; r < recordCount; ++r)
+        FSortedRecords[size_t(r)] = r;
+
+    // Without a compare handler, a key whose values are all texts (or empty) is read once per
+    // record and compared as the grid compares two texts, instead of converting both values on
+    // every comparison.
+    struct TTextKey {
+        std::vector<QString> Texts; ///< empty when the key is compared through the controller
+        std::vector<char> Present;
+    };
+    std::vector<TTextKey> textKeys(AKeys.size());
+    if (!FController->OnCompare()) {
+        for (size_t k = 0; k < AKeys.size(); ++k) {
+            TTextKey &key = textKeys[k];
+            key.Texts.resize(size_t(recordCount));
+            key.Present.resize(size_t(recordCount), 0);
+            for (int r = 0; r < recordCount; ++r) {
+                const Variant &value = FController->GetValue(r, AKeys[k].ItemIndex);
+                if (value.IsEmptyOrNull())
+                    continue;
+                if (!value.IsText()) {
+                    key = TTextKey();
+                    break;
+                }
+                key.Texts[size_t(r)] = value.ToString();
+                key.Present[size_t(r)] = 1;
+            }
+        }
+    }
+
+    const TGridDataController &controller = *FController;
+    const auto less = [&](int a, int b) {
+        for (size_t k = 0; k < AKeys.size(); ++k) {
+            const TSortKey &key = AKeys[k];
+            const TTextKey &text = textKeys[k];
+            int c;
+            if (!text.Texts.empty()) {
+                const bool aPresent = text.Present[size_t(a)];
+                const bool bPresent = text.Present[size_t(b)];
+                c = aPresent && bPresent
+                    ? QString::compare(text.Texts[size_t(a)], text.Texts[size_t(b)], Qt::CaseInsensitive)
+                    : int(aPresent) - int(bPresent);
+            } else
+                c = controller.CompareValues(
+                    key.Column, controller.GetValue(a, key.ItemIndex), controller.GetValue(b, key.ItemIndex));
+            if (c != 0)
+                return key.Descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    // Records already in key order (a reload of sorted rows) are left as they are.
+    if (!std::is_sorted(FSortedRecords.begin(), FSortedRecords.end(), less))
+        std::stable_sort(FSortedRecords.begin(), FSortedRecords.end(), less);
+    FSortedKeys = AKeys;
+    FSortedVersion = FController->ValueVersion();
 }
 
 void TGridViewData::BuildGroups(int ANode, const std::vector<const TGridColumn *> &AGroupColumns)

@@ -92,9 +92,13 @@ private:
     };
     struct TSortKey {
         const TGridColumn *Column;
+        int ItemIndex;
         bool Descending;
+        bool operator==(const TSortKey &) const = default;
     };
     void Rebuild();
+    /// Brings FSortedRecords up to the keys and the controller's values; sorts only when they changed.
+    void SortRecords(const std::vector<TSortKey> &AKeys);
     void BuildGroups(int ANode, const std::vector<const TGridColumn *> &AGroupColumns);
     void BuildInverse();
     void ComputeFooters();
@@ -105,6 +109,11 @@ private:
     TGridTableView *FView;
     TGridDataController *FController;
     std::vector<int> FRows;
+    // Every record in the order of FSortedKeys as of controller value version FSortedVersion: a
+    // change of the filter alone picks the passing records out of it instead of sorting again.
+    std::vector<int> FSortedRecords;
+    std::vector<TSortKey> FSortedKeys;
+    quint64 FSortedVersion = 0;
     std::vector<TGroupNode> FNodes; ///< 0 is the root
     std::vector<int> FRecordNode; ///< record -> leaf node, -1 filtered out
     std::vector<int> FRecordRow; ///< record -> row under its leaf node

@@ -176,3 +176,86 @@ TEST(GridViewDataTest, BestFitStopsAtTheColumnsMaximumOrTheGridsDefaultOne)
     EXPECT_EQ(name->Width, TGrid::BestFitDefaultMaxWidth);
     EXPECT_EQ(city->Width, 120);
 }
+
+TEST(GridDataControllerTest, ValuesAndTextsStayWithTheirRecordsAcrossBlocks)
+{
+    TGridTableView view;
+    TGridColumn *name = view.CreateColumn(QStringLiteral("NAME"), QStringLiteral("Name"));
+    name->ValueType = TGridValueType::String;
+    TGridColumn *amount = view.CreateColumn(QStringLiteral("AMOUNT"), QStringLiteral("Amount"));
+    amount->ValueType = TGridValueType::Float;
+    amount->Properties.DisplayFormat = QStringLiteral("0.00");
+    view.NotifyColumnsChanged();
+    TGridDataController *data = view.DataController();
+    data->BeginUpdate();
+    for (int r = 0; r < 2500; ++r) {
+        const int record = data->AppendRecord();
+        data->SetValue(record, name->ItemIndex, Variant(QStringLiteral("N%1").arg(r)));
+        data->SetValue(record, amount->ItemIndex, Variant(r + 0.5));
+    }
+    data->EndUpdate();
+    const auto nameOf = [&](int ARecord) { return data->GetValue(ARecord, name->ItemIndex).ToString(); };
+    EXPECT_EQ(data->GetDisplayText(1500, amount->ItemIndex), QStringLiteral("1500.50"));
+    EXPECT_EQ(data->GetDisplayText(7, name->ItemIndex), QStringLiteral("N7"));
+
+    data->DeleteRecord(1000);
+    ASSERT_EQ(data->RecordCount(), 2499);
+    EXPECT_EQ(nameOf(1023), QStringLiteral("N1024")) << "records move across a block boundary";
+    EXPECT_EQ(nameOf(2498), QStringLiteral("N2499"));
+    EXPECT_EQ(data->GetDisplayText(1500, amount->ItemIndex), QStringLiteral("1501.50"))
+        << "a kept text moves with its record";
+
+    TGridColumn *extra = view.CreateColumn(QStringLiteral("EXTRA"), QStringLiteral("Extra"));
+    data->SetValue(2000, extra->ItemIndex, Variant(qint64(7)));
+    EXPECT_EQ(data->GetValue(2000, extra->ItemIndex).ToInt64(), 7);
+    EXPECT_EQ(nameOf(2000), QStringLiteral("N2001")) << "a new column keeps the values there are";
+    EXPECT_EQ(data->GetDisplayText(2000, amount->ItemIndex), QStringLiteral("2001.50"));
+
+    data->SetRecordCount(1030);
+    data->SetRecordCount(1040);
+    EXPECT_EQ(nameOf(1029), QStringLiteral("N1030"));
+    EXPECT_TRUE(data->GetValue(1035, name->ItemIndex).IsEmpty()) << "records added again start empty";
+    EXPECT_TRUE(data->GetDisplayText(1035, amount->ItemIndex).isEmpty());
+    data->SetRecordCount(0);
+    data->SetValue(data->AppendRecord(), amount->ItemIndex, Variant(1.0));
+    EXPECT_TRUE(data->GetValue(0, name->ItemIndex).IsEmpty());
+    EXPECT_EQ(data->GetDisplayText(0, amount->ItemIndex), QStringLiteral("1.00"));
+}
+
+TEST(GridViewDataTest, FilteringASortedViewKeepsTheOrderAndChangedValuesSortAgain)
+{
+    TGridTableView view;
+    TGridColumn *name = view.CreateColumn(QStringLiteral("NAME"), QStringLiteral("Name"));
+    name->ValueType = TGridValueType::String;
+    TGridDataController *data = view.DataController();
+    data->BeginUpdate();
+    for (const Variant &value : {Variant(QStringLiteral("carter")), Variant(QStringLiteral("Baker")), Variant::Null(),
+             Variant(QStringLiteral("anderson")), Variant(QStringLiteral("baker")), Variant()})
+        data->SetValue(data->AppendRecord(), name->ItemIndex, value);
+    data->EndUpdate();
+    TGridViewData *rows = view.ViewData();
+
+    view.SetSortOrder(name, soAscending);
+    EXPECT_EQ(rows->Rows(), (std::vector<int> {2, 5, 3, 1, 4, 0})) << "empty first, texts without case, stable";
+    view.Filter().Root()->AddItem(name, foContains, Variant(QStringLiteral("er")), QStringLiteral("er"));
+    view.Filter().SetActive(true);
+    EXPECT_EQ(rows->Rows(), (std::vector<int> {3, 1, 4, 0}));
+    view.Filter().Clear();
+    view.Filter().Root()->AddItem(name, foContains, Variant(QStringLiteral("ak")), QStringLiteral("ak"));
+    view.Filter().SetActive(true);
+    EXPECT_EQ(rows->Rows(), (std::vector<int> {1, 4}));
+    view.Filter().Clear();
+
+    data->SetValue(0, name->ItemIndex, Variant(QStringLiteral("Aaron")));
+    EXPECT_EQ(rows->Rows(), (std::vector<int> {2, 5, 0, 3, 1, 4})) << "a changed value is sorted again";
+    data->DeleteRecord(2);
+    EXPECT_EQ(rows->Rows(), (std::vector<int> {4, 0, 2, 1, 3}));
+    view.SetSortOrder(name, soDescending);
+    EXPECT_EQ(rows->Rows(), (std::vector<int> {1, 3, 2, 0, 4}));
+
+    // A compare handler decides the order; installing one sorts again.
+    data->SetOnCompare([](const TGridColumn *, const Variant &A, const Variant &B) {
+        return int(A.IsEmptyOrNull() ? 0 : A.ToString().size()) - int(B.IsEmptyOrNull() ? 0 : B.ToString().size());
+    });
+    EXPECT_EQ(rows->Rows(), (std::vector<int> {2, 0, 1, 3, 4})) << "longest first";
+}
