@@ -48,6 +48,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiSubWindow>
@@ -63,6 +64,23 @@
 namespace bcv {
 
 namespace {
+
+/// The theme icon of each ribbon command and menu of the editor, by command name.
+QString CommandIconName(const QString &AName)
+{
+    static const QHash<QString, QString> names {{QStringLiteral("CustomerIsProspect"), QStringLiteral("flag")},
+        {QStringLiteral("CopyAddress"), QStringLiteral("edit-copy")},
+        {QStringLiteral("CopyTaxpayer"), QStringLiteral("edit-copy")},
+        {QStringLiteral("CopySpouse"), QStringLiteral("edit-copy")},
+        {QStringLiteral("CopyFolderLabel"), QStringLiteral("edit-copy")},
+        {QStringLiteral("Print"), QStringLiteral("document-print")},
+        {QStringLiteral("EmailCustomer"), QStringLiteral("mail-message-new")},
+        {QStringLiteral("NewReferral"), QStringLiteral("list-add-user")},
+        {QStringLiteral("NewAssociate"), QStringLiteral("contact-new")},
+        {QStringLiteral("CustomerStatus"), QStringLiteral("view-task")},
+        {QStringLiteral("CopyToClipboard"), QStringLiteral("edit-copy")}};
+    return names.value(AName);
+}
 
 constexpr int kHelpContext = 301;
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -407,8 +425,17 @@ void TfrmTicketsEditCustomer::CreateRibbon()
         RibbonTab()->AddGroup(bar);
         return bar;
     };
+    const auto setIcon = [this](TAction *AAction, TBarItem *AItem, const QString &AName, bool ALarge) {
+        const QIcon icon = QIcon::fromTheme(CommandIconName(AName));
+        if (icon.isNull())
+            return;
+        if (AAction)
+            AAction->setIcon(icon);
+        const int size = ALarge ? 32 : 16;
+        AItem->SetGlyph(icon.pixmap(QSize(size, size), devicePixelRatioF()));
+    };
     // One command: a large button on the bar (or an entry of the menu) with its action view.
-    auto command = [this](const QString &ACaption, const QString &AName, TBarItemLinks &ALinks, bool ALarge,
+    auto command = [this, setIcon](const QString &ACaption, const QString &AName, TBarItemLinks &ALinks, bool ALarge,
                        std::function<bool()> AEnabler, std::function<void()> AExecute) {
         auto *action = new TAction(this);
         action->setObjectName(QStringLiteral("act") + AName);
@@ -417,6 +444,7 @@ void TfrmTicketsEditCustomer::CreateRibbon()
                                 : static_cast<TBarItem *>(new TBarButton(BarManager()));
         item->setObjectName(QStringLiteral("barlb") + AName);
         item->SetAction(action);
+        setIcon(action, item, AName, ALarge);
         ALinks.Add(item);
         TVdcActionView &view = TVdcActionView::Link(&ActionManager(), action, {item});
         view.SetActionInfo(ACaption);
@@ -432,6 +460,7 @@ void TfrmTicketsEditCustomer::CreateRibbon()
     auto *statusMenu = new TBarSubItem(BarManager());
     statusMenu->setObjectName(QStringLiteral("barsiCustomerStatus"));
     statusMenu->SetCaption(QStringLiteral("Status"));
+    setIcon(nullptr, statusMenu, QStringLiteral("CustomerStatus"), true);
     status->ItemLinks().Add(statusMenu);
     TRecordStatusContext statusContext;
     statusContext.Factory = FContext.Factory;
@@ -458,6 +487,7 @@ void TfrmTicketsEditCustomer::CreateRibbon()
     auto *copy = new TBarSubItem(BarManager());
     copy->setObjectName(QStringLiteral("barsiCopyToClipboard"));
     copy->SetCaption(QStringLiteral("Copy To Clipboard"));
+    setIcon(nullptr, copy, QStringLiteral("CopyToClipboard"), true);
     actions->ItemLinks().Add(copy);
     actCopyAddress = command(QStringLiteral("Address"), QStringLiteral("CopyAddress"), copy->ItemLinks(), false, loaded,
         [this] { CopyToClipboard(AddressText()); });
