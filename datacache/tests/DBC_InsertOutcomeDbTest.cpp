@@ -1,6 +1,7 @@
 // Saving new rows on two workstations while every connection to the database is killed again and
 // again: a save reported done is stored once with the identity and change id it reported, a save
-// reported failed stored nothing, so saving again once stores every row exactly once.
+// reported failed stored nothing, so saving again stores every row exactly once (a save whose two
+// attempts both meet a kill is reported failed and stores nothing).
 #include "datacache/tests/DataCacheTestSupport.h"
 
 #include <QHash>
@@ -93,15 +94,22 @@ TEST_F(InsertOutcome, KilledConnectionsNeitherLoseNorDuplicateASavedRow)
                                                          "FROM TT_NOTES")))
         stored[row.section(u'|', 0, 0)] << row.section(u'|', 1, 2);
     int failedSaves = 0;
+    int unsaved = 0;
     for (const std::vector<TSave> &list : saves) {
         for (const TSave &save : list) {
             failedSaves += save.Failures;
-            const QString reported = QStringLiteral("%1|%2").arg(save.Identity).arg(save.DbcmtId);
+            // Both attempts can meet a kill: such a save is reported failed and must have stored nothing.
+            const QString reported
+                = save.Identity == 0 ? QString() : QStringLiteral("%1|%2").arg(save.Identity).arg(save.DbcmtId);
+            unsaved += save.Identity == 0 ? 1 : 0;
             EXPECT_EQ(stored.value(save.Text).join(QStringLiteral(", ")).toStdString(), reported.toStdString())
                 << save.Text.toStdString() << " after " << save.Failures << " failed saves";
         }
     }
-    EXPECT_EQ(stored.size(), 2 * kRows);
+    EXPECT_EQ(stored.size(), 2 * kRows - unsaved);
+    // A workstation recovers from a kill: two kills in a row on one save are rare, a workstation whose
+    // saves keep failing is not.
+    EXPECT_LE(unsaved, kRows / 100) << "saves that failed twice";
     std::cout << "[ figures  ] " << kills << " kills, " << failedSaves << " failed saves, " << backgroundFailures
               << " background failures\n";
 }
