@@ -3,6 +3,7 @@
 // and typing a search into a grid sorted by a text column (the bare view through a
 // QSortFilterProxyModel, which is how a bare view filters). Each step runs in interleaved rounds;
 // the medians and the ratios frame / bare are printed.
+#include "bench/grids/BenchFrameGrid.h"
 #include "gui/grids/FrameGridView.h"
 #include "platform/widgets/GridDataController.h"
 #include "platform/widgets/GridTableView.h"
@@ -26,7 +27,7 @@ namespace {
 using namespace bcv;
 
 constexpr int RowCount = 100000;
-constexpr int ColumnCount = 10;
+constexpr int ColumnCount = bench::FrameGridColumnCount;
 constexpr int Rounds = 3;
 const QStringList Keystrokes = {QStringLiteral("o"), QStringLiteral("or"), QStringLiteral("ora"),
     QStringLiteral("ora "), QStringLiteral("ora 1"), QStringLiteral("ora 12")};
@@ -69,42 +70,7 @@ size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-struct TFrameGrid {
-    QWidget Window;
-    TfraGridViewFrame *Frame;
-    std::vector<TGridColumn *> Columns;
-
-    TFrameGrid()
-    {
-        Frame = new TfraGridViewFrame(&Window);
-        Frame->SetFrameOwnerAlwaysReady();
-        Frame->SetFrameAlwaysVisible();
-        const TGridValueType types[ColumnCount] = {TGridValueType::LargeInt, TGridValueType::String,
-            TGridValueType::String, TGridValueType::String, TGridValueType::String, TGridValueType::String,
-            TGridValueType::Integer, TGridValueType::Currency, TGridValueType::Float, TGridValueType::DateTime};
-        for (int c = 0; c < ColumnCount; ++c)
-            Columns.push_back(Frame->AddColumn(types[c], QStringLiteral("Column %1").arg(c), true, true, 80));
-        Frame->SetColumnID(Columns[0]);
-        Frame->SetOnAddLikeFilterColumns([this](const std::function<void(TGridColumn *)> &AAdd) {
-            for (int c = 1; c <= 5; ++c)
-                AAdd(Columns[size_t(c)]);
-        });
-    }
-
-    void Load(const std::vector<TRow> &ARows)
-    {
-        TGridDataController *controller = Frame->GetDataController();
-        Frame->BeginLoadingFrame(false);
-        Frame->BeginBatchLoading();
-        for (const TRow &row : ARows) {
-            const int record = Frame->AppendRecord(row[0].ToInt64());
-            for (int c = 0; c < ColumnCount; ++c)
-                controller->SetValue(record, Columns[size_t(c)]->ItemIndex, row[size_t(c)]);
-        }
-        Frame->EndBatchLoading();
-        Frame->EndLoadingFrame(false);
-    }
-
+struct TFrameGrid : bench::TBenchFrameGrid {
     void Type()
     {
         for (const QString &text : Keystrokes) {

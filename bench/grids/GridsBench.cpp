@@ -3,6 +3,7 @@
 // bracket, the bare model in one row insertion), a case-insensitive search, a sort and a grouping
 // (for the bare view a sort by the grouping column, the work a grouping needs), and a load followed
 // by its first search. Offscreen.
+#include "bench/grids/BenchFrameGrid.h"
 #include "gui/grids/FrameGridView.h"
 #include "platform/widgets/Grid.h"
 #include "platform/widgets/GridDataController.h"
@@ -24,7 +25,7 @@ namespace {
 using namespace bcv;
 
 constexpr int RowCount = 100000;
-constexpr int ColumnCount = 10;
+constexpr int ColumnCount = bench::FrameGridColumnCount;
 const QString SearchText = QStringLiteral("ora 12");
 
 /// The values both grids show: an ID, five texts, three numbers and a date.
@@ -72,41 +73,8 @@ const TRows &Rows()
 }
 
 /// A grid frame with ten hand-made columns; the five texts are searched.
-struct TFrameGrid {
-    QWidget Window;
-    TfraGridViewFrame *Frame;
-    std::vector<TGridColumn *> Columns;
-
-    TFrameGrid()
-    {
-        Frame = new TfraGridViewFrame(&Window);
-        Frame->SetFrameOwnerAlwaysReady();
-        Frame->SetFrameAlwaysVisible();
-        const TGridValueType types[ColumnCount] = {TGridValueType::LargeInt, TGridValueType::String,
-            TGridValueType::String, TGridValueType::String, TGridValueType::String, TGridValueType::String,
-            TGridValueType::Integer, TGridValueType::Currency, TGridValueType::Float, TGridValueType::DateTime};
-        for (int c = 0; c < ColumnCount; ++c)
-            Columns.push_back(Frame->AddColumn(types[c], QStringLiteral("Column %1").arg(c), true, true, 80));
-        Frame->SetColumnID(Columns[0]);
-        Frame->SetOnAddLikeFilterColumns([this](const std::function<void(TGridColumn *)> &AAdd) {
-            for (int c = 1; c <= 5; ++c)
-                AAdd(Columns[size_t(c)]);
-        });
-    }
-
-    void Load()
-    {
-        TGridDataController *controller = Frame->GetDataController();
-        Frame->BeginLoadingFrame(false);
-        Frame->BeginBatchLoading();
-        for (const auto &row : Rows().Values) {
-            const int record = Frame->AppendRecord(row[0].ToInt64());
-            for (int c = 0; c < ColumnCount; ++c)
-                controller->SetValue(record, Columns[size_t(c)]->ItemIndex, row[size_t(c)]);
-        }
-        Frame->EndBatchLoading();
-        Frame->EndLoadingFrame(false);
-    }
+struct TFrameGrid : bench::TBenchFrameGrid {
+    void Load() { TBenchFrameGrid::Load(Rows().Values); }
 
     /// Searches (timed), then takes the search away (untimed).
     void Search(benchmark::State &AState)
