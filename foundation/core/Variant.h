@@ -99,6 +99,8 @@ public:
     /// Text form: numbers in the invariant form, dates as "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss",
     /// booleans as "True"/"False", Empty as "". Null raises. Byte arrays raise.
     QString ToString() const;
+    /// The text of a UTF-16 text (varUString, varOleStr) without copying it; null for every other type.
+    const QString *TextIfUnicode() const { return std::get_if<QString>(&FValue); }
     /// The bytes of a byte array or an 8-bit text; Null raises.
     QByteArray ToByteArray() const;
 

@@ -191,8 +191,10 @@ int CompareGridValues(const Variant &A, const Variant &B)
         const double b = B.ToDouble();
         return a < b ? -1 : (a > b ? 1 : 0);
     }
-    if (A.VarType() == varUString && B.VarType() == varUString) {
-        const int c = QString::compare(A.ToString(), B.ToString(), Qt::CaseInsensitive);
+    const QString *aText = A.TextIfUnicode();
+    const QString *bText = B.TextIfUnicode();
+    if (aText && bText) {
+        const int c = QString::compare(*aText, *bText, Qt::CaseInsensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     try {
