@@ -1,0 +1,52 @@
+#include "records/billing/BillingRecordsRegistration.h"
+
+#include "datacache/DBC_Factory.h"
+#include "records/billing/ClassDBC_GlDeposits.h"
+#include "records/billing/ClassDBC_GlInvoiceItems.h"
+#include "records/billing/ClassDBC_GlInvoices.h"
+#include "records/billing/ClassDBC_GlPayments.h"
+#include "sql/schema/DatabaseUpgradeServices.h"
+
+namespace bcv {
+
+namespace {
+
+/// The item table as the invoice migration fills it: every field by name on a blank item.
+class TMigratedInvoiceItemTable : public IGlInvoiceItemTable
+{
+public:
+    explicit TMigratedInvoiceItemTable(TSQL_Core &AFramework) : FTable(&AFramework, AFramework.TablesVersionDB()) { }
+
+    void AddItem(const TFieldValues &AValues) override
+    {
+        std::unique_ptr<TDBC_GlInvoiceItemRecord> item = FTable.CreateDatabaseRecord();
+        for (int i = 0; i < item->GetFieldCount(); ++i)
+            item->SetValueByIndex(i, Variant::Null());
+        for (const auto &[name, value] : AValues)
+            item->SetValueByName(name, value);
+        FTable.AddRecord(item.release(), true);
+    }
+    Variant SaveToVariant() override { return FTable.SaveToVariant(); }
+
+private:
+    TDBC_GlInvoiceItemTable FTable;
+};
+
+} // namespace
+
+void RegisterBillingRecords()
+{
+    TDBC_Factory::RegisterClass<TDBC_GlInvoices>();
+    TDBC_Factory::RegisterDescriptor(etInvoice,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlInvoiceRecord::GetInvoiceDescription));
+    TDBC_Factory::RegisterClass<TDBC_GlPayments>();
+    TDBC_Factory::RegisterDescriptor(etPayment,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlPaymentRecord::GetPaymentDescription));
+    TDBC_Factory::RegisterClass<TDBC_GlDeposits>();
+    TDBC_Factory::RegisterDescriptor(etDeposit,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlDepositRecord::GetDepositDescription));
+    RegisterGlInvoiceItemTableFactory(
+        [](TSQL_Core &AFramework) { return std::make_unique<TMigratedInvoiceItemTable>(AFramework); });
+}
+
+} // namespace bcv
