@@ -1,6 +1,7 @@
 #include "records/billing/BillingRecordsRegistration.h"
 
 #include "datacache/DBC_Factory.h"
+#include "records/billing/ClassDBC_GlBillingCategories.h"
 #include "records/billing/ClassDBC_GlDeposits.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
 #include "records/billing/ClassDBC_GlInvoices.h"
@@ -45,6 +46,10 @@ void RegisterBillingRecords()
     TDBC_Factory::RegisterClass<TDBC_GlDeposits>();
     TDBC_Factory::RegisterDescriptor(etDeposit,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlDepositRecord::GetDepositDescription));
+    TDBC_Factory::RegisterClass<TDBC_GlBillingCategories>();
+    TDBC_Factory::RegisterDescriptor(etBillingCategory,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(
+            &TDBC_GlBillingCategoryRecord::GetBillingCategoryDescription));
     RegisterGlInvoiceItemTableFactory(
         [](TSQL_Core &AFramework) { return std::make_unique<TMigratedInvoiceItemTable>(AFramework); });
 }

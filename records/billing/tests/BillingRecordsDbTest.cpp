@@ -4,6 +4,7 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/Exception.h"
 #include "records/billing/BillingRecordsRegistration.h"
+#include "records/billing/ClassDBC_GlBillingCategories.h"
 #include "records/billing/ClassDBC_GlDeposits.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
 #include "records/billing/ClassDBC_GlInvoices.h"
@@ -39,7 +40,7 @@ protected:
     {
         return {QStringLiteral("TT_ACTIONS"), QStringLiteral("GL_INVOICES2"), QStringLiteral("GL_PAYMENTS"),
             QStringLiteral("GL_DEPOSITS"), QStringLiteral("GL_INVOICE_TEMPLATES"), QStringLiteral("GL_ACCOUNTS"),
-            QStringLiteral("TT_WORK_TIME"), QStringLiteral("TT_CUSTOMERS")};
+            QStringLiteral("TT_WORK_TIME"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_BILLING_CATEGORIES")};
     }
     void TearDown() override
     {
@@ -384,6 +385,43 @@ TEST_F(BillingDatabase, GridQueriesJoinTheClientColumns)
     EXPECT_EQ(byPayment.OrderBySQL, QStringLiteral("[DEPOSIT_ID] ASC"));
     EXPECT_EQ(
         TDBC_GlPaymentsGuiHelper::BuildPaymentCount({}).WhereSQL, QStringLiteral("([GL_PAYMENTS].[P_DELETED]=0)"));
+}
+
+TEST_F(BillingDatabase, BillingCategoriesAreWrittenAuditedAndFoundByName)
+{
+    TDBC_GlBillingCategories &categories = *FA->GetDBC<TDBC_GlBillingCategories>();
+    std::unique_ptr<TDBC_Record> row = categories.CreateDatabaseRecord();
+    auto &holiday = static_cast<TDBC_GlBillingCategoryRecord &>(*row);
+    holiday.SetBillingCategoryName(QStringLiteral("  Holiday "));
+    holiday.AddBillingStatus(1);
+    holiday.AddBillingStatus(2);
+    EXPECT_EQ(holiday.GetBillingStatusMask(), 3);
+    holiday.CreateNewBillingCategory(Session(), nullptr, nullptr);
+    const qint64 id = holiday.GetBillingCategoryID();
+    WaitForWrites();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', BC_CATEGORY_NAME, BC_BILLING_STATUS_MASK) FROM "
+                                         "TT_BILLING_CATEGORIES")),
+        QStringList {QStringLiteral("Holiday|3")});
+    EXPECT_EQ(TDBC_GlBillingCategoryRecord::GetBillingCategoryDescription(FA, id, false, false),
+        QStringLiteral("Billing category #%1: \"Holiday\"").arg(id));
+
+    struct Case {
+        qint64 Ignore;
+        const char *Name;
+        bool Found, Deleted;
+    } cases[] = {{0, "HOLIDAY", true, false}, {id, "Holiday", false, true}, {0, " Holiday", false, true}};
+    for (const Case &c : cases) {
+        bool deleted = false;
+        EXPECT_EQ(categories.HasDuplicateBillingCategoryName(c.Ignore, QLatin1String(c.Name), deleted), c.Found)
+            << c.Name;
+        EXPECT_EQ(deleted, c.Deleted) << c.Name;
+    }
+    TDBC_GlBillingCategoryRecord::DeleteBillingCategory(FA, id, Session(), nullptr, nullptr);
+    WaitForWrites();
+    bool deleted = false;
+    EXPECT_TRUE(categories.HasDuplicateBillingCategoryName(0, QStringLiteral("holiday"), deleted));
+    EXPECT_TRUE(deleted) << "only a deleted category bears the name";
+    EXPECT_EQ(Codes(), (QStringList {QStringLiteral("101|19"), QStringLiteral("103|19")}));
 }
 
 class BillingDatabaseAt178 : public BillingDatabase
