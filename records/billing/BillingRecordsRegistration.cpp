@@ -4,6 +4,7 @@
 #include "records/billing/ClassDBC_GlBillingCategories.h"
 #include "records/billing/ClassDBC_GlDeposits.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
+#include "records/billing/ClassDBC_GlInvoiceTemplates.h"
 #include "records/billing/ClassDBC_GlInvoices.h"
 #include "records/billing/ClassDBC_GlPayments.h"
 #include "sql/schema/DatabaseUpgradeServices.h"
@@ -50,6 +51,10 @@ void RegisterBillingRecords()
     TDBC_Factory::RegisterDescriptor(etBillingCategory,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(
             &TDBC_GlBillingCategoryRecord::GetBillingCategoryDescription));
+    TDBC_Factory::RegisterClass<TDBC_GlInvoiceTemplates>();
+    TDBC_Factory::RegisterDescriptor(etInvoiceTemplate,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(
+            &TDBC_GlInvoiceTemplateRecord::GetInvoiceTemplateDescription));
     RegisterGlInvoiceItemTableFactory(
         [](TSQL_Core &AFramework) { return std::make_unique<TMigratedInvoiceItemTable>(AFramework); });
 }

@@ -16,24 +16,6 @@ TGlStepHook gStepHook;
 
 } // namespace
 
-void TDBC_GlRecord::ExecInTransaction(TSQL_Query &AQuery, TDBC_TransactionType ATransactionType)
-{
-    UpdateTimestamps(ATransactionType);
-    AfterStamped(ATransactionType);
-    // Inside the notifying flag the change ids count as this process's own, as in the notifying writes.
-    FIsNotifying = true;
-    try {
-        if (ATransactionType == ttInsert)
-            ExecInsert(AQuery, true);
-        else
-            ExecUpdate(AQuery);
-    } catch (...) {
-        FIsNotifying = false;
-        throw;
-    }
-    FIsNotifying = false;
-}
-
 void GlWriteInOneTransaction(TDBC_Factory *ADBC_Factory, void *ABroadcaster,
     const std::function<void(TSQL_Query &AQuery, std::vector<TGlAnnouncement> &AAnnounce)> &AWrites,
     const std::function<void()> &AAfterCommit)

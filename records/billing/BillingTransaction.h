@@ -9,24 +9,44 @@
 
 namespace bcv {
 
-/// One billing row written inside a transaction. Any thread, one at a time.
-class TDBC_GlRecord : public TDBC_Record
+/// A row (TBase: TDBC_Record or TDBC_CacheRecord) that can be written inside a transaction. Any thread,
+/// one at a time.
+template<class TBase> class TGlTransactionalRecord : public TBase
 {
 public:
-    using TDBC_Record::TDBC_Record;
+    using TBase::TBase;
 
     /// Stamps the row and runs its insert (taking the new id) or update on the transaction's query, with
-    /// the change ids counted as this process's own. Announces nothing.
-    void ExecInTransaction(TSQL_Query &AQuery, TDBC_TransactionType ATransactionType);
+    /// the change ids counted as this process's own. Announces nothing and leaves any cache alone.
+    void ExecInTransaction(TSQL_Query &AQuery, TDBC_TransactionType ATransactionType)
+    {
+        this->UpdateTimestamps(ATransactionType);
+        AfterStamped(ATransactionType);
+        // Inside the notifying flag the change ids count as this process's own, as in the notifying writes.
+        this->FIsNotifying = true;
+        try {
+            if (ATransactionType == ttInsert)
+                this->ExecInsert(AQuery, true);
+            else
+                this->ExecUpdate(AQuery);
+        } catch (...) {
+            this->FIsNotifying = false;
+            throw;
+        }
+        this->FIsNotifying = false;
+    }
 
 protected:
     /// Runs after the stamps are set and before the row is written, in both write paths.
     virtual void AfterStamped(TDBC_TransactionType ATransactionType) { Q_UNUSED(ATransactionType); }
 };
 
+/// One billing row written inside a transaction.
+using TDBC_GlRecord = TGlTransactionalRecord<TDBC_Record>;
+
 /// One announcement made after the commit.
 struct TGlAnnouncement {
-    TDBC_GlRecord *Record;
+    TDBC_Record *Record;
     TDBC_TransactionType TransactionType;
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/text/TextRoutines.h"
 #include "foundation/threads/CurrencyRoutines.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
+#include "records/billing/ClassDBC_GlInvoiceTemplates.h"
 #include "security/DBC_UserActionRecord.h"
 #include "security/DBC_UserActionRecordTable.h"
 #include "sql/driver/ServerTimeManager.h"
@@ -611,37 +612,7 @@ void TDBC_GlInvoices::EvaluateCommonOfficeAndCustomerID(
 
 qint64 GlDefaultInvoiceTemplateID(TDBC_Factory *ADBC_Factory, qint64 AOfficeID)
 {
-    const int version = ADBC_Factory->TablesVersionDB();
-    if (version < 184)
-        return 0;
-    TSQL_QueryPtr query = ADBC_Factory->CreateQuery();
-    const QString office = AOfficeID == 0 ? QStringLiteral("(T.CO_ID IS NULL OR T.CO_ID=0)")
-                                          : QStringLiteral("T.CO_ID=%1").arg(AOfficeID);
-    const auto first = [&](const QString &ASql) {
-        const Variant id = ADBC_Factory->sqlGetValueOrNull(*query, ASql);
-        return id.IsEmptyOrNull() ? qint64(0) : id.ToInt64();
-    };
-    if (version >= 200) {
-        qint64 id = first(QStringLiteral("SELECT T.IT_ID FROM GL_INVOICE_TEMPLATES T LEFT JOIN GL_INVOICE_TEMPLATES P "
-                                         "ON P.IT_ID=T.IT_PARENT_ID AND P.IT_DELETED=0 WHERE T.IT_DELETED=0 AND %1 "
-                                         "AND (T.IT_IS_DEFAULT=1 OR P.IT_IS_DEFAULT=1) ORDER BY T.IT_ID")
-                              .arg(office));
-        if (id == 0)
-            id = first(QStringLiteral("SELECT T.IT_ID FROM GL_INVOICE_TEMPLATES T WHERE T.IT_DELETED=0 AND "
-                                      "(T.CO_ID IS NULL OR T.CO_ID=0) AND T.IT_IS_DEFAULT=1 ORDER BY T.IT_ID"));
-        if (id != 0)
-            return id;
-    }
-    QList<qint64> ids;
-    ADBC_Factory->sqlIterate(*query,
-        QStringLiteral("SELECT T.IT_ID FROM GL_INVOICE_TEMPLATES T WHERE T.IT_DELETED=0 AND %1 ORDER BY T.IT_ID")
-            .arg(office),
-        [&](TSQL_Query &ARow) { ids << ARow.Field(0).Value().ToInt64(); });
-    if (ids.size() == 1)
-        return ids.first();
-    if (ids.isEmpty() && AOfficeID != 0)
-        return GlDefaultInvoiceTemplateID(ADBC_Factory, 0);
-    return 0;
+    return ADBC_Factory->GetDBC<TDBC_GlInvoiceTemplates>()->GetDefaultInvoiceTemplateID(AOfficeID);
 }
 
 } // namespace bcv

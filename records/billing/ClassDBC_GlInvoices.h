@@ -194,9 +194,7 @@ private:
     std::mutex FColumnsLock;
 };
 
-/// The default invoice template of the office (0: general), read from GL_INVOICE_TEMPLATES: from schema
-/// 200 the office's template of the default family, else the general default; older databases: the
-/// office's only template, else office 0's. 0 for none. Calling thread.
+/// The default invoice template of the office (0: general), from the templates cache; 0 for none.
 qint64 GlDefaultInvoiceTemplateID(TDBC_Factory *ADBC_Factory, qint64 AOfficeID);
 
 } // namespace bcv

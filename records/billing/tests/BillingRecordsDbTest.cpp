@@ -3,10 +3,12 @@
 // operation leaves the database as it was, and two workstations paying one invoice at the same time.
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/Exception.h"
+#include "records/CachedRecordHelpers.h"
 #include "records/billing/BillingRecordsRegistration.h"
 #include "records/billing/ClassDBC_GlBillingCategories.h"
 #include "records/billing/ClassDBC_GlDeposits.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
+#include "records/billing/ClassDBC_GlInvoiceTemplates.h"
 #include "records/billing/ClassDBC_GlInvoices.h"
 #include "records/billing/ClassDBC_GlPaymentInvoices.h"
 #include "records/billing/ClassDBC_GlPayments.h"
@@ -41,6 +43,14 @@ protected:
         return {QStringLiteral("TT_ACTIONS"), QStringLiteral("GL_INVOICES2"), QStringLiteral("GL_PAYMENTS"),
             QStringLiteral("GL_DEPOSITS"), QStringLiteral("GL_INVOICE_TEMPLATES"), QStringLiteral("GL_ACCOUNTS"),
             QStringLiteral("TT_WORK_TIME"), QStringLiteral("TT_CUSTOMERS"), QStringLiteral("TT_BILLING_CATEGORIES")};
+    }
+    void SetUp() override
+    {
+        RecordsDatabase::SetUp();
+        // Each workstation's first load of the empty template table adds the system template.
+        for (TDBC_Factory *workstation : {FA, FB})
+            if (workstation)
+                workstation->GetDBC<TDBC_GlInvoiceTemplates>()->ThreadPool()->WaitForThreads();
     }
     void TearDown() override
     {
@@ -422,6 +432,72 @@ TEST_F(BillingDatabase, BillingCategoriesAreWrittenAuditedAndFoundByName)
     EXPECT_TRUE(categories.HasDuplicateBillingCategoryName(0, QStringLiteral("holiday"), deleted));
     EXPECT_TRUE(deleted) << "only a deleted category bears the name";
     EXPECT_EQ(Codes(), (QStringList {QStringLiteral("101|19"), QStringLiteral("103|19")}));
+}
+
+TEST_F(BillingDatabase, TheSystemTemplateComesFromTheResourceAndTheDefaultFamilySwitchesAtOnce)
+{
+    TDBC_GlInvoiceTemplates &templates = *FA->GetDBC<TDBC_GlInvoiceTemplates>();
+    const QStringList system = QueryColumn(QStringLiteral(
+        "SELECT CONCAT_WS('|', IT_NAME, COALESCE(IT_IS_DEFAULT, 0), HEX(LEFT(IT_BODY, 2))) FROM GL_INVOICE_TEMPLATES"));
+    ASSERT_FALSE(system.isEmpty());
+    EXPECT_EQ(system.first(), QStringLiteral("Default Invoice Template|0|504B")) << "an unflagged workbook";
+    EXPECT_TRUE(TDBC_GlInvoiceTemplates::GetSystemInvoiceTemplateBody().ToByteArray().contains("xl/workbook.xml"));
+    EXPECT_TRUE(Codes().isEmpty()) << "the system template is not audited";
+
+    const auto make = [&](const QString &AName, qint64 AOffice, qint64 AParent) {
+        std::unique_ptr<TDBC_Record> row = templates.CreateDatabaseRecord();
+        auto &record = static_cast<TDBC_GlInvoiceTemplateRecord &>(*row);
+        record.SetTemplateName(AName);
+        record.SetOfficeID(AOffice);
+        record.SetParentInvoiceTemplateID(AParent);
+        record.CreateNewInvoiceTemplate(Session(), nullptr, nullptr);
+        return record.GetTemplateID();
+    };
+    const qint64 a = make(QStringLiteral("Standard"), 0, 0);
+    const qint64 b = make(QStringLiteral("Modern"), 0, 0);
+    const qint64 bChild = make(QStringLiteral("Modern"), 5, b);
+    const auto flags = [&] {
+        return QueryColumn(QStringLiteral("SELECT CONCAT(IT_ID, ':', COALESCE(IT_IS_DEFAULT, 0)) FROM "
+                                          "GL_INVOICE_TEMPLATES WHERE IT_ID IN (%1, %2, %3) ORDER BY IT_ID")
+                               .arg(a)
+                               .arg(b)
+                               .arg(bChild));
+    };
+    CopyOfCachedRecord<TDBC_GlInvoiceTemplateRecord>(templates, b)->MakeDefault(Session(), nullptr, nullptr);
+    EXPECT_EQ(templates.GetDefaultInvoiceTemplateID(5), bChild) << "the office's copy of the default wins";
+    EXPECT_EQ(templates.GetDefaultInvoiceTemplateID(7), b);
+
+    // A failure while the flags move leaves both the rows and the cache as they were.
+    const QStringList before = flags();
+    SetGlStepHook([](const QString &) { throw Exception(QStringLiteral("injected")); });
+    EXPECT_THROW(
+        CopyOfCachedRecord<TDBC_GlInvoiceTemplateRecord>(templates, a)->MakeDefault(Session(), nullptr, nullptr),
+        Exception);
+    SetGlStepHook({});
+    EXPECT_EQ(flags(), before);
+    EXPECT_EQ(templates.GetDefaultInvoiceTemplateID(0), b);
+
+    CopyOfCachedRecord<TDBC_GlInvoiceTemplateRecord>(templates, a)->MakeDefault(Session(), nullptr, nullptr);
+    EXPECT_EQ(flags(),
+        (QStringList {
+            QStringLiteral("%1:1").arg(a), QStringLiteral("%1:0").arg(b), QStringLiteral("%1:0").arg(bChild)}));
+    EXPECT_EQ(templates.GetDefaultInvoiceTemplateID(5), a);
+    EXPECT_TRUE(PollUntil(*FB, [&] {
+        return FB->GetDBC<TDBC_GlInvoiceTemplates>()->GetDefaultInvoiceTemplateID(0) == a;
+    })) << "a second workstation follows";
+
+    // Renaming the parent renames its child; deleting it deletes the child.
+    std::unique_ptr<TDBC_GlInvoiceTemplateRecord> modern
+        = CopyOfCachedRecord<TDBC_GlInvoiceTemplateRecord>(templates, b);
+    modern->SetTemplateName(QStringLiteral("Classic"));
+    modern->UpdateInvoiceTemplate(Session(), nullptr, nullptr);
+    EXPECT_EQ(templates.GetRecordIntf(bChild)->GetTemplateName(), QStringLiteral("Classic"));
+    bool deleted = false;
+    EXPECT_TRUE(templates.HasDuplicateInvoiceTemplateName(0, QStringLiteral("classic"), deleted));
+    TDBC_GlInvoiceTemplateRecord::DeleteInvoiceTemplate(FA, b, Session(), nullptr, nullptr);
+    EXPECT_TRUE(templates.GetRecordIntf(bChild)->GetDeletedValue());
+    WaitForWrites();
+    EXPECT_TRUE(Actions().join(QLatin1Char(' ')).contains(QStringLiteral("by deleting the parent invoice template")));
 }
 
 class BillingDatabaseAt178 : public BillingDatabase
