@@ -14,6 +14,7 @@
 #include "records/billing/ClassDBC_GlPayments.h"
 #include "records/billing/ClassDBC_GlPaymentsGuiHelper.h"
 #include "records/tests/RecordsDbTestSupport.h"
+#include "sql/schema/ClassDBC_FactoryUpgradeHelper.h"
 #include "testsupport/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -537,6 +538,37 @@ TEST_F(BillingDatabaseAt178, OlderSchemasLackTheLaterColumns)
                      .contains(QStringLiteral("P_APPLIED_DEPOSIT_ID")));
     EXPECT_FALSE(TDBC_GlDepositsGuiHelper::GetDepositSelectSQL(*FA->GetDBC<TDBC_GlDeposits>())
                      .contains(QStringLiteral("DEPOSIT_PAYMENTS")));
+}
+
+class BillingDatabaseAt169 : public BillingDatabase
+{
+protected:
+    int TablesVersion() const override { return 169; }
+    QStringList Tables() const override
+    {
+        return {QStringLiteral("TT_ACTIONS"), QStringLiteral("GL_INVOICES2"), QStringLiteral("GL_INVOICE_ITEMS"),
+            QStringLiteral("TT_WORK_TIME")};
+    }
+};
+
+TEST_F(BillingDatabaseAt169, TheUpgradeMovesOldItemRowsIntoTheItemStream)
+{
+    Exec(QStringLiteral("INSERT INTO GL_INVOICE_ITEMS (II_ID, I_ID, A_ID, II_YEAR, II_COMMENTS, II_RATE, II_QTY) "
+                        "VALUES (7, 3, 11, 2024, 'Bookkeeping', 1250000, 20000)"));
+    Variant items;
+    GetMigratedInvoiceItems(*FA, items, 3);
+    ASSERT_TRUE(items.IsByteArray());
+    TDBC_GlInvoiceItemTable table(FA);
+    table.LoadFromVariant(items);
+    ASSERT_EQ(table.GetCount(), 1);
+    auto *item = static_cast<TDBC_GlInvoiceItemRecord *>(table.FindRecordByEntityID(7));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetAccountID(), 11);
+    EXPECT_EQ(item->GetBillingDescription(), QStringLiteral("Bookkeeping"));
+    EXPECT_EQ(item->GetAmount(), Dollars(250));
+    EXPECT_EQ(item->GetYear(), 2024);
+    EXPECT_FALSE(item->HasReferralCreditColumn());
+    EXPECT_EQ(items.ToByteArray().left(6).toHex(), QByteArray("07fcfbfa0100"));
 }
 
 } // namespace
