@@ -1,6 +1,7 @@
 #include "records/billing/BillingRecordsRegistration.h"
 
 #include "datacache/DBC_Factory.h"
+#include "records/WorkflowServices.h"
 #include "records/billing/ClassDBC_GlBillingCategories.h"
 #include "records/billing/ClassDBC_GlDeposits.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
@@ -34,6 +35,19 @@ private:
     TDBC_GlInvoiceItemTable FTable;
 };
 
+/// The invoice made together with a project from a template that bills.
+class TGlWorkflowBilling : public IWF_Billing
+{
+public:
+    void CreateInvoiceOnCreateProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 AProjectTemplateID,
+        qint64 ACustomerID, qint64 AYear, qint64 AQuarter, qint64 AMonth, qint64 AWeek, qint64 AProjectOfficeID,
+        const TWF_WriteFrame &AFrame) override
+    {
+        TDBC_GlInvoiceRecord::CreateInvoiceOnCreateProject(ADBC_Factory, AProjectID, AProjectTemplateID, ACustomerID,
+            AYear, AQuarter, AMonth, AWeek, AProjectOfficeID, AFrame.SessionMutex, AFrame.Broadcaster, AFrame.Thread);
+    }
+};
+
 } // namespace
 
 void RegisterBillingRecords()
@@ -57,6 +71,7 @@ void RegisterBillingRecords()
             &TDBC_GlInvoiceTemplateRecord::GetInvoiceTemplateDescription));
     RegisterGlInvoiceItemTableFactory(
         [](TSQL_Core &AFramework) { return std::make_unique<TMigratedInvoiceItemTable>(AFramework); });
+    TWF_Services::InstallBilling(std::make_unique<TGlWorkflowBilling>());
 }
 
 } // namespace bcv

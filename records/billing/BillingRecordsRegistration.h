@@ -3,8 +3,9 @@
 
 namespace bcv {
 
-/// Registers the billing controllers, the invoice descriptor and the invoice-item table the schema
-/// upgrade uses to move old item rows into invoices. Call once at start-up, before factories connect.
+/// Registers the billing controllers with their descriptors, the invoice-item table the schema upgrade
+/// uses to move old item rows into invoices, and installs the invoice made with a project. Call once at
+/// start-up, before factories connect.
 void RegisterBillingRecords();
 
 } // namespace bcv

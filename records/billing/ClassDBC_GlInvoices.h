@@ -118,6 +118,17 @@ public:
     static void DeleteInvoice(TDBC_Factory *ADBC_Factory, qint64 AInvoiceID, bool ACreateDeposit,
         bool ARollBackWorkTimeAndReferrals, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
         TStdPooledThread *AThread);
+    /// Marks one live item deleted (its audit record travels with the invoice's) and writes the invoice with
+    /// "by deleting " and the item; nothing for an id of 0, an unknown or an already deleted item. One
+    /// transaction; forks onto the invoices pool without a thread.
+    static void DeleteInvoiceItem(TDBC_Factory *ADBC_Factory, qint64 AInvoiceID, qint64 AInvoiceItemID,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// When the project template names an invoice-item account: a draft invoice for the client with one item
+    /// of the template's cost, in the project's office (else the client's, else the default invoice office).
+    /// Calling thread; nothing when template, client or account is missing.
+    static void CreateInvoiceOnCreateProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID, qint64 AProjectTemplateID,
+        qint64 ACustomerID, qint64 AYear, qint64 AQuarter, qint64 AMonth, qint64 AWeek, qint64 AProjectOfficeID,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
     /// The amount and status rules of paying and unpaying, in memory; answer the audit's extra text.
     QString ApplyPayment(Currency APaidAmount);
     QString RevertPayment(Currency APaidAmount);

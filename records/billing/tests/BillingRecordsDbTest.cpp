@@ -4,6 +4,7 @@
 #include "datacache/tests/DataCacheTestSupport.h"
 #include "foundation/core/Exception.h"
 #include "records/CachedRecordHelpers.h"
+#include "records/WorkflowServices.h"
 #include "records/billing/BillingRecordsRegistration.h"
 #include "records/billing/ClassDBC_GlBillingCategories.h"
 #include "records/billing/ClassDBC_GlDeposits.h"
@@ -14,6 +15,7 @@
 #include "records/billing/ClassDBC_GlPayments.h"
 #include "records/billing/ClassDBC_GlPaymentsGuiHelper.h"
 #include "records/tests/RecordsDbTestSupport.h"
+#include "security/ClassDBC_UserActions.h"
 #include "sql/schema/ClassDBC_FactoryUpgradeHelper.h"
 #include "testsupport/PrintQt.h"
 
@@ -57,6 +59,7 @@ protected:
     {
         SetGlStepHook({});
         RecordsDatabase::TearDown();
+        TWF_Services::InstallBilling(nullptr);
     }
     void WaitForWrites() override
     {
@@ -64,6 +67,7 @@ protected:
             workstation->GetDBC<TDBC_GlInvoices>()->ThreadPool()->WaitForThreads();
             workstation->GetDBC<TDBC_GlPayments>()->ThreadPool()->WaitForThreads();
         }
+        FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
         RecordsDatabase::WaitForWrites();
     }
 
@@ -218,6 +222,27 @@ TEST_F(BillingDatabase, PaymentsPayUnpayAndMoveMoneyIntoDeposits)
     // A second workstation reads the deleted payment.
     TSQL_QueryPtr query = FB->CreateQuery();
     EXPECT_TRUE(FB->GetDBC<TDBC_GlPayments>()->ReadPayment(*query, payment)->IsDeleted());
+}
+
+TEST_F(BillingDatabase, DeletingAnItemWritesTheInvoiceWithBothAuditRecords)
+{
+    const qint64 invoice = NewInvoice(Dollars(40));
+    WaitForWrites();
+    const auto total = [&] { return FB->GetDBC<TDBC_GlInvoices>()->ReadInvoice(invoice)->GetTotalAmount(); };
+    for (const qint64 item : {qint64(0), qint64(9)}) {
+        TDBC_GlInvoiceRecord::DeleteInvoiceItem(FA, invoice, item, Session(), nullptr, nullptr);
+        WaitForWrites();
+    }
+    EXPECT_EQ(total(), Dollars(40)) << "no item, nothing done";
+    TDBC_GlInvoiceRecord::DeleteInvoiceItem(FA, invoice, 1, Session(), nullptr, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(total(), Currency());
+    TDBC_GlInvoiceRecord::DeleteInvoiceItem(FA, invoice, 1, Session(), nullptr, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(Codes(),
+        (QStringList {
+            QStringLiteral("101|23"), QStringLiteral("101|8"), QStringLiteral("229|23"), QStringLiteral("102|8")}))
+        << "an item already deleted posts nothing";
 }
 
 TEST_F(BillingDatabase, UnpayingKeepsCancelledInvoicesAndNeverGoesBelowZero)
