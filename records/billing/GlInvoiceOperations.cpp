@@ -91,7 +91,8 @@ void TDBC_GlInvoiceRecord::CreateInvoiceOnCreateProject(TDBC_Factory *ADBC_Facto
         office = ADBC_Factory->GetDBC<TDBC_Customers>()->GetCustomerOfficeID(ACustomerID);
     if (office == 0)
         office = ADBC_Factory->GetDBC<TDBC_Offices>()->GetDefaultInvoiceOfficeID();
-    const QString project = TDBC_ProjectRecord::GetProjectDescription(ADBC_Factory, AProjectID, true, false);
+    const QString project
+        = TDBC_ProjectRecord::GetProjectDescription(ADBC_Factory, AProjectID, AProjectTemplateID, true, false);
     const Variant billing = ADBC_Factory->sqlGetValueOrNull(*ADBC_Factory->CreateQuery(),
         QStringLiteral("SELECT A_BILLING_DESCRIPTION FROM GL_ACCOUNTS WHERE A_ID=%1").arg(account));
 

@@ -14,7 +14,10 @@
 #include "records/billing/ClassDBC_GlPaymentInvoices.h"
 #include "records/billing/ClassDBC_GlPayments.h"
 #include "records/billing/ClassDBC_GlPaymentsGuiHelper.h"
+#include "records/clients/ClassDBC_Customers.h"
+#include "records/offices/ClassDBC_Offices.h"
 #include "records/tests/RecordsDbTestSupport.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "security/ClassDBC_UserActions.h"
 #include "sql/schema/ClassDBC_FactoryUpgradeHelper.h"
 #include "testsupport/PrintQt.h"
@@ -594,6 +597,60 @@ TEST_F(BillingDatabaseAt169, TheUpgradeMovesOldItemRowsIntoTheItemStream)
     EXPECT_EQ(item->GetYear(), 2024);
     EXPECT_FALSE(item->HasReferralCreditColumn());
     EXPECT_EQ(items.ToByteArray().left(6).toHex(), QByteArray("07fcfbfa0100"));
+}
+
+/// Projects from templates that bill: the templates, clients and offices the invoice is made from.
+class BillingProjectDatabase : public BillingDatabase
+{
+protected:
+    void RegisterRecords() override
+    {
+        BillingDatabase::RegisterRecords();
+        TDBC_Factory::RegisterClass<TDBC_ProjectTemplates>();
+        TDBC_Factory::RegisterClass<TDBC_Customers>();
+        TDBC_Factory::RegisterClass<TDBC_Offices>();
+    }
+    QStringList Tables() const override
+    {
+        return BillingDatabase::Tables()
+            + QStringList {QStringLiteral("TT_TICKET_TYPES"), QStringLiteral("TT_COMPANIES")};
+    }
+    void PrepareTables() override
+    {
+        Exec(QStringLiteral("INSERT INTO TT_TICKET_TYPES (TICKET_TYPE_ID, TICKET_TYPE_NAME, "
+                            "TICKET_DEFAULT_INVOICE_ITEM_ACCOUNT, TICKET_DEFAULT_INVOICE_ITEM_COST) VALUES "
+                            "(1, 'Annual review', 11, 1500000), (2, 'Payroll', NULL, 0)"));
+        Exec(QStringLiteral("INSERT INTO GL_ACCOUNTS (A_ID, A_NAME, A_TYPE, A_BILLING_DESCRIPTION) VALUES "
+                            "(11, 'Review', 1, 'Annual review fee')"));
+        Exec(QStringLiteral("INSERT INTO TT_COMPANIES (CO_ID, CO_NAME, CO_DEFAULT_INVOICE) VALUES (3, 'Main', 1)"));
+        Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_ID, CUSTOMER_NAME) VALUES (5, 'Acme')"));
+    }
+};
+
+TEST_F(BillingProjectDatabase, AProjectFromABillingTemplateGetsADraftInvoice)
+{
+    TDBC_GlInvoiceRecord::CreateInvoiceOnCreateProject(FA, 40, 2, 5, 2024, 1, 2, 0, 0, Session(), nullptr, nullptr);
+    TDBC_GlInvoiceRecord::CreateInvoiceOnCreateProject(FA, 40, 1, 0, 2024, 1, 2, 0, 0, Session(), nullptr, nullptr);
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM GL_INVOICES2")), QStringList {QStringLiteral("0")})
+        << "no account or no client: no invoice";
+
+    TDBC_GlInvoiceRecord::CreateInvoiceOnCreateProject(FA, 40, 1, 5, 2024, 1, 2, 0, 0, Session(), nullptr, nullptr);
+    WaitForWrites();
+    const QStringList ids = QueryColumn(QStringLiteral("SELECT INVOICE_ID FROM GL_INVOICES2"));
+    ASSERT_EQ(ids.size(), 1);
+    std::unique_ptr<TDBC_GlInvoiceRecord> invoice
+        = FA->GetDBC<TDBC_GlInvoices>()->ReadInvoice(ids.first().toLongLong());
+    EXPECT_EQ(invoice->GetInvoiceStatus(), isDraft);
+    EXPECT_EQ(invoice->GetOfficeID(), 3) << "the client has no office: the default invoice office";
+    EXPECT_EQ(invoice->GetTotalAmount(), Dollars(150));
+    std::unique_ptr<TDBC_GlInvoiceItemRecord> item
+        = TDBC_GlInvoiceItemTable::GetInvoiceItemRecord(FA, invoice->GetInvoiceItemTableVariant(), 1);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetBillingDescription(), QStringLiteral("Annual review fee"));
+    EXPECT_EQ(item->GetComments().PlainText, QStringLiteral("Auto-created from project template \"Annual review\""));
+    const QStringList infos = QueryColumn(QStringLiteral("SELECT ACTION_INFO FROM TT_ACTIONS ORDER BY ACTION_ID"));
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_TRUE(infos[1].contains(QStringLiteral("automatically upon creating"))) << infos[1].toStdString();
 }
 
 } // namespace
