@@ -488,6 +488,87 @@ void TDBC_GlInvoiceRecord::ChangeInvoiceTemplate(qint64 AInvoiceTemplateID,
         QStringLiteral("from %1 to %2").arg(describe(old), describe(AInvoiceTemplateID)), ABroadcaster, AThread);
 }
 
+// ---- QuickBooks sync information and bulk changes
+
+bool TDBC_GlInvoiceRecord::HasQuickBooksSyncInfo() const
+{
+    const TDBC_GlInvoices &c = InvoicesOf(FParentDBC);
+    return !GetStringByIndex(c.IDX_INVOICE_QUICKBOOKS_LIST_ID).isEmpty()
+        || GetBoolOrFalseByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_STATUS)
+        || GetIntegerOrZeroByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_DIRECTION) != 0
+        || GetDateTimeOrZeroByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_TIMESTAMP_UTC) != 0;
+}
+
+void TDBC_GlInvoiceRecord::DeleteQuickBooksSyncInfo(
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    if (!HasQuickBooksSyncInfo())
+        return;
+    const TDBC_GlInvoices &c = InvoicesOf(FParentDBC);
+    ResetModified();
+    SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_LIST_ID, Variant::Null());
+    SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_STATUS, Variant(false));
+    SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_DIRECTION, Variant(qint32(0)));
+    SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_TIMESTAMP_UTC, Variant::Null());
+    NotifyDBC_Update(ABroadcaster, false);
+    PostWithExtra(PrepareUserAction(102, ASessionMutex), QStringLiteral("by clearing the QuickBooks sync"),
+        ABroadcaster, AThread);
+}
+
+namespace {
+
+/// Runs AChange on each listed invoice that exists and is not deleted.
+void ForLiveInvoices(TDBC_Factory *ADBC_Factory, const QList<qint64> &AInvoiceIDs,
+    const std::function<void(TDBC_GlInvoiceRecord &AInvoice)> &AChange)
+{
+    TDBC_GlInvoices &invoices = *ADBC_Factory->GetDBC<TDBC_GlInvoices>();
+    for (qint64 id : AInvoiceIDs) {
+        if (id == 0)
+            continue;
+        std::unique_ptr<TDBC_GlInvoiceRecord> invoice = invoices.ReadInvoice(id);
+        if (!invoice->IsDeleted())
+            AChange(*invoice);
+    }
+}
+
+} // namespace
+
+void TDBC_GlInvoiceRecord::ChangeInvoiceStatuses(TDBC_Factory *ADBC_Factory, const QList<qint64> &AInvoiceIDs,
+    TGlInvoiceStatus AInvoiceStatus, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
+{
+    ForLiveInvoices(ADBC_Factory, AInvoiceIDs, [&](TDBC_GlInvoiceRecord &AInvoice) {
+        AInvoice.ChangeInvoiceStatus(AInvoiceStatus, ASessionMutex, ABroadcaster, AThread);
+    });
+}
+
+void TDBC_GlInvoiceRecord::ChangeInvoiceTemplates(TDBC_Factory *ADBC_Factory, const QList<qint64> &AInvoiceIDs,
+    qint64 AInvoiceTemplateID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
+{
+    if (ADBC_Factory->TablesVersionDB() <= kTemplateVersion)
+        return;
+    ForLiveInvoices(ADBC_Factory, AInvoiceIDs, [&](TDBC_GlInvoiceRecord &AInvoice) {
+        AInvoice.ChangeInvoiceTemplate(AInvoiceTemplateID, ASessionMutex, ABroadcaster, AThread);
+    });
+}
+
+void TDBC_GlInvoices::DeleteQuickBooksSyncInfoForOffice(
+    qint64 AOfficeID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    QList<qint64> ids;
+    TSQL_QueryPtr query = DBC_Factory()->CreateQuery();
+    DBC_Factory()->sqlIterate(*query,
+        QStringLiteral("SELECT [INVOICE_ID] FROM [GL_INVOICES2] WHERE ([CO_ID]=%1) AND ([INVOICE_DELETED]=0) "
+                       "ORDER BY [INVOICE_ID]")
+            .arg(AOfficeID),
+        [&](TSQL_Query &ARow) { ids << ARow.Field(0).Value().ToInt64(); });
+    query.reset();
+    ForLiveInvoices(DBC_Factory(), ids, [&](TDBC_GlInvoiceRecord &AInvoice) {
+        AInvoice.DeleteQuickBooksSyncInfo(ASessionMutex, ABroadcaster, AThread);
+    });
+}
+
 // ---- Controller
 
 TDBC_GlInvoices::TDBC_GlInvoices(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADBC_Factory, etInvoice) { }

@@ -135,6 +135,20 @@ public:
     /// Whether every live item may be duplicated.
     bool CanBeDuplicated() const;
 
+    // ---- QuickBooks sync information and bulk changes
+    /// Whether any of the four QuickBooks sync columns is set.
+    bool HasQuickBooksSyncInfo() const;
+    /// Clears them when set, writes and audits (102 "by clearing the QuickBooks sync").
+    void DeleteQuickBooksSyncInfo(
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// ChangeInvoiceStatus / ChangeInvoiceTemplate on each listed live invoice, on the calling thread.
+    static void ChangeInvoiceStatuses(TDBC_Factory *ADBC_Factory, const QList<qint64> &AInvoiceIDs,
+        TGlInvoiceStatus AInvoiceStatus, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+        TStdPooledThread *AThread);
+    static void ChangeInvoiceTemplates(TDBC_Factory *ADBC_Factory, const QList<qint64> &AInvoiceIDs,
+        qint64 AInvoiceTemplateID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+        TStdPooledThread *AThread);
+
     /// Keeps an item's audit record until the invoice's next own audit record writes it.
     void PushUserAction(std::unique_ptr<TDBC_UserActionRecord> ADBC_UserActionRecord);
     /// How many item audit records wait on the record.
@@ -172,6 +186,10 @@ public:
     std::unique_ptr<TDBC_GlInvoiceRecord> ReadInvoice(qint64 AInvoiceID);
     std::unique_ptr<TDBC_GlInvoiceRecord> ReadInvoice(TSQL_Query &AQuery, qint64 AInvoiceID);
 
+    /// Clears the QuickBooks sync columns of every live invoice of the office, each written and audited on
+    /// its own. Calling thread.
+    void DeleteQuickBooksSyncInfoForOffice(qint64 AOfficeID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+        void *ABroadcaster, TStdPooledThread *AThread);
     /// The client and office all the invoices share; 0 where they differ or for an empty list.
     void EvaluateCommonOfficeAndCustomerID(
         const QList<qint64> &AInvoiceIDs, qint64 &ACustomerID, qint64 &AOfficeID) const;

@@ -248,6 +248,28 @@ TEST_F(BillingDatabase, DeletingAnItemWritesTheInvoiceWithBothAuditRecords)
         << "an item already deleted posts nothing";
 }
 
+TEST_F(BillingDatabase, QuickBooksSyncInfoIsClearedPerOfficeAndStatusesChangeInBulk)
+{
+    const qint64 synced = NewInvoice(Dollars(10));
+    const qint64 plain = NewInvoice(Dollars(20));
+    const qint64 gone = NewInvoice(Dollars(30));
+    Exec(QStringLiteral("UPDATE GL_INVOICES2 SET INVOICE_QUICKBOOKS_SYNC_DIRECTION=1 WHERE INVOICE_ID IN (%1, %2)")
+             .arg(synced)
+             .arg(gone));
+    Exec(QStringLiteral("UPDATE GL_INVOICES2 SET INVOICE_DELETED=1 WHERE INVOICE_ID=%1").arg(gone));
+    WaitForWrites();
+    FA->GetDBC<TDBC_GlInvoices>()->DeleteQuickBooksSyncInfoForOffice(2, Session(), nullptr, nullptr);
+    TDBC_GlInvoiceRecord::ChangeInvoiceStatuses(FA, {synced, plain, gone}, isCancelled, Session(), nullptr, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT(INVOICE_QUICKBOOKS_SYNC_DIRECTION, INVOICE_STATUS) FROM "
+                                         "GL_INVOICES2 ORDER BY INVOICE_ID")),
+        (QStringList {QStringLiteral("05"), QStringLiteral("05"), QStringLiteral("12")}))
+        << "only live invoices change";
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_ACTIONS WHERE ACTION_TYPE=102 AND ACTION_INFO LIKE "
+                                         "'%clearing the QuickBooks sync%'")),
+        QStringList {QStringLiteral("1")});
+}
+
 TEST_F(BillingDatabase, UnpayingKeepsCancelledInvoicesAndNeverGoesBelowZero)
 {
     const qint64 invoice = NewInvoice(Dollars(100));
