@@ -14,6 +14,7 @@
 #include "gui/orglinks/ClassVDC_OrgEntityLinkKind.h"
 #include "mail/engine/MailEngineRegistration.h"
 #include "mail/engine/SystemMessageMail.h"
+#include "records/billing/BillingRecordsRegistration.h"
 #include "records/clients/ClientRecordsRegistration.h"
 #include "records/customfields/CustomFieldsRegistration.h"
 #include "records/documents/DocumentRecordsRegistration.h"
@@ -39,6 +40,7 @@ void RegisterDataControllers()
     RegisterOfficeRecords();
     RegisterOrganisationRecords();
     RegisterNoteAndProblemRecords();
+    RegisterBillingRecords();
     RegisterGuiReportRecords();
     RegisterMailEngine();
     RegisterMailSendAccounts();

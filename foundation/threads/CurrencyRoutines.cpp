@@ -33,6 +33,19 @@ Currency RoundCurrency(Currency AValue, int ADecimals)
     return Currency::FromRaw(result);
 }
 
+Currency MultiplyCurrency(Currency A, Currency B)
+{
+    const __int128 product = static_cast<__int128>(A.Raw) * B.Raw;
+    __int128 quotient = product / Currency::Scale;
+    const __int128 rest = product % Currency::Scale; // carries the sign of the product
+    const __int128 twice = rest < 0 ? -2 * rest : 2 * rest;
+    if (twice > Currency::Scale || (twice == Currency::Scale && (quotient & 1) != 0))
+        quotient += product < 0 ? -1 : 1;
+    if (quotient > std::numeric_limits<qint64>::max() || quotient < std::numeric_limits<qint64>::min())
+        throw Exception(QStringLiteral("Currency product out of range"));
+    return Currency::FromRaw(static_cast<qint64>(quotient));
+}
+
 QString CurrencyToText(Currency AValue, int AMinDecimals, bool ADollarSign)
 {
     const bool negative = AValue.Raw < 0;

@@ -14,6 +14,10 @@ Currency RawInt64ToCurrency(qint64 ARaw);
 /// Rounds half away from zero to 0, 1, 2 or 3 decimals; any other count returns the value unchanged.
 Currency RoundCurrency(Currency AValue, int ADecimals);
 
+/// The exact product of two amounts (a 128-bit intermediate), kept to four decimals with ties to even.
+/// Throws Exception "Currency product out of range" when the result does not fit. Pure; any thread.
+Currency MultiplyCurrency(Currency A, Currency B);
+
 /// Plain digits without locale or thousands separators: the decimals up to the last non-zero one but at
 /// least AMinDecimals (at most four), "$" before the digits when ADollarSign, "-" before that when negative.
 QString CurrencyToText(Currency AValue, int AMinDecimals, bool ADollarSign);

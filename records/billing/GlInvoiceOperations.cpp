@@ -1,0 +1,114 @@
+// Invoice item changes and the invoice made together with a project.
+#include "datacache/DBC_Factory.h"
+#include "foundation/core/Exception.h"
+#include "foundation/threads/ThreadErrorHook.h"
+#include "records/billing/ClassDBC_GlInvoiceItems.h"
+#include "records/billing/ClassDBC_GlInvoices.h"
+#include "records/clients/ClassDBC_Customers.h"
+#include "records/offices/ClassDBC_Offices.h"
+#include "records/workflow/ClassDBC_ProjectRecord.h"
+#include "records/workflow/ClassDBC_ProjectTemplates.h"
+#include "security/DBC_UserActionRecord.h"
+
+#include <QDate>
+
+namespace bcv {
+
+void TDBC_GlInvoiceRecord::DeleteInvoiceItem(TDBC_Factory *ADBC_Factory, qint64 AInvoiceID, qint64 AInvoiceItemID,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    if (AInvoiceID == 0 || AInvoiceItemID == 0)
+        return;
+    TDBC_GlInvoices &invoices = *ADBC_Factory->GetDBC<TDBC_GlInvoices>();
+    const auto run = [=, &invoices](TStdPooledThread *AWorker) {
+        std::unique_ptr<TDBC_GlInvoiceRecord> invoice = invoices.NewInvoice();
+        QString extra;
+        GlWriteInOneTransaction(
+            ADBC_Factory, ABroadcaster,
+            [&](TSQL_Query &AQuery, std::vector<TGlAnnouncement> &AAnnounce) {
+                GlLockRows(
+                    ADBC_Factory, AQuery, QStringLiteral("GL_INVOICES2"), QStringLiteral("INVOICE_ID"), {AInvoiceID});
+                invoice->SetIdentityValue(AInvoiceID);
+                invoice->ExecSelect(AQuery);
+                invoice->ResetModified();
+                TDBC_GlInvoiceItemTable items(ADBC_Factory);
+                items.LoadFromVariant(invoice->GetInvoiceItemTableVariant());
+                auto *item = static_cast<TDBC_GlInvoiceItemRecord *>(items.FindRecordByEntityID(AInvoiceItemID));
+                if (!item || item->IsDeleted())
+                    return;
+                // The item's record waits on the invoice and is written with the invoice's own.
+                item->DeleteInvoiceItem(ADBC_Factory, *invoice, ASessionMutex, ABroadcaster, AWorker);
+                extra = QStringLiteral("by deleting ") + item->GetInvoiceItemDescription(ADBC_Factory, true, false);
+                invoice->SetInvoiceItemTableVariant(items.SaveToVariant());
+                GlStep(QStringLiteral("delete invoice item"));
+                invoice->ExecInTransaction(AQuery, ttUpdate);
+                AAnnounce.push_back({invoice.get(), ttUpdate});
+            },
+            [&] {
+                if (extra.isEmpty())
+                    return;
+                std::unique_ptr<TDBC_UserActionRecord> action = invoice->PrepareUserAction(102, ASessionMutex);
+                action->ExtraAction(extra);
+                TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AWorker);
+            });
+    };
+    if (AThread) {
+        run(AThread);
+        return;
+    }
+    invoices.ThreadPool()->Fork([run](TStdPooledThread *AWorker) {
+        try {
+            run(AWorker);
+        } catch (...) {
+            ReportThreadError(QStringLiteral("Deleting an invoice item"), std::current_exception());
+        }
+    });
+}
+
+void TDBC_GlInvoiceRecord::CreateInvoiceOnCreateProject(TDBC_Factory *ADBC_Factory, qint64 AProjectID,
+    qint64 AProjectTemplateID, qint64 ACustomerID, qint64 AYear, qint64 AQuarter, qint64 AMonth, qint64 AWeek,
+    qint64 AProjectOfficeID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
+{
+    if (AProjectTemplateID == 0 || ACustomerID == 0)
+        return;
+    QString templateName;
+    qint64 account = 0;
+    Currency cost;
+    {
+        IDBC_CacheRecord<TDBC_ProjectTemplateRecord> projectTemplate
+            = ADBC_Factory->GetDBC<TDBC_ProjectTemplates>()->GetRecordIntf(AProjectTemplateID);
+        if (!projectTemplate)
+            return;
+        templateName = projectTemplate->GetProjectTemplateName();
+        account = projectTemplate->GetInvoiceItemAccountID();
+        cost = projectTemplate->GetInvoiceItemCost();
+    }
+    if (account == 0)
+        return;
+    qint64 office = AProjectOfficeID;
+    if (office == 0)
+        office = ADBC_Factory->GetDBC<TDBC_Customers>()->GetCustomerOfficeID(ACustomerID);
+    if (office == 0)
+        office = ADBC_Factory->GetDBC<TDBC_Offices>()->GetDefaultInvoiceOfficeID();
+    const QString project
+        = TDBC_ProjectRecord::GetProjectDescription(ADBC_Factory, AProjectID, AProjectTemplateID, true, false);
+    const Variant billing = ADBC_Factory->sqlGetValueOrNull(*ADBC_Factory->CreateQuery(),
+        QStringLiteral("SELECT A_BILLING_DESCRIPTION FROM GL_ACCOUNTS WHERE A_ID=%1").arg(account));
+
+    std::unique_ptr<TDBC_GlInvoiceRecord> invoice = ADBC_Factory->GetDBC<TDBC_GlInvoices>()->NewInvoice();
+    invoice->SetCustomerID(ACustomerID);
+    invoice->SetOfficeID(office);
+    invoice->SetInvoiceStatus(isDraft);
+    TDBC_GlInvoiceItemTable items(ADBC_Factory);
+    items.AddInvoiceItem(*invoice, account, cost, Currency::FromInt(1), QDateToDateTime(QDate::currentDate()),
+        qint32(AYear), qint32(AQuarter), qint32(AMonth), qint32(AWeek),
+        billing.IsEmptyOrNull() ? QString() : billing.ToString(),
+        QStringLiteral("Auto-created from project template \"%1\"").arg(templateName), Variant::Null(), ASessionMutex,
+        ABroadcaster, AThread);
+    invoice->SetInvoiceItemTableVariant(items.SaveToVariant());
+    invoice->CreateNewInvoice(
+        QStringLiteral("automatically upon creating ") + project, ASessionMutex, ABroadcaster, AThread);
+}
+
+} // namespace bcv
