@@ -1,0 +1,229 @@
+#include "calendar/ClassCalendarHttp.h"
+
+#include "calendar/CalendarTime.h"
+#include "foundation/core/Exception.h"
+#include "foundation/text/StdStringCutter.h"
+#include "foundation/text/TextRoutines.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace bcv {
+
+namespace {
+const QString ClassName = QStringLiteral("TCalendarHttp");
+
+QString JsonText(const QJsonValue &AValue)
+{
+    if (AValue.isString())
+        return AValue.toString();
+    if (AValue.isDouble())
+        return QString::number(AValue.toDouble(), 'g', 15);
+    if (AValue.isBool())
+        return AValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (AValue.isObject())
+        return QString::fromUtf8(QJsonDocument(AValue.toObject()).toJson(QJsonDocument::Compact));
+    if (AValue.isArray())
+        return QString::fromUtf8(QJsonDocument(AValue.toArray()).toJson(QJsonDocument::Compact));
+    return QStringLiteral("null");
+}
+} // namespace
+
+TCalendarHttp::TCalendarHttp(const TCalendarHttp *AOther)
+{
+    if (AOther)
+        CopyAuthInfo(*AOther);
+}
+
+void TCalendarHttp::SetBasicAuth(const QString &AUserName, const QString &APassword)
+{
+    FAuthToken = QString::fromLatin1((AUserName + QLatin1Char(':') + APassword).toUtf8().toBase64());
+    FAuthMethod = TAuthMethod::amBasic;
+}
+
+void TCalendarHttp::SetTokenAuth(const QString &AToken)
+{
+    FAuthToken = AToken;
+    FAuthMethod = TAuthMethod::amToken;
+}
+
+void TCalendarHttp::ResetAuth()
+{
+    FAuthToken.clear();
+    FAuthMethod = TAuthMethod::amNone;
+}
+
+void TCalendarHttp::CopyAuthInfo(const TCalendarHttp &AOther)
+{
+    FAuthToken = AOther.FAuthToken;
+    FAuthMethod = AOther.FAuthMethod;
+}
+
+QString TCalendarHttp::AuthorizationValue() const
+{
+    switch (FAuthMethod) {
+    case TAuthMethod::amBasic:
+        return QStringLiteral("Basic ") + FAuthToken;
+    case TAuthMethod::amToken:
+        return QStringLiteral("Bearer ") + FAuthToken;
+    case TAuthMethod::amNone:
+        break;
+    }
+    return QString();
+}
+
+QString TCalendarHttp::URLEncode(const QString &AText)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(AText));
+}
+
+QString TCalendarHttp::URLDecode(const QString &AText)
+{
+    return QUrl::fromPercentEncoding(AText.toUtf8());
+}
+
+QString TCalendarHttp::BuildActionUrl(const QString &AServerName, const QString &AActionURL, const QString &AParams)
+{
+    if (AServerName.isEmpty())
+        throw Exception(QStringLiteral("API Server Name is not initialized for ") + ClassName);
+    if (AActionURL.isEmpty())
+        throw Exception(QStringLiteral("Action URL is not initialized for ") + ClassName);
+    if (!AActionURL.startsWith(QLatin1Char('/')))
+        throw Exception(QStringLiteral("Action URL does not start with \"/\" for ") + ClassName);
+    return QStringLiteral("https://") + AServerName + AActionURL + AParams;
+}
+
+QString TCalendarHttp::IncludeTrailingForwardSlash(const QString &AText)
+{
+    return AText.isEmpty() || AText.endsWith(QLatin1Char('/')) ? AText : AText + QLatin1Char('/');
+}
+
+QString TCalendarHttp::MergeUrl(const QString &ABaseUrl, const QString &ARelativeUrl)
+{
+    const QUrl base(ABaseUrl);
+    QUrl merged(ARelativeUrl);
+    if (merged.scheme().isEmpty())
+        merged.setScheme(base.scheme());
+    if (merged.host().isEmpty())
+        merged.setHost(base.host());
+    if (merged.port() < 0 && base.port() >= 0)
+        merged.setPort(base.port());
+    if (merged.userName().isEmpty())
+        merged.setUserName(base.userName());
+    if (merged.password().isEmpty())
+        merged.setPassword(base.password());
+    QString path = merged.path();
+    const QString basePath = base.path();
+    if (path.isEmpty()) {
+        path = basePath;
+    } else if (path.startsWith(QLatin1String("../"))) {
+        qsizetype cut = basePath.lastIndexOf(QLatin1Char('/'));
+        if (cut > 0 && cut == basePath.size() - 1)
+            cut = basePath.lastIndexOf(QLatin1Char('/'), cut - 1);
+        path = basePath.left(std::max<qsizetype>(0, cut)) + path.mid(2);
+    } else if (path.startsWith(QLatin1String("./"))) {
+        path = path.mid(2);
+    }
+    merged.setPath(path);
+    if (merged.query().isEmpty() && ARelativeUrl.isEmpty())
+        merged.setQuery(base.query());
+    return merged.toString(QUrl::FullyEncoded);
+}
+
+bool TCalendarHttp::IsoToDateTime(const QString &AText, TDateTime &AValue)
+{
+    AValue = 0;
+    if (AText.isEmpty())
+        return false;
+    bool zoneGiven = false;
+    const qsizetype end = ReadIso8601DateTime(1, AText, QChar(0), zoneGiven, AValue);
+    if (end <= AText.size())
+        throw Exception(QStringLiteral("Invalid ISO 8601 date/time: \"%1\"").arg(AText));
+    return zoneGiven;
+}
+
+TDateTime TCalendarHttp::IsoToDate(const QString &AText)
+{
+    bool ok1 = false, ok2 = false, ok3 = false;
+    int year = AText.mid(0, 4).toInt(&ok1), month = AText.mid(5, 2).toInt(&ok2), day = AText.mid(8, 2).toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3)
+        return 0;
+    const QDate date(year == 0 ? 1 : year, month == 0 ? 1 : month, day == 0 ? 1 : day);
+    return QDateToDateTime(date);
+}
+
+QString TCalendarHttp::DateToWL(TDateTime ADate)
+{
+    const QDate d = DateTimeToQDate(ADate);
+    return QStringLiteral("%1-%2-%3T00:00:00Z")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString TCalendarHttp::DateTimeToWDTime(TDateTime ADateTime)
+{
+    return DateTimeToQDateTime(RoundToSecond(ADateTime), Qt::UTC).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+QTimeZone TCalendarHttp::GetTimeZone(const QString &ATimeZone)
+{
+    return CalendarTimeZone(ATimeZone);
+}
+
+TDateTime TCalendarHttp::ConvertTimeZone(const QString &AToTimeZone, const QString &AFromTimeZone, TDateTime ADateTime)
+{
+    if (ADateTime == 0 || AToTimeZone == AFromTimeZone)
+        return ADateTime;
+    const QTimeZone from = GetTimeZone(AFromTimeZone);
+    const QTimeZone to = GetTimeZone(AToTimeZone);
+    if (from == to)
+        return ADateTime;
+    return UtcToZoneTime(ZoneTimeToUtc(ADateTime, from), to);
+}
+
+void TCalendarHttp::CheckJsonError(const QJsonObject *AObject)
+{
+    if (!AObject)
+        throw Exception(QStringLiteral("Server failed to return a valid JSON object"));
+    if (!AObject->contains(QLatin1String("error")))
+        return;
+    const QJsonValue error = AObject->value(QLatin1String("error"));
+    if (error.isObject()) {
+        const QJsonObject object = error.toObject();
+        QString message = QStringLiteral("Server returned an error");
+        if (object.contains(QLatin1String("code")))
+            message += QStringLiteral(": code=") + TextToSingleLine(JsonText(object.value(QLatin1String("code"))));
+        if (object.contains(QLatin1String("message")))
+            message +=
+                QStringLiteral("; message=") + TextToSingleLine(JsonText(object.value(QLatin1String("message"))));
+        throw Exception(message);
+    }
+    if (error.isString()) {
+        QString message = QStringLiteral("Server returned an error: code=") + TextToSingleLine(error.toString());
+        if (AObject->contains(QLatin1String("error_description")))
+            message += QStringLiteral("; message=")
+                + TextToSingleLine(JsonText(AObject->value(QLatin1String("error_description"))));
+        throw Exception(message);
+    }
+    throw Exception(QStringLiteral("Server returned a JSON error: ") + JsonText(error));
+}
+
+QJsonObject TCalendarHttp::ParseJsonResponse(int AStatus, const QString &AStatusText, const QByteArray &ABody)
+{
+    if (AStatus != 200 && AStatus != 201 && (AStatus < 400 || AStatus > 403))
+        throw Exception(
+            QStringLiteral("Server returned an invalid HTTP response code (%1): \"%2\"").arg(AStatus).arg(AStatusText));
+    if (ABody.isEmpty())
+        throw Exception(QStringLiteral("Server returned an invalid empty JSON object as a response"));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(ABody, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw Exception(QStringLiteral("Server returned an invalid JSON object: ") + parseError.errorString());
+    const QJsonObject object = document.object();
+    CheckJsonError(document.isObject() ? &object : nullptr);
+    return object;
+}
+
+} // namespace bcv
