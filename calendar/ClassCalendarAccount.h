@@ -59,6 +59,15 @@ QString SaveCalendarColors(const TCalendarColors &AColors);
 class TCalendar;
 class TCalendarEvent;
 
+/// The stored credentials of an account row, as stored (enciphered or scrambled); each provider takes
+/// what it needs.
+struct TCalendarAccountCredentials {
+    QString Url;
+    QString Login;
+    QString Password;
+    QString SecurityTokens;
+};
+
 /// One connection to a calendar service. Owns its calendars. One thread at a time.
 class TCalendarAccount : public TCalendarHttp
 {
@@ -87,6 +96,8 @@ public:
     /// A new calendar of the provider's kind, owned by the account.
     virtual TCalendar *AddCalendar() = 0;
     virtual bool SupportsSync() const = 0;
+    /// Takes the credentials of a stored row; the providers decipher what they read.
+    virtual void InitCredentials(const TCalendarAccountCredentials &ACredentials) { }
 
     /// The first calendar with that resource id (case-sensitive), else none.
     TCalendar *GetCalendar(const QString &ACalendarID) const;

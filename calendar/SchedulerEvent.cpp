@@ -237,16 +237,26 @@ TSchedulerEvent *TSchedulerStorage::CreateOccurrence(
 {
     const TDateTime wanted = RoundToSecond(ADate);
     const bool byDay = std::floor(wanted) == wanted;
+    constexpr TDateTime window = 4.0 / 24;
     TOccurrence match;
     bool found = false;
-    TOccurrenceCalculator calc(*APattern, std::floor(wanted) + 1);
+    TOccurrenceCalculator calc(*APattern, std::floor(wanted) + 1 + window);
     while (calc.GetNextOccurrence()) {
         const TOccurrence &o = calc.Current();
-        if (std::fabs(o.Start - wanted) < 1e-6 || (byDay && std::floor(o.Start) == wanted)) {
+        const TDateTime distance = std::fabs(o.Start - wanted);
+        if (distance <= window + 1e-9 && (!found || distance < std::fabs(match.Start - wanted))) {
             match = o;
             found = true;
-            break;
         }
+    }
+    if (!found && byDay) {
+        TOccurrenceCalculator sameDay(*APattern, wanted + 1);
+        while (sameDay.GetNextOccurrence())
+            if (std::floor(sameDay.Current().Start) == wanted) {
+                match = sameDay.Current();
+                found = true;
+                break;
+            }
     }
     const int index = found ? match.Index : -1;
     const TDateTime start = found ? match.Start : wanted;

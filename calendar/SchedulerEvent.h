@@ -89,7 +89,13 @@ public:
     TRecurrenceInfo RecurrenceInfo;
     TDateTime CreatedUTC = 0;
     TDateTime UpdatedUTC = 0;
+    /// 0 free, 1 tentative, 2 busy.
+    int State = 2;
+    /// False for a cancelled event.
+    bool Enabled = true;
 
+    /// The message to show is the formatted (HTML) one.
+    bool MessageIsHtml() const { return !FormattedMessage.isEmpty(); }
     bool IsRecurring() const { return EventType == TSchedulerEventType::etPattern; }
     TDateTime UtcStart() const;
     TDateTime UtcFinish() const;
@@ -158,8 +164,8 @@ public:
     TSchedulerEvent *FindEventByID(const QString &AEventID) const;
     /// The changed and deleted occurrences of a series, in storage order.
     QList<TSchedulerEvent *> OccurrencesOf(const TSchedulerEvent *APattern) const;
-    /// The occurrence of the series at that date (the day of ADate, or the exact start for timed
-    /// series): an existing changed or deleted occurrence, else a new event of the type with the
+    /// The occurrence of the series at that date (the occurrence starting within four hours of it, else
+    /// one on the day of a date without time): an existing changed or deleted occurrence, else a new event of the type with the
     /// occurrence's times and recurrence index (-1 for a date the rule does not give).
     TSchedulerEvent *CreateOccurrence(TSchedulerEvent *APattern, TDateTime ADate, TSchedulerEventType AType);
     /// The occurrences of a series that start before AEnd (wall clock of its zone): computed ones
