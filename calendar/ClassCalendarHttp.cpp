@@ -2,9 +2,11 @@
 
 #include "calendar/CalendarTime.h"
 #include "foundation/core/Exception.h"
+#include "foundation/net/MyHttp.h"
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/text/TextRoutines.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -58,6 +60,128 @@ void TCalendarHttp::CopyAuthInfo(const TCalendarHttp &AOther)
 {
     FAuthToken = AOther.FAuthToken;
     FAuthMethod = AOther.FAuthMethod;
+    FAllowBasicOverHttp = AOther.FAllowBasicOverHttp;
+    FTrustedCertificates = AOther.FTrustedCertificates;
+}
+
+QString TCalendarHttpResponse::Header(const QString &AName) const
+{
+    QString value;
+    const QString prefix = AName + QLatin1Char(':');
+    for (const QString &line : Headers)
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            value = line.mid(prefix.size()).trimmed();
+    return value;
+}
+
+namespace {
+constexpr int RequestTimeoutMs = 30000;
+constexpr int MaxRedirects = 5;
+// Calendar answers are text; a whole calendar of many years stays far below this.
+constexpr qint64 MaxResponseBytes = qint64(256) << 20;
+
+bool IsLoopbackHost(const QString &AHost)
+{
+    const QString host = AHost.toLower();
+    return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127."))
+        || host == QLatin1String("::1") || host == QLatin1String("[::1]");
+}
+
+bool SameOrigin(const QUrl &A, const QUrl &B)
+{
+    return A.scheme().compare(B.scheme(), Qt::CaseInsensitive) == 0
+        && A.host().compare(B.host(), Qt::CaseInsensitive) == 0
+        && A.port(A.scheme() == QLatin1String("https") ? 443 : 80) == B.port(B.scheme() == QLatin1String("https") ? 443 : 80);
+}
+} // namespace
+
+TCalendarHttpResponse TCalendarHttp::HttpsRequest(const QString &AMethod, const QString &AUrl,
+    const QList<TCalendarHttpHeader> &AHeaders, const QByteArray &ABody) const
+{
+    const QUrl first(AUrl);
+    QUrl url = first;
+    for (int redirects = 0;; ++redirects) {
+        const bool sendAuth = SameOrigin(url, first) && FAuthMethod != TAuthMethod::amNone;
+        if (sendAuth && FAuthMethod == TAuthMethod::amBasic && url.scheme().toLower() != QLatin1String("https")
+            && !IsLoopbackHost(url.host()) && !FAllowBasicOverHttp)
+            throw Exception(QStringLiteral("The password for %1 would be sent unencrypted. Use an https address, "
+                                           "or allow unencrypted connections for this account.")
+                                .arg(url.host()));
+        TMyHttp http;
+        http.SetTimeouts(RequestTimeoutMs, RequestTimeoutMs);
+        http.SetMaxResponseSize(MaxResponseBytes);
+        if (!FTrustedCertificates.isEmpty())
+            http.SetTrustedCertificates(FTrustedCertificates);
+        http.SetURL(url.toString(QUrl::FullyEncoded));
+        if (sendAuth)
+            http.AddRequestHeader(QStringLiteral("Authorization"), AuthorizationValue());
+        for (const TCalendarHttpHeader &header : AHeaders) {
+            if (header.Name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
+                http.SetContentType(header.Value);
+            else
+                http.AddRequestHeader(header.Name, header.Value);
+        }
+        http.DoCustomRequest(AMethod, ABody);
+        TCalendarHttpResponse response;
+        response.Status = http.GetResponseCode();
+        response.StatusLine = http.GetResponseText();
+        response.Headers = http.ResponseHeaders();
+        QBuffer buffer(&response.Body);
+        buffer.open(QIODevice::WriteOnly);
+        http.SaveResponseToStream(&buffer);
+        const QString location = response.Header(QStringLiteral("Location"));
+        const bool redirect = response.Status == 301 || response.Status == 302 || response.Status == 303
+            || response.Status == 307 || response.Status == 308;
+        if (redirect && !location.isEmpty()) {
+            if (redirects >= MaxRedirects)
+                throw Exception(QStringLiteral("Too many redirects (more than %1) from \"%2\"").arg(MaxRedirects).arg(AUrl));
+            const QUrl target = url.resolved(QUrl(location));
+            const QString scheme = target.scheme().toLower();
+            if (!target.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+                || (url.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https")))
+                throw Exception(QStringLiteral("Redirect refused from \"%1\" to \"%2\"").arg(url.toString(), location));
+            url = target;
+            continue;
+        }
+        if (response.Status >= 400)
+            throw ECalendarHttpError(response.Status,
+                response.StatusLine.isEmpty() ? QStringLiteral("HTTP error %1").arg(response.Status) : response.StatusLine);
+        return response;
+    }
+}
+
+QStringList TCalendarHttp::HttpsDavOptions(const QString &AUrl, const QList<TCalendarHttpHeader> &AHeaders) const
+{
+    QList<TCalendarHttpHeader> headers = AHeaders;
+    headers.append({QStringLiteral("Accept-Charset"), QStringLiteral("UTF-8")});
+    return HttpsRequest(QStringLiteral("OPTIONS"), AUrl, headers).Headers;
+}
+
+std::unique_ptr<TDavXmlNode> TCalendarHttp::HttpsDavPropFindXml(
+    const QString &AUrl, const QString &AXmlQuery, int ADepth) const
+{
+    const QList<TCalendarHttpHeader> headers {{QStringLiteral("Content-Type"), QStringLiteral("text/xml; charset=utf-8")},
+        {QStringLiteral("Accept-Charset"), QStringLiteral("UTF-8")}, {QStringLiteral("Accept"), QStringLiteral("text/xml")},
+        {QStringLiteral("Depth"), QString::number(ADepth)}};
+    return TDavXmlReader::Parse(HttpsRequest(QStringLiteral("PROPFIND"), AUrl, headers, AXmlQuery.toUtf8()).Body);
+}
+
+std::unique_ptr<TDavXmlNode> TCalendarHttp::HttpsDavReportXml(const QString &AUrl, const QString &AXmlQuery) const
+{
+    const QList<TCalendarHttpHeader> headers {{QStringLiteral("Content-Type"), QStringLiteral("text/xml; charset=utf-8")},
+        {QStringLiteral("Accept-Charset"), QStringLiteral("UTF-8")}, {QStringLiteral("Accept"), QStringLiteral("text/xml")}};
+    return TDavXmlReader::Parse(HttpsRequest(QStringLiteral("REPORT"), AUrl, headers, AXmlQuery.toUtf8()).Body);
+}
+
+TCalendarHttpResponse TCalendarHttp::HttpsPut(
+    const QString &AUrl, const QList<TCalendarHttpHeader> &AHeaders, const QByteArray &ABody) const
+{
+    return HttpsRequest(QStringLiteral("PUT"), AUrl, AHeaders, ABody);
+}
+
+void TCalendarHttp::HttpsDelete(const QString &AUrl) const
+{
+    HttpsRequest(QStringLiteral("DELETE"), AUrl, {});
 }
 
 QString TCalendarHttp::AuthorizationValue() const

@@ -4,9 +4,16 @@
 
 #include "foundation/core/DateTime.h"
 
+#include "calendar/CalDavXml.h"
+#include "foundation/core/Exception.h"
+
+#include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
+#include <memory>
 
 namespace bcv {
 
@@ -16,6 +23,28 @@ enum class TAuthMethod { amNone = 0, amBasic = 1, amToken = 2 };
 struct TCalendarHttpHeader {
     QString Name;
     QString Value;
+};
+
+/// An HTTP error answer (status 400 and above); the message is the status line.
+class ECalendarHttpError : public Exception
+{
+public:
+    ECalendarHttpError(int AStatus, const QString &AMessage)
+        : Exception(AMessage)
+        , Status(AStatus)
+    {
+    }
+    int Status;
+};
+
+/// A completed request: status, status line, response header lines and body.
+struct TCalendarHttpResponse {
+    int Status = 0;
+    QString StatusLine;
+    QStringList Headers;
+    QByteArray Body;
+    /// The value of the last header line of that name (compared without regard to case), else empty.
+    QString Header(const QString &AName) const;
 };
 
 /// The base of the calendar objects: one authentication (none, Basic or a bearer token). The token is a
@@ -37,6 +66,30 @@ public:
     void CopyAuthInfo(const TCalendarHttp &AOther);
     /// The value of the Authorization header ("Basic …", "Bearer …"), empty for amNone.
     QString AuthorizationValue() const;
+    /// Whether Basic credentials may go to a host other than the machine itself over plain http; off
+    /// unless the account allows it. Copied with the authentication.
+    bool AllowBasicOverHttp() const { return FAllowBasicOverHttp; }
+    void SetAllowBasicOverHttp(bool AValue) { FAllowBasicOverHttp = AValue; }
+    /// Authorities (PEM) that replace the system's for the certificate check; copied with the
+    /// authentication. Empty: the system's store.
+    QByteArray TrustedCertificates() const { return FTrustedCertificates; }
+    void SetTrustedCertificates(const QByteArray &APem) { FTrustedCertificates = APem; }
+
+    /// Sends one request with the authentication and the headers, 30 s time-outs, certificates
+    /// checked. Redirects are followed up to five times, the Authorization header only to the same
+    /// scheme, host and port. Throws bcv::Exception with the status line for a status of 400 and
+    /// above, and for Basic credentials that would travel in the clear (see AllowBasicOverHttp).
+    TCalendarHttpResponse HttpsRequest(const QString &AMethod, const QString &AUrl,
+        const QList<TCalendarHttpHeader> &AHeaders, const QByteArray &ABody = QByteArray()) const;
+    /// OPTIONS with "Accept-Charset: UTF-8"; the response header lines.
+    QStringList HttpsDavOptions(const QString &AUrl, const QList<TCalendarHttpHeader> &AHeaders) const;
+    /// PROPFIND with the XML query and the depth; the answer's element tree.
+    std::unique_ptr<TDavXmlNode> HttpsDavPropFindXml(const QString &AUrl, const QString &AXmlQuery, int ADepth) const;
+    /// REPORT with the XML query; the answer's element tree.
+    std::unique_ptr<TDavXmlNode> HttpsDavReportXml(const QString &AUrl, const QString &AXmlQuery) const;
+    TCalendarHttpResponse HttpsPut(
+        const QString &AUrl, const QList<TCalendarHttpHeader> &AHeaders, const QByteArray &ABody) const;
+    void HttpsDelete(const QString &AUrl) const;
 
     static QString URLEncode(const QString &AText);
     static QString URLDecode(const QString &AText);
@@ -70,6 +123,8 @@ public:
 private:
     QString FAuthToken;
     TAuthMethod FAuthMethod = TAuthMethod::amNone;
+    bool FAllowBasicOverHttp = false;
+    QByteArray FTrustedCertificates;
 };
 
 } // namespace bcv

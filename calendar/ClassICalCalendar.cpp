@@ -600,7 +600,8 @@ void TICalEvent::ReadFrom(const QStringList &ALines, int &APos)
         else
             ExtraLines.append(line);
     }
-    if (DTEnd.Value < DTStart.Value)
+    // A missing DTEND is no reason to give up the start.
+    if (!DTEnd.IsEmpty() && DTEnd.Value < DTStart.Value)
         std::swap(DTStart, DTEnd);
 }
 

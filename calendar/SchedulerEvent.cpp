@@ -279,6 +279,8 @@ TSchedulerEvent *TSchedulerStorage::CreateOccurrence(
     event->Caption = APattern->Caption;
     event->Message = APattern->Message;
     event->Location = APattern->Location;
+    // An occurrence lives in its series' resource.
+    event->WebLink = APattern->WebLink;
     event->ResourceID = APattern->ResourceID;
     event->RecurrenceIndex = index;
     return event;

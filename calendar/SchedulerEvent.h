@@ -81,6 +81,8 @@ public:
     QString Location;
     QString WebLink;
     QString RawData;
+    /// The entity tag of the event's resource at the server when known (empty otherwise).
+    QString ETag;
     qint64 IdentityValue = 0;
     /// Resource id: the id of the calendar the event belongs to.
     qint64 ResourceID = 0;
