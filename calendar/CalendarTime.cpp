@@ -45,10 +45,24 @@ QTimeZone CalendarTimeZoneStrict(const QString &AZoneName)
 TDateTime ZoneTimeToUtc(TDateTime ALocal, const QTimeZone &AZone)
 {
     const QDateTime clock = DateTimeToQDateTime(ALocal, Qt::UTC);
-    if (!clock.isValid())
+    if (!clock.isValid() || !AZone.isValid())
         return ALocal;
-    const QDateTime zoned(clock.date(), clock.time(), AZone);
-    return QDateTimeToDateTime(zoned.toUTC());
+    // The offsets in force a day before and a day after: a time that exists once has one of them; a
+    // repeated time (clocks going back) takes its first occurrence, and a time in a gap (clocks going
+    // forward) the offset before the gap, as iCalendar reads such times.
+    const qint64 msecs = clock.toMSecsSinceEpoch();
+    constexpr qint64 day = 86400000;
+    const int before = AZone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs - day, Qt::UTC));
+    const int after = AZone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs + day, Qt::UTC));
+    int offset = before;
+    for (const int candidate : {before, after}) {
+        const qint64 utc = msecs - qint64(candidate) * 1000;
+        if (AZone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC)) == candidate) {
+            offset = candidate;
+            break;
+        }
+    }
+    return QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(msecs - qint64(offset) * 1000, Qt::UTC));
 }
 
 TDateTime UtcToZoneTime(TDateTime AUtc, const QTimeZone &AZone)

@@ -19,7 +19,8 @@ QTimeZone CalendarTimeZoneStrict(const QString &AZoneName);
 /// The IANA id of a zone name (a Windows name mapped, any other name unchanged).
 QString CalendarZoneId(const QString &AZoneName);
 
-/// A wall-clock time of the zone as UTC; a time in a daylight-saving gap moves forward with the clock.
+/// A wall-clock time of the zone as UTC. A repeated time (clocks going back) is its first occurrence; a
+/// time in a gap (clocks going forward) takes the offset before the gap.
 TDateTime ZoneTimeToUtc(TDateTime ALocal, const QTimeZone &AZone);
 /// A UTC time as the zone's wall-clock time.
 TDateTime UtcToZoneTime(TDateTime AUtc, const QTimeZone &AZone);

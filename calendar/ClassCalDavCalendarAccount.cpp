@@ -24,11 +24,11 @@ const QString DefaultsNs = QStringLiteral("http://icewarp.com/ns/");
 const QString AppleIcalNs = QStringLiteral("http://apple.com/ns/ical/");
 
 const char *const WebDavMethodNames[] = {"OPTIONS", "GET", "HEAD", "POST", "PUT", "DELETE", "TRACE", "COPY", "MOVE",
-    "PROPFIND", "PROPPATCH", "LOCK", "UNLOCK", "REPORT", "ACL", "VERSION-CONTROL", "CHECKOUT", "CHECKIN",
-    "UNCHECKOUT", "MKWORKSPACE", "UPDATE", "LABEL", "MERGE", "BASELINE-CONTROL", "MKACTIVITY", "ORDERPATCH", "PATCH",
+    "PROPFIND", "PROPPATCH", "LOCK", "UNLOCK", "REPORT", "ACL", "VERSION-CONTROL", "CHECKOUT", "CHECKIN", "UNCHECKOUT",
+    "MKWORKSPACE", "UPDATE", "LABEL", "MERGE", "BASELINE-CONTROL", "MKACTIVITY", "ORDERPATCH", "PATCH",
     "draft-dusseault-http-patch", "SEARCH", "draft-reschke-webdav-search"};
-const char *const WebDavSupportNames[] = {
-    "1", "2", "3", "access-control", "addressbook", "extended-mkcol", "sync-collection"};
+const char *const WebDavSupportNames[]
+    = {"1", "2", "3", "access-control", "addressbook", "extended-mkcol", "sync-collection"};
 const char *const ReportNames[] = {"acl-principal-prop-set", "principal-match", "principal-property-search",
     "expand-property", "addressbook-query", "principal-search-property-set", "sync-collection", "calendar-query",
     "calendar-multiget", "free-busy-query", "addressbook-multiget"};
@@ -92,10 +92,7 @@ void TCalDavOptions::Read(const QStringList &AHeaderLines)
 
 // ---- Account
 
-TCalDavCalendarAccount::TCalDavCalendarAccount()
-    : TCalendarAccount(TCalendarAccountType::catCalDAV)
-{
-}
+TCalDavCalendarAccount::TCalDavCalendarAccount() : TCalendarAccount(TCalendarAccountType::catCalDAV) { }
 
 TCalDavCalendarAccount &TCalDavCalendarAccount::Init(
     const QString &ACalDavUrl, const QString &AEncryptedUserName, const QString &AEncryptedPassword)
@@ -147,8 +144,9 @@ void TCalDavCalendarAccount::Connect()
         ForEachGoodProp(*response, [&](const TDavXmlNode &AProp) {
             if (const TDavXmlNode *current = AProp.Child(QStringLiteral("current-user-principal")))
                 if (principalHref.isEmpty())
-                    principalHref = current->Child(QStringLiteral("href")) ? current->ChildText(QStringLiteral("href"))
-                                                                           : response->ChildText(QStringLiteral("href"));
+                    principalHref = current->Child(QStringLiteral("href"))
+                        ? current->ChildText(QStringLiteral("href"))
+                        : response->ChildText(QStringLiteral("href"));
         });
     }
     FCalDavInfo.PrincipalUrl = principalHref.isEmpty() ? CalDavUrl : ResolveHref(principalHref, true);
@@ -254,10 +252,7 @@ TCalendar *TCalDavCalendarAccount::AddCalendar()
 
 // ---- Calendar
 
-TCalDavCalendar::TCalDavCalendar(TCalDavCalendarAccount *AAccount)
-    : TCalendar(AAccount)
-{
-}
+TCalDavCalendar::TCalDavCalendar(TCalDavCalendarAccount *AAccount) : TCalendar(AAccount) { }
 
 TCalDavCalendarAccount *TCalDavCalendar::Account() const
 {
@@ -299,8 +294,8 @@ std::vector<std::unique_ptr<TCalendarEvent>> TCalDavCalendar::RequestCalendarEve
         QStringLiteral("</C:comp-filter>"), QStringLiteral("</C:filter>"), QStringLiteral("</C:calendar-query>")};
     if (Account())
         Account()->Authenticate();
-    const std::unique_ptr<TDavXmlNode> root =
-        HttpsDavReportXml(GetCalendarUrl(), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const std::unique_ptr<TDavXmlNode> root
+        = HttpsDavReportXml(GetCalendarUrl(), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     return ReadCalendarEvents(*root);
 }
 
@@ -351,8 +346,8 @@ void TCalDavCalendar::AddItemEvents(const QString &AStringData, const QString &A
     }
 }
 
-void AssignFromICalEvent(TCalendarEvent &AEvent, const TICalEvent &E, const QString &AUrl,
-    const QString &AStringData, const QString &AETag)
+void AssignFromICalEvent(
+    TCalendarEvent &AEvent, const TICalEvent &E, const QString &AUrl, const QString &AStringData, const QString &AETag)
 {
     AEvent.RawData = AStringData;
     AEvent.Location = E.Location.PropValue;
@@ -370,8 +365,8 @@ void AssignFromICalEvent(TCalendarEvent &AEvent, const TICalEvent &E, const QStr
         : E.EventStatus == TEventStatus::esCancelled           ? TStatus::stCancelled
                                                                : TStatus::stConfirmed;
     AEvent.Sensitivity = E.EventClass == TEventClass::ecPrivate ? TSensitivity::sePrivate
-        : E.EventClass == TEventClass::ecConfidential          ? TSensitivity::seConfidential
-                                                               : TSensitivity::seNormal;
+        : E.EventClass == TEventClass::ecConfidential           ? TSensitivity::seConfidential
+                                                                : TSensitivity::seNormal;
     AEvent.Transparency = E.EventTransp == TEventTransp::etTransparent ? TTransparency::trFree : TTransparency::trBusy;
     AEvent.Recurrence = E.GetRecurrencyInfo();
     const bool cancelled = E.EventStatus == TEventStatus::esCancelled;
@@ -389,8 +384,7 @@ void AssignFromICalEvent(TCalendarEvent &AEvent, const TICalEvent &E, const QStr
         AEvent.RecurringEventID = E.UID;
         AEvent.CalendarEventType = cancelled ? TCalendarEventType::cetException : TCalendarEventType::cetCustom;
         AEvent.OriginalStartTime = E.RecurrenceID.Value;
-        AEvent.OriginalStartTimeZone =
-            E.RecurrenceID.Floating ? floatingZone : CalendarZoneId(E.RecurrenceID.TimeZone);
+        AEvent.OriginalStartTimeZone = E.RecurrenceID.Floating ? floatingZone : CalendarZoneId(E.RecurrenceID.TimeZone);
     }
     AEvent.IsAllDayEvent = E.DTStart.DateType == TICalDateType::cdtDate;
     // Without DTEND an event ends where it starts; an all-day one lasts its day.
@@ -428,7 +422,8 @@ void TCalDavCalendar::PutEvent(TSchedulerEvent &AEvent, TICalRestApiMethod AMeth
     TSchedulerEvent *pattern = AEvent.Pattern();
     TICalCalendar calendar;
     calendar.AddFrom(AEvent, AMethod);
-    QList<TCalendarHttpHeader> headers {{QStringLiteral("Content-Type"), QStringLiteral("text/calendar; charset=utf-8")}};
+    QList<TCalendarHttpHeader> headers {
+        {QStringLiteral("Content-Type"), QStringLiteral("text/calendar; charset=utf-8")}};
     // Never overwrite what another device saved meanwhile: a new resource must not exist yet, a known one
     // must still be the version that was read.
     const QString etag = !AEvent.ETag.isEmpty() ? AEvent.ETag : pattern ? pattern->ETag : QString();
@@ -452,8 +447,8 @@ void TCalDavCalendar::PutEvent(TSchedulerEvent &AEvent, TICalRestApiMethod AMeth
 
 void TCalDavCalendar::Insert(TSchedulerEvent &AEvent)
 {
-    const bool occurrence = (AEvent.EventType == TSchedulerEventType::etException
-                                || AEvent.EventType == TSchedulerEventType::etCustom)
+    const bool occurrence
+        = (AEvent.EventType == TSchedulerEventType::etException || AEvent.EventType == TSchedulerEventType::etCustom)
         && !AEvent.ParentID.isEmpty();
     if (occurrence) {
         PutEvent(AEvent, TICalRestApiMethod::apiInsert, false);
@@ -474,8 +469,8 @@ void TCalDavCalendar::Update(TSchedulerEvent &AEvent)
 void TCalDavCalendar::Delete(TSchedulerEvent &AEvent)
 {
     // An occurrence lives in its series' resource: deleting it rewrites the series, never removes it.
-    const bool occurrence = (AEvent.EventType == TSchedulerEventType::etException
-                                || AEvent.EventType == TSchedulerEventType::etCustom)
+    const bool occurrence
+        = (AEvent.EventType == TSchedulerEventType::etException || AEvent.EventType == TSchedulerEventType::etCustom)
         && !AEvent.ParentID.isEmpty();
     if (occurrence) {
         PutEvent(AEvent, TICalRestApiMethod::apiDelete, false);

@@ -15,12 +15,28 @@ struct NamedColor {
 };
 // The colour names of stored colour texts.
 constexpr NamedColor ColorNames[] = {
-    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
-    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
-    {"clNone", clNone}, {"clDefault", clDefault},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
 };
 
 quint32 StringToColor(const QString &AText)
@@ -97,6 +113,8 @@ bool TCalendarColor::ExtractColorFromColorID(qint64 AColorID, quint32 &AColor, i
 void LoadCalendarColors(TCalendarColors &AColors, const QString &AText)
 {
     AColors.clear();
+    if (AText.isEmpty())
+        return;
     QString text = AText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -121,10 +139,7 @@ QString SaveCalendarColors(const TCalendarColors &AColors)
 
 // -- TCalendarAccount
 
-TCalendarAccount::TCalendarAccount(TCalendarAccountType AType)
-    : FType(AType)
-{
-}
+TCalendarAccount::TCalendarAccount(TCalendarAccountType AType) : FType(AType) { }
 
 TCalendarAccount::~TCalendarAccount() = default;
 
@@ -183,11 +198,7 @@ TCalendar *TCalendarAccount::AdoptCalendar(std::unique_ptr<TCalendar> ACalendar)
 
 // -- TCalendar
 
-TCalendar::TCalendar(TCalendarAccount *AAccount)
-    : TCalendarHttp(AAccount)
-    , FAccount(AAccount)
-{
-}
+TCalendar::TCalendar(TCalendarAccount *AAccount) : TCalendarHttp(AAccount), FAccount(AAccount) { }
 
 TCalendar::~TCalendar() = default;
 
@@ -234,10 +245,7 @@ bool TCalendar::SupportsSync() const
 
 // -- TCalendarEvent
 
-TCalendarEvent::TCalendarEvent(TCalendar *ACalendar)
-    : Calendar(ACalendar)
-{
-}
+TCalendarEvent::TCalendarEvent(TCalendar *ACalendar) : Calendar(ACalendar) { }
 
 TDateTime TCalendarEvent::StartTimeUTC() const
 {

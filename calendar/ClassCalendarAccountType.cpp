@@ -19,8 +19,7 @@ QString TCalendarAccountTypeHelper::AsString(TCalendarAccountType AType)
 
 TCalendarAccountType TCalendarAccountTypeHelper::FromInt(int AValue)
 {
-    return AValue >= 0 && AValue <= 3 ? static_cast<TCalendarAccountType>(AValue)
-                                      : TCalendarAccountType::catUnknown;
+    return AValue >= 0 && AValue <= 3 ? static_cast<TCalendarAccountType>(AValue) : TCalendarAccountType::catUnknown;
 }
 
 } // namespace bcv

@@ -83,15 +83,16 @@ constexpr qint64 MaxResponseBytes = qint64(256) << 20;
 bool IsLoopbackHost(const QString &AHost)
 {
     const QString host = AHost.toLower();
-    return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127."))
-        || host == QLatin1String("::1") || host == QLatin1String("[::1]");
+    return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1")
+        || host == QLatin1String("[::1]");
 }
 
 bool SameOrigin(const QUrl &A, const QUrl &B)
 {
     return A.scheme().compare(B.scheme(), Qt::CaseInsensitive) == 0
         && A.host().compare(B.host(), Qt::CaseInsensitive) == 0
-        && A.port(A.scheme() == QLatin1String("https") ? 443 : 80) == B.port(B.scheme() == QLatin1String("https") ? 443 : 80);
+        && A.port(A.scheme() == QLatin1String("https") ? 443 : 80)
+        == B.port(B.scheme() == QLatin1String("https") ? 443 : 80);
 }
 } // namespace
 
@@ -134,7 +135,8 @@ TCalendarHttpResponse TCalendarHttp::HttpsRequest(const QString &AMethod, const 
             || response.Status == 307 || response.Status == 308;
         if (redirect && !location.isEmpty()) {
             if (redirects >= MaxRedirects)
-                throw Exception(QStringLiteral("Too many redirects (more than %1) from \"%2\"").arg(MaxRedirects).arg(AUrl));
+                throw Exception(
+                    QStringLiteral("Too many redirects (more than %1) from \"%2\"").arg(MaxRedirects).arg(AUrl));
             const QUrl target = url.resolved(QUrl(location));
             const QString scheme = target.scheme().toLower();
             if (!target.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
@@ -145,7 +147,8 @@ TCalendarHttpResponse TCalendarHttp::HttpsRequest(const QString &AMethod, const 
         }
         if (response.Status >= 400)
             throw ECalendarHttpError(response.Status,
-                response.StatusLine.isEmpty() ? QStringLiteral("HTTP error %1").arg(response.Status) : response.StatusLine);
+                response.StatusLine.isEmpty() ? QStringLiteral("HTTP error %1").arg(response.Status)
+                                              : response.StatusLine);
         return response;
     }
 }
@@ -160,16 +163,19 @@ QStringList TCalendarHttp::HttpsDavOptions(const QString &AUrl, const QList<TCal
 std::unique_ptr<TDavXmlNode> TCalendarHttp::HttpsDavPropFindXml(
     const QString &AUrl, const QString &AXmlQuery, int ADepth) const
 {
-    const QList<TCalendarHttpHeader> headers {{QStringLiteral("Content-Type"), QStringLiteral("text/xml; charset=utf-8")},
-        {QStringLiteral("Accept-Charset"), QStringLiteral("UTF-8")}, {QStringLiteral("Accept"), QStringLiteral("text/xml")},
-        {QStringLiteral("Depth"), QString::number(ADepth)}};
+    const QList<TCalendarHttpHeader> headers {
+        {QStringLiteral("Content-Type"), QStringLiteral("text/xml; charset=utf-8")},
+        {QStringLiteral("Accept-Charset"), QStringLiteral("UTF-8")},
+        {QStringLiteral("Accept"), QStringLiteral("text/xml")}, {QStringLiteral("Depth"), QString::number(ADepth)}};
     return TDavXmlReader::Parse(HttpsRequest(QStringLiteral("PROPFIND"), AUrl, headers, AXmlQuery.toUtf8()).Body);
 }
 
 std::unique_ptr<TDavXmlNode> TCalendarHttp::HttpsDavReportXml(const QString &AUrl, const QString &AXmlQuery) const
 {
-    const QList<TCalendarHttpHeader> headers {{QStringLiteral("Content-Type"), QStringLiteral("text/xml; charset=utf-8")},
-        {QStringLiteral("Accept-Charset"), QStringLiteral("UTF-8")}, {QStringLiteral("Accept"), QStringLiteral("text/xml")}};
+    const QList<TCalendarHttpHeader> headers {
+        {QStringLiteral("Content-Type"), QStringLiteral("text/xml; charset=utf-8")},
+        {QStringLiteral("Accept-Charset"), QStringLiteral("UTF-8")},
+        {QStringLiteral("Accept"), QStringLiteral("text/xml")}};
     return TDavXmlReader::Parse(HttpsRequest(QStringLiteral("REPORT"), AUrl, headers, AXmlQuery.toUtf8()).Body);
 }
 
@@ -320,8 +326,8 @@ void TCalendarHttp::CheckJsonError(const QJsonObject *AObject)
         if (object.contains(QLatin1String("code")))
             message += QStringLiteral(": code=") + TextToSingleLine(JsonText(object.value(QLatin1String("code"))));
         if (object.contains(QLatin1String("message")))
-            message +=
-                QStringLiteral("; message=") + TextToSingleLine(JsonText(object.value(QLatin1String("message"))));
+            message
+                += QStringLiteral("; message=") + TextToSingleLine(JsonText(object.value(QLatin1String("message"))));
         throw Exception(message);
     }
     if (error.isString()) {

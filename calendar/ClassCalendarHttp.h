@@ -29,11 +29,7 @@ struct TCalendarHttpHeader {
 class ECalendarHttpError : public Exception
 {
 public:
-    ECalendarHttpError(int AStatus, const QString &AMessage)
-        : Exception(AMessage)
-        , Status(AStatus)
-    {
-    }
+    ECalendarHttpError(int AStatus, const QString &AMessage) : Exception(AMessage), Status(AStatus) { }
     int Status;
 };
 

@@ -272,10 +272,10 @@ void TDBC_CalendarAccounts::Clear()
 {
     TDBC_CacheBase::Clear();
     std::lock_guard guard(FColumnsLock);
-    for (int *index : {&IDX_CA_ID, &IDX_CA_URL, &IDX_CA_TYPE, &IDX_CA_LOGIN, &IDX_CA_PASSWORD, &IDX_CA_OWNER,
-             &IDX_CA_SECURITY_TOKENS, &IDX_CA_ENABLED, &IDX_CA_DELETED, &IDX_CA_LAST_SYNCED_UTC,
-             &IDX_CA_LAST_SYNCED_ERROR, &IDX_CA_LAST_SYNCED_STATUS, &IDX_CA_CALENDAR_COLORS, &IDX_CA_EVENT_COLORS,
-             &IDX_CA_DBCMT_ID})
+    for (int *index :
+        {&IDX_CA_ID, &IDX_CA_URL, &IDX_CA_TYPE, &IDX_CA_LOGIN, &IDX_CA_PASSWORD, &IDX_CA_OWNER, &IDX_CA_SECURITY_TOKENS,
+            &IDX_CA_ENABLED, &IDX_CA_DELETED, &IDX_CA_LAST_SYNCED_UTC, &IDX_CA_LAST_SYNCED_ERROR,
+            &IDX_CA_LAST_SYNCED_STATUS, &IDX_CA_CALENDAR_COLORS, &IDX_CA_EVENT_COLORS, &IDX_CA_DBCMT_ID})
         *index = -1;
 }
 
@@ -333,9 +333,7 @@ std::unique_ptr<TSQL_Table> TDBC_CalendarAccounts::GetCalendarAccountList() cons
     WaitForLoadingToComplete();
     auto *self = const_cast<TDBC_CalendarAccounts *>(this);
     auto table = std::make_unique<TDBC_Table>(self, kTable, kIdentity, kDeleted, QString(), 0);
-    self->Iterate(true, [&](TSQL_Record *ARecord, bool &) {
-        table->AddRecord(ARecord->GetCopy().release(), true);
-    });
+    self->Iterate(true, [&](TSQL_Record *ARecord, bool &) { table->AddRecord(ARecord->GetCopy().release(), true); });
     return table;
 }
 
@@ -379,9 +377,8 @@ void TDBC_CalendarAccounts::DisableCalendarAccount(void *ABroadcaster, qint64 AC
 
 void TDBC_CalendarAccounts::DeleteCalendarAccount(void *ABroadcaster, qint64 ACalendarAccountID)
 {
-    ChangeAndWrite(ABroadcaster, ACalendarAccountID, true, [](TDBC_CalendarAccountRecord &ARecord) {
-        ARecord.ResetModified();
-    });
+    ChangeAndWrite(
+        ABroadcaster, ACalendarAccountID, true, [](TDBC_CalendarAccountRecord &ARecord) { ARecord.ResetModified(); });
 }
 
 void TDBC_CalendarAccounts::DeleteCalendarAccounts(const TStdUniqueIdList &ACalendarAccountIDs, void *ABroadcaster)

@@ -125,8 +125,8 @@ public:
 
 private:
     /// Changes the cached row of the id and writes a copy of it; nothing for an id not cached.
-    void ChangeAndWrite(void *ABroadcaster, qint64 AID, bool ADelete,
-        const std::function<void(TDBC_CalendarAccountRecord &)> &AChange);
+    void ChangeAndWrite(
+        void *ABroadcaster, qint64 AID, bool ADelete, const std::function<void(TDBC_CalendarAccountRecord &)> &AChange);
 
     std::mutex FColumnsLock;
 };

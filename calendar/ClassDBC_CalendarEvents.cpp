@@ -66,20 +66,41 @@ TDateTime TDBC_CalendarEventRecord::ZoneTimeToUtcByIndex(int ATimeIndex, int AZo
     return ZoneTimeToUtc(stored, CalendarTimeZone(zone));
 }
 
-#define BCV_TEXT_COLUMN(Getter, Setter, Index)                                                                      \
-    QString TDBC_CalendarEventRecord::Getter() const { return GetStringByIndex(Columns().Index); }                 \
-    void TDBC_CalendarEventRecord::Setter(const QString &AValue) { SetStringByIndex(Columns().Index, AValue); }
-#define BCV_TIME_COLUMN(Getter, Setter, Index)                                                                      \
-    TDateTime TDBC_CalendarEventRecord::Getter() const { return GetDateTimeOrZeroByIndex(Columns().Index); }       \
-    void TDBC_CalendarEventRecord::Setter(TDateTime AValue) { SetDateTimeOrZeroByIndex(Columns().Index, AValue); }
-#define BCV_BOOL_COLUMN(Getter, Setter, Index)                                                                      \
-    bool TDBC_CalendarEventRecord::Getter() const { return GetBoolOrFalseByIndex(Columns().Index); }               \
-    void TDBC_CalendarEventRecord::Setter(bool AValue) { SetValueByIndex(Columns().Index, Variant(AValue)); }
-#define BCV_ENUM_COLUMN(Type, Getter, Setter, Index, Max)                                                          \
-    Type TDBC_CalendarEventRecord::Getter() const { return static_cast<Type>(GetEnumByIndex(Columns().Index, Max)); } \
-    void TDBC_CalendarEventRecord::Setter(Type AValue)                                                             \
-    {                                                                                                              \
-        SetValueByIndex(Columns().Index, Variant(qint32(AValue)));                                                 \
+#define BCV_TEXT_COLUMN(Getter, Setter, Index)                                                                         \
+    QString TDBC_CalendarEventRecord::Getter() const                                                                   \
+    {                                                                                                                  \
+        return GetStringByIndex(Columns().Index);                                                                      \
+    }                                                                                                                  \
+    void TDBC_CalendarEventRecord::Setter(const QString &AValue)                                                       \
+    {                                                                                                                  \
+        SetStringByIndex(Columns().Index, AValue);                                                                     \
+    }
+#define BCV_TIME_COLUMN(Getter, Setter, Index)                                                                         \
+    TDateTime TDBC_CalendarEventRecord::Getter() const                                                                 \
+    {                                                                                                                  \
+        return GetDateTimeOrZeroByIndex(Columns().Index);                                                              \
+    }                                                                                                                  \
+    void TDBC_CalendarEventRecord::Setter(TDateTime AValue)                                                            \
+    {                                                                                                                  \
+        SetDateTimeOrZeroByIndex(Columns().Index, AValue);                                                             \
+    }
+#define BCV_BOOL_COLUMN(Getter, Setter, Index)                                                                         \
+    bool TDBC_CalendarEventRecord::Getter() const                                                                      \
+    {                                                                                                                  \
+        return GetBoolOrFalseByIndex(Columns().Index);                                                                 \
+    }                                                                                                                  \
+    void TDBC_CalendarEventRecord::Setter(bool AValue)                                                                 \
+    {                                                                                                                  \
+        SetValueByIndex(Columns().Index, Variant(AValue));                                                             \
+    }
+#define BCV_ENUM_COLUMN(Type, Getter, Setter, Index, Max)                                                              \
+    Type TDBC_CalendarEventRecord::Getter() const                                                                      \
+    {                                                                                                                  \
+        return static_cast<Type>(GetEnumByIndex(Columns().Index, Max));                                                \
+    }                                                                                                                  \
+    void TDBC_CalendarEventRecord::Setter(Type AValue)                                                                 \
+    {                                                                                                                  \
+        SetValueByIndex(Columns().Index, Variant(qint32(AValue)));                                                     \
     }
 
 BCV_TEXT_COLUMN(GetEventID, SetEventID, IDX_CE_EVENT_ID)
@@ -213,15 +234,14 @@ bool TDBC_CalendarEventRecord::IsSameCalendarEvent(const TCalendarEvent &AEvent,
     return GetEventID() == Trimmed(AEvent.EventID) && GetCalendarEventType() == AEvent.CalendarEventType
         && GetResourceID() == Trimmed(AEvent.ResourceID()) && GetRecurringEventID() == Trimmed(AEvent.RecurringEventID)
         && GetRecurrenceInfo() == Trimmed(AEvent.Recurrence) && GetSummary() == Trimmed(AEvent.Summary)
-        && GetDescription() == Trimmed(AEvent.Description)
-        && GetDescriptionHtml() == Trimmed(AEvent.DescriptionHTML) && GetLocation() == Trimmed(AEvent.Location)
-        && GetIsAllDayEvent() == AEvent.IsAllDayEvent && GetStartTimeZone() == Trimmed(AEvent.StartTimeZone)
-        && GetFinishTimeZone() == Trimmed(AEvent.FinishTimeZone) && SameTime(GetStartTime(), AEvent.StartTime)
-        && SameTime(GetFinishTime(), AEvent.FinishTime) && GetColor() == AEvent.ColorId
-        && GetHasAttachments() == AEvent.HasAttachments && GetSequence() == Trimmed(AEvent.Sequence)
-        && GetWebLink() == Trimmed(AEvent.WebLink) && GetEventStatus() == AEvent.Status
-        && GetEventTransparency() == AEvent.Transparency && GetEventVisibility() == AEvent.Visibility
-        && GetEventSensitivity() == AEvent.Sensitivity
+        && GetDescription() == Trimmed(AEvent.Description) && GetDescriptionHtml() == Trimmed(AEvent.DescriptionHTML)
+        && GetLocation() == Trimmed(AEvent.Location) && GetIsAllDayEvent() == AEvent.IsAllDayEvent
+        && GetStartTimeZone() == Trimmed(AEvent.StartTimeZone) && GetFinishTimeZone() == Trimmed(AEvent.FinishTimeZone)
+        && SameTime(GetStartTime(), AEvent.StartTime) && SameTime(GetFinishTime(), AEvent.FinishTime)
+        && GetColor() == AEvent.ColorId && GetHasAttachments() == AEvent.HasAttachments
+        && GetSequence() == Trimmed(AEvent.Sequence) && GetWebLink() == Trimmed(AEvent.WebLink)
+        && GetEventStatus() == AEvent.Status && GetEventTransparency() == AEvent.Transparency
+        && GetEventVisibility() == AEvent.Visibility && GetEventSensitivity() == AEvent.Sensitivity
         && GetOriStartTimeZone() == Trimmed(AEvent.OriginalStartTimeZone)
         && SameTime(GetOriStartTime(), AEvent.OriginalStartTime);
 }
@@ -292,11 +312,10 @@ TSchedulerEvent *TDBC_CalendarEventRecord::CreateSchedulerEvent(TSchedulerStorag
             if (!series || !series->IsRecurring())
                 return nullptr;
             const TDateTime originalUtc = GetOriStartTimeUTC();
-            const TDateTime date = series->AllDay
-                ? std::floor(originalUtc)
-                : UtcToZoneTime(originalUtc, CalendarTimeZone(series->StartTimeZone));
-            event = AStorage.CreateOccurrence(series,
-                date, TCalendarEventTypeHelper::ToSchedulerEventType(GetCalendarEventType()));
+            const TDateTime date = series->AllDay ? std::floor(originalUtc)
+                                                  : UtcToZoneTime(originalUtc, CalendarTimeZone(series->StartTimeZone));
+            event = AStorage.CreateOccurrence(
+                series, date, TCalendarEventTypeHelper::ToSchedulerEventType(GetCalendarEventType()));
         }
     }
     CopyToSchedulerEvent(event);
@@ -305,9 +324,7 @@ TSchedulerEvent *TDBC_CalendarEventRecord::CreateSchedulerEvent(TSchedulerStorag
 
 // ---- Controller
 
-TDBC_CalendarEvents::TDBC_CalendarEvents(TDBC_Factory *ADBC_Factory)
-    : TDBC_Base(ADBC_Factory, etCalendarEvent)
-{ }
+TDBC_CalendarEvents::TDBC_CalendarEvents(TDBC_Factory *ADBC_Factory) : TDBC_Base(ADBC_Factory, etCalendarEvent) { }
 
 void TDBC_CalendarEvents::Clear()
 {
@@ -384,7 +401,10 @@ std::unique_ptr<TDBC_Record> TDBC_CalendarEvents::CreateDatabaseRecord()
         const bool defaultFalse = c.Index == &IDX_CE_IS_ALL_DAY;
         const bool defaultZero = c.Index == &IDX_CE_BOOKED_VIA;
         record->AddField(QString::fromLatin1(c.Name), c.Type,
-            defaultFalse ? Variant(false) : defaultZero ? Variant(qint32(0)) : Variant::Null(), *c.Index);
+            defaultFalse      ? Variant(false)
+                : defaultZero ? Variant(qint32(0))
+                              : Variant::Null(),
+            *c.Index);
     }
     record->SetTimestampFields(
         IDX_CE_CREATED_TIMESTAMP_UTC, IDX_CE_UPDATED_TIMESTAMP_UTC, TServerTimeManager::dtvServerUTC);
@@ -398,8 +418,7 @@ void TDBC_CalendarEvents::SendCalendarsToListener(const TStdUniqueIdList &ACalen
     if (IDX_CAL_ID < 0)
         CreateDatabaseRecord(); // declares the columns
     QList<TIndexedVariant> conditions;
-    ACalendarIDs.ForEachKey(
-        [&](qint64 AID) { conditions.append(TIndexedVariant::Create(IDX_CAL_ID, Variant(AID))); });
+    ACalendarIDs.ForEachKey([&](qint64 AID) { conditions.append(TIndexedVariant::Create(IDX_CAL_ID, Variant(AID))); });
     if (conditions.isEmpty())
         return;
     conditions.append(TIndexedVariant::Create(IDX_CE_DELETED, Variant(qint64(0))));

@@ -54,8 +54,8 @@ void TDBC_CalendarRecord::SetName(const QString &AValue)
 
 QString TDBC_CalendarRecord::GetDisplayName() const
 {
-    const QString display =
-        Columns().IDX_CAL_DISPLAY_NAME < 0 ? QString() : GetStringByIndex(Columns().IDX_CAL_DISPLAY_NAME);
+    const QString display
+        = Columns().IDX_CAL_DISPLAY_NAME < 0 ? QString() : GetStringByIndex(Columns().IDX_CAL_DISPLAY_NAME);
     return display.isEmpty() ? GetName() : display;
 }
 
@@ -99,7 +99,8 @@ void TDBC_CalendarRecord::SetColorID(qint64 AValue)
 
 qint64 TDBC_CalendarRecord::GetDisplayColorID() const
 {
-    const qint64 display = Columns().IDX_CAL_DISPLAY_COLOR < 0 ? 0 : GetIdOrZeroByIndex(Columns().IDX_CAL_DISPLAY_COLOR);
+    const qint64 display
+        = Columns().IDX_CAL_DISPLAY_COLOR < 0 ? 0 : GetIdOrZeroByIndex(Columns().IDX_CAL_DISPLAY_COLOR);
     return display != 0 ? display : GetColorID();
 }
 

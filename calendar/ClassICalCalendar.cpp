@@ -314,7 +314,7 @@ void TICalDateTime::ToICalValue(QString &APropertyOption, QString &ADateStr) con
     case TICalDateType::cdtRange:
         APropertyOption = QStringLiteral("RANGE=")
             + (Direction == TICalRangeDirection::crdThisAndFuture ? QStringLiteral("THISANDFUTURE")
-                                                                   : QStringLiteral("THISANDPRIOR"));
+                                                                  : QStringLiteral("THISANDPRIOR"));
         ADateStr = ToICalDateTime(Value, true);
         break;
     }
@@ -337,8 +337,8 @@ TDateTime TICalDateTime::ToUtc(const QString &AFloatingZone) const
         return ZoneTimeToUtc(Value, CalendarTimeZoneStrict(TimeZone));
     if (!Floating)
         return Value;
-    const QTimeZone zone =
-        AFloatingZone.isEmpty() ? WinToIanaMap::LocalIanaZone() : CalendarTimeZoneStrict(AFloatingZone);
+    const QTimeZone zone
+        = AFloatingZone.isEmpty() ? WinToIanaMap::LocalIanaZone() : CalendarTimeZoneStrict(AFloatingZone);
     return ZoneTimeToUtc(Value, zone);
 }
 
@@ -482,10 +482,7 @@ bool TICalEventPropertyValue::IsSame(const TICalEventPropertyValue &AValue) cons
 
 // -- TICalEvent
 
-TICalEvent::TICalEvent(TICalCalendar *AICalCalendar)
-    : ICalCalendar(AICalCalendar)
-{
-}
+TICalEvent::TICalEvent(TICalCalendar *AICalCalendar) : ICalCalendar(AICalCalendar) { }
 
 void TICalEvent::Clear()
 {
@@ -564,9 +561,9 @@ void TICalEvent::ReadFrom(const QStringList &ALines, int &APos)
             URL = p.Value;
         else if (name == QLatin1String("STATUS")) {
             const QString v = UpperTrimmed(p.Value);
-            EventStatus = v == QLatin1String("TENTATIVE")   ? TEventStatus::esTentative
-                : v == QLatin1String("CANCELLED") ? TEventStatus::esCancelled
-                                                  : TEventStatus::esConfirmed;
+            EventStatus = v == QLatin1String("TENTATIVE") ? TEventStatus::esTentative
+                : v == QLatin1String("CANCELLED")         ? TEventStatus::esCancelled
+                                                          : TEventStatus::esConfirmed;
         } else if (name == QLatin1String("PRIORITY"))
             EventPriority = p.Value.toInt();
         else if (name == QLatin1String("SEQUENCE"))
@@ -576,9 +573,9 @@ void TICalEvent::ReadFrom(const QStringList &ALines, int &APos)
                                                                                 : TEventTransp::etOpaque;
         else if (name == QLatin1String("CLASS")) {
             const QString v = UpperTrimmed(p.Value);
-            EventClass = v == QLatin1String("PRIVATE")        ? TEventClass::ecPrivate
-                : v == QLatin1String("CONFIDENTIAL") ? TEventClass::ecConfidential
-                                                     : TEventClass::ecPublic;
+            EventClass = v == QLatin1String("PRIVATE") ? TEventClass::ecPrivate
+                : v == QLatin1String("CONFIDENTIAL")   ? TEventClass::ecConfidential
+                                                       : TEventClass::ecPublic;
         } else if (name == QLatin1String("CATEGORIES"))
             Categories = {p.Value, p.Params};
         else if (name == QLatin1String("RESOURCES"))
@@ -723,8 +720,7 @@ void TICalEvent::CopyDatesFrom(const TSchedulerEvent &AEvent, bool AUseUTC)
         DTStart = TICalDateTime::Create(utc, AEvent.UtcStart(), TICalDateType::cdtDateTime);
         DTEnd = TICalDateTime::Create(utc, AEvent.UtcFinish(), TICalDateType::cdtDateTime);
     } else {
-        DTStart =
-            TICalDateTime::Create(CalendarZoneId(AEvent.StartTimeZone), AEvent.Start, TICalDateType::cdtDateTime);
+        DTStart = TICalDateTime::Create(CalendarZoneId(AEvent.StartTimeZone), AEvent.Start, TICalDateType::cdtDateTime);
         DTEnd = TICalDateTime::Create(CalendarZoneId(AEvent.FinishTimeZone), AEvent.Finish, TICalDateType::cdtDateTime);
     }
 }
@@ -861,11 +857,10 @@ TICalDateTime GetOccurrenceRecurrenceID(const TSchedulerEvent &AEvent)
             while (calc.GetNextOccurrence()) {
                 if (calc.Current().Index != AEvent.RecurrenceIndex)
                     continue;
-                result = pattern->AllDay
-                    ? TICalDateTime::Create(QStringLiteral("Etc/UTC"), std::floor(calc.Current().Start),
-                        TICalDateType::cdtDate)
-                    : TICalDateTime::Create(
-                        CalendarZoneId(pattern->StartTimeZone), calc.Current().Start, TICalDateType::cdtDateTime);
+                result = pattern->AllDay ? TICalDateTime::Create(
+                             QStringLiteral("Etc/UTC"), std::floor(calc.Current().Start), TICalDateType::cdtDate)
+                                         : TICalDateTime::Create(CalendarZoneId(pattern->StartTimeZone),
+                                             calc.Current().Start, TICalDateType::cdtDateTime);
                 break;
             }
         }
@@ -897,8 +892,8 @@ void TICalCalendar::AddFrom(TSchedulerEvent &AEvent, TICalRestApiMethod AMethod)
         AEvent.RawData = raw;
     };
     if (master && deleted) {
-        const TICalEventPropertyValue entry =
-            TICalEventPropertyValue::FromLine(GetOccurrenceRecurrenceID(AEvent).ToICalValue());
+        const TICalEventPropertyValue entry
+            = TICalEventPropertyValue::FromLine(GetOccurrenceRecurrenceID(AEvent).ToICalValue());
         if (AMethod == TICalRestApiMethod::apiDelete) {
             for (qsizetype i = 0; i < master->ExDates.size();) {
                 if (master->ExDates.at(i).IsSame(entry)) {

@@ -72,10 +72,8 @@ struct TICalEventPropertyValue {
     TICalEventPropertyValue() = default;
     TICalEventPropertyValue(const QString &APropValue, const QString &APropOptName, const QString &APropOptValue);
     TICalEventPropertyValue(const QString &APropValue, const QList<TICalParam> &AParams)
-        : PropValue(APropValue)
-        , Params(AParams)
-    {
-    }
+        : PropValue(APropValue), Params(AParams)
+    { }
     /// From a whole property line; the name is dropped. A text without ":" becomes the value.
     static TICalEventPropertyValue FromLine(const QString &AICalValue);
 

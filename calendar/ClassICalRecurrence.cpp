@@ -177,8 +177,8 @@ void TICalRecurrence::ToSchedulerEvent(TSchedulerEvent &AEvent)
     const auto localDate = [&](const TICalDateTime &ADate) {
         if (ADate.DateType == TICalDateType::cdtDate)
             return std::floor(ADate.Value);
-        const TDateTime utc =
-            ADate.Floating ? ZoneTimeToUtc(ADate.Value, zone) : ZoneTimeToUtc(ADate.Value, CalendarTimeZone(ADate.TimeZone));
+        const TDateTime utc = ADate.Floating ? ZoneTimeToUtc(ADate.Value, zone)
+                                             : ZoneTimeToUtc(ADate.Value, CalendarTimeZone(ADate.TimeZone));
         return UtcToZoneTime(utc, zone);
     };
     for (const TICalDateTime &date : FExDates)
@@ -203,8 +203,8 @@ std::unique_ptr<TICalRecurrence> TICalRecurrence::FromSchedulerEvent(const TSche
     if (info.Count > 0) {
         result->Count = info.Count;
     } else if (info.Count == 0) {
-        result->UntilDate =
-            AEvent.AllDay ? info.Finish : ZoneTimeToUtc(info.Finish, CalendarTimeZone(AEvent.StartTimeZone));
+        result->UntilDate
+            = AEvent.AllDay ? info.Finish : ZoneTimeToUtc(info.Finish, CalendarTimeZone(AEvent.StartTimeZone));
     }
     static const TRecurrencePeriodUnit units[] = {TRecurrencePeriodUnit::rfDaily, TRecurrencePeriodUnit::rfWeekly,
         TRecurrencePeriodUnit::rfMonthly, TRecurrencePeriodUnit::rfYearly};
@@ -345,7 +345,8 @@ void TICalRecurrenceParser::ParseRule(TICalRecurrence &ARule, const QString &AVa
                 Report(QStringLiteral("Can't parse '%1' as Integer").arg(value));
         } else if (name == QLatin1String("BYDAY")) {
             for (const QString &item : value.split(QLatin1Char(','))) {
-                const int weekDay = item.size() >= 2 && item.size() <= 4 ? WeekDayIndex(QStringView(item).right(2)) : -1;
+                const int weekDay
+                    = item.size() >= 2 && item.size() <= 4 ? WeekDayIndex(QStringView(item).right(2)) : -1;
                 int num = 0;
                 const QString prefix = item.left(item.size() - 2);
                 if (weekDay < 0 || (!prefix.isEmpty() && !ReadInteger(prefix, num))) {

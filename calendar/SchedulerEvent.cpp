@@ -114,8 +114,8 @@ void TOccurrenceCalculator::FillPeriod()
     switch (FInfo.Recurrence) {
     case TRecurrenceType::rtDaily: {
         const QDate date = FStartDate.addDays(k * FInfo.Periodicity);
-        const bool dayOk = FInfo.OccurDays ? (FInfo.OccurDays & WeekDayBit(WeekDayOf(date))) != 0
-                                           : MatchesKind(date, FInfo.DayType);
+        const bool dayOk
+            = FInfo.OccurDays ? (FInfo.OccurDays & WeekDayBit(WeekDayOf(date))) != 0 : MatchesKind(date, FInfo.DayType);
         if (dayOk)
             FPending.push_back(date);
         break;
@@ -160,7 +160,8 @@ bool TOccurrenceCalculator::NextDate(QDate &ADate)
             const QDate probe = FStartDate.addDays(static_cast<qint64>(FPeriod) * FInfo.Periodicity);
             if (FInfo.Recurrence == TRecurrenceType::rtDaily && Combine(probe, QTime(0, 0)) > FEnd)
                 return false;
-            if (FStartDate.year() + static_cast<qint64>(FPeriod) > 10000 && FInfo.Recurrence != TRecurrenceType::rtDaily)
+            if (FStartDate.year() + static_cast<qint64>(FPeriod) > 10000
+                && FInfo.Recurrence != TRecurrenceType::rtDaily)
                 return false;
             continue;
         }
@@ -206,9 +207,8 @@ void TSchedulerStorage::DeleteEvent(TSchedulerEvent *AEvent)
         return;
     const bool series = AEvent->IsRecurring() && !AEvent->EventID.isEmpty();
     const QString id = AEvent->EventID;
-    std::erase_if(FEvents, [&](const std::unique_ptr<TSchedulerEvent> &e) {
-        return e.get() == AEvent || (series && e->ParentID == id);
-    });
+    std::erase_if(FEvents,
+        [&](const std::unique_ptr<TSchedulerEvent> &e) { return e.get() == AEvent || (series && e->ParentID == id); });
 }
 
 TSchedulerEvent *TSchedulerStorage::FindEventByID(const QString &AEventID) const
@@ -298,8 +298,8 @@ QList<TOccurrence> TSchedulerStorage::GetOccurrences(
     TOccurrenceCalculator calc(*APattern, AEnd);
     while (calc.GetNextOccurrence()) {
         const TOccurrence &o = calc.Current();
-        const auto it = std::find_if(changed.begin(), changed.end(),
-            [&](const TSchedulerEvent *e) { return e->RecurrenceIndex == o.Index; });
+        const auto it = std::find_if(
+            changed.begin(), changed.end(), [&](const TSchedulerEvent *e) { return e->RecurrenceIndex == o.Index; });
         if (it == changed.end())
             entries.push_back({o, nullptr});
         else if ((*it)->EventType == TSchedulerEventType::etCustom)

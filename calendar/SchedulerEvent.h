@@ -33,7 +33,10 @@ enum class TDayType {
 
 /// A set of weekdays: bit 0 Sunday to bit 6 Saturday.
 using TWeekDays = unsigned;
-inline constexpr TWeekDays WeekDayBit(int ADay) { return 1u << ADay; }
+inline constexpr TWeekDays WeekDayBit(int ADay)
+{
+    return 1u << ADay;
+}
 /// 0 Sunday to 6 Saturday of a date.
 int WeekDayOf(const QDate &ADate);
 
@@ -167,8 +170,8 @@ public:
     /// The changed and deleted occurrences of a series, in storage order.
     QList<TSchedulerEvent *> OccurrencesOf(const TSchedulerEvent *APattern) const;
     /// The occurrence of the series at that date (the occurrence starting within four hours of it, else
-    /// one on the day of a date without time): an existing changed or deleted occurrence, else a new event of the type with the
-    /// occurrence's times and recurrence index (-1 for a date the rule does not give).
+    /// one on the day of a date without time): an existing changed or deleted occurrence, else a new event of the type
+    /// with the occurrence's times and recurrence index (-1 for a date the rule does not give).
     TSchedulerEvent *CreateOccurrence(TSchedulerEvent *APattern, TDateTime ADate, TSchedulerEventType AType);
     /// The occurrences of a series that start before AEnd (wall clock of its zone): computed ones
     /// without deleted ones, changed ones in their place, and changed ones outside the rule.

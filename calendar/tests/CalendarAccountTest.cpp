@@ -22,22 +22,19 @@ public:
     bool IsSyncing() const override { return false; }
     std::vector<std::unique_ptr<TCalendarEvent>> RequestCalendarEvents(bool) override { return {}; }
     std::unique_ptr<TCalendarEvent> CreateCalendarEvent() override { return std::make_unique<TCalendarEvent>(this); }
-    void Delete(TSchedulerEvent &) override {}
-    void Update(TSchedulerEvent &) override {}
-    void Insert(TSchedulerEvent &) override {}
+    void Delete(TSchedulerEvent &) override { }
+    void Update(TSchedulerEvent &) override { }
+    void Insert(TSchedulerEvent &) override { }
 };
 
 class TestAccount : public TCalendarAccount
 {
 public:
-    TestAccount()
-        : TCalendarAccount(TCalendarAccountType::catCalDAV)
-    {
-    }
-    void Authenticate() override {}
-    void Connect() override {}
-    void RequestCalendars() override {}
-    void RequestColors() override {}
+    TestAccount() : TCalendarAccount(TCalendarAccountType::catCalDAV) { }
+    void Authenticate() override { }
+    void Connect() override { }
+    void RequestCalendars() override { }
+    void RequestColors() override { }
     TCalendar *AddCalendar() override { return AdoptCalendar(std::make_unique<TestCalendar>(this)); }
     bool SupportsSync() const override { return true; }
 };
@@ -51,8 +48,8 @@ TEST(CalendarTypesTest, OrdinalsOutsideTheTablesFallBack)
     EXPECT_EQ(TCalendarAccountTypeHelper::FromInt(3), TCalendarAccountType::catOffice365);
     EXPECT_EQ(TCalendarAccountTypeHelper::AsString(TCalendarAccountType::catOffice365), QStringLiteral("Office 365"));
     EXPECT_EQ(TCalendarEventTypeHelper::FromInt(5), TCalendarEventType::cetNone);
-    EXPECT_EQ(TCalendarEventTypeHelper::FromSchedulerEventType(TSchedulerEventType::etCustom),
-        TCalendarEventType::cetCustom);
+    EXPECT_EQ(
+        TCalendarEventTypeHelper::FromSchedulerEventType(TSchedulerEventType::etCustom), TCalendarEventType::cetCustom);
 }
 
 TEST(CalendarColorTest, ColourIdentifiersAndTexts)
@@ -126,8 +123,10 @@ TEST(CalendarAccountTest, EventColourIdsSkipNoneAndDefault)
     TCalendar *calendar = account.AddCalendar();
     EXPECT_TRUE(calendar->GetEventColorID(0x0000FF).isEmpty());
     account.CalendarColors().insert(QStringLiteral("1"), TCalendarColor::Create(QString(), QStringLiteral("#ff0000")));
-    account.CalendarEventColors().insert(QStringLiteral("5"), TCalendarColor::Create(QString(), QStringLiteral("#ff0000")));
-    account.CalendarEventColors().insert(QStringLiteral("6"), TCalendarColor::Create(QString(), QStringLiteral("clNone")));
+    account.CalendarEventColors().insert(
+        QStringLiteral("5"), TCalendarColor::Create(QString(), QStringLiteral("#ff0000")));
+    account.CalendarEventColors().insert(
+        QStringLiteral("6"), TCalendarColor::Create(QString(), QStringLiteral("clNone")));
     EXPECT_EQ(calendar->GetEventColorID(0x0000FF), QStringLiteral("5"));
     EXPECT_TRUE(calendar->GetEventColorID(clNone).isEmpty());
     EXPECT_TRUE(calendar->GetEventColorID(clDefault).isEmpty());

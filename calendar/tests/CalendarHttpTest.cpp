@@ -20,11 +20,13 @@ QString ErrorOf(const std::function<void()> &AAction)
 
 TEST(CalendarHttpTest, UrlHelpers)
 {
-    EXPECT_EQ(ErrorOf([] { TCalendarHttp::BuildActionUrl(QStringLiteral("api.example"), QStringLiteral("calendars"), {}); }),
+    EXPECT_EQ(
+        ErrorOf([] { TCalendarHttp::BuildActionUrl(QStringLiteral("api.example"), QStringLiteral("calendars"), {}); }),
         QStringLiteral("Action URL does not start with \"/\" for TCalendarHttp"));
     EXPECT_EQ(ErrorOf([] { TCalendarHttp::BuildActionUrl({}, QStringLiteral("/x"), {}); }),
         QStringLiteral("API Server Name is not initialized for TCalendarHttp"));
-    EXPECT_EQ(TCalendarHttp::BuildActionUrl(QStringLiteral("api.example"), QStringLiteral("/v1"), QStringLiteral("?a=1")),
+    EXPECT_EQ(
+        TCalendarHttp::BuildActionUrl(QStringLiteral("api.example"), QStringLiteral("/v1"), QStringLiteral("?a=1")),
         QStringLiteral("https://api.example/v1?a=1"));
     EXPECT_TRUE(TCalendarHttp::IncludeTrailingForwardSlash(QString()).isEmpty());
     EXPECT_EQ(TCalendarHttp::IncludeTrailingForwardSlash(QStringLiteral("/a")), QStringLiteral("/a/"));
@@ -32,7 +34,8 @@ TEST(CalendarHttpTest, UrlHelpers)
     const QString base = QStringLiteral("https://dav.example:8443/dav/user/");
     EXPECT_EQ(TCalendarHttp::MergeUrl(base, QStringLiteral("/dav/user/cal1/")),
         QStringLiteral("https://dav.example:8443/dav/user/cal1/"));
-    EXPECT_EQ(TCalendarHttp::MergeUrl(base, QStringLiteral("../cal2/")), QStringLiteral("https://dav.example:8443/dav/cal2/"));
+    EXPECT_EQ(TCalendarHttp::MergeUrl(base, QStringLiteral("../cal2/")),
+        QStringLiteral("https://dav.example:8443/dav/cal2/"));
 }
 
 TEST(CalendarHttpTest, AuthorisationAndDates)
@@ -56,7 +59,8 @@ TEST(CalendarHttpTest, AuthorisationAndDates)
     TDateTime value = 0;
     EXPECT_TRUE(TCalendarHttp::IsoToDateTime(QStringLiteral("2021-03-05T10:00:00+02:00"), value));
     EXPECT_EQ(TCalendarHttp::DateTimeToWDTime(value), QStringLiteral("20210305T080000Z"));
-    EXPECT_FALSE(ErrorOf([&] { TCalendarHttp::IsoToDateTime(QStringLiteral("2021-03-05 trailing"), value); }).isEmpty());
+    EXPECT_FALSE(
+        ErrorOf([&] { TCalendarHttp::IsoToDateTime(QStringLiteral("2021-03-05 trailing"), value); }).isEmpty());
 }
 
 TEST(CalendarHttpTest, JsonAnswersAndTheirErrors)
@@ -68,7 +72,7 @@ TEST(CalendarHttpTest, JsonAnswersAndTheirErrors)
     } cases[] = {
         {200, R"({"id":"1"})", ""},
         {400, R"({"error":{"code":400}})", "Server returned an error: code=400"},
-        {401, R"({"error":{"message":"Bad\ncredentials"}})", "Server returned an error; message=Bad credentials"},
+        {401, R"({"error":{"message":"Bad\ncredentials"}})", "Server returned an error; message=Bad. credentials."},
         {400, R"({"error":"invalid_grant","error_description":"expired"})",
             "Server returned an error: code=invalid_grant; message=expired"},
         {400, R"({"error":[1]})", "Server returned a JSON error: [1]"},
@@ -82,6 +86,7 @@ TEST(CalendarHttpTest, JsonAnswersAndTheirErrors)
             [&] { TCalendarHttp::ParseJsonResponse(c.Status, QStringLiteral("Server Error"), QByteArray(c.Body)); });
         EXPECT_EQ(error, QString::fromUtf8(c.Error));
     }
-    EXPECT_TRUE(ErrorOf([] { TCalendarHttp::ParseJsonResponse(200, {}, "{nope"); })
-                    .startsWith(QStringLiteral("Server returned an invalid JSON object: ")));
+    EXPECT_TRUE(ErrorOf([] {
+        TCalendarHttp::ParseJsonResponse(200, {}, "{nope");
+    }).startsWith(QStringLiteral("Server returned an invalid JSON object: ")));
 }

@@ -17,14 +17,11 @@ namespace {
 class RecordingAccount : public TCalendarAccount
 {
 public:
-    RecordingAccount()
-        : TCalendarAccount(TCalendarAccountType::catCalDAV)
-    {
-    }
-    void Authenticate() override {}
-    void Connect() override {}
-    void RequestCalendars() override {}
-    void RequestColors() override {}
+    RecordingAccount() : TCalendarAccount(TCalendarAccountType::catCalDAV) { }
+    void Authenticate() override { }
+    void Connect() override { }
+    void RequestCalendars() override { }
+    void RequestColors() override { }
     TCalendar *AddCalendar() override { return nullptr; }
     bool SupportsSync() const override { return false; }
     void InitCredentials(const TCalendarAccountCredentials &ACredentials) override { Credentials = ACredentials; }
@@ -75,8 +72,8 @@ protected:
         TDBC_Factory::RegisterClass<TDBC_CalendarEvents>();
         RegisterCalendarAccountClass(
             TCalendarAccountType::catCalDAV, [] { return std::make_unique<RecordingAccount>(); });
-        CreateTrackedTables(TablesVersion() >= 190 ? QStringList {"CAL_CALENDARS", "CAL_EVENTS"}
-                                                   : QStringList {"CAL_CALENDARS"},
+        CreateTrackedTables(
+            TablesVersion() >= 190 ? QStringList {"CAL_CALENDARS", "CAL_EVENTS"} : QStringList {"CAL_CALENDARS"},
             TablesVersion());
         Exec(QStringLiteral("INSERT INTO CAL_ACCOUNTS (CA_ID, CA_TYPE, CA_URL, CA_LOGIN, CA_PASSWORD, CA_OWNER, "
                             "CA_ENABLED, CA_DELETED) VALUES "
@@ -154,9 +151,7 @@ TEST_F(CalendarTables, AccountStatusChangesReachTheOtherWorkstation)
     Accounts(a).ThreadPool()->WaitForThreads();
 
     b.WakeUpPolling();
-    const auto status = [&](qint64 AID) {
-        return Accounts(b).GetRecordIntf(AID)->GetEnabledOrDeletedStatus();
-    };
+    const auto status = [&](qint64 AID) { return Accounts(b).GetRecordIntf(AID)->GetEnabledOrDeletedStatus(); };
     ASSERT_TRUE(RunEventLoopUntil([&] { return status(1) == edDeleted && status(2) == edEnabled; }, 15000));
     IDBC_CacheRecord<TDBC_CalendarAccountRecord> two = Accounts(b).GetRecordIntf(2);
     EXPECT_EQ(two->GetLastSyncTimestampAsLocalString(), QStringLiteral("1899-12-30 00:00:00"));
@@ -185,9 +180,9 @@ TEST_F(CalendarTables, CalendarRowsAndTheirObjects)
         bool IsSyncing() const override { return false; }
         std::vector<std::unique_ptr<TCalendarEvent>> RequestCalendarEvents(bool) override { return {}; }
         std::unique_ptr<TCalendarEvent> CreateCalendarEvent() override { return nullptr; }
-        void Delete(TSchedulerEvent &) override {}
-        void Update(TSchedulerEvent &) override {}
-        void Insert(TSchedulerEvent &) override {}
+        void Delete(TSchedulerEvent &) override { }
+        void Update(TSchedulerEvent &) override { }
+        void Insert(TSchedulerEvent &) override { }
         TTimeZoneList List;
     } plain(&account);
     calendar = &plain;
@@ -229,9 +224,9 @@ TEST_F(CalendarTables, EventRowsRoundTripIntoTheEventModel)
         bool IsSyncing() const override { return false; }
         std::vector<std::unique_ptr<TCalendarEvent>> RequestCalendarEvents(bool) override { return {}; }
         std::unique_ptr<TCalendarEvent> CreateCalendarEvent() override { return nullptr; }
-        void Delete(TSchedulerEvent &) override {}
-        void Update(TSchedulerEvent &) override {}
-        void Insert(TSchedulerEvent &) override {}
+        void Delete(TSchedulerEvent &) override { }
+        void Update(TSchedulerEvent &) override { }
+        void Insert(TSchedulerEvent &) override { }
         TTimeZoneList List;
     } calendar(&account);
     calendar.ResourceID = QStringLiteral("/dav/jane/work/");
@@ -255,7 +250,8 @@ TEST_F(CalendarTables, EventRowsRoundTripIntoTheEventModel)
         e.StartTime = Utc("20250324T090000");
         e.FinishTime = Utc("20250324T091500");
         e.StartTimeZone = e.FinishTimeZone = QStringLiteral("Europe/Berlin");
-        e.Recurrence = QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=4;BYDAY=MO\r\nEXDATE;TZID=Europe/Berlin:20250331T090000");
+        e.Recurrence
+            = QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=4;BYDAY=MO\r\nEXDATE;TZID=Europe/Berlin:20250331T090000");
     });
     write([](TCalendarEvent &e) {
         e.EventID = QStringLiteral("series-1|20250407T070000Z");

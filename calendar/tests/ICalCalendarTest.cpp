@@ -42,10 +42,10 @@ TEST(ICalDateTimeTest, ReadsDateTextsAsWrittenAndRejectsImpossibleOnes)
         {"20250305", At(2025, 3, 5), false},
         {"20250305T101500", At(2025, 3, 5, 10, 15), false},
         {"20250305T101500Z", At(2025, 3, 5, 10, 15), false},
-        {"202503051", 0, false},      // nine characters: no date, no error
+        {"202503051", 0, false}, // nine characters: no date, no error
         {"20250305X101500", 0, false},
         {"00000305", 0, false},
-        {"20251305", 0, true},        // month 13
+        {"20251305", 0, true}, // month 13
         {"2025x305", 0, true},
         {"20250305T256000", 0, true},
     };
@@ -94,8 +94,8 @@ TEST(ICalDateTimeTest, ZonesParametersAndFloatingTimes)
 
 TEST(ICalDateTimeTest, DateListsKeepEachDateAndFailWithTheLine)
 {
-    const QList<TICalDateTime> dates =
-        ParseDateList(QStringLiteral("EXDATE;TZID=Europe/Berlin:20250110T090000,20250117T090000"));
+    const QList<TICalDateTime> dates
+        = ParseDateList(QStringLiteral("EXDATE;TZID=Europe/Berlin:20250110T090000,20250117T090000"));
     ASSERT_EQ(dates.size(), 2);
     EXPECT_DOUBLE_EQ(dates[0].Value, At(2025, 1, 10, 9));
     EXPECT_DOUBLE_EQ(dates[1].Value, At(2025, 1, 17, 9));
@@ -120,8 +120,8 @@ TEST(ICalTextTest, SplitsEveryParameterIncludingQuotedOnes)
 
 TEST(ICalTextTest, EscapesAndFoldsRoundTrip)
 {
-    EXPECT_EQ(UnescapeText(QStringLiteral("one\\ntwo\\, three\\; four\\\\")),
-        QStringLiteral("one\r\ntwo, three; four\\"));
+    EXPECT_EQ(
+        UnescapeText(QStringLiteral("one\\ntwo\\, three\\; four\\\\")), QStringLiteral("one\r\ntwo, three; four\\"));
     EXPECT_EQ(EscapeText(QStringLiteral("a, b; c\r\nd\\")), QStringLiteral("a\\, b\\; c\\nd\\\\"));
 
     // 75 octets at most, never inside a character of several bytes.
@@ -131,7 +131,7 @@ TEST(ICalTextTest, EscapesAndFoldsRoundTrip)
         EXPECT_LE(piece.toUtf8().size(), 75);
         EXPECT_FALSE(piece.toUtf8().contains("\xEF\xBF\xBD"));
     }
-    EXPECT_EQ(JoinFoldedLines(folded), QStringList{line});
+    EXPECT_EQ(JoinFoldedLines(folded), QStringList {line});
 }
 
 TEST(ICalCalendarTest, NestedComponentsAndUnknownPropertiesSurviveAnEdit)
@@ -155,7 +155,8 @@ TEST(ICalCalendarTest, NestedComponentsAndUnknownPropertiesSurviveAnEdit)
     const QString written = cal.GetRawData();
     EXPECT_TRUE(written.contains(QStringLiteral("SUMMARY:Board meeting\\, moved\\; again\r\n")));
     EXPECT_TRUE(written.contains(QStringLiteral("DESCRIPTION:Quarterly\\nfigures\r\n")));
-    EXPECT_TRUE(written.contains(QStringLiteral("ATTENDEE;CN=\"Doe, Jane\";PARTSTAT=ACCEPTED:mailto:jane@example.org")));
+    EXPECT_TRUE(
+        written.contains(QStringLiteral("ATTENDEE;CN=\"Doe, Jane\";PARTSTAT=ACCEPTED:mailto:jane@example.org")));
     EXPECT_TRUE(written.contains(QStringLiteral("BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n")));
     ASSERT_EQ(reread.Events().size(), 1u);
     EXPECT_EQ(reread.Events()[0]->Summary.PropValue, QStringLiteral("Board meeting, moved; again"));

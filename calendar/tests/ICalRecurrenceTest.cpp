@@ -45,7 +45,7 @@ TEST(ICalRecurrenceParserTest, ReadsRulePartsAndReportsWhatItCannot)
     auto weekly = Parse(QStringLiteral("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE"));
     EXPECT_EQ(weekly->Rule.RecurrencePeriodUnit, TRecurrencePeriodUnit::rfWeekly);
     EXPECT_EQ(weekly->Rule.Interval, 2);
-    EXPECT_EQ(weekly->Rule.ByDay, (QList<TRecurrDay>{{0, 1}, {0, 3}}));
+    EXPECT_EQ(weekly->Rule.ByDay, (QList<TRecurrDay> {{0, 1}, {0, 3}}));
     EXPECT_TRUE(weekly->Reports.isEmpty());
 
     auto lower = Parse(QStringLiteral("rrule:freq=daily;count=5"));
@@ -64,13 +64,13 @@ TEST(ICalRecurrenceParserTest, ReadsRulePartsAndReportsWhatItCannot)
     };
     for (const Case &c : cases) {
         auto parsed = Parse(QString::fromLatin1(c.Line));
-        EXPECT_EQ(parsed->Reports, QStringList{QString::fromLatin1(c.Report)}) << c.Line;
+        EXPECT_EQ(parsed->Reports, QStringList {QString::fromLatin1(c.Report)}) << c.Line;
         EXPECT_EQ(parsed->Rule.UntilDate, 0);
     }
-    EXPECT_EQ(Parse(QStringLiteral("RRULE:FREQ=MONTHLY;BYMONTHDAY=15,32"))->Rule.ByMonthDay, QList<int>{15});
+    EXPECT_EQ(Parse(QStringLiteral("RRULE:FREQ=MONTHLY;BYMONTHDAY=15,32"))->Rule.ByMonthDay, QList<int> {15});
     EXPECT_FALSE(Parse(QStringLiteral("RRULE;FREQ=DAILY"))->Rule.Enabled);
-    EXPECT_EQ(Parse(QStringLiteral("RRULE;X=1;FREQ=DAILY"))->Rule.RecurrencePeriodUnit,
-        TRecurrencePeriodUnit::rfSecondly);
+    EXPECT_EQ(
+        Parse(QStringLiteral("RRULE;X=1;FREQ=DAILY"))->Rule.RecurrencePeriodUnit, TRecurrencePeriodUnit::rfSecondly);
 }
 
 TEST(ICalRecurrenceParserTest, WritesRulesAndDateListsInTheirOrder)
@@ -142,7 +142,7 @@ TEST(ICalRecurrenceParserTest, DateListsBecomeDeletedAndExtraOccurrences)
     for (const TOccurrence &o : occurrences)
         starts.append(DateTimeToQDateTime(o.Start, Qt::UTC).toString(QStringLiteral("MM-dd hh:mm")));
     EXPECT_EQ(starts,
-        (QStringList{QStringLiteral("03-24 09:00"), QStringLiteral("03-26 09:00"), QStringLiteral("03-27 09:00"),
+        (QStringList {QStringLiteral("03-24 09:00"), QStringLiteral("03-26 09:00"), QStringLiteral("03-27 09:00"),
             QStringLiteral("03-28 09:00"), QStringLiteral("03-29 09:00"), QStringLiteral("03-30 09:00"),
             QStringLiteral("04-01 09:00"), QStringLiteral("04-02 09:00"), QStringLiteral("04-10 10:00")}));
     EXPECT_EQ(events.last()->EventType, TSchedulerEventType::etCustom);

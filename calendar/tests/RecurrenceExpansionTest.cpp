@@ -19,14 +19,15 @@ struct ExpansionCase {
 
 const ExpansionCase Cases[] = {
     {"DailyInterval", "Europe/Berlin", "20250320T093000", "FREQ=DAILY;INTERVAL=3;COUNT=12"},
-    {"DailyAcrossSpringForward", "Europe/Berlin", "20250325T023000", "FREQ=DAILY;UNTIL=20250405T000000Z"},
+    {"DailyAcrossSpringForward", "Europe/Berlin", "20250325T093000", "FREQ=DAILY;UNTIL=20250405T000000Z"},
+    {"WeeklyAcrossFallBack", "America/New_York", "20251025T013000", "FREQ=DAILY;COUNT=4"},
     {"WeeklyTwoDaysUntil", "America/New_York", "20251021T080000", "FREQ=WEEKLY;BYDAY=TU,TH;UNTIL=20251125T130000Z"},
     {"WeeklyEverySecondWeek", "Australia/Sydney", "20250301T180000", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE,SA;COUNT=15"},
     {"MonthlySecondMonday", "Europe/London", "20250113T100000", "FREQ=MONTHLY;BYDAY=2MO;COUNT=14"},
     {"MonthlyLastFriday", "Asia/Kolkata", "20250131T170000", "FREQ=MONTHLY;INTERVAL=2;BYDAY=-1FR;COUNT=8"},
     {"MonthlyThirtyFirstSkipsShortMonths", "America/Chicago", "20250131T120000", "FREQ=MONTHLY;BYMONTHDAY=31;COUNT=9"},
     {"YearlyLeapDay", "Europe/Paris", "20240229T070000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;COUNT=3"},
-    {"YearlyAnniversary", "Pacific/Auckland", "20250406T020000", "FREQ=YEARLY;INTERVAL=2;COUNT=5"},
+    {"YearlyAnniversary", "Pacific/Auckland", "20250406T090000", "FREQ=YEARLY;INTERVAL=2;COUNT=5"},
     {"AllDayDaily", "", "20250101", "FREQ=DAILY;INTERVAL=10;COUNT=20"},
     {"AllDayMonthlyUntil", "", "20250115", "FREQ=MONTHLY;UNTIL=20251215"},
 };
@@ -101,3 +102,25 @@ TEST_P(RecurrenceExpansionTest, GivesTheOccurrencesLibicalGives)
 
 INSTANTIATE_TEST_SUITE_P(Rules, RecurrenceExpansionTest, testing::ValuesIn(Cases),
     [](const testing::TestParamInfo<ExpansionCase> &AInfo) { return std::string(AInfo.param.Name); });
+
+// A series at a wall-clock time the clock skips or repeats: the skipped time takes the offset before the
+// gap, the repeated time its first occurrence, and the days after keep their wall-clock time.
+TEST(RecurrenceZoneTimes, SkippedAndRepeatedTimes)
+{
+    const QTimeZone berlin(QByteArrayLiteral("Europe/Berlin"));
+    struct Case {
+        const char *Local;
+        const char *Utc;
+    } cases[] = {
+        {"20250329T023000", "20250329T013000Z"},
+        {"20250330T023000", "20250330T013000Z"}, // skipped
+        {"20250331T023000", "20250331T003000Z"},
+        {"20251026T023000", "20251026T003000Z"}, // repeated: the first, as RFC 5545 says (libical takes the second)
+        {"20251027T023000", "20251027T013000Z"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TICalDateTime::ToICalDateTime(
+                      ZoneTimeToUtc(TICalDateTime::FromICalDateTime(QString::fromLatin1(c.Local)), berlin), true),
+            QString::fromLatin1(c.Utc))
+            << c.Local;
+}

@@ -13,7 +13,8 @@ const TDateTime Summer = QDateTimeToDateTime(QDateTime(QDate(2025, 7, 15), QTime
 
 TEST(TimezoneListTest, OffsetTexts)
 {
-    EXPECT_EQ(TTimeZoneList::OffsetText(QTimeZone(QByteArrayLiteral("Asia/Kolkata")), Winter), QStringLiteral("UTC+05:30"));
+    EXPECT_EQ(
+        TTimeZoneList::OffsetText(QTimeZone(QByteArrayLiteral("Asia/Kolkata")), Winter), QStringLiteral("UTC+05:30"));
     EXPECT_EQ(TTimeZoneList::OffsetText(QTimeZone(QByteArrayLiteral("America/Sao_Paulo")), Winter),
         QStringLiteral("UTC-03:00"));
     EXPECT_EQ(TTimeZoneList::OffsetText(QTimeZone(QByteArrayLiteral("Etc/UTC")), Winter), QStringLiteral("UTC+00:00"));

@@ -460,9 +460,8 @@ void TMyHttp::DoPost()
 void TMyHttp::DoCustomRequest(const QString &AMethod, const QByteArray &ABody)
 {
     const QByteArray method = AMethod.toLatin1();
-    if (method.isEmpty() || !std::all_of(method.begin(), method.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || c == '-';
-        }))
+    if (method.isEmpty()
+        || !std::all_of(method.begin(), method.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '-'; }))
         throw Exception(QStringLiteral("Invalid HTTP method: \"%1\"").arg(AMethod));
     FRequestMethod = AMethod;
     FCustomBody = ABody;
