@@ -18,9 +18,10 @@ QTimeZone ZoneOf(const QString &AZoneName, bool AStrict)
     const QString trimmed = AZoneName.trimmed();
     if (trimmed.isEmpty())
         return UtcZone();
-    const QByteArray id = CalendarZoneId(trimmed).toUtf8();
-    if (QTimeZone::isTimeZoneIdAvailable(id))
-        return QTimeZone(id);
+    // Not isTimeZoneIdAvailable: that list leaves out valid ids such as "Etc/UTC".
+    const QTimeZone zone(CalendarZoneId(trimmed).toUtf8());
+    if (zone.isValid())
+        return zone;
     if (AStrict)
         throw Exception(QStringLiteral("Unknown time zone: \"%1\"").arg(AZoneName));
     return UtcZone();

@@ -432,8 +432,9 @@ void TCalDavCalendar::PutEvent(TSchedulerEvent &AEvent, TICalRestApiMethod AMeth
     else if (!etag.isEmpty())
         headers.append({QStringLiteral("If-Match"), etag});
     TCalendarHttpResponse response;
+    const QString text = calendar.GetRawData();
     try {
-        response = HttpsPut(AEvent.WebLink, headers, calendar.GetRawDataUtf8());
+        response = HttpsPut(AEvent.WebLink, headers, text.toUtf8());
     } catch (const ECalendarHttpError &e) {
         if (e.Status == 412)
             throw Exception(ChangedOnServerMessage());
@@ -441,6 +442,9 @@ void TCalDavCalendar::PutEvent(TSchedulerEvent &AEvent, TICalRestApiMethod AMeth
     }
     const QString newTag = response.Header(QStringLiteral("ETag"));
     AEvent.ETag = newTag;
+    // The text sent is what the next change starts from (occurrences keep their series' text already).
+    if (!pattern)
+        AEvent.RawData = text;
     if (pattern && pattern != &AEvent)
         pattern->ETag = newTag;
 }

@@ -100,6 +100,8 @@ TCalendarHttpResponse TCalendarHttp::HttpsRequest(const QString &AMethod, const 
     const QList<TCalendarHttpHeader> &AHeaders, const QByteArray &ABody) const
 {
     const QUrl first(AUrl);
+    if (!first.isValid() || first.host().isEmpty())
+        throw Exception(QStringLiteral("The calendar address \"%1\" is not valid.").arg(AUrl));
     QUrl url = first;
     for (int redirects = 0;; ++redirects) {
         const bool sendAuth = SameOrigin(url, first) && FAuthMethod != TAuthMethod::amNone;

@@ -944,7 +944,32 @@ void TICalCalendar::AddFrom(TSchedulerEvent &AEvent, TICalRestApiMethod AMethod)
         }
         return;
     }
-    auto event = std::make_unique<TICalEvent>(this);
+    // An update keeps what the resource holds beyond the model (attendees, alarms, other components,
+    // changed occurrences of a series): the event is changed in place in the text last read.
+    TICalEvent *target = nullptr;
+    if (AMethod == TICalRestApiMethod::apiUpdate && FEvents.empty() && !deleted && !changed
+        && !AEvent.RawData.isEmpty()) {
+        try {
+            LoadFrom(AEvent.RawData);
+        } catch (const Exception &) {
+            Clear();
+        }
+        for (const auto &candidate : FEvents)
+            if (candidate->UID == AEvent.EventID && candidate->RecurrenceID.IsEmpty()) {
+                target = candidate.get();
+                break;
+            }
+        if (!target) {
+            Clear();
+            ExtraLines.clear();
+        }
+    }
+    std::unique_ptr<TICalEvent> created;
+    if (!target) {
+        created = std::make_unique<TICalEvent>(this);
+        target = created.get();
+    }
+    TICalEvent *event = target;
     event->UID = AEvent.EventID;
     if (deleted) {
         event->EventStatus = TEventStatus::esCancelled;
@@ -958,7 +983,8 @@ void TICalCalendar::AddFrom(TSchedulerEvent &AEvent, TICalRestApiMethod AMethod)
         event->CopyDatesFrom(AEvent, true);
     }
     event->CopyTextsFrom(AEvent);
-    FEvents.push_back(std::move(event));
+    if (created)
+        FEvents.push_back(std::move(created));
 }
 
 } // namespace bcv
