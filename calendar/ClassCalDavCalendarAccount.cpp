@@ -426,7 +426,8 @@ void TCalDavCalendar::PutEvent(TSchedulerEvent &AEvent, TICalRestApiMethod AMeth
         {QStringLiteral("Content-Type"), QStringLiteral("text/calendar; charset=utf-8")}};
     // Never overwrite what another device saved meanwhile: a new resource must not exist yet, a known one
     // must still be the version that was read.
-    const QString etag = !AEvent.ETag.isEmpty() ? AEvent.ETag : pattern ? pattern->ETag : QString();
+    // An occurrence is written into its series' resource, whose tag the series holds.
+    const QString etag = pattern ? pattern->ETag : AEvent.ETag;
     if (ANewResource)
         headers.append({QStringLiteral("If-None-Match"), QStringLiteral("*")});
     else if (!etag.isEmpty())

@@ -188,7 +188,8 @@ TEST_F(CalDavAgainstRadicale, DiscoversPrincipalHomeAndCalendars)
     EXPECT_TRUE(FCalendar->SupportedReports.contains(QStringLiteral("calendar-query")));
 
     TCalDavCalendarAccount wrong;
-    wrong.Init(FServer.Url(), EncryptSettingsString(QStringLiteral("jane")), EncryptSettingsString(QStringLiteral("nope")));
+    wrong.Init(
+        FServer.Url(), EncryptSettingsString(QStringLiteral("jane")), EncryptSettingsString(QStringLiteral("nope")));
     EXPECT_TRUE(ErrorOf([&] { wrong.Connect(); }).contains(QStringLiteral("401")));
     EXPECT_TRUE(wrong.NeedsAuthentication());
 }
@@ -267,7 +268,8 @@ TEST_F(CalDavAgainstRadicale, AttendeesAndAlarmsSurviveAnEditAndAPhonesEditIsNev
         TICalCalendar calendar;
         calendar.AddFrom(*copy, TICalRestApiMethod::apiInsert);
         FCalendar->HttpsPut(url, {{QStringLiteral("If-None-Match"), QStringLiteral("*")}}, calendar.GetRawDataUtf8());
-    }).isEmpty()) << "an insert never replaces an existing resource";
+    }).isEmpty())
+        << "an insert never replaces an existing resource";
 }
 
 TEST_F(CalDavAgainstRadicale, OccurrencesOfASeriesAreDeletedChangedAndRestored)
@@ -286,7 +288,8 @@ TEST_F(CalDavAgainstRadicale, OccurrencesOfASeriesAreDeletedChangedAndRestored)
     const QString uid = series->EventID;
 
     // Delete the occurrence of 10 March; move the one of 31 March (after the clocks changed) to 14:00.
-    TSchedulerEvent *deleted = FStorage.CreateOccurrence(series, At("20250310T100000"), TSchedulerEventType::etException);
+    TSchedulerEvent *deleted
+        = FStorage.CreateOccurrence(series, At("20250310T100000"), TSchedulerEventType::etException);
     FCalendar->Insert(*deleted);
     TSchedulerEvent *moved = FStorage.CreateOccurrence(series, At("20250331T100000"), TSchedulerEventType::etCustom);
     moved->Caption = QStringLiteral("Weekly review (moved)");
@@ -351,8 +354,9 @@ TEST_F(CalDavAgainstFake, AnUnreadableResourceIsSkippedAndTheOthersRead)
                            "<d:getetag/></d:prop><d:status>HTTP/1.1 404 Not Found</d:status></d:propstat></d:response>"
                            "<d:response><d:href>/cal/good%20one.ics</d:href><d:propstat><d:prop>"
                            "<d:getetag>\"2\"</d:getetag><c:calendar-data>"
-            + GoodEvent + "</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
-                          "</d:multistatus>");
+            + GoodEvent
+            + "</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+              "</d:multistatus>");
     });
     TCalDavCalendarAccount account;
     account.SetBasicAuth(QStringLiteral("u"), QStringLiteral("p"));
@@ -455,7 +459,8 @@ TEST_F(CalDavAgainstFake, CredentialsStayWithTheirHostAndOffPlainHttp)
     EXPECT_TRUE(requests[0].HasHeader("Authorization"));
     EXPECT_FALSE(requests[1].HasHeader("Authorization")) << "never to another host";
 
-    const QString refused = ErrorOf([&] { http.HttpsRequest(QStringLiteral("OPTIONS"), QStringLiteral("http://calendar.invalid/"), {}); });
+    const QString refused = ErrorOf(
+        [&] { http.HttpsRequest(QStringLiteral("OPTIONS"), QStringLiteral("http://calendar.invalid/"), {}); });
     EXPECT_TRUE(refused.startsWith(QStringLiteral("The password for calendar.invalid would be sent unencrypted")))
         << refused.toStdString();
 }
