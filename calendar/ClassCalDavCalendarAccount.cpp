@@ -1,7 +1,6 @@
 #include "calendar/ClassCalDavCalendarAccount.h"
 
 #include "calendar/CalendarTime.h"
-#include "calendar/ClassDBC_CalendarAccounts.h"
 #include "foundation/crypto/SettingsCipher.h"
 #include "foundation/text/LibWinToIanaMap.h"
 
@@ -484,12 +483,6 @@ void TCalDavCalendar::Delete(TSchedulerEvent &AEvent)
     if (AEvent.WebLink.isEmpty())
         throw Exception(QStringLiteral("Cannot delete CalDav calendar event: the WebLink property is not defined"));
     HttpsDelete(AEvent.WebLink);
-}
-
-void RegisterCalDavCalendarAccount()
-{
-    RegisterCalendarAccountClass(
-        TCalendarAccountType::catCalDAV, [] { return std::make_unique<TCalDavCalendarAccount>(); });
 }
 
 } // namespace bcv

@@ -109,7 +109,4 @@ private:
 void AssignFromICalEvent(TCalendarEvent &AEvent, const TICalEvent &AICalEvent, const QString &AUrl,
     const QString &AStringData, const QString &AETag);
 
-/// Registers the CalDAV account with the calendar account table. Start-up.
-void RegisterCalDavCalendarAccount();
-
 } // namespace bcv
