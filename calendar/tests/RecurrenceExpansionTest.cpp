@@ -124,3 +124,42 @@ TEST(RecurrenceZoneTimes, SkippedAndRepeatedTimes)
             QString::fromLatin1(c.Utc))
             << c.Local;
 }
+
+// Deleted and extra dates of a series, against libical's expansion of the same event.
+TEST(RecurrenceExpansion, ExtraAndDeletedDatesMatchLibical)
+{
+    const char *event = "BEGIN:VEVENT\r\nUID:x\r\nDTSTART:20250301T090000Z\r\nDTEND:20250301T100000Z\r\n"
+                        "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=8\r\nEXDATE:20250305T090000Z,20250309T090000Z\r\n"
+                        "RDATE:20250304T120000Z\r\nEND:VEVENT\r\n";
+    QStringList want;
+    icalcomponent *component = icalcomponent_new_from_string(event);
+    ASSERT_NE(component, nullptr);
+    icaltimetype from = icaltime_from_string("20250101T000000Z");
+    icaltimetype to = icaltime_from_string("20260101T000000Z");
+    icalcomponent_foreach_recurrence(
+        component, from, to,
+        [](icalcomponent *, struct icaltime_span *ASpan, void *AData) {
+            static_cast<QStringList *>(AData)->append(
+                QDateTime::fromSecsSinceEpoch(ASpan->start, Qt::UTC).toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
+        },
+        &want);
+    icalcomponent_free(component);
+    want.sort();
+
+    TICalCalendar calendar;
+    calendar.LoadFrom(
+        QStringLiteral("BEGIN:VCALENDAR\r\n") + QString::fromLatin1(event) + QStringLiteral("END:VCALENDAR\r\n"));
+    ASSERT_EQ(calendar.Events().size(), 1u);
+    const TICalEvent &read = *calendar.Events()[0];
+    TSchedulerStorage storage;
+    TSchedulerEvent *series = storage.CreateEvent();
+    series->EventID = read.UID;
+    series->Start = read.DTStart.ToUtc();
+    series->Finish = read.DTEnd.ToUtc();
+    TICalRecurrence::ToSchedulerEventFromString(read.GetRecurrencyInfo(), *series);
+    QStringList got;
+    for (const TOccurrence &o :
+        storage.GetOccurrences(series, TICalDateTime::FromICalDateTime(QStringLiteral("20260101"))))
+        got.append(TICalDateTime::ToICalDateTime(o.Start, false));
+    EXPECT_EQ(got, want);
+}
