@@ -149,6 +149,14 @@ public:
     virtual void Delete(TSchedulerEvent &AEvent) = 0;
     virtual void Update(TSchedulerEvent &AEvent) = 0;
     virtual void Insert(TSchedulerEvent &AEvent) = 0;
+    /// An attachment of an event: its content type and bytes. The base has none.
+    virtual bool GetAttachment(
+        const QString &AEventID, const QString &AAttachmentID, QString &AContentType, QByteArray &AData)
+    {
+        AContentType.clear();
+        AData.clear();
+        return false;
+    }
     virtual bool AllowsCustomEventColors() const { return false; }
 
     TCalendarAccountType GetCalendarAccountType() const;

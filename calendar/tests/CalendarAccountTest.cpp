@@ -1,4 +1,5 @@
 #include "calendar/ClassCalendarAccount.h"
+#include "calendar/ClassCalendarAttachments.h"
 #include "calendar/ClassICalCalendar.h"
 #include "foundation/core/Exception.h"
 #include "testsupport/PrintQt.h"
@@ -152,4 +153,25 @@ TEST(CalendarAccountTest, CopyFromTakesUtcTimesOfTimedEvents)
     EXPECT_TRUE(event.StartTimeZone.isEmpty());
     EXPECT_TRUE(event.Recurrence.isEmpty());
     EXPECT_EQ(event.CalendarAccountType(), TCalendarAccountType::catUnknown);
+}
+
+TEST(CalendarAttachmentsTest, AsksTheGetterOncePerEventEvenWhenItFails)
+{
+    TCalendarAttachments attachments;
+    EXPECT_TRUE(attachments.GetAttachmentId(QStringLiteral("e1"), QStringLiteral("img1")).isEmpty());
+    QStringList asked;
+    attachments.CidToAttachmentIdMapGetter = [&](const QString &AEventId, QHash<QString, QString> &AMap) {
+        asked.append(AEventId);
+        if (AEventId == QStringLiteral("bad"))
+            throw Exception(QStringLiteral("offline"));
+        AMap.insert(QStringLiteral("img1"), QStringLiteral("att-1"));
+    };
+    EXPECT_EQ(attachments.GetAttachmentId(QStringLiteral("e1"), QStringLiteral("img1")), QStringLiteral("att-1"));
+    EXPECT_TRUE(attachments.GetAttachmentId(QStringLiteral("e1"), QStringLiteral("img2")).isEmpty());
+    EXPECT_TRUE(attachments.GetAttachmentId(QStringLiteral("bad"), QStringLiteral("img1")).isEmpty());
+    EXPECT_TRUE(attachments.GetAttachmentId(QStringLiteral("bad"), QStringLiteral("img1")).isEmpty());
+    EXPECT_EQ(asked, (QStringList {QStringLiteral("e1"), QStringLiteral("bad")}));
+    attachments.Clear();
+    attachments.GetAttachmentId(QStringLiteral("e1"), QStringLiteral("img1"));
+    EXPECT_EQ(asked.size(), 3);
 }
