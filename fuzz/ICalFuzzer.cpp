@@ -11,19 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bcv::TICalCalendar calendar;
     try {
         calendar.LoadFrom(text);
-    } catch (const bcv::Exception &) {
-    }
+    } catch (const bcv::Exception &) { }
     const QString written = calendar.GetRawData();
     bcv::TICalCalendar again;
     try {
         again.LoadFrom(written);
-    } catch (const bcv::Exception &) {
-    }
+    } catch (const bcv::Exception &) { }
     for (const auto &event : calendar.Events()) {
         try {
             event->GetOccurrenceEventID();
-        } catch (const bcv::Exception &) {
-        }
+        } catch (const bcv::Exception &) { }
     }
     return 0;
 }

@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     calendar.CalendarUrl = QStringLiteral("https://dav.example/cal/");
     try {
         calendar.ReadCalendarEvents(*root);
-    } catch (const bcv::Exception &) {
-    }
+    } catch (const bcv::Exception &) { }
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     bcv::TICalRecurrence rule;
     bcv::TICalRecurrenceParser parser;
-    parser.OnParseError = [](bcv::TICalRecurrenceParser &, const QString &) { };
+    parser.OnParseError = [](bcv::TICalRecurrenceParser &, const QString &) {};
     parser.ParseRecurrence(rule, text);
     bcv::TICalRecurrenceParser::RecurrenceToString(rule);
 
@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Ten years of occurrences at most.
     bcv::TOccurrenceCalculator calc(*event, event->Start + 3660);
-    for (int i = 0; i < 5000 && calc.GetNextOccurrence(); ++i) {
-    }
+    for (int i = 0; i < 5000 && calc.GetNextOccurrence(); ++i) { }
     return 0;
 }

@@ -18,7 +18,9 @@ const QString &CalendarText()
         QString t = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n");
         for (int i = 0; i < EventCount; ++i) {
             const QString zone = QString::fromLatin1(zones[i % 4]);
-            const QString day = QStringLiteral("2025%1%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            const QString day = QStringLiteral("2025%1%2")
+                                    .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                    .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
             t += QStringLiteral("BEGIN:VEVENT\r\nUID:event-%1@bench\r\nDTSTAMP:20250101T000000Z\r\n").arg(i);
             if (i % 10 == 0) {
                 t += QStringLiteral("DTSTART;VALUE=DATE:%1\r\nDTEND;VALUE=DATE:%1\r\n").arg(day);
@@ -26,12 +28,14 @@ const QString &CalendarText()
                 t += QStringLiteral("DTSTART;TZID=%1:%2T090000\r\nDTEND;TZID=%1:%2T100000\r\n").arg(zone, day);
             }
             if (i % 5 == 1)
-                t += QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=20;BYDAY=MO,WE\r\nEXDATE;TZID=%1:%2T090000\r\n").arg(zone, day);
-            t += QStringLiteral("SUMMARY:Meeting %1\\, room %2\r\nDESCRIPTION:Agenda line one\\nline two for "
-                                "event %1 with enough text to fold the line at seventy-five octets\r\n"
-                                "LOCATION:Office %2\r\nATTENDEE;CN=\"Doe, Jane\";PARTSTAT=ACCEPTED:mailto:jane@example.org\r\n"
-                                "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Soon\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
-                                "END:VEVENT\r\n")
+                t += QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=20;BYDAY=MO,WE\r\nEXDATE;TZID=%1:%2T090000\r\n")
+                         .arg(zone, day);
+            t += QStringLiteral(
+                "SUMMARY:Meeting %1\\, room %2\r\nDESCRIPTION:Agenda line one\\nline two for "
+                "event %1 with enough text to fold the line at seventy-five octets\r\n"
+                "LOCATION:Office %2\r\nATTENDEE;CN=\"Doe, Jane\";PARTSTAT=ACCEPTED:mailto:jane@example.org\r\n"
+                "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Soon\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+                "END:VEVENT\r\n")
                      .arg(i)
                      .arg(i % 40);
         }
