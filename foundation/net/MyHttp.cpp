@@ -457,6 +457,23 @@ void TMyHttp::DoPost()
     DoRequest();
 }
 
+void TMyHttp::DoCustomRequest(const QString &AMethod, const QByteArray &ABody)
+{
+    const QByteArray method = AMethod.toLatin1();
+    if (method.isEmpty()
+        || !std::all_of(method.begin(), method.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '-'; }))
+        throw Exception(QStringLiteral("Invalid HTTP method: \"%1\"").arg(AMethod));
+    FRequestMethod = AMethod;
+    FCustomBody = ABody;
+    try {
+        DoRequest();
+    } catch (...) {
+        FCustomBody.clear();
+        throw;
+    }
+    FCustomBody.clear();
+}
+
 QString TMyHttp::RequestHeaderValue(const QString &name) const
 {
     const QString prefix = WithColon(name);
@@ -550,6 +567,9 @@ void TMyHttp::DoRequest(bool ARedirected)
         Log(Redacted(line));
     };
     const bool post = FRequestMethod == QLatin1String("POST");
+    const bool custom = !post && FRequestMethod != QLatin1String("GET");
+    if (custom && !FContentType.isEmpty())
+        add(HeaderLine(QStringLiteral("Content-Type"), FContentType));
     if (post)
         add(HeaderLine(QStringLiteral("Content-Type"),
             FContentType.isEmpty() ? QStringLiteral("application/x-www-form-urlencoded") : FContentType));
@@ -569,7 +589,8 @@ void TMyHttp::DoRequest(bool ARedirected)
 
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray agentBytes = FAgentString.toUtf8();
-    const QByteArray body = FPostContent.toUtf8();
+    const QByteArray body = custom ? FCustomBody : FPostContent.toUtf8();
+    const QByteArray methodBytes = FRequestMethod.toLatin1();
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transfer transfer;
     transfer.Http = this;
@@ -600,10 +621,17 @@ void TMyHttp::DoRequest(bool ARedirected)
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    if (post) {
+    if (post || (custom && !body.isEmpty())) {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.constData());
+        if (custom)
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodBytes.constData());
+    } else if (custom) {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, methodBytes.constData());
+        if (FRequestMethod == QLatin1String("HEAD"))
+            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     } else {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     }

@@ -84,6 +84,10 @@ public:
     /// "Redirect refused …" for a refused target.
     void DoGet();
     void DoPost();
+    /// Sends the request with another method (PUT, DELETE, OPTIONS, PROPFIND, REPORT …) and the bytes
+    /// as its body (none when empty), with ContentType when set. Redirects are not followed: the
+    /// caller sees the 3xx response.
+    void DoCustomRequest(const QString &AMethod, const QByteArray &ABody);
 
     /// The default of MaxResponseSize: 1 GiB.
     static constexpr qint64 kDefaultMaxResponseSize = qint64(1) << 30;
@@ -164,6 +168,7 @@ private:
     QString FContentType;
     TUrlParts FUrlParts;
     QString FPostContent;
+    QByteArray FCustomBody;
     QStringList FResponseHeaders;
     QStringList FRequestHeaders;
     TMyHttpCookies FMyHttpCookies;

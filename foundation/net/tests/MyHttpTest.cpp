@@ -136,6 +136,30 @@ TEST_F(MyHttp, PostSendsContentAndTheCallersHeaders)
     EXPECT_EQ(http.RequestHeaders(), QStringList {QStringLiteral("X-One: 1")});
 }
 
+TEST_F(MyHttp, OtherMethodsSendTheirNameAndBytesAndOddNamesAreRefused)
+{
+    TestHttpServer server([](const TestHttpRequest &) { return Ok("answered"); });
+    TMyHttp http;
+    http.SetURL(server.Url(QStringLiteral("/dav/")));
+    http.SetContentType(QStringLiteral("text/xml; charset=utf-8"));
+    const QByteArray body("<propfind>\xC3\xBC\0</propfind>", 22);
+    http.DoCustomRequest(QStringLiteral("PROPFIND"), body);
+    EXPECT_EQ(http.GetHtmlContent(), QStringLiteral("answered"));
+    http.SetContentType(QString());
+    http.DoCustomRequest(QStringLiteral("DELETE"), QByteArray());
+
+    const QList<TestHttpRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].Method, "PROPFIND");
+    EXPECT_EQ(requests[0].Body, body);
+    EXPECT_EQ(requests[0].Header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(requests[1].Method, "DELETE");
+    EXPECT_TRUE(requests[1].Body.isEmpty());
+    for (const char *method : {"", "GET /x HTTP/1.1\r\nX:", "put me"})
+        EXPECT_THROW(http.DoCustomRequest(QString::fromLatin1(method), QByteArray()), Exception) << method;
+    EXPECT_EQ(server.Requests().size(), 2);
+}
+
 TEST_F(MyHttp, RedirectsAreReturnedNotFollowedAndRelativeUrlsKeepTheHost)
 {
     TestHttpServer server([](const TestHttpRequest &request) {
