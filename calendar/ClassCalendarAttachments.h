@@ -13,8 +13,8 @@ class TCalendarAttachments
 {
 public:
     /// Fills the map of one event: content id to attachment id.
-    using TCidToAttachmentIdMapGetter =
-        std::function<void(const QString &AEventId, QHash<QString, QString> &ACidToAttachmentIdMap)>;
+    using TCidToAttachmentIdMapGetter
+        = std::function<void(const QString &AEventId, QHash<QString, QString> &ACidToAttachmentIdMap)>;
 
     TCalendarAttachments() = default;
     TCalendarAttachments(const TCalendarAttachments &) = delete;
