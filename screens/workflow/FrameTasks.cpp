@@ -1,6 +1,8 @@
 #include "screens/workflow/FrameTasks.h"
 
 #include "datacache/DBC_Factory.h"
+#include "foundation/containers/StdRecordDictionary.h"
+#include "foundation/core/Exception.h"
 #include "foundation/threads/NotifyEventHandler.h"
 #include "gui/ClassGridViewColumnBehaviorManager.h"
 #include "gui/InfoPanel.h"
@@ -18,8 +20,11 @@
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
+#include "screens/workflow/ClassDBC_ProjectsGuiHelper.h"
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
+#include "screens/workflow/FormReassignTask.h"
+#include "screens/workflow/FormSelectTaskToJump.h"
 #include "security/ClassDBC_Users.h"
 #include "security/UnitPermissions.h"
 #include "sql/driver/SQL_Parameters.h"
@@ -102,6 +107,12 @@ TfraTasks::TfraTasks(const TWorkflowScreensContext &AContext, QWidget *AOwner)
     FTasksCompleteButton = new TBarButton(BarManager());
     FTasksCompleteButton->SetCaption(QStringLiteral("Complete task"));
     AddPopupMenuItem(FTasksCompleteButton, 3, true, true);
+    FTasksReassignButton = new TBarButton(BarManager());
+    FTasksReassignButton->SetCaption(QStringLiteral("Reassign tasks..."));
+    AddPopupMenuItem(FTasksReassignButton, 3, false, false);
+    FProjectJumpButton = new TBarButton(BarManager());
+    FProjectJumpButton->SetCaption(QStringLiteral("Jump project to another task..."));
+    AddPopupMenuItem(FProjectJumpButton, 3, false, true);
     FTasksShowClosedButton = new TBarButton(BarManager());
     FTasksShowClosedButton->SetCaption(QStringLiteral("Show closed tasks"));
     FTasksShowClosedButton->SetButtonStyle(bsChecked);
@@ -244,17 +255,110 @@ void TfraTasks::CreateActions()
         });
         (fail ? FTasksFail : FTasksComplete) = &view;
     }
+
+    TGridViewFrameActionView &reassign = TGridViewFrameActionView::Link(FActionManager.get(), {FTasksReassignButton});
+    reassign.SetActionInfo(
+        QStringLiteral("reassign"), QStringLiteral("reassigned"), QStringLiteral("tasks"), QStringLiteral("task"));
+    reassign.SetActionSmallImageIndex(12).SetActionLargeImageIndex(20);
+    V::InvalidateIfTrue(reassign, Column("TASK_COMPLETED"), QStringLiteral("completed"));
+    V::InvalidateIfNegativeID(reassign, FPGVCColumnTaskID, QStringLiteral("it is a future or skipped task"));
+    reassign.AddOnPermit([id, rowValue](int ARecordIndex) {
+        const Variant closedValue = rowValue(ARecordIndex, "TASK_COMPLETED");
+        const bool closed = !closedValue.IsNull() && closedValue.ToBool();
+        const qint64 owner = id(ARecordIndex, "TASK_OWNER");
+        const qint64 manager = id(ARecordIndex, "TASK_MANAGER");
+        return CanReassignTask(closed, owner, manager) ? QString() : CanReassignTaskReason(closed, owner, manager);
+    });
+    reassign.SetOnBatchConfirm(true, [this](const QList<qint64> &ATaskIDs) {
+        QString description;
+        qint64 oldOwner = -1;
+        if (ATaskIDs.size() == 1) {
+            const int record = GetRecordIndexByID(ATaskIDs.first());
+            const Variant info = RowValue(record, "TASK_INFO");
+            description = TDBC_TaskRecord::GetTaskProjectDescriptionForCustomer(FFactory, RowID(record, "CUSTOMER_ID"),
+                ATaskIDs.first(), RowID(record, "TASK_TYPE_ID"), RowID(record, "TICKET_ID"),
+                RowID(record, "TICKET_TYPE_ID"), info.IsNull() ? QString() : info.ToString(), true);
+            oldOwner = RowID(record, "TASK_OWNER");
+        } else {
+            description = QStringLiteral("%1 selected tasks").arg(ATaskIDs.size());
+        }
+        return ShowFormReassignTask(
+            description, int(ATaskIDs.size()), FSafeNewTaskOwnerID, oldOwner, FSafeNewTaskPriority, FSafeNote);
+    });
+    reassign.SetOnBatchExecute([this](const QList<qint64> &ATaskIDs) {
+        TStdUniqueIdList ids(qMax<qsizetype>(ATaskIDs.size(), 1), true);
+        for (qint64 taskID : ATaskIDs)
+            ids.TryAdd(taskID);
+        TDBC_TaskRecordTable::ReassignTasksByIDs(FFactory, ids, FSafeNewTaskOwnerID, FSafeNewTaskPriority, FSafeNote,
+            true,
+            {FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, nullptr,
+                FFactory->GetWorkFlowAtomicMutex()});
+    });
+    FTasksReassign = &reassign;
+
+    TGridViewFrameActionView &jump = TGridViewFrameActionView::Link(FActionManager.get(), {FProjectJumpButton});
+    jump.SetActionInfo(QStringLiteral("jump to"), QStringLiteral("jumped to"), QStringLiteral("these projects"),
+        QStringLiteral("this project"));
+    jump.SetActionSmallImageIndex(118).SetActionLargeImageIndex(123);
+    jump.AddOnEnableSingleRecord();
+    jump.AddOnEnable([id](int ARecordIndex) { return id(ARecordIndex, "TICKET_TYPE_ID") != 0; });
+    V::InvalidateIfZeroID(jump, Column("TICKET_ID"), QStringLiteral("there is no project associated with it"));
+    V::InvalidateIfNegativeID(jump, Column("TICKET_ID"), QStringLiteral("it is a future project"));
+    jump.AddOnPermit([id, rowValue](int ARecordIndex) {
+        const Variant closed = rowValue(ARecordIndex, "TICKET_CLOSED");
+        const Variant deleted = rowValue(ARecordIndex, "TICKET_DELETED");
+        const bool isClosed = !closed.IsNull() && closed.ToBool();
+        const bool isDeleted = !deleted.IsNull() && deleted.ToBool();
+        const qint64 projectTemplate = id(ARecordIndex, "TICKET_TYPE_ID");
+        const qint64 owner = id(ARecordIndex, "TICKET_OWNER");
+        const qint64 project = id(ARecordIndex, "TICKET_ID");
+        return CanJumpToAnotherTask(isClosed, isDeleted, projectTemplate, owner, project)
+            ? QString()
+            : CanJumpToAnotherTaskReason(isClosed, isDeleted, projectTemplate, owner, project);
+    });
+    // The dialog is modal: the command runs on the main thread (one row, no long operation).
+    jump.SetOnExecute([this](int ARecordIndex, TStdPooledThread *) { return JumpProjectRow(ARecordIndex); });
+    FProjectJump = &jump;
+}
+
+QString TfraTasks::JumpProjectRow(int ARecordIndex)
+{
+    if (ARecordIndex < 0)
+        return QStringLiteral("The task is no longer listed.");
+    const qint64 projectID = RowID(ARecordIndex, "TICKET_ID");
+    TTaskToJump choice;
+    if (!ShowFormSelectTaskToJump(FContext, projectID, choice))
+        return QString();
+    TDBC_ProjectsGuiHelper helper(FFactory,
+        {FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, nullptr, FFactory->GetWorkFlowAtomicMutex()});
+    helper.GUI_JumpToAnotherTask(TDBC_ProjectsGuiHelper::ReadProjectValues(FFactory, projectID), choice.TaskTemplateID,
+        {totUser, choice.TaskOwnerID}, choice.TaskSeq, choice.TaskDeadline, choice.TaskInstructions);
+    return QString();
 }
 
 QString TfraTasks::CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool AFail)
 {
     if (ARecordIndex < 0)
         return QStringLiteral("The task is no longer listed.");
-    const qint64 taskID = RowID(ARecordIndex, "TASK_ID");
-    const TWF_WriteFrame frame {
-        FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, AThread, FFactory->GetWorkFlowAtomicMutex()};
-    TDBC_TaskRecord::CompleteTask(FFactory, taskID, AFail ? upmDowngrade : upmUpgrade, QString(), true, true, frame);
-    return QString();
+    // The completion may ask for a note, files, an invoice, work time or an e-mail: it runs on the main
+    // thread, and its writes fork from there.
+    QString error;
+    const auto run = [this, ARecordIndex, AFail, &error] {
+        try {
+            const qint64 taskID = RowID(ARecordIndex, "TASK_ID");
+            TDBC_ProjectsGuiHelper helper(FFactory,
+                {FContext.SessionMutex ? FContext.SessionMutex() : nullptr, this, nullptr,
+                    FFactory->GetWorkFlowAtomicMutex()});
+            helper.GUI_CompleteStoredTask(taskID, AFail ? upmDowngrade : upmUpgrade);
+        } catch (...) {
+            error = ExceptionMessage(std::current_exception());
+        }
+    };
+    if (AThread)
+        AThread->Synchronize(TReferenceToProcedure(run));
+    else
+        run();
+    return error;
 }
 
 Variant TfraTasks::RowValue(int ARecordIndex, const char *AColumn) const

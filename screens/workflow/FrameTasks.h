@@ -10,6 +10,7 @@
 #include "gui/inputs/ClassVDC_Deadline.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_ProjectState.h"
+#include "platform/richtext/ExtRichText.h"
 #include "platform/widgets/BarManager.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 
@@ -95,6 +96,11 @@ public:
     /// Completes (fails) the selected tasks: the workflow moves on (back) from each.
     TGridViewFrameActionView *a_TasksComplete() const { return FTasksComplete; }
     TGridViewFrameActionView *a_TasksFail() const { return FTasksFail; }
+    /// Jumps the focused task's project to a step chosen in the jump dialog.
+    TGridViewFrameActionView *a_ProjectJumpToAnotherTask() const { return FProjectJump; }
+    TBarButton *barbProjectJumpToAnotherTask() const { return FProjectJumpButton; }
+    /// Reassigns the selected tasks to the owner chosen in the reassignment dialog.
+    TGridViewFrameActionView *a_TasksReassign() const { return FTasksReassign; }
 
     /// The outermost loading is bracketed by the status cache's loading, so that the statuses the rows
     /// miss are fetched with one query.
@@ -133,12 +139,20 @@ private:
     /// The completion or failure of the row's task under the workflow lock; AThread is the long
     /// operation's worker, or none.
     QString CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool AFail);
+    QString JumpProjectRow(int ARecordIndex);
 
     TWorkflowScreensContext FContext;
     TDBC_Factory *FFactory;
     std::unique_ptr<TGridViewFrameActionManager> FActionManager;
     TGridViewFrameActionView *FTasksComplete = nullptr;
     TGridViewFrameActionView *FTasksFail = nullptr;
+    TGridViewFrameActionView *FProjectJump = nullptr;
+    TGridViewFrameActionView *FTasksReassign = nullptr;
+    TBarButton *FTasksReassignButton = nullptr;
+    qint64 FSafeNewTaskOwnerID = 0;
+    qint64 FSafeNewTaskPriority = 0;
+    TExtRichText FSafeNote;
+    TBarButton *FProjectJumpButton = nullptr;
     bool FInitialized = false;
     TCustomerStatus FTaskCustomerStatus = csActive;
     int FLoadingLockCount = 0;

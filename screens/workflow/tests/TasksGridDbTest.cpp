@@ -4,13 +4,17 @@
 #include "app/dashboard/FrameDashboardHosted.h"
 #include "app/dashboard/FrameDashboardShortcuts.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/InputControlManager.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "gui/grids/GridViewComputedWorkflowStatuses.h"
 #include "gui/grids/GridViewFrameActionView.h"
+#include "gui/inputs/ClassVDCG_User.h"
+#include "gui/inputs/ClassVDC_User.h"
 #include "platform/widgets/GridColumn.h"
 #include "platform/widgets/GridDataController.h"
+#include "platform/widgets/InputEditors.h"
 #include "records/WorkflowServices.h"
 #include "records/WorkflowWriteOperation.h"
 #include "records/customfields/ClassDBC_CustomFieldInstances.h"
@@ -23,6 +27,9 @@
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "screens/DashboardScreensRegistration.h"
+#include "screens/workflow/FormReassignTask.h"
+#include "screens/workflow/FormSelectDeadline.h"
+#include "screens/workflow/FormSelectTaskToJump.h"
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/FrameTasks_Project.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
@@ -255,6 +262,37 @@ TEST_F(TasksGrid, CompleteAndFailRunOnTheFocusedTaskUnlessTheRowForbidsIt)
     TdlgMessageBox::SetHook(previous);
 }
 
+TEST_F(TasksGrid, ReassigningATaskThroughTheDialogGivesItToTheChosenUser)
+{
+    TfraTasks *all = Open(false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(all->SetFocusedRecordID(11));
+    QStringList users;
+    QString caption, missing;
+    const auto previous = TfrmReassignTask::SetHook([&](TfrmReassignTask &AForm) {
+        AForm.InputControlManager().WaitForControls();
+        caption = AForm.windowTitle();
+        for (int row = 0; row < AForm.lbUsers()->count(); ++row)
+            users << AForm.lbUsers()->item(row)->text();
+        TfrmBarManagerInputBase::TFocusHandler focus;
+        AForm.Validate(focus, missing);
+        AForm.UsersView()->SetID(2, true);
+        AForm.InputControlManager().WaitForControls();
+        AForm.SaveAndClose();
+    });
+    all->a_TasksReassign()->FireExecuteEvent();
+    TfrmReassignTask::SetHook(previous);
+    FB->WaitForAtomicMutexes();
+    FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+    FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    EXPECT_EQ(caption, QStringLiteral("Reassign one task to another user"));
+    EXPECT_FALSE(users.contains(QStringLiteral("Ann"))) << "the current owner is left out";
+    EXPECT_TRUE(users.contains(QStringLiteral("Zed")));
+    EXPECT_EQ(missing, QStringLiteral("Please select the user who will become the new owner of the task"));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_OWNER FROM TT_TASKS WHERE TASK_ID=11")),
+        QStringList {QStringLiteral("2")});
+}
+
 TEST_F(TasksGrid, ATaskCustomFieldIsAHiddenColumnShowingTheValueSetOnAnotherWorkstation)
 {
     const qint64 templateId = FA->GetDBC<TDBC_CustomFieldTemplates>()->AddTemplateIfNotExists(
@@ -398,6 +436,69 @@ TEST_F(ProjectTasks, TheStepsStillToComeAreListedWithNegativeIds)
     rows.sort();
     EXPECT_EQ(rows, QStringList({QStringLiteral("20:81"), QStringLiteral("future:82"), QStringLiteral("future:83")}));
     EXPECT_TRUE(JumpEnabled(quarterly, future)) << "a future step can be jumped to";
+}
+
+TEST_F(ProjectTasks, TheTasksGridJumpsAProjectToTheStepChosenInTheJumpDialog)
+{
+    FFrames.push_back(
+        std::make_unique<TfraTasks>(TWorkflowScreensContext {FB, [this] { return FSessionB->GetSessionMutex(); }, 1}));
+    TfraTasks *grid = FFrames.back().get();
+    grid->Reload();
+    ASSERT_TRUE(Poll(*FB, [&] { return grid->GetRecordIndexByID(22) >= 0; }));
+    ASSERT_TRUE(grid->SetFocusedRecordID(22));
+    QStringList boxes;
+    const auto previousBox = TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
+        boxes << ADialog.QuestionLabel()->text();
+        ADialog.PressButton(1);
+    });
+    TDateTime picked = QDateToDateTime(QDate(2024, 5, 2));
+    const auto previousDeadline = TfrmSelectDeadline::SetHook([&](TfrmSelectDeadline &ADialog) {
+        ADialog.SetDeadline(picked);
+        ADialog.btnOKClick();
+    });
+    const auto validation = [](TfrmSelectTaskToJump &AForm) {
+        TfrmBarManagerInputBase::TFocusHandler focus;
+        QString message;
+        AForm.Validate(focus, message);
+        return message;
+    };
+    bool shown = false;
+    const auto previous = TfrmSelectTaskToJump::SetHook([&](TfrmSelectTaskToJump &AForm) {
+        shown = true;
+        ASSERT_TRUE(Poll(*FB, [&] { return AForm.fraTasks()->GetDataController()->RecordCount() == 2; }));
+        AForm.InputControlManager().WaitForControls();
+        AForm.RowFocused(-1);
+        EXPECT_EQ(validation(AForm), QStringLiteral("Please select task you want to move the project to."));
+        ASSERT_TRUE(AForm.fraTasks()->SetFocusedRecordID(21));
+        AForm.RowFocused(AForm.fraTasks()->GetRecordIndexByID(21));
+        EXPECT_EQ(AForm.edtTaskDeadline()->text(), QStringLiteral("2024-05-01")) << "the earlier of the two deadlines";
+        EXPECT_EQ(AForm.OwnerGroup()->GetID(), 2) << "the row's own owner";
+        AForm.btnTaskDeadlineClick();
+        EXPECT_EQ(AForm.edtTaskDeadline()->text(), QStringLiteral("2024-05-01")) << "a refused date changes nothing";
+        picked = 0;
+        AForm.btnTaskDeadlineClick();
+        AForm.InputControlManager().WaitForControls();
+        EXPECT_EQ(validation(AForm), QString());
+        AForm.SaveAndClose();
+    });
+    grid->a_ProjectJumpToAnotherTask()->FireExecuteEvent();
+    TfrmSelectTaskToJump::SetHook(previous);
+    TfrmSelectDeadline::SetHook(previousDeadline);
+    TdlgMessageBox::SetHook(previousBox);
+    ASSERT_TRUE(shown);
+    FB->WaitForAtomicMutexes();
+    FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+    FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    EXPECT_EQ(boxes,
+        (QStringList {QStringLiteral("Your task deadline 2024-05-02 is past the project deadline 2024-05-01.\rPlease "
+                                     "make sure that the task is due before the project is due."),
+            QStringLiteral(
+                "Can not set no deadline for the task contained in the project with an assigned deadline.")}));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_COMPLETED FROM TT_TASKS WHERE TASK_ID=22")),
+        QStringList {QStringLiteral("1")});
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS(':', TASK_TYPE_ID, TASK_OWNER, DATE(TASK_DUEBY), "
+                                         "TASK_COMPLETED) FROM TT_TASKS WHERE TICKET_ID=100 AND TASK_ID > 23")),
+        QStringList {QStringLiteral("71:2:2024-05-01:0")});
 }
 
 TEST(ProjectTaskJump, DeadlineOfTheNewTask)
