@@ -2,18 +2,18 @@
 
 #include "datacache/ClassWF_TaskOwner.h"
 #include "datacache/DBC_Factory.h"
-#include "foundation/core/DateTime.h"
 #include "foundation/containers/StdRecordDictionary.h"
+#include "foundation/core/DateTime.h"
 #include "foundation/text/TextRoutines.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "records/clients/ClassDBC_Customers.h"
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/offices/ClassDBC_Offices.h"
 #include "records/workflow/ClassDBC_ProjectRecord.h"
-#include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassDBC_ProjectTemplateRecord.h"
 #include "records/workflow/ClassDBC_ProjectTemplates.h"
 #include "records/workflow/ClassDBC_Projects.h"
+#include "records/workflow/ClassDBC_TaskInstructions.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_TaskTemplates.h"
 #include "records/workflow/ClassDBC_Tasks.h"
@@ -25,8 +25,8 @@
 #include "sql/driver/ValueTexts.h"
 
 #include <QDate>
-#include <cmath>
 #include <QLoggingCategory>
+#include <cmath>
 
 namespace bcv {
 
@@ -74,8 +74,7 @@ TWorkflowCommandHooks &WorkflowCommandHooks()
 }
 
 TDBC_ProjectsGuiHelper::TDBC_ProjectsGuiHelper(TDBC_Factory *AFactory, TWF_WriteFrame AFrame)
-    : FFactory(AFactory)
-    , FFrame(std::move(AFrame))
+    : FFactory(AFactory), FFrame(std::move(AFrame))
 { }
 
 TWF_ProjectValues TDBC_ProjectsGuiHelper::ReadProjectValues(TDBC_Factory *AFactory, qint64 AProjectID)
@@ -87,9 +86,9 @@ TWF_ProjectValues TDBC_ProjectsGuiHelper::ReadProjectValues(TDBC_Factory *AFacto
     TExtRichText info;
     qint64 creator = 0, year = 0, quarter = 0, month = 0, week = 0;
     bool closed = false, deleted = false;
-    AFactory->GetDBC<TDBC_Projects>()->DB_GetProjectInfo(*query, AProjectID, info, creator, values.ProjectOwnerID,
-        year, quarter, month, week, values.CustomerID, values.ProjectTemplateID, values.OfficeID, values.Deadline,
-        closed, deleted);
+    AFactory->GetDBC<TDBC_Projects>()->DB_GetProjectInfo(*query, AProjectID, info, creator, values.ProjectOwnerID, year,
+        quarter, month, week, values.CustomerID, values.ProjectTemplateID, values.OfficeID, values.Deadline, closed,
+        deleted);
     values.ProjectID = AProjectID;
     values.Year = qint32(year);
     values.Quarter = qint32(quarter);
@@ -128,8 +127,7 @@ TExtRichText TDBC_ProjectsGuiHelper::AskNote(const QString &APrompt, qint64 ACus
 {
     if (const auto &hook = WorkflowCommandHooks().CreateNote)
         return hook(APrompt, ACustomerID, ATaskID, ATaskTemplateID, AProjectID, AProjectTemplateID);
-    const TDBC_NoteRecord::TNoteEntityType kind
-        = ATaskID != 0 ? TDBC_NoteRecord::netTask : TDBC_NoteRecord::netProject;
+    const TDBC_NoteRecord::TNoteEntityType kind = ATaskID != 0 ? TDBC_NoteRecord::netTask : TDBC_NoteRecord::netProject;
     std::unique_ptr<TDBC_NoteRecord> note = ShowFormCreateNoteModal(
         kind, APrompt, ACustomerID, ATaskID, ATaskTemplateID, AProjectID, AProjectTemplateID, 0, 0, 0, 0);
     TExtRichText text;
@@ -228,8 +226,8 @@ void TDBC_ProjectsGuiHelper::GUI_CreateAutoProject(const QString &AEventWord, qi
                            AEventWord, parent))
         .SetErrorIndicator(failure);
     TDBC_UserActionRecord::Post(std::move(action), FFrame.Broadcaster, FFrame.Thread);
-    ShowErrorMessage(EnsureSentenceEnd(QStringLiteral("Failed to create the project as the result of the ")
-        + AEventWord + QStringLiteral(" of ") + parent + QStringLiteral(" because ") + failure));
+    ShowErrorMessage(EnsureSentenceEnd(QStringLiteral("Failed to create the project as the result of the ") + AEventWord
+        + QStringLiteral(" of ") + parent + QStringLiteral(" because ") + failure));
 }
 
 void TDBC_ProjectsGuiHelper::GUI_CompleteProject(const TWF_ProjectValues &AProject)
@@ -243,8 +241,8 @@ void TDBC_ProjectsGuiHelper::GUI_CompleteProject(const TWF_ProjectValues &AProje
             explanation = AskNote(QStringLiteral("Please enter a note on this project completion."),
                 AProject.CustomerID, 0, 0, AProject.ProjectID, templateID);
             if (!explanation.IsBlank())
-                TDBC_NoteRecord::CreateNewNoteForProject(FFactory, explanation, AProject.CustomerID,
-                    AProject.ProjectID, templateID, FFrame.SessionMutex, FFrame.Broadcaster, FFrame.Thread);
+                TDBC_NoteRecord::CreateNewNoteForProject(FFactory, explanation, AProject.CustomerID, AProject.ProjectID,
+                    templateID, FFrame.SessionMutex, FFrame.Broadcaster, FFrame.Thread);
         }
         if (AProject.CustomerID != 0 && templates->GetReviewInvoice(templateID))
             ReviewInvoiceOnProjectCompletion(AProject.OfficeID, AProject.CustomerID, templateID);
@@ -262,8 +260,8 @@ void TDBC_ProjectsGuiHelper::GUI_CompleteProject(const TWF_ProjectValues &AProje
             email.Hint = QStringLiteral("You are editing the email notification for the completion of a project.");
             const QString name = templates->GetProjectTemplateName(templateID);
             email.AddMacros = [name, AProject](IRichTextMacroManager &AMacros) {
-                TDBC_ProjectRecord::AddProjectMacros(AMacros, name, AProject.Deadline, AProject.Year, AProject.Quarter,
-                    AProject.Month, AProject.Week);
+                TDBC_ProjectRecord::AddProjectMacros(
+                    AMacros, name, AProject.Deadline, AProject.Year, AProject.Quarter, AProject.Month, AProject.Week);
             };
             if (const auto &hook = WorkflowCommandHooks().EditClientEmail)
                 hook(email);
@@ -314,9 +312,9 @@ void TDBC_ProjectsGuiHelper::GUI_CompleteProjectsByOwner(qint64 AUserID)
 void TDBC_ProjectsGuiHelper::GUI_CompleteProjectsByOffice(qint64 AOfficeID)
 {
     const bool legacy = FFactory->TablesVersionDB() < TDBC_Projects::kOfficeColumnTablesVersion;
-    GUI_CompleteProjectsByWhereCondition(
-        (legacy ? QStringLiteral("[TT_TICKETS].[CO_ID]=%1") : QStringLiteral("[TT_TICKETS].[TICKET_SERVICED_BY_OFFICE_ID]=%1"))
-            .arg(AOfficeID));
+    GUI_CompleteProjectsByWhereCondition((legacy ? QStringLiteral("[TT_TICKETS].[CO_ID]=%1")
+                                                 : QStringLiteral("[TT_TICKETS].[TICKET_SERVICED_BY_OFFICE_ID]=%1"))
+                                             .arg(AOfficeID));
 }
 
 void TDBC_ProjectsGuiHelper::GUI_DeleteProject(
@@ -329,8 +327,8 @@ void TDBC_ProjectsGuiHelper::GUI_DeleteProject(
         explanation = AskNote(QStringLiteral("Please enter a note on this project deletion."), ACustomerID, 0, 0,
             AProjectID, AProjectTemplateID);
         if (!explanation.IsBlank())
-            TDBC_NoteRecord::CreateNewNoteForProject(FFactory, explanation, ACustomerID, AProjectID,
-                AProjectTemplateID, FFrame.SessionMutex, FFrame.Broadcaster, FFrame.Thread);
+            TDBC_NoteRecord::CreateNewNoteForProject(FFactory, explanation, ACustomerID, AProjectID, AProjectTemplateID,
+                FFrame.SessionMutex, FFrame.Broadcaster, FFrame.Thread);
     }
     TDBC_ProjectRecord::DeleteProject(
         FFactory, AProjectID, explanation.PlainText, AStopRecurrency, FFrame.OnThread(nullptr));
@@ -384,8 +382,9 @@ bool TDBC_ProjectsGuiHelper::AskFixTaskDeadlines(bool ADescribeByName, TDateTime
     return ShowTwoButtonQuestion(QStringLiteral("Fix Task Deadlines"),
                subject + QStringLiteral(" has ") + description
                    + QStringLiteral(". Do you want to set these task deadlines to this project deadline?"),
-               QStringLiteral("Fix Deadlines"), QStringLiteral("Make the tasks be due no later than this project deadline"),
-               QStringLiteral("Cancel"), QStringLiteral("Keep everything as is"), 10, 2)
+               QStringLiteral("Fix Deadlines"),
+               QStringLiteral("Make the tasks be due no later than this project deadline"), QStringLiteral("Cancel"),
+               QStringLiteral("Keep everything as is"), 10, 2)
         == mrYes;
 }
 
@@ -452,9 +451,10 @@ void TDBC_ProjectsGuiHelper::GUI_CompleteTask(qint64 ATaskID, qint64 ATaskTempla
     const auto &hooks = WorkflowCommandHooks();
     if (ATaskTemplateID != 0) {
         if (taskTemplates->GetAttachNoteOnClose(ATaskTemplateID)) {
-            explanation = AskNote(AMode == upmDowngrade ? QStringLiteral("Please enter a note on this task failure.")
-                                                        : QStringLiteral("Please enter a note on this task completion."),
-                AProject.CustomerID, ATaskID, ATaskTemplateID, AProject.ProjectID, AProject.ProjectTemplateID);
+            explanation
+                = AskNote(AMode == upmDowngrade ? QStringLiteral("Please enter a note on this task failure.")
+                                                : QStringLiteral("Please enter a note on this task completion."),
+                    AProject.CustomerID, ATaskID, ATaskTemplateID, AProject.ProjectID, AProject.ProjectTemplateID);
             if (!explanation.IsBlank())
                 TDBC_NoteRecord::CreateNewNoteForTask(FFactory, explanation, AProject.CustomerID, ATaskID,
                     ATaskTemplateID, AProject.ProjectID, AProject.ProjectTemplateID, FFrame.SessionMutex,
@@ -515,16 +515,16 @@ void TDBC_ProjectsGuiHelper::GUI_CompleteTask(qint64 ATaskID, qint64 ATaskTempla
             if (const qint64 followUp
                 = taskTemplates->GetCreateProjectOnCompletion(ATaskTemplateID, AProject.CustomerID))
                 GUI_CreateAutoProject(QStringLiteral("completion"), AProject.Year, AProject.Quarter, AProject.Month,
-                    AProject.Week, AProject.OfficeID, AProject.ProjectOwnerID, AProject.ProjectID,
-                    AProject.CustomerID, followUp);
+                    AProject.Week, AProject.OfficeID, AProject.ProjectOwnerID, AProject.ProjectID, AProject.CustomerID,
+                    followUp);
         GUI_UpgradeProject(AProject, ATaskTemplateID, completed);
         break;
     case upmDowngrade:
         if (ATaskTemplateID != 0) {
             if (const qint64 followUp = taskTemplates->GetCreateProjectOnFailure(ATaskTemplateID))
                 GUI_CreateAutoProject(QStringLiteral("failure"), AProject.Year, AProject.Quarter, AProject.Month,
-                    AProject.Week, AProject.OfficeID, AProject.ProjectOwnerID, AProject.ProjectID,
-                    AProject.CustomerID, followUp);
+                    AProject.Week, AProject.OfficeID, AProject.ProjectOwnerID, AProject.ProjectID, AProject.CustomerID,
+                    followUp);
             if (taskTemplates->GetCompleteCurrentProjectOnFailure(ATaskTemplateID)) {
                 GUI_CompleteProject(AProject);
                 break;
@@ -543,11 +543,11 @@ void TDBC_ProjectsGuiHelper::PostMoveRefused(
     const TWF_ProjectValues &AProject, const QString &AObject, const QString &AExtra, qint64 ATaskTemplateID)
 {
     const qint64 owner = AProject.ProjectOwnerID;
-    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(FFactory, kFailedToCreateTask,
-        taeTask, 0, FFrame.SessionMutex,
-        TDBC_UserActionRecord::TUserEmailNotificationReasonGetterShort([owner](qint64 AUserID) {
-            return AUserID == owner ? QStringLiteral("You are the owner of the project") : QString();
-        }));
+    std::unique_ptr<TDBC_UserActionRecord> action
+        = TDBC_UserActionRecord::Prepare(FFactory, kFailedToCreateTask, taeTask, 0, FFrame.SessionMutex,
+            TDBC_UserActionRecord::TUserEmailNotificationReasonGetterShort([owner](qint64 AUserID) {
+                return AUserID == owner ? QStringLiteral("You are the owner of the project") : QString();
+            }));
     action->ForProjectID(AProject.ProjectID)
         .ForProjectTemplateID(AProject.ProjectTemplateID)
         .ForCustomerID(AProject.CustomerID)
@@ -577,9 +577,8 @@ void TDBC_ProjectsGuiHelper::GUI_UpgradeProject(
     auto *taskTemplates = FFactory->GetDBC<TDBC_TaskTemplates>();
     auto *projects = FFactory->GetDBC<TDBC_Projects>();
     const QString object = QStringLiteral("the next task");
-    const auto refuse = [&](const QString &AExtra, qint64 ATemplate) {
-        PostMoveRefused(AProject, object, AExtra, ATemplate);
-    };
+    const auto refuse
+        = [&](const QString &AExtra, qint64 ATemplate) { PostMoveRefused(AProject, object, AExtra, ATemplate); };
     const auto forbidsUpgrade = [&](qint64 ATemplate) {
         return ATemplate != taskTemplates->GetLastTaskTemplateID(AProject.ProjectTemplateID)
             && !taskTemplates->GetUpgradeProjectOnClose(ATemplate);
@@ -705,8 +704,8 @@ void TDBC_ProjectsGuiHelper::GUI_DowngradeProject(
         projects->DB_GetLastClosedTaskForProjectID(
             *query, AProject.ProjectID, false, closedTask, closedTemplate, ACompletedTaskIDs);
         if (closedTask == 0) {
-            refuse(QStringLiteral("because the current open task is the first in the task sequence for this project"),
-                0);
+            refuse(
+                QStringLiteral("because the current open task is the first in the task sequence for this project"), 0);
             return;
         }
         previous = closedTemplate;
@@ -764,8 +763,7 @@ void TDBC_ProjectsGuiHelper::GUI_CompleteTasksByWhereCondition(const QString &AC
                        "FROM [TT_TASKS] LEFT JOIN [TT_TICKETS] ON [TT_TASKS].[TICKET_ID]=[TT_TICKETS].[TICKET_ID] "
                        "WHERE ([TT_TASKS].[TASK_COMPLETED]=0) AND (([TT_TICKETS].[TICKET_DELETED] IS NULL) OR "
                        "(([TT_TICKETS].[TICKET_DELETED]=0) AND ([TT_TICKETS].[TICKET_CLOSED]=0))) AND (%2)")
-            .arg(office.isEmpty() ? QStringLiteral("[TT_TICKETS].[TICKET_SERVICED_BY_OFFICE_ID]") : office,
-                ACondition),
+            .arg(office.isEmpty() ? QStringLiteral("[TT_TICKETS].[TICKET_SERVICED_BY_OFFICE_ID]") : office, ACondition),
         [&rows](TSQL_Query &ARow) {
             TRow row {Id(ARow, "TASK_ID"), Id(ARow, "TASK_TYPE_ID"), Day(ARow, "TASK_DUEBY"), {}};
             row.Project.ProjectID = Id(ARow, "TICKET_ID");
@@ -813,22 +811,23 @@ void TDBC_ProjectsGuiHelper::GUI_JumpToAnotherTask(const TWF_ProjectValues &APro
         ANewTaskPriority, ANewTaskDeadline, ANewTaskInfo, FFrame);
 }
 
-bool TDBC_ProjectsGuiHelper::CanSetTaskDeadline(bool ADescribeByName, TDateTime ANewTaskDeadline,
-    TDateTime AProjectDeadline, qint64 AProjectID, qint64 ATaskID)
+bool TDBC_ProjectsGuiHelper::CanSetTaskDeadline(
+    bool ADescribeByName, TDateTime ANewTaskDeadline, TDateTime AProjectDeadline, qint64 AProjectID, qint64 ATaskID)
 {
     if (AProjectID == 0 || AProjectDeadline == 0)
         return true;
     const QString task = ADescribeByName ? TDBC_TaskRecord::GetTaskProjectDescription(FFactory, ATaskID, true)
                                          : QStringLiteral("this task");
     if (ANewTaskDeadline == 0) {
-        ShowErrorMessage(
-            QStringLiteral("Can not clear the deadline for ") + task + QStringLiteral(" because its project has a deadline."));
+        ShowErrorMessage(QStringLiteral("Can not clear the deadline for ") + task
+            + QStringLiteral(" because its project has a deadline."));
         return false;
     }
     if (std::floor(double(ANewTaskDeadline)) > std::floor(double(AProjectDeadline))) {
-        ShowErrorMessage(QStringLiteral("Can not set the deadline for ") + task + QStringLiteral(" because the new deadline ")
-            + DateToYmdText(false, ANewTaskDeadline) + QStringLiteral(" is past its project deadline ")
-            + DateToYmdText(false, AProjectDeadline) + QStringLiteral("."));
+        ShowErrorMessage(QStringLiteral("Can not set the deadline for ") + task
+            + QStringLiteral(" because the new deadline ") + DateToYmdText(false, ANewTaskDeadline)
+            + QStringLiteral(" is past its project deadline ") + DateToYmdText(false, AProjectDeadline)
+            + QStringLiteral("."));
         return false;
     }
     return true;

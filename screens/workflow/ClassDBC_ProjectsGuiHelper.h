@@ -128,13 +128,16 @@ public:
         qint64 AProjectID, qint64 ATaskID);
     void ReviewInvoiceOnTaskCompletion(qint64 AOfficeID, qint64 ACustomerID, qint64 ATaskTemplateID);
 
+    /// The modal note editor for a new task note (ATaskID not 0) or project note; a blank text when the
+    /// user wrote none.
+    static TExtRichText AskNote(const QString &APrompt, qint64 ACustomerID, qint64 ATaskID, qint64 ATaskTemplateID,
+        qint64 AProjectID, qint64 AProjectTemplateID);
+
 private:
     qint64 CurrentUserID() const;
-    TExtRichText AskNote(const QString &APrompt, qint64 ACustomerID, qint64 ATaskID, qint64 ATaskTemplateID,
-        qint64 AProjectID, qint64 AProjectTemplateID);
     void ReviewInvoice(qint64 AOfficeID, qint64 ACustomerID, const QString &AFormat, const QString &ATemplateName);
-    void PostMoveRefused(const TWF_ProjectValues &AProject, const QString &AObject, const QString &AExtra,
-        qint64 ATaskTemplateID);
+    void PostMoveRefused(
+        const TWF_ProjectValues &AProject, const QString &AObject, const QString &AExtra, qint64 ATaskTemplateID);
     bool ProjectHasOtherOpenOrClosedTasks(qint64 AProjectID, const TStdUniqueIdList *AExclude);
     QString OfficeColumn(const QString &ALegacy) const;
 

@@ -25,7 +25,8 @@ using THookHolder = TWorkflowDialogHook<TfrmReassignTask>;
 
 TfrmReassignTask::TfrmReassignTask(const QString &AForObject, int ATaskCount, qint64 AOldTaskOwnerID, QWidget *AParent)
     : TfrmBarManagerInputBase(AParent ? AParent : TVdcMainForm::MainForm()),
-      FWorkObject(FormatPlural(QStringLiteral("{|task|%d tasks}"), ATaskCount)), FForObject(AForObject)
+      FWorkObject(FormatPlural(QStringLiteral("{|task|%d tasks}"), ATaskCount)),
+      FForObject(AForObject)
 {
     setObjectName(QStringLiteral("TfrmReassignTask"));
     setWindowTitle(FormatPlural(QStringLiteral("Reassign {|one task|%d tasks} to another user"), ATaskCount));
@@ -142,7 +143,8 @@ TSaveDialogMessage TfrmReassignTask::GetSaveDialogMessage()
     return {QStringLiteral("Unsaved Changes"),
         QStringLiteral("Task reassignment has been changed. Do you want to save it?"), QStringLiteral("Save"),
         QStringLiteral("Reassign the task and exit."), QStringLiteral("Cancel"),
-        QStringLiteral("Cancel the task reassignment."), QStringLiteral("Cancel"), QStringLiteral("Go back to editing.")};
+        QStringLiteral("Cancel the task reassignment."), QStringLiteral("Cancel"),
+        QStringLiteral("Go back to editing.")};
 }
 
 TModalResult TfrmReassignTask::Run()

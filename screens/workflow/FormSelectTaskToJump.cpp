@@ -52,8 +52,7 @@ TDateTime EarlierDeadline(TDateTime A, TDateTime B)
 
 } // namespace
 
-TfrmSelectTaskToJump::TfrmSelectTaskToJump(
-    const TWorkflowScreensContext &AContext, qint64 AProjectID, QWidget *AParent)
+TfrmSelectTaskToJump::TfrmSelectTaskToJump(const TWorkflowScreensContext &AContext, qint64 AProjectID, QWidget *AParent)
     : TfrmBarManagerInputBase(AParent ? AParent : TVdcMainForm::MainForm()), FContext(AContext), FProjectID(AProjectID)
 {
     setObjectName(QStringLiteral("TfrmSelectTaskToJump"));

@@ -101,6 +101,12 @@ public:
     TBarButton *barbProjectJumpToAnotherTask() const { return FProjectJumpButton; }
     /// Reassigns the selected tasks to the owner chosen in the reassignment dialog.
     TGridViewFrameActionView *a_TasksReassign() const { return FTasksReassign; }
+    /// Moves the selected tasks' deadline, with a note, within their projects' deadlines.
+    TGridViewFrameActionView *a_TasksChangeDeadline() const { return FTasksChangeDeadline; }
+    /// Completes the focused task's project with everything its template asks for.
+    TGridViewFrameActionView *a_ProjectsComplete() const { return FProjectsComplete; }
+    /// Deletes the focused task's project, asking whether a recurrent one stops recurring.
+    TGridViewFrameActionView *a_ProjectsDelete() const { return FProjectsDelete; }
 
     /// The outermost loading is bracketed by the status cache's loading, so that the statuses the rows
     /// miss are fetched with one query.
@@ -140,6 +146,9 @@ private:
     /// operation's worker, or none.
     QString CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool AFail);
     QString JumpProjectRow(int ARecordIndex);
+    QString ChangeDeadlineRow(int ARecordIndex, TStdPooledThread *AThread);
+    bool ConfirmDeleteProject(int ARecordIndex);
+    void CreateProjectActions();
 
     TWorkflowScreensContext FContext;
     TDBC_Factory *FFactory;
@@ -149,6 +158,15 @@ private:
     TGridViewFrameActionView *FProjectJump = nullptr;
     TGridViewFrameActionView *FTasksReassign = nullptr;
     TBarButton *FTasksReassignButton = nullptr;
+    TGridViewFrameActionView *FTasksChangeDeadline = nullptr;
+    TGridViewFrameActionView *FProjectsComplete = nullptr;
+    TGridViewFrameActionView *FProjectsDelete = nullptr;
+    TBarButton *FTasksChangeDeadlineButton = nullptr;
+    TBarButton *FProjectsCompleteButton = nullptr;
+    TBarButton *FProjectsDeleteButton = nullptr;
+    TDateTime FSafeNewDeadline = 0;
+    TExtRichText FSafeDeadlineNote;
+    bool FNeedToStopRecurrentProjects = false;
     qint64 FSafeNewTaskOwnerID = 0;
     qint64 FSafeNewTaskPriority = 0;
     TExtRichText FSafeNote;

@@ -37,7 +37,8 @@ protected:
             "(23, 6, 'C', 3, 0, 0, 0, 1, 1)"));
         QStringList projects;
         for (int id = 201; id <= 208; ++id)
-            projects << QStringLiteral("(%1, %2, 1, 0, 0, NOW(), '2030-01-31', 1, 5, 2026)").arg(id).arg(id == 208 ? 9 : 6);
+            projects
+                << QStringLiteral("(%1, %2, 1, 0, 0, NOW(), '2030-01-31', 1, 5, 2026)").arg(id).arg(id == 208 ? 9 : 6);
         Exec(QStringLiteral("INSERT INTO TT_TICKETS (TICKET_ID, TICKET_TYPE_ID, TICKET_OWNER, TICKET_CLOSED, "
                             "TICKET_DELETED, TICKET_CREATED, TICKET_DUEBY, TICKET_SERVICED_BY_OFFICE_ID, CUSTOMER_ID, "
                             "TICKET_YEAR) VALUES ")
@@ -90,17 +91,25 @@ TEST_F(ProjectCommands, EachMoveLeavesTheTasksProjectsAndAuditRowsItsTemplatesCa
         QString Refusal; ///< the extra text of the one refusal written, empty: none
     } cases[] = {
         {"completing A opens B", 201,
-            [](auto &AHelper, const auto &AProject) { AHelper.GUI_CompleteTask(301, 21, 0, AProject, upmUpgrade, nullptr); },
+            [](auto &AHelper, const auto &AProject) {
+                AHelper.GUI_CompleteTask(301, 21, 0, AProject, upmUpgrade, nullptr);
+            },
             {"21:1", "22:0"}, false, QString()},
         {"B forbids the upgrade", 202,
-            [](auto &AHelper, const auto &AProject) { AHelper.GUI_CompleteTask(303, 22, 0, AProject, upmUpgrade, nullptr); },
+            [](auto &AHelper, const auto &AProject) {
+                AHelper.GUI_CompleteTask(303, 22, 0, AProject, upmUpgrade, nullptr);
+            },
             {"21:1", "22:1"}, false,
             "because the completed task template does not allow upgrading the project on task completion"},
         {"the last task completes the project", 203,
-            [](auto &AHelper, const auto &AProject) { AHelper.GUI_CompleteTask(306, 23, 0, AProject, upmUpgrade, nullptr); },
+            [](auto &AHelper, const auto &AProject) {
+                AHelper.GUI_CompleteTask(306, 23, 0, AProject, upmUpgrade, nullptr);
+            },
             {"21:1", "22:1", "23:1"}, true, QString()},
         {"the last task with a custom task open", 204,
-            [](auto &AHelper, const auto &AProject) { AHelper.GUI_CompleteTask(307, 23, 0, AProject, upmUpgrade, nullptr); },
+            [](auto &AHelper, const auto &AProject) {
+                AHelper.GUI_CompleteTask(307, 23, 0, AProject, upmUpgrade, nullptr);
+            },
             {"23:1", "0:0"}, false, "because there are project tasks that are still open"},
         {"failing the first task", 205,
             [](auto &AHelper, const auto &AProject) {
@@ -139,7 +148,8 @@ TEST_F(ProjectCommands, EachMoveLeavesTheTasksProjectsAndAuditRowsItsTemplatesCa
         }
     }
     EXPECT_EQ(boxes, QStringList {});
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_TICKETS WHERE TICKET_PARENT_ID=203 AND TICKET_TYPE_ID=8")), 1)
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT COUNT(*) FROM TT_TICKETS WHERE TICKET_PARENT_ID=203 AND TICKET_TYPE_ID=8")), 1)
         << "the completed project's follow-up is created once";
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM TT_TICKETS WHERE TICKET_PARENT_ID IS NOT NULL")), 1);
     TdlgMessageBox::SetHook(previous);
@@ -161,9 +171,11 @@ TEST_F(ProjectCommands, AFollowUpFromARecurrentTemplateIsRefusedWrittenAndShownW
     ASSERT_EQ(refusals.size(), 1);
     EXPECT_TRUE(refusals.first().startsWith(QStringLiteral("322|208|"))) << refusals.first().toStdString();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Failed to create the project as the result of the completion of ")))
+    EXPECT_TRUE(
+        boxes.first().startsWith(QStringLiteral("Failed to create the project as the result of the completion of ")))
         << boxes.first().toStdString();
-    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" is a recurrent project template."))) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" is a recurrent project template.")))
+        << boxes.first().toStdString();
 }
 
 TEST_F(ProjectCommands, ATaskDeadlineMayNotPassItsProjectsOrBeCleared)
@@ -180,9 +192,10 @@ TEST_F(ProjectCommands, ATaskDeadlineMayNotPassItsProjectsOrBeCleared)
     EXPECT_FALSE(helper.CanSetTaskDeadline(false, project + 1, project, 201, 301));
     EXPECT_FALSE(helper.CanSetTaskDeadline(false, 0, project, 201, 301));
     TdlgMessageBox::SetHook(previous);
-    EXPECT_EQ(boxes, (QStringList {QStringLiteral("Can not set the deadline for this task because the new deadline "
-                                                  "2030-02-01 is past its project deadline 2030-01-31."),
-                         QStringLiteral("Can not clear the deadline for this task because its project has a deadline.")}));
+    EXPECT_EQ(boxes,
+        (QStringList {QStringLiteral("Can not set the deadline for this task because the new deadline "
+                                     "2030-02-01 is past its project deadline 2030-01-31."),
+            QStringLiteral("Can not clear the deadline for this task because its project has a deadline.")}));
 }
 
 TEST_F(ProjectCommands, TheRecurrentDeletionQuestionNamesTheInstancesAndChains)
@@ -201,7 +214,8 @@ TEST_F(ProjectCommands, TheRecurrentDeletionQuestionNamesTheInstancesAndChains)
     TDBC_ProjectsGuiHelper::AskDeleteRecurrentProjects(list);
     TdlgMessageBox::SetHook(previous);
     ASSERT_EQ(questions.size(), 2);
-    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("You are deleting 2 instances of a recurrent project based on ")))
+    EXPECT_TRUE(
+        questions[0].startsWith(QStringLiteral("You are deleting 2 instances of a recurrent project based on ")))
         << questions[0].toStdString();
     EXPECT_EQ(questions[1],
         QStringLiteral("You are deleting 3 instances of 2 recurrent projects. Would you like to also stop these "
