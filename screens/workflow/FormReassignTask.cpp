@@ -32,7 +32,6 @@ TfrmReassignTask::TfrmReassignTask(const QString &AForObject, int ATaskCount, qi
     setWindowTitle(FormatPlural(QStringLiteral("Reassign {|one task|%d tasks} to another user"), ATaskCount));
     FLayoutBarManagerPath = QStringLiteral("TfrmReassign.BarManager");
     SetAcceptMode();
-    AcceptAction()->setText(FormatPlural(QStringLiteral("Reassign {|Task|%d Tasks}"), ATaskCount));
 
     auto *layout = new QVBoxLayout(ContentPanel());
     FInfoFrame = new QFrame(ContentPanel());
@@ -78,8 +77,9 @@ TfrmReassignTask::TfrmReassignTask(const QString &AForObject, int ATaskCount, qi
         SaveAndClose();
         return true;
     });
-    v_lbUsers->SetOnChange([this](qint64 AID) {
-        vg_cbxTaskPriority->SetTaskOwner(AID);
+    // The queue follows the selected user at once, also for a selection made before the form is ready.
+    connect(FUsers, &QListWidget::itemSelectionChanged, this, [this] {
+        vg_cbxTaskPriority->SetTaskOwner(v_lbUsers->GetID());
         SetFormModified(true);
         UpdateAllControls();
     });
