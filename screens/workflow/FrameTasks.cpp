@@ -441,6 +441,14 @@ void TfraTasks::CreateProjectActions()
     }
 }
 
+void TfraTasks::HideProjectCommands()
+{
+    for (TBarButton *button : {FProjectJumpButton, FProjectsCompleteButton, FProjectsDeleteButton})
+        button->SetVisible(ivNever);
+    for (TGridViewFrameActionView *view : {FProjectJump, FProjectsComplete, FProjectsDelete})
+        view->AddOnEnable([](int) { return false; });
+}
+
 bool TfraTasks::ConfirmDeleteProject(int ARecordIndex)
 {
     FNeedToStopRecurrentProjects = false;

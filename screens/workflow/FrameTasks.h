@@ -120,6 +120,9 @@ protected:
     /// The row's value in the named column (Null for a missing column), and the same read as an id.
     Variant RowValue(int ARecordIndex, const char *AColumn) const;
     qint64 RowID(int ARecordIndex, const char *AColumn) const;
+    /// Hides and disables the commands on the row's project (jump, complete, delete): a list of one
+    /// project's tasks has its own.
+    void HideProjectCommands();
     TDBC_Factory *Factory() const { return FContext.Factory; }
     const TWorkflowScreensContext &Context() const { return FContext; }
     TGridViewFrameDBCMT *ReloadDBCMT() const { return FReloadDBCMT.get(); }
