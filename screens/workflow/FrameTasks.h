@@ -10,6 +10,7 @@
 #include "gui/inputs/ClassVDC_Deadline.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_ProjectState.h"
+#include "platform/richtext/ExtRichText.h"
 #include "platform/widgets/BarManager.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 
@@ -95,6 +96,17 @@ public:
     /// Completes (fails) the selected tasks: the workflow moves on (back) from each.
     TGridViewFrameActionView *a_TasksComplete() const { return FTasksComplete; }
     TGridViewFrameActionView *a_TasksFail() const { return FTasksFail; }
+    /// Jumps the focused task's project to a step chosen in the jump dialog.
+    TGridViewFrameActionView *a_ProjectJumpToAnotherTask() const { return FProjectJump; }
+    TBarButton *barbProjectJumpToAnotherTask() const { return FProjectJumpButton; }
+    /// Reassigns the selected tasks to the owner chosen in the reassignment dialog.
+    TGridViewFrameActionView *a_TasksReassign() const { return FTasksReassign; }
+    /// Moves the selected tasks' deadline, with a note, within their projects' deadlines.
+    TGridViewFrameActionView *a_TasksChangeDeadline() const { return FTasksChangeDeadline; }
+    /// Completes the focused task's project with everything its template asks for.
+    TGridViewFrameActionView *a_ProjectsComplete() const { return FProjectsComplete; }
+    /// Deletes the focused task's project, asking whether a recurrent one stops recurring.
+    TGridViewFrameActionView *a_ProjectsDelete() const { return FProjectsDelete; }
 
     /// The outermost loading is bracketed by the status cache's loading, so that the statuses the rows
     /// miss are fetched with one query.
@@ -108,6 +120,9 @@ protected:
     /// The row's value in the named column (Null for a missing column), and the same read as an id.
     Variant RowValue(int ARecordIndex, const char *AColumn) const;
     qint64 RowID(int ARecordIndex, const char *AColumn) const;
+    /// Hides and disables the commands on the row's project (jump, complete, delete): a list of one
+    /// project's tasks has its own.
+    void HideProjectCommands();
     TDBC_Factory *Factory() const { return FContext.Factory; }
     const TWorkflowScreensContext &Context() const { return FContext; }
     TGridViewFrameDBCMT *ReloadDBCMT() const { return FReloadDBCMT.get(); }
@@ -133,12 +148,32 @@ private:
     /// The completion or failure of the row's task under the workflow lock; AThread is the long
     /// operation's worker, or none.
     QString CompleteRow(int ARecordIndex, TStdPooledThread *AThread, bool AFail);
+    QString JumpProjectRow(int ARecordIndex);
+    QString ChangeDeadlineRow(int ARecordIndex, TStdPooledThread *AThread);
+    bool ConfirmDeleteProject(int ARecordIndex);
+    void CreateProjectActions();
 
     TWorkflowScreensContext FContext;
     TDBC_Factory *FFactory;
     std::unique_ptr<TGridViewFrameActionManager> FActionManager;
     TGridViewFrameActionView *FTasksComplete = nullptr;
     TGridViewFrameActionView *FTasksFail = nullptr;
+    TGridViewFrameActionView *FProjectJump = nullptr;
+    TGridViewFrameActionView *FTasksReassign = nullptr;
+    TBarButton *FTasksReassignButton = nullptr;
+    TGridViewFrameActionView *FTasksChangeDeadline = nullptr;
+    TGridViewFrameActionView *FProjectsComplete = nullptr;
+    TGridViewFrameActionView *FProjectsDelete = nullptr;
+    TBarButton *FTasksChangeDeadlineButton = nullptr;
+    TBarButton *FProjectsCompleteButton = nullptr;
+    TBarButton *FProjectsDeleteButton = nullptr;
+    TDateTime FSafeNewDeadline = 0;
+    TExtRichText FSafeDeadlineNote;
+    bool FNeedToStopRecurrentProjects = false;
+    qint64 FSafeNewTaskOwnerID = 0;
+    qint64 FSafeNewTaskPriority = 0;
+    TExtRichText FSafeNote;
+    TBarButton *FProjectJumpButton = nullptr;
     bool FInitialized = false;
     TCustomerStatus FTaskCustomerStatus = csActive;
     int FLoadingLockCount = 0;

@@ -72,6 +72,8 @@ TfraTasks_Project::TfraTasks_Project(const TWorkflowScreensContext &AContext, QW
     TaskDBCMT()->Filters().Add(f_ProjectID, QStringLiteral("TICKET_ID"));
     TaskDBCMT()->AddDependentSystemColumns();
 
+    // The project's own list jumps by its rows; the tasks grid's commands on the project stay out.
+    HideProjectCommands();
     TGridViewFrameActionView &jump = TGridViewFrameActionView::Link(GridActionManager(), {});
     jump.SetActionInfo(QStringLiteral("jump to"), QStringLiteral("jumped to"), QStringLiteral("these tasks"),
         QStringLiteral("this task"));

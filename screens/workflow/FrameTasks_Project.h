@@ -46,6 +46,8 @@ public:
     ~TfraTasks_Project() override;
 
     TGridViewFrameActionView *a_JumpToAnotherTask() const { return FJumpToAnotherTask; }
+    /// The record's value in the named column (Null for a missing column or record).
+    Variant RecordValue(int ARecordIndex, const char *AColumn) const { return RowValue(ARecordIndex, AColumn); }
     /// "You cancelled the jumping to another task" after a refused confirmation, else empty.
     const QString &JumpResultText() const { return FJumpResultText; }
     void SetProjectTasksSender(TProjectTasksSender ASender) { FProjectTasksSender = std::move(ASender); }

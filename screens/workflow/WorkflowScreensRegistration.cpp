@@ -19,7 +19,9 @@
 #include "screens/workflow/FormEditFutureTaskProperties.h"
 #include "screens/workflow/FormEditProblem.h"
 #include "screens/workflow/FormEditProblemTemplate.h"
+#include "screens/workflow/FormReassignTask.h"
 #include "screens/workflow/FormSelectDeadline.h"
+#include "screens/workflow/FormSelectTaskToJump.h"
 #include "screens/workflow/FormViewTasks.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 
@@ -66,6 +68,8 @@ void RegisterWorkflowScreens()
     RegisterSelectDeadlineBehavior();
     RegisterEditFutureTaskPropertiesBehavior();
     RegisterCreateTaskBehavior();
+    RegisterSelectTaskToJumpBehavior();
+    RegisterReassignTaskBehavior();
     RegisterProjectTaskTemplateFilterViews();
     MainWindowOpenHooks().insert(QStringLiteral("aWorkflowCreateTask"), [] {
         const TWorkflowScreensContext context = MainWindowWorkflowContext();

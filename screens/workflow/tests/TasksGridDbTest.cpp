@@ -3,14 +3,20 @@
 // leaves B's list of open tasks), and the show-closed toggle.
 #include "app/dashboard/FrameDashboardHosted.h"
 #include "app/dashboard/FrameDashboardShortcuts.h"
+#include "foundation/containers/StdRecordDictionary.h"
 #include "foundation/threads/tests/ThreadTestSupport.h"
+#include "gui/InputControlManager.h"
 #include "gui/VdcDlgMessageBox.h"
 #include "gui/columns/GridViewColumnValueContext.h"
 #include "gui/grids/ClassGridViewFrameDBCMT.h"
 #include "gui/grids/GridViewComputedWorkflowStatuses.h"
 #include "gui/grids/GridViewFrameActionView.h"
+#include "gui/grids/tests/GridTestSupport.h"
+#include "gui/inputs/ClassVDCG_User.h"
+#include "gui/inputs/ClassVDC_User.h"
 #include "platform/widgets/GridColumn.h"
 #include "platform/widgets/GridDataController.h"
+#include "platform/widgets/InputEditors.h"
 #include "records/WorkflowServices.h"
 #include "records/WorkflowWriteOperation.h"
 #include "records/customfields/ClassDBC_CustomFieldInstances.h"
@@ -18,11 +24,16 @@
 #include "records/customfields/CustomFieldsRegistration.h"
 #include "records/notes/NotesAndProblemsServices.h"
 #include "records/offices/OfficeRecordsRegistration.h"
+#include "records/workflow/ClassDBC_Projects.h"
 #include "records/workflow/ClassDBC_TaskRecord.h"
 #include "records/workflow/ClassDBC_TaskStatuses.h"
 #include "records/workflow/ClassDBC_Tasks.h"
 #include "records/workflow/WorkflowRegistration.h"
 #include "screens/DashboardScreensRegistration.h"
+#include "screens/workflow/ClassDBC_ProjectsGuiHelper.h"
+#include "screens/workflow/FormReassignTask.h"
+#include "screens/workflow/FormSelectDeadline.h"
+#include "screens/workflow/FormSelectTaskToJump.h"
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/FrameTasks_Project.h"
 #include "screens/workflow/tests/WorkflowTestSupport.h"
@@ -255,6 +266,37 @@ TEST_F(TasksGrid, CompleteAndFailRunOnTheFocusedTaskUnlessTheRowForbidsIt)
     TdlgMessageBox::SetHook(previous);
 }
 
+TEST_F(TasksGrid, ReassigningATaskThroughTheDialogGivesItToTheChosenUser)
+{
+    TfraTasks *all = Open(false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(all->SetFocusedRecordID(11));
+    QStringList users;
+    QString caption, missing;
+    const auto previous = TfrmReassignTask::SetHook([&](TfrmReassignTask &AForm) {
+        AForm.InputControlManager().WaitForControls();
+        caption = AForm.windowTitle();
+        for (int row = 0; row < AForm.lbUsers()->count(); ++row)
+            users << AForm.lbUsers()->item(row)->text();
+        TfrmBarManagerInputBase::TFocusHandler focus;
+        AForm.Validate(focus, missing);
+        AForm.UsersView()->SetID(2, true);
+        AForm.InputControlManager().WaitForControls();
+        AForm.SaveAndClose();
+    });
+    all->a_TasksReassign()->FireExecuteEvent();
+    TfrmReassignTask::SetHook(previous);
+    FB->WaitForAtomicMutexes();
+    FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+    FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    EXPECT_EQ(caption, QStringLiteral("Reassign one task to another user"));
+    EXPECT_FALSE(users.contains(QStringLiteral("Ann"))) << "the current owner is left out";
+    EXPECT_TRUE(users.contains(QStringLiteral("Zed")));
+    EXPECT_EQ(missing, QStringLiteral("Please select the user who will become the new owner of the task"));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_OWNER FROM TT_TASKS WHERE TASK_ID=11")),
+        QStringList {QStringLiteral("2")});
+}
+
 TEST_F(TasksGrid, ATaskCustomFieldIsAHiddenColumnShowingTheValueSetOnAnotherWorkstation)
 {
     const qint64 templateId = FA->GetDBC<TDBC_CustomFieldTemplates>()->AddTemplateIfNotExists(
@@ -398,6 +440,173 @@ TEST_F(ProjectTasks, TheStepsStillToComeAreListedWithNegativeIds)
     rows.sort();
     EXPECT_EQ(rows, QStringList({QStringLiteral("20:81"), QStringLiteral("future:82"), QStringLiteral("future:83")}));
     EXPECT_TRUE(JumpEnabled(quarterly, future)) << "a future step can be jumped to";
+}
+
+TEST_F(ProjectTasks, TheTasksGridJumpsAProjectToTheStepChosenInTheJumpDialog)
+{
+    FFrames.push_back(
+        std::make_unique<TfraTasks>(TWorkflowScreensContext {FB, [this] { return FSessionB->GetSessionMutex(); }, 1}));
+    TfraTasks *grid = FFrames.back().get();
+    grid->Reload();
+    ASSERT_TRUE(Poll(*FB, [&] { return grid->GetRecordIndexByID(22) >= 0; }));
+    ASSERT_TRUE(grid->SetFocusedRecordID(22));
+    QStringList boxes;
+    const auto previousBox = TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
+        boxes << ADialog.QuestionLabel()->text();
+        ADialog.PressButton(1);
+    });
+    TDateTime picked = QDateToDateTime(QDate(2024, 5, 2));
+    const auto previousDeadline = TfrmSelectDeadline::SetHook([&](TfrmSelectDeadline &ADialog) {
+        ADialog.SetDeadline(picked);
+        ADialog.btnOKClick();
+    });
+    const auto validation = [](TfrmSelectTaskToJump &AForm) {
+        TfrmBarManagerInputBase::TFocusHandler focus;
+        QString message;
+        AForm.Validate(focus, message);
+        return message;
+    };
+    bool shown = false;
+    const auto previous = TfrmSelectTaskToJump::SetHook([&](TfrmSelectTaskToJump &AForm) {
+        shown = true;
+        ASSERT_TRUE(Poll(*FB, [&] { return AForm.fraTasks()->GetDataController()->RecordCount() == 2; }));
+        AForm.InputControlManager().WaitForControls();
+        AForm.RowFocused(-1);
+        EXPECT_EQ(validation(AForm), QStringLiteral("Please select task you want to move the project to."));
+        ASSERT_TRUE(AForm.fraTasks()->SetFocusedRecordID(21));
+        AForm.RowFocused(AForm.fraTasks()->GetRecordIndexByID(21));
+        EXPECT_EQ(AForm.edtTaskDeadline()->text(), QStringLiteral("2024-05-01")) << "the earlier of the two deadlines";
+        EXPECT_EQ(AForm.OwnerGroup()->GetID(), 2) << "the row's own owner";
+        AForm.btnTaskDeadlineClick();
+        EXPECT_EQ(AForm.edtTaskDeadline()->text(), QStringLiteral("2024-05-01")) << "a refused date changes nothing";
+        picked = 0;
+        AForm.btnTaskDeadlineClick();
+        AForm.InputControlManager().WaitForControls();
+        EXPECT_EQ(validation(AForm), QString());
+        AForm.SaveAndClose();
+    });
+    grid->a_ProjectJumpToAnotherTask()->FireExecuteEvent();
+    TfrmSelectTaskToJump::SetHook(previous);
+    TfrmSelectDeadline::SetHook(previousDeadline);
+    TdlgMessageBox::SetHook(previousBox);
+    ASSERT_TRUE(shown);
+    FB->WaitForAtomicMutexes();
+    FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+    FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    EXPECT_EQ(boxes,
+        (QStringList {QStringLiteral("Your task deadline 2024-05-02 is past the project deadline 2024-05-01.\rPlease "
+                                     "make sure that the task is due before the project is due."),
+            QStringLiteral(
+                "Can not set no deadline for the task contained in the project with an assigned deadline.")}));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_COMPLETED FROM TT_TASKS WHERE TASK_ID=22")),
+        QStringList {QStringLiteral("1")});
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS(':', TASK_TYPE_ID, TASK_OWNER, DATE(TASK_DUEBY), "
+                                         "TASK_COMPLETED) FROM TT_TASKS WHERE TICKET_ID=100 AND TASK_ID > 23")),
+        QStringList {QStringLiteral("71:2:2024-05-01:0")});
+}
+
+TEST_F(ProjectTasks, ChangingThreeTaskDeadlinesWritesANoteEachAndRefusesADayPastTheProject)
+{
+    FFrames.push_back(
+        std::make_unique<TfraTasks>(TWorkflowScreensContext {FB, [this] { return FSessionB->GetSessionMutex(); }, 1}));
+    TfraTasks *grid = FFrames.back().get();
+    grid->Reload();
+    ASSERT_TRUE(Poll(*FB, [&] { return grid->GetRecordIndexByID(22) >= 0 && grid->GetRecordIndexByID(20) >= 0; }));
+    QStringList boxes;
+    const auto previousBox = TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
+        boxes << ADialog.QuestionLabel()->text();
+        ADialog.PressButton(1);
+    });
+    TDateTime picked = 0;
+    const auto previousDeadline = TfrmSelectDeadline::SetHook([&](TfrmSelectDeadline &ADialog) {
+        ADialog.SetDeadline(picked);
+        ADialog.btnOKClick();
+    });
+    QStringList prompts;
+    WorkflowCommandHooks().CreateNote = [&](const QString &APrompt, qint64, qint64, qint64, qint64, qint64) {
+        prompts << APrompt;
+        TExtRichText note;
+        note.PlainText = QStringLiteral("Client asked for more time");
+        return note;
+    };
+    const auto closer = CloseLongOperationsWhenDone();
+    const auto run = [&](std::initializer_list<qint64> ATasks, const QDate &ADay) {
+        picked = QDateToDateTime(ADay);
+        TStdUniqueIdList ids(4, true);
+        for (qint64 task : ATasks)
+            ids.TryAdd(task);
+        grid->SetCheckedMode(true, false);
+        grid->SetCheckedIDs(ids);
+        grid->a_TasksChangeDeadline()->FireExecuteEvent();
+        FB->WaitForAtomicMutexes();
+        FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+        FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    };
+    run({22, 20, 11}, QDate(2024, 4, 20));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT(TASK_ID, ':', DATE(TASK_DUEBY)) FROM TT_TASKS WHERE TASK_ID IN "
+                                         "(11, 20, 22) ORDER BY TASK_ID")),
+        (QStringList {
+            QStringLiteral("11:2024-04-20"), QStringLiteral("20:2024-04-20"), QStringLiteral("22:2024-04-20")}));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_ID FROM TT_NOTES WHERE NOTE_TEXT='Client asked for more time' "
+                                         "ORDER BY TASK_ID")),
+        (QStringList {QStringLiteral("11"), QStringLiteral("20"), QStringLiteral("22")}));
+    EXPECT_EQ(prompts,
+        QStringList {QStringLiteral("Please enter a note why you are changing the deadline for these 3 tasks.")});
+    EXPECT_EQ(boxes, QStringList {});
+
+    run({22}, QDate(2024, 5, 3));
+    WorkflowCommandHooks().CreateNote = nullptr;
+    TfrmSelectDeadline::SetHook(previousDeadline);
+    TdlgMessageBox::SetHook(previousBox);
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT DATE(TASK_DUEBY) FROM TT_TASKS WHERE TASK_ID=22")),
+        QStringList {QStringLiteral("2024-04-20")})
+        << "a day past the project's deadline is refused";
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().endsWith(
+        QStringLiteral(" because the new deadline 2024-05-03 is past its project deadline 2024-05-01.")))
+        << boxes.first().toStdString();
+    EXPECT_EQ(grid->StrikeOutText(grid->GetRecordIndexByID(22)), QStringLiteral("Failed to change the task deadline"));
+}
+
+TEST_F(ProjectTasks, TheTasksGridCompletesAndDeletesTheFocusedTasksProjectAfterItsQuestion)
+{
+    FFrames.push_back(
+        std::make_unique<TfraTasks>(TWorkflowScreensContext {FB, [this] { return FSessionB->GetSessionMutex(); }, 1}));
+    TfraTasks *grid = FFrames.back().get();
+    grid->Reload();
+    ASSERT_TRUE(Poll(*FB, [&] { return grid->GetRecordIndexByID(22) >= 0 && grid->GetRecordIndexByID(20) >= 0; }));
+    QStringList questions;
+    int button = 2;
+    const auto previous = TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
+        questions << ADialog.QuestionLabel()->text();
+        ADialog.PressButton(button);
+    });
+    const auto run = [&](TGridViewFrameActionView *AAction, qint64 ATask) {
+        ASSERT_TRUE(grid->SetFocusedRecordID(ATask));
+        AAction->FireExecuteEvent();
+        FB->WaitForAtomicMutexes();
+        FB->GetDBC<TDBC_Projects>()->ThreadPool()->WaitForThreads();
+        FB->GetDBC<TDBC_Tasks>()->ThreadPool()->WaitForThreads();
+        FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
+    };
+    const auto state = [&](qint64 AProject) {
+        return QueryColumn(QStringLiteral("SELECT CONCAT(TICKET_CLOSED, ':', TICKET_DELETED) FROM TT_TICKETS WHERE "
+                                          "TICKET_ID=%1")
+                               .arg(AProject));
+    };
+    run(grid->a_ProjectsDelete(), 22);
+    EXPECT_EQ(state(100), QStringList {QStringLiteral("0:0")}) << "the question was declined";
+    button = 1;
+    run(grid->a_ProjectsDelete(), 22);
+    EXPECT_EQ(state(100), QStringList {QStringLiteral("1:1")}) << "deleted (and so closed)";
+    run(grid->a_ProjectsComplete(), 20);
+    EXPECT_EQ(state(102), QStringList {QStringLiteral("1:0")});
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT TASK_COMPLETED FROM TT_TASKS WHERE TASK_ID=20")),
+        QStringList {QStringLiteral("1")})
+        << "completing the project closes its open task";
+    TdlgMessageBox::SetHook(previous);
+    ASSERT_EQ(questions.size(), 3);
+    EXPECT_EQ(questions[0], QStringLiteral("Are you sure to delete the selected project?"));
 }
 
 TEST(ProjectTaskJump, DeadlineOfTheNewTask)

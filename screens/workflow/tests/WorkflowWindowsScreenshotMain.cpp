@@ -1,13 +1,18 @@
 // Draws docs/screenshots/problem-editor.png (the problem editor's edit page on a pending problem with its solution) and
 // docs/screenshots/create-project.png (the create-project window with a recurrent template chosen) and
-// create-project-empty.png (the window in an office without project templates), each opened
+// create-project-empty.png (the window in an office without project templates) and reassign-task.png (the task
+// reassignment dialog with a user chosen and a note), each opened
 // through its show routine over a throwaway database. Run by `./bcv screenshots` under Xvfb with the
 // BCV_TEST_DB_* server; not a test.
 #include "app/CommandLineParameters.h"
+#include "gui/FrameRichTextEditor.h"
 #include "gui/VdcMainForm.h"
+#include "gui/inputs/ClassVDC_User.h"
 #include "gui/tests/ScreenshotSupport.h"
+#include "platform/widgets/InputEditors.h"
 #include "screens/ScreensRegistration.h"
 #include "screens/workflow/FormEditProblem.h"
+#include "screens/workflow/FormReassignTask.h"
 #include "screens/workflow/tests/CreateProjectTestSupport.h"
 #include "screens/workflow/tests/ProblemScreensTestSupport.h"
 
@@ -128,6 +133,28 @@ TEST_F(CreateProjectEmptyScreenshot, Draw)
     ASSERT_FALSE(form->HasProjectTemplates());
     EXPECT_TRUE(Save(*form, QStringLiteral("create-project-empty.png")));
     delete form.data();
+}
+
+using ReassignTaskScreenshot = CreateProjectDatabase;
+
+TEST_F(ReassignTaskScreenshot, Draw)
+{
+    auto form
+        = std::make_unique<TfrmReassignTask>(QStringLiteral("task #12 \"Prepare the return\" for client Smith"), 1, 2);
+    form->InputControlManager().BuildControls();
+    form->InitializeForm();
+    form->Reload();
+    ASSERT_TRUE(Opened(form.get()));
+    form->show();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return form->IsFormLoaded() && !form->IsLoading(); }, 15000));
+    form->InputControlManager().WaitForControls();
+    form->UsersView()->SetID(1, true);
+    // Ann's open tasks fill the priority list once the change has reached it.
+    RunEventLoopUntil([&] { return form->cbxTaskPriority()->count() > 1; }, 10000);
+    form->fraReassignmentNote()->Editor()->setPlainText(
+        QStringLiteral("Ann takes over while Zed is away; please call the client before Friday."));
+    form->InputControlManager().WaitForControls();
+    EXPECT_TRUE(Save(*form, QStringLiteral("reassign-task.png")));
 }
 
 } // namespace
