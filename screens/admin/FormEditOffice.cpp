@@ -320,7 +320,7 @@ bool ShowFormEditOffice(qint64 AOfficeID)
     if (AdminOwnerWindow())
         form->setWindowFlag(Qt::Window);
     form->InitializeForm();
-    form->Load();
+    form->Reload(); // loaded before it shows: a close never meets a running load
     return form->ShowModal() == mrOk;
 }
 
@@ -361,7 +361,7 @@ bool ShowFormDuplicateOffice(qint64 AOfficeID)
     if (AdminOwnerWindow())
         form->setWindowFlag(Qt::Window);
     form->InitializeForm();
-    form->Load();
+    form->Reload(); // loaded before it shows: a close never meets a running load
     return form->ShowModal() == mrOk;
 }
 

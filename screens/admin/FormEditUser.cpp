@@ -1064,7 +1064,7 @@ bool ShowFormEditUser(qint64 AUserID)
             form->SetPassword(EncryptSettingsString(
                 GeneratePassword(DefaultPasswordLength, pcUpperCase | pcLowerCase | pcDigits | pcSymbols)));
         form->InitializeForm();
-        form->Load();
+        form->Reload(); // loaded before it shows: a close never meets a running load
         const bool ok = form->ShowModal() == mrOk;
         if (!form->IsCreateUserAfterClose())
             return ok;

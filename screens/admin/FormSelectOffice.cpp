@@ -196,7 +196,7 @@ qint64 SelectOffice(const QString &ADescription)
 {
     std::unique_ptr<TfrmSelectOffice> picker = NewOfficePicker(ADescription);
     picker->InitializeForm();
-    picker->Load();
+    picker->Reload(); // loaded before it shows: a close never meets a running load
     picker->ShowModal();
     return picker->SelectedOfficeID();
 }
@@ -206,7 +206,7 @@ int SelectOfficeForImport(const QString &ADescription, const QString &AOfficeNam
     std::unique_ptr<TfrmSelectOffice> picker = NewOfficePicker(ADescription);
     picker->SetImport(AOfficeName);
     picker->InitializeForm();
-    picker->Load();
+    picker->Reload(); // loaded before it shows: a close never meets a running load
     picker->ShowModal();
     AOfficeID = picker->SelectedOfficeID();
     if (AOfficeID < 0)

@@ -217,7 +217,7 @@ bool SelectUser(qint64 &AUserID, const QString &ADescription, bool ANotShowCurre
     picker->fraUsers()->SetNotShowCurrentUser(ANotShowCurrentUser);
     picker->fraUsers()->SetNotShowUserID(ANotShowUserID);
     picker->InitializeForm();
-    picker->Load();
+    picker->Reload(); // loaded before it shows: a close never meets a running load
     if (picker->ShowModal() != mrOk)
         return false;
     AUserID = picker->SelectedUserID();
