@@ -36,7 +36,6 @@ TfrmViewUsers::TfrmViewUsers(QWidget *AParent) : TfrmGridViewBase(AParent)
 
     fraUsers = new TfraUsers(lgFrame);
     liFrame->addWidget(fraUsers);
-    HideSelectMultiple();
     fraUsers->SetGridPath(QStringLiteral("TfrmViewUsers.fraUsers"));
     fraUsers->SetStandardGridViewBehavior(
         QStringLiteral("View Users"), QStringLiteral("user"), QStringLiteral("users"));
@@ -84,6 +83,7 @@ TfrmViewUsers::TfrmViewUsers(QWidget *AParent) : TfrmGridViewBase(AParent)
         fraUsers->a_UsersCopyInvitation, 5, false, true);
 
     FFilters = AddUsersFilterViews(GetBarReportManager(), *fraUsers);
+    HideSelectMultiple(); // after the user buttons: an empty actions bar would be hidden
 }
 
 TfrmViewUsers::~TfrmViewUsers()

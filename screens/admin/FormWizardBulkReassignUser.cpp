@@ -134,6 +134,7 @@ TfrmWizardBulkReassignUser::TfrmWizardBulkReassignUser(QWidget *AParent)
         auto *layout = new QVBoxLayout(widget);
         page.Description = new QLabel(widget);
         page.Description->setWordWrap(true);
+        page.Description->setVisible(false); // the wizard's panel shows the page's description
         layout->addWidget(page.Description);
         auto *group = new QGroupBox(Text(info.GroupCaption), widget);
         auto *grid = new QGridLayout(group);

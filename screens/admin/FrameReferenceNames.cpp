@@ -39,9 +39,10 @@ TAction *NewAction(QObject *AOwner, const char *AName, const QString &ACaption)
 }
 
 const TReferenceNamesKind kReturnTypes {45, QStringLiteral("RT_ID"), QStringLiteral("RT_NAME"),
-    QStringLiteral("ReturnTypeDeletedStatus"), QStringLiteral("Return types"), QStringLiteral("Select multiple return types"),
-    QStringLiteral("return types"), QStringLiteral("return type"), QStringLiteral("Enter New Return Type Name"),
-    QStringLiteral("Return type name:"), QStringLiteral("Empty return type name is not allowed."),
+    QStringLiteral("ReturnTypeDeletedStatus"), QStringLiteral("Return types"),
+    QStringLiteral("Select multiple return types"), QStringLiteral("return types"), QStringLiteral("return type"),
+    QStringLiteral("Enter New Return Type Name"), QStringLiteral("Return type name:"),
+    QStringLiteral("Empty return type name is not allowed."),
     QStringLiteral("Return type name length must not be longer than 50 characters."),
     QStringLiteral("Return type with such name already exists. Please enter another name."), 50};
 
