@@ -29,6 +29,8 @@ protected:
         Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TASK_OWNER, TASK_SEQ, TASK_COMPLETED, TASK_INFO, "
                             "TASK_CREATED) VALUES (40, 21, 1, 0, 'Call the bank', NOW()), "
                             "(41, 21, 2, 0, 'File the return', NOW()), (42, 21, 3, 1, 'Done', NOW())"));
+        Exec(QStringLiteral("INSERT INTO TT_TASKS (TASK_ID, TASK_OWNER, TASK_MANAGER, TASK_SEQ, TASK_COMPLETED, "
+                            "TASK_CREATED) VALUES (43, 31, 21, 1, 0, NOW())"));
     }
     qint64 Count(const QString &ASql) { return FA->sqlGetValue(ASql).ToInt64(); }
 };
@@ -68,6 +70,7 @@ TEST_F(AdminScenario, CreateAUserThenHideOneWhoseTasksMoveToTheChosenUser)
         [](TfrmWizardBulkReassignUser &AWizard) {
             EXPECT_EQ(AWizard.StartTexts(),
                 QStringList {QStringLiteral("Found 2 open tasks linked to this user as the task owner.")});
+            EXPECT_EQ(AWizard.windowTitle(), QStringLiteral("Bulk Reassign User #21: \"Ann Lee\""));
             AWizard.NextButton()->click();
             EXPECT_EQ(AWizard.CurrentPage(), 3) << "only the tasks page has objects";
             EXPECT_FALSE(AWizard.OfferedUserIDs(TfrmWizardBulkReassignUser::rkTasks).contains(21));
@@ -91,7 +94,46 @@ TEST_F(AdminScenario, CreateAUserThenHideOneWhoseTasksMoveToTheChosenUser)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TT_USERS WHERE USER_ID=21 AND USER_ACTIVE=0 AND "
                                    "USER_HIDDEN=1")),
         1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")), 7);
     window->close();
+}
+
+TEST_F(AdminScenario, CompleteMovesManagedTasksAndCompletesTheOwnedOnes)
+{
+    OnWindow<TfrmWizardBulkReassignUser>(
+        [](TfrmWizardBulkReassignUser &AWizard) {
+            AWizard.NextButton()->click();
+            AWizard.SetOption(TfrmWizardBulkReassignUser::rkTasks, TfrmWizardBulkReassignUser::roSecond, 7);
+            AWizard.NextButton()->click();
+            EXPECT_EQ(AWizard.SummaryTexts(),
+                QStringList {QStringLiteral("Complete all open tasks owned by the old user, and change the open tasks "
+                                            "managed by the old user to the new manager: user #7: \"Jane Doe\".")});
+            AWizard.NextButton()->click();
+            AWizard.NextButton()->click();
+        },
+        [](TfrmWizardBulkReassignUser &AWizard) { return AWizard.IsInitialized(); });
+    EXPECT_TRUE(ShowWizardBulkReassignUser(true, 21));
+    EXPECT_TRUE(RunEventLoopUntil([&] {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM TT_TASKS WHERE TASK_OWNER=21 AND TASK_COMPLETED=0")) == 0;
+    }));
+    EXPECT_EQ(Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")), 7);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TT_USERS WHERE USER_ID=21 AND USER_ACTIVE=1")), 1)
+        << "reassigning alone hides nobody";
+}
+
+TEST_F(AdminScenario, AUserWithoutDependenciesOnlyGetsTheMessage)
+{
+    QStringList messages;
+    TdlgMessageBox::SetHook([&](TdlgMessageBox &ADialog) {
+        messages << ADialog.QuestionLabel()->text();
+        ADialog.PressButton(1);
+    });
+    EXPECT_TRUE(ShowWizardBulkReassignUser(true, 7));
+    EXPECT_EQ(
+        messages, QStringList {QStringLiteral("Other objects do not have any dependencies on user #7: \"Jane Doe\".")});
+    messages.clear();
+    EXPECT_TRUE(ShowWizardBulkReassignUser(false, 7));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 } // namespace
