@@ -210,6 +210,16 @@ TfrmViewOfficeSettings::TfrmViewOfficeSettings(QWidget *AParent) : TfrmBarManage
 
     for (const TPage &page : FPages)
         new QTreeWidgetItem(tvTabs, QStringList {page.Caption});
+    // The grid pages show their row counts in the page tree, loaded with the window.
+    for (TfraCheckedGridViewFrame *grid :
+        {static_cast<TfraCheckedGridViewFrame *>(fraOffices), static_cast<TfraCheckedGridViewFrame *>(fraReturnTypes),
+            static_cast<TfraCheckedGridViewFrame *>(fraServicesProvided)}) {
+        const int index = pcMain->indexOf(grid);
+        grid->SetOnChangedRecordCount([this, index](TfraGridViewFrame *AFrame) {
+            if (QTreeWidgetItem *item = tvTabs->topLevelItem(index))
+                item->setText(0, QStringLiteral("%1 (%2)").arg(FPages[index].Caption).arg(AFrame->GetDataRowCount()));
+        });
+    }
     connect(
         tvTabs, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *ACurrent, QTreeWidgetItem *APrevious) {
             if (FSwitching || !ACurrent)
@@ -249,6 +259,14 @@ QStringList TfrmViewOfficeSettings::PageNames() const
     return names;
 }
 
+QStringList TfrmViewOfficeSettings::PageCaptions() const
+{
+    QStringList captions;
+    for (int i = 0; i < tvTabs->topLevelItemCount(); ++i)
+        captions << tvTabs->topLevelItem(i)->text(0);
+    return captions;
+}
+
 QString TfrmViewOfficeSettings::ActivePage() const
 {
     return FActive >= 0 ? FPages[FActive].Name : QString();
@@ -280,6 +298,11 @@ void TfrmViewOfficeSettings::LoadInternal()
 {
     for (TPage &page : FPages)
         page.Loaded = false;
+    for (TPage &page : FPages)
+        if (page.Frame == fraOffices || page.Frame == fraReturnTypes || page.Frame == fraServicesProvided) {
+            page.Loaded = true;
+            page.Load();
+        }
     if (FActive < 0) {
         FSwitching = true;
         const int offices = PageNames().indexOf(QStringLiteral("tsOffices"));

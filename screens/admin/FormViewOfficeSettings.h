@@ -45,6 +45,8 @@ public:
     /// The names of the shown pages in order ("tsPolicies", "tsOffices", …) and the active one.
     QStringList PageNames() const;
     QString ActivePage() const;
+    /// The captions of the page tree, with the row counts of the grid pages.
+    QStringList PageCaptions() const;
     /// Switches pages as a click in the tree does (with the question); false when it stayed.
     bool GoToPage(const QString &AName);
     /// Saves the active page; true when saved (or nothing to save).

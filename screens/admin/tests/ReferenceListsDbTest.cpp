@@ -97,6 +97,11 @@ TEST_F(ReferenceLists, ChangingPagesOverUnsavedChangesAsksFirst)
     window.InitializeForm();
     window.Load();
     ASSERT_TRUE(RunEventLoopUntil([&] { return window.IsFormReady(); }));
+    EXPECT_TRUE(RunEventLoopUntil([&] {
+        return window.PageCaptions().mid(1, 3)
+            == QStringList {QStringLiteral("Offices (2)"), QStringLiteral("Return Types (1)"),
+                QStringLiteral("Services Provided (1)")};
+    })) << window.PageCaptions().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(window.GoToPage(QStringLiteral("tsPolicies")));
     window.fraEditOfficePolicies->rbPoliciesAuthenticationModeAlwaysPrompt->setChecked(true);
     ASSERT_TRUE(window.IsFormModified());
