@@ -1,6 +1,7 @@
 // The office screens on the server: the office name checks, the delete-office wizard and the direct
 // delete of an unreferenced office, and the policies and client-portal pages of the office settings.
 #include "screens/admin/FormEditOffice.h"
+#include "screens/admin/FormSelectOffice.h"
 #include "screens/admin/FormViewOfficeSettings.h"
 #include "screens/admin/FormWizardDeleteOffice.h"
 #include "screens/admin/FrameOfficeSettingsPages.h"
@@ -10,6 +11,7 @@
 #include "records/offices/ClassDBC_Offices.h"
 #include "screens/admin/tests/AdminScreensTestSupport.h"
 
+#include "platform/widgets/BarManager.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -150,6 +152,47 @@ TEST_F(OfficeScreens, PoliciesAndPortalPagesSaveTheirSettings)
     EXPECT_FALSE(window.fraEditOfficePolicies->rbPoliciesAuthenticationModeLogin->isEnabled());
     ASSERT_TRUE(window.GoToPage(QStringLiteral("tsClientPortal")));
     EXPECT_FALSE(window.fraEditClientPortal->SwitchEnableClientPortal->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OfficeScreens, ImportPickerAnswersItsResultCodes)
+{
+    const auto loaded = [](TfrmSelectOffice &APicker) {
+        return APicker.IsFormReady() && APicker.fraOffices()->GetDataRowCount() == 2;
+    };
+    qint64 id = 99;
+    OnWindow<TfrmSelectOffice>([](TfrmSelectOffice &APicker) { APicker.lbSkipOffice->Click(); }, loaded);
+    EXPECT_EQ(SelectOfficeForImport(QString(), QStringLiteral("Downtown"), id), 5);
+    EXPECT_EQ(id, 0);
+    OnWindow<TfrmSelectOffice>([](TfrmSelectOffice &APicker) { APicker.lbAbortValidation->Click(); }, loaded);
+    EXPECT_EQ(SelectOfficeForImport(QString(), QStringLiteral("Downtown"), id), 3);
+    EXPECT_EQ(id, -1);
+    OnWindow<TfrmSelectOffice>(
+        [](TfrmSelectOffice &APicker) {
+            APicker.lbReplaceAll->Click();
+            ASSERT_TRUE(APicker.fraOffices()->SetFocusedRecordID(2));
+            APicker.lbSelectOffice->Click();
+        },
+        loaded);
+    EXPECT_EQ(SelectOfficeForImport(QString(), QStringLiteral("Downtown"), id), 14);
+    EXPECT_EQ(id, 2);
+}
+
+TEST_F(OfficeScreens, AnEmptyOfficeListAsksBeforeThePicker)
+{
+    EXPECT_FALSE(CheckOfficesBeforeSelect()) << "offices exist";
+    Exec(QStringLiteral("UPDATE TT_COMPANIES SET CO_DELETED=1"));
+    FA->GetDBC<TDBC_Offices>()->Load();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !FA->GetDBC<TDBC_Offices>()->HasOffices(); }));
+    FAnswer = 3; // Cancel
+    EXPECT_TRUE(CheckOfficesBeforeSelect());
+    FAnswer = 1; // Ignore
+    EXPECT_FALSE(CheckOfficesBeforeSelect());
+    EXPECT_EQ(FMessages.size(), 2);
+    EXPECT_TRUE(FMessages.first().startsWith(QStringLiteral("The list of offices is empty.: ")));
 }
 
 } // namespace
