@@ -1,6 +1,7 @@
 #include "screens/ScreensRegistration.h"
 
 #include "screens/DashboardScreensRegistration.h"
+#include "screens/admin/AdminScreensRegistration.h"
 #include "screens/clients/ClientScreensRegistration.h"
 #include "screens/workflow/WorkflowScreensRegistration.h"
 
@@ -15,6 +16,7 @@ void RegisterScreens()
     RegisterClientScreens();
     RegisterWorkflowScreens();
     RegisterDashboardScreens();
+    RegisterAdminScreens();
 }
 
 } // namespace bcv

@@ -53,7 +53,7 @@ TfrmOrgEditLinkToUser::TfrmOrgEditLinkToUser(TDBC_Factory &ADBC_Factory, QWidget
     cbxRelationshipType->setObjectName(QStringLiteral("cbxRelationshipType"));
     form->addRow(QStringLiteral("Relation to this user:"), cbxRelationshipType);
     lgRoot->addWidget(lgRelationship);
-    fraUsers = new TfraUsers(ContentPanel(), &FDBC_Factory);
+    fraUsers = new TfraOrgLinkUsers(ContentPanel(), &FDBC_Factory);
     fraUsers->setObjectName(QStringLiteral("fraUsers"));
     fraUsers->setMinimumHeight(250);
     fraUsers->setMaximumHeight(650);

@@ -22,7 +22,7 @@ class TGridViewFrameActionManager;
 class TGridViewFrameActionView;
 class TInfoPanel;
 class TInputControlManager;
-class TfraUsers;
+class TfraOrgLinkUsers;
 
 /// Main thread; exists for one call of EditOrgLinkToUser. The factory is borrowed. The validity dates
 /// are carried through unchanged: the dialog does not show them.
@@ -60,7 +60,7 @@ public:
 
     TComboBoxEdit *RelationshipTypeComboBox() const { return cbxRelationshipType; }
     TComboBoxView_OrgLinkType *RelationshipTypeView() const { return FComboView; }
-    TfraUsers *UsersFrame() const { return fraUsers; }
+    TfraOrgLinkUsers *UsersFrame() const { return fraUsers; }
     TGridViewFrameActionView *SelectAction() const { return a_UsersSelect; }
     TInfoPanel *InfoPanel() const { return FInfoPanel.get(); }
     TInputControlManager &InputControlManager() const { return *FInputControlManager; }
@@ -84,7 +84,7 @@ private:
 
     QFrame *lgDescription;
     TComboBoxEdit *cbxRelationshipType;
-    TfraUsers *fraUsers;
+    TfraOrgLinkUsers *fraUsers;
     TBar *barUserActions;
     TBarLargeButton *barlbUsersSelect;
     TBarButton *barbUsersSelect;

@@ -8,7 +8,7 @@
 
 namespace bcv {
 
-TfraUsers::TfraUsers(QWidget *AOwner, TDBC_Factory *ADBC_Factory)
+TfraOrgLinkUsers::TfraOrgLinkUsers(QWidget *AOwner, TDBC_Factory *ADBC_Factory)
     : TfraCheckedGridViewFrame(AOwner), FDBC_Factory(ADBC_Factory)
 {
     SetColumnID(AddColumn(TGridValueType::LargeInt, QStringLiteral("ID"), true, false, 75));
@@ -17,7 +17,7 @@ TfraUsers::TfraUsers(QWidget *AOwner, TDBC_Factory *ADBC_Factory)
     SetOnReload([this](QObject *) { LoadUsers(); });
 }
 
-void TfraUsers::LoadUsers()
+void TfraOrgLinkUsers::LoadUsers()
 {
     struct TUserRow {
         qint64 ID;

@@ -10,12 +10,12 @@ class TDBC_Factory;
 
 /// Main thread. The factory is borrowed and must outlive the frame. The list is read from the users
 /// cache on each reload (waiting for its load).
-class TfraUsers : public TfraCheckedGridViewFrame
+class TfraOrgLinkUsers : public TfraCheckedGridViewFrame
 {
     Q_OBJECT
 
 public:
-    TfraUsers(QWidget *AOwner, TDBC_Factory *ADBC_Factory);
+    TfraOrgLinkUsers(QWidget *AOwner, TDBC_Factory *ADBC_Factory);
 
     /// The user the list leaves out from the next reload on; 0 leaves nobody out.
     void SetNotShowUserID(qint64 AUserID) { FNotShowUserID = AUserID; }
