@@ -10,8 +10,7 @@
 namespace {
 
 /// Runs the work inside the capture and drops the captured text; AOnFailure when anything throws.
-template <typename TWork>
-int Captured(int AOnFailure, TWork &&AWork)
+template<typename TWork> int Captured(int AOnFailure, TWork &&AWork)
 {
     int code = AOnFailure;
     try {
@@ -49,8 +48,8 @@ int ImageToPdf(const PdfDocumentSettings *settings, const void *image, int size,
 int ImagesToPdf(const PdfDocumentSettings *settings, int count, const void *const *images, const int *sizes,
     ResultCallback callback, void *user)
 {
-    return Captured(ImgPdfProcessingError,
-        [&] { return bcv::WriteImagesToPdf(settings, count, images, sizes, callback, user); });
+    return Captured(
+        ImgPdfProcessingError, [&] { return bcv::WriteImagesToPdf(settings, count, images, sizes, callback, user); });
 }
 
 int ImageToPdfProducer(
@@ -129,8 +128,8 @@ int OcrImageToPdf(const char *dataFolder, const char *language, const void *imag
         textUser, pdfCallback, pdfUser, messageCallback, messageUser, settings, cancelCallback, cancelUser);
 }
 
-int OcrImagesToPdf(const char *dataFolder, const char *language, int count, const void *const *images,
-    const int *sizes, ResultCallback textCallback, void *textUser, ResultCallback pdfCallback, void *pdfUser,
+int OcrImagesToPdf(const char *dataFolder, const char *language, int count, const void *const *images, const int *sizes,
+    ResultCallback textCallback, void *textUser, ResultCallback pdfCallback, void *pdfUser,
     ResultCallback messageCallback, void *messageUser, const PdfDocumentSettings *settings,
     CancelCallback cancelCallback, void *cancelUser)
 {

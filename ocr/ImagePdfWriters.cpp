@@ -37,13 +37,12 @@ int ForEachPage(int ACount, const void *const *AImages, const int *ASizes,
     return 0;
 }
 
-
 std::string PageDictionary(const TPageGeometry &AGeometry, const std::string &AParent, const std::string &AContents,
     const std::string &AResources)
 {
-    return "<<\n  /Type /Page\n  /Parent " + AParent + "\n  /MediaBox [0 0 " + F3(AGeometry.PageW) + " " +
-        F3(AGeometry.PageH) + "]\n  /Contents " + AContents + "\n  /Resources\n  <<\n    " + AResources +
-        "    /ProcSet [ /PDF /ImageB /ImageI /ImageC ]\n  >>\n>>\n";
+    return "<<\n  /Type /Page\n  /Parent " + AParent + "\n  /MediaBox [0 0 " + F3(AGeometry.PageW) + " "
+        + F3(AGeometry.PageH) + "]\n  /Contents " + AContents + "\n  /Resources\n  <<\n    " + AResources
+        + "    /ProcSet [ /PDF /ImageB /ImageI /ImageC ]\n  >>\n>>\n";
 }
 
 } // namespace
@@ -66,13 +65,13 @@ int WriteImagesToPdf(const PdfDocumentSettings *ASettings, int ACount, const voi
         if (!EncodePdfImage(APix, AFormat, AFile, ASize, image))
             return false;
         const long p = next;
-        const TPageGeometry g = ComputePageGeometry(ASettings->PageWidth, ASettings->PageHeight,
-            ASettings->Resolution, pixGetWidth(APix), pixGetHeight(APix));
+        const TPageGeometry g = ComputePageGeometry(
+            ASettings->PageWidth, ASettings->PageHeight, ASettings->Resolution, pixGetWidth(APix), pixGetHeight(APix));
         out.StartObject(p);
-        out.Write(Num(p) + " 0 obj\n" +
-            PageDictionary(g, "2 0 R", Num(p + 1) + " 0 R",
-                "/XObject << /Im" + Num(imageCounter) + " " + Num(p + 2) + " 0 R >>\n") +
-            "endobj\n");
+        out.Write(Num(p) + " 0 obj\n"
+            + PageDictionary(
+                g, "2 0 R", Num(p + 1) + " 0 R", "/XObject << /Im" + Num(imageCounter) + " " + Num(p + 2) + " 0 R >>\n")
+            + "endobj\n");
         const std::string content = out.Crypt(PageContentText(g, imageCounter), p + 1);
         out.StartObject(p + 1);
         out.Write(Num(p + 1) + " 0 obj\n<</Length " + Num(static_cast<long long>(content.size())) + ">>\nstream\n");
@@ -98,8 +97,8 @@ int WriteImagesToPdf(const PdfDocumentSettings *ASettings, int ACount, const voi
 int WriteImagesToPdfProducer(const PdfProducerCallbacks *ACallbacks, const PdfProducerSettings *ASettings, int ACount,
     const void *const *AImages, const int *ASizes)
 {
-    if (!ACallbacks || !ACallbacks->AddObject || !ACallbacks->AppendHeader || !ACallbacks->AppendStream ||
-        !ASettings || ASettings->Resolution == 0)
+    if (!ACallbacks || !ACallbacks->AddObject || !ACallbacks->AppendHeader || !ACallbacks->AppendStream || !ASettings
+        || ASettings->Resolution == 0)
         return ImgPdfBeginFailed;
     TPdfProducerOutput out(*ACallbacks);
     long c = 0;

@@ -30,7 +30,7 @@ constexpr TQe kQe[47] = {{0x5601, 1, 1, 1}, {0x3401, 2, 6, 0}, {0x1801, 3, 9, 0}
 class TMqEncoder
 {
 public:
-    explicit TMqEncoder(size_t AContexts) : FIndex(AContexts, 0), FMps(AContexts, 0) {}
+    explicit TMqEncoder(size_t AContexts) : FIndex(AContexts, 0), FMps(AContexts, 0) { }
 
     void Encode(uint32_t ACx, int ABit)
     {
@@ -185,9 +185,9 @@ std::string EncodeRegion(Pix *APix)
             const uint8_t *a = r0 + pad + x;
             const uint8_t *b = r1 + pad + x;
             const uint8_t *c = r2 + pad + x;
-            const uint32_t cx = a[-1] | (a[-2] << 1) | (a[-3] << 2) | (a[-4] << 3) | (b[3] << 4) | (b[2] << 5) |
-                (b[1] << 6) | (b[0] << 7) | (b[-1] << 8) | (b[-2] << 9) | (b[-3] << 10) | (c[2] << 11) |
-                (c[1] << 12) | (c[0] << 13) | (c[-1] << 14) | (c[-2] << 15);
+            const uint32_t cx = a[-1] | (a[-2] << 1) | (a[-3] << 2) | (a[-4] << 3) | (b[3] << 4) | (b[2] << 5)
+                | (b[1] << 6) | (b[0] << 7) | (b[-1] << 8) | (b[-2] << 9) | (b[-3] << 10) | (c[2] << 11) | (c[1] << 12)
+                | (c[0] << 13) | (c[-1] << 14) | (c[-2] << 15);
             coder.Encode(cx, a[0]);
         }
         uint8_t *oldest = r2;

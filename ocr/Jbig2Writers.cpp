@@ -66,12 +66,13 @@ public:
         const long i = FNext;
         const uint32_t w = static_cast<uint32_t>(pixGetWidth(ABilevel));
         const uint32_t h = static_cast<uint32_t>(pixGetHeight(ABilevel));
-        const TPageGeometry g = ComputePageGeometry(FSettings.PageWidth, FSettings.PageHeight, FSettings.Resolution, w, h);
+        const TPageGeometry g
+            = ComputePageGeometry(FSettings.PageWidth, FSettings.PageHeight, FSettings.Resolution, w, h);
         const std::string data = FOut.Crypt(AData, i);
         FOut.StartObject(i);
-        FOut.Write(Num(i) + " 0 obj\n<</Length " + Num(static_cast<long long>(data.size())) +
-            "\n/Type/XObject\n/Subtype/Image\n/Height " + Num(h) + "\n/Width " + Num(w) + "\n/Name/Im" + Num(i) +
-            "\n/ColorSpace/DeviceGray\n/BitsPerComponent 1\n/Filter/JBIG2Decode\n>>\n");
+        FOut.Write(Num(i) + " 0 obj\n<</Length " + Num(static_cast<long long>(data.size()))
+            + "\n/Type/XObject\n/Subtype/Image\n/Height " + Num(h) + "\n/Width " + Num(w) + "\n/Name/Im" + Num(i)
+            + "\n/ColorSpace/DeviceGray\n/BitsPerComponent 1\n/Filter/JBIG2Decode\n>>\n");
         FOut.Write("stream\n");
         FOut.Write(data);
         FOut.Write("\nendstream");
@@ -82,11 +83,11 @@ public:
         FOut.Write(content);
         FOut.Write("\nendstream\nendobj\n");
         FOut.StartObject(i + 2);
-        FOut.Write(Num(i + 2) + " 0 obj\n<</XObject << /Im" + Num(i) + " " + Num(i) +
-            " 0 R  >>\n/ProcSet [/PDF /ImageB]\n>>\nendobj\n");
+        FOut.Write(Num(i + 2) + " 0 obj\n<</XObject << /Im" + Num(i) + " " + Num(i)
+            + " 0 R  >>\n/ProcSet [/PDF /ImageB]\n>>\nendobj\n");
         FOut.StartObject(i + 3);
-        FOut.Write(Num(i + 3) + " 0 obj\n<</Type/Page\n/MediaBox[0 0 " + F3(g.PageW) + " " + F3(g.PageH) +
-            "]\n/Contents " + Num(i + 1) + " 0 R\n/Resources " + Num(i + 2) + " 0 R\n/Parent 2 0 R\n>>\nendobj\n");
+        FOut.Write(Num(i + 3) + " 0 obj\n<</Type/Page\n/MediaBox[0 0 " + F3(g.PageW) + " " + F3(g.PageH)
+            + "]\n/Contents " + Num(i + 1) + " 0 R\n/Resources " + Num(i + 2) + " 0 R\n/Parent 2 0 R\n>>\nendobj\n");
         FPages.push_back(i + 3);
         FNext += 4;
     }
@@ -124,27 +125,29 @@ private:
     std::vector<long> FPages;
 };
 
-void AddProducerPage(TPdfProducerOutput &AOut, long &AC, const PdfProducerSettings &ASettings, Pix *ABilevel,
-    const std::string &AData)
+void AddProducerPage(
+    TPdfProducerOutput &AOut, long &AC, const PdfProducerSettings &ASettings, Pix *ABilevel, const std::string &AData)
 {
     const uint32_t w = static_cast<uint32_t>(pixGetWidth(ABilevel));
     const uint32_t h = static_cast<uint32_t>(pixGetHeight(ABilevel));
     const TPageGeometry g = ComputePageGeometry(ASettings.PageWidth, ASettings.PageHeight, ASettings.Resolution, w, h);
     const long image = ++AC;
     AOut.Add(image, BcvOcrObjImage,
-        "<</Length " + Num(static_cast<long long>(AData.size())) + "\n/Type /XObject\n/Subtype /Image\n/Height " +
-            Num(h) + "\n/Width " + Num(w) + "\n/ColorSpace /DeviceGray\n/BitsPerComponent 1\n/Filter /JBIG2Decode\n>>\n",
+        "<</Length " + Num(static_cast<long long>(AData.size())) + "\n/Type /XObject\n/Subtype /Image\n/Height "
+            + Num(h) + "\n/Width " + Num(w)
+            + "\n/ColorSpace /DeviceGray\n/BitsPerComponent 1\n/Filter /JBIG2Decode\n>>\n",
         AData);
     const long contents = ++AC;
     const std::string content = PageContentText(g, 0);
-    AOut.Add(contents, BcvOcrObjPageContents, "<</Length " + Num(static_cast<long long>(content.size())) + ">>", content);
+    AOut.Add(
+        contents, BcvOcrObjPageContents, "<</Length " + Num(static_cast<long long>(content.size())) + ">>", content);
     const long resources = ++AC;
-    AOut.Add(resources, BcvOcrObjResource,
-        "<</XObject << /Im0 " + Placeholder(image) + " >>\n/ProcSet [/PDF /ImageB]\n>>");
+    AOut.Add(
+        resources, BcvOcrObjResource, "<</XObject << /Im0 " + Placeholder(image) + " >>\n/ProcSet [/PDF /ImageB]\n>>");
     const long page = ++AC;
     AOut.Add(page, BcvOcrObjPage,
-        "<</Type /Page\n/MediaBox [0 0 " + F3(g.PageW) + " " + F3(g.PageH) + "]\n/Contents " + Placeholder(contents) +
-            "\n/Resources " + Placeholder(resources) + "\n/Parent 2 0 R\n>>");
+        "<</Type /Page\n/MediaBox [0 0 " + F3(g.PageW) + " " + F3(g.PageH) + "]\n/Contents " + Placeholder(contents)
+            + "\n/Resources " + Placeholder(resources) + "\n/Parent 2 0 R\n>>");
 }
 
 } // namespace
@@ -162,9 +165,9 @@ int RunJbig2(int ACount, const void *const *AImages, const int *ASizes, int AKin
         return Jbig2InvalidParameters;
     if (pdf && ADocument && ADocument->Resolution == 0)
         return Jbig2InvalidParameters;
-    if (pdf && !ADocument &&
-        (!AProducerSettings || AProducerSettings->Resolution == 0 || !AProducer->AddObject || !AProducer->AppendHeader ||
-            !AProducer->AppendStream))
+    if (pdf && !ADocument
+        && (!AProducerSettings || AProducerSettings->Resolution == 0 || !AProducer->AddObject
+            || !AProducer->AppendHeader || !AProducer->AppendStream))
         return Jbig2InvalidParameters;
 
     std::unique_ptr<TJbig2DocumentWriter> document;

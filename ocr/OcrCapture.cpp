@@ -37,8 +37,7 @@ TCaptureState &State()
 }
 
 /// Repeats a descriptor operation while it fails as interrupted or busy, waiting a second between tries.
-template <typename TOp>
-int Retry(TOp AOp)
+template<typename TOp> int Retry(TOp AOp)
 {
     int result = -1;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
@@ -55,8 +54,7 @@ void CloseRetrying(int &AFd)
 {
     if (AFd < 0)
         return;
-    while (close(AFd) != 0 && errno == EINTR) {
-    }
+    while (close(AFd) != 0 && errno == EINTR) { }
     AFd = -1;
 }
 

@@ -17,8 +17,7 @@ void EndCapture();
 std::string GetCapturedText();
 
 /// Runs AWork inside a capture (prepare, begin, work, end, prepare) and returns the captured text.
-template <typename TWork>
-std::string RunCaptured(TWork &&AWork)
+template<typename TWork> std::string RunCaptured(TWork &&AWork)
 {
     PrepareCapture();
     BeginCapture();

@@ -19,7 +19,7 @@ namespace bcv {
 
 namespace {
 
-std::atomic<int> GActiveCalls{0};
+std::atomic<int> GActiveCalls {0};
 
 struct TActiveCall {
     TActiveCall() { GActiveCalls.fetch_add(1); }
@@ -47,7 +47,7 @@ public:
 class TTextRenderer : public TOcrRenderer
 {
 public:
-    TTextRenderer(ResultCallback ACallback, void *AUser) : FCallback(ACallback), FUser(AUser) {}
+    TTextRenderer(ResultCallback ACallback, void *AUser) : FCallback(ACallback), FUser(AUser) { }
     bool BeginDocument() override { return true; }
     bool AddPage(tesseract::TessBaseAPI &AApi, const TOcrPage &) override
     {
@@ -71,7 +71,8 @@ std::string Deflate(const std::string &AData)
     uLongf size = compressBound(static_cast<uLong>(AData.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(AData.data()),
-            static_cast<uLong>(AData.size()), Z_BEST_COMPRESSION) != Z_OK)
+            static_cast<uLong>(AData.size()), Z_BEST_COMPRESSION)
+        != Z_OK)
         throw std::bad_alloc();
     out.resize(size);
     return out;
@@ -103,7 +104,8 @@ const char *const kToUnicode = "/CIDInit /ProcSet findresource begin\n"
 /// The glyph-less font program: the engine's data folder first, else the system's engine data.
 std::string ReadGlyphlessFont(const std::string &ADataFolder)
 {
-    for (const std::string &path : {ADataFolder + "/pdf.ttf", std::string("/usr/share/tesseract-ocr/5/tessdata/pdf.ttf")}) {
+    for (const std::string &path :
+        {ADataFolder + "/pdf.ttf", std::string("/usr/share/tesseract-ocr/5/tessdata/pdf.ttf")}) {
         std::ifstream file(path, std::ios::binary);
         if (file) {
             std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -172,7 +174,7 @@ public:
 class TFileSink : public TPdfObjectSink
 {
 public:
-    explicit TFileSink(TPdfDocumentOutput &AOut) : FOut(AOut) {}
+    explicit TFileSink(TPdfDocumentOutput &AOut) : FOut(AOut) { }
     std::string Ref(long ANumber) const override { return Num(ANumber) + " 0 R"; }
     void Add(long ANumber, int, const std::string &AHeader, const std::string &AStream) override
     {
@@ -195,7 +197,7 @@ private:
 class TProducerSink : public TPdfObjectSink
 {
 public:
-    explicit TProducerSink(const PdfProducerCallbacks &ACallbacks) : FOut(ACallbacks) {}
+    explicit TProducerSink(const PdfProducerCallbacks &ACallbacks) : FOut(ACallbacks) { }
     std::string Ref(long ANumber) const override { return Placeholder(ANumber); }
     void Add(long ANumber, int AType, const std::string &AHeader, const std::string &AStream) override
     {
@@ -212,10 +214,13 @@ class TSearchablePdfRenderer : public TOcrRenderer
 public:
     TSearchablePdfRenderer(TPdfObjectSink &ASink, long AFirstNumber, uint64_t APageWidth, uint64_t APageHeight,
         uint32_t AResolution, std::string ADataFolder)
-        : FSink(ASink), FNext(AFirstNumber), FPageWidth(APageWidth), FPageHeight(APageHeight),
-          FResolution(AResolution), FDataFolder(std::move(ADataFolder))
-    {
-    }
+        : FSink(ASink),
+          FNext(AFirstNumber),
+          FPageWidth(APageWidth),
+          FPageHeight(APageHeight),
+          FResolution(AResolution),
+          FDataFolder(std::move(ADataFolder))
+    { }
 
     bool BeginDocument() override
     {
@@ -225,15 +230,15 @@ public:
         const long n = FNext;
         FFont = n + 1;
         FSink.Add(n + 1, BcvOcrObjFont,
-            "<<\n  /BaseFont /GlyphLessFont\n  /DescendantFonts [ " + FSink.Ref(n + 2) +
-                " ]\n  /Encoding /Identity-H\n  /Subtype /Type0\n  /ToUnicode " + FSink.Ref(n + 4) +
-                " \n  /Type /Font\n>>\n",
+            "<<\n  /BaseFont /GlyphLessFont\n  /DescendantFonts [ " + FSink.Ref(n + 2)
+                + " ]\n  /Encoding /Identity-H\n  /Subtype /Type0\n  /ToUnicode " + FSink.Ref(n + 4)
+                + " \n  /Type /Font\n>>\n",
             {});
         FSink.Add(n + 2, BcvOcrObjFont,
-            "<<\n  /BaseFont /GlyphLessFont\n  /CIDToGIDMap " + FSink.Ref(n + 3) +
-                " \n  /CIDSystemInfo\n  <<\n     /Ordering (Identity)\n     /Registry (Adobe)\n     /Supplement 0\n  "
-                ">>\n  /FontDescriptor " +
-                FSink.Ref(n + 5) + " \n  /Subtype /CIDFontType2\n  /Type /Font\n  /DW 500\n>>\n",
+            "<<\n  /BaseFont /GlyphLessFont\n  /CIDToGIDMap " + FSink.Ref(n + 3)
+                + " \n  /CIDSystemInfo\n  <<\n     /Ordering (Identity)\n     /Registry (Adobe)\n     /Supplement 0\n  "
+                  ">>\n  /FontDescriptor "
+                + FSink.Ref(n + 5) + " \n  /Subtype /CIDFontType2\n  /Type /Font\n  /DW 500\n>>\n",
             {});
         std::string map(131072, '\0');
         for (size_t i = 1; i < map.size(); i += 2)
@@ -245,9 +250,9 @@ public:
         FSink.Add(n + 4, BcvOcrObjResource, "<< /Length " + Num(static_cast<long long>(cmap.size())) + " >>\n", cmap);
         FSink.Add(n + 5, BcvOcrObjResource,
             "<<\n  /Ascent 1000\n  /CapHeight 1000\n  /Descent -1\n  /Flags 5\n  /FontBBox  [ 0 0 500 1000 ]\n"
-            "  /FontFile2 " +
-                FSink.Ref(n + 6) +
-                " \n  /FontName /GlyphLessFont\n  /ItalicAngle 0\n  /StemV 80\n  /Type /FontDescriptor\n>>\n",
+            "  /FontFile2 "
+                + FSink.Ref(n + 6)
+                + " \n  /FontName /GlyphLessFont\n  /ItalicAngle 0\n  /StemV 80\n  /Type /FontDescriptor\n>>\n",
             {});
         const std::string size = Num(static_cast<long long>(font.size()));
         FSink.Add(n + 6, BcvOcrObjResource, "<<\n  /Length " + size + "\n  /Length1 " + size + "\n>>\n", font);
@@ -260,15 +265,15 @@ public:
         TPdfImageObject image;
         if (!EncodePdfImage(APage.Picture, APage.PictureFormat, APage.PictureFile, APage.PictureSize, image))
             return false;
-        const TPageGeometry g = ComputePageGeometry(FPageWidth, FPageHeight, FResolution,
-            pixGetWidth(APage.Picture), pixGetHeight(APage.Picture));
+        const TPageGeometry g = ComputePageGeometry(
+            FPageWidth, FPageHeight, FResolution, pixGetWidth(APage.Picture), pixGetHeight(APage.Picture));
         const std::string contents = Deflate(TextObjects(AApi, APage.Ocr, g) + PageContentText(g, 1));
         const long b = FNext;
         FSink.Add(b + 1, BcvOcrObjPage,
-            "<<\n  /Type /Page\n  /Parent 2 0 R\n  /MediaBox [0 0 " + F3(g.PageW) + " " + F3(g.PageH) +
-                "]\n  /Contents " + FSink.Ref(b + 2) + "\n  /Resources\n  <<\n    /XObject << /Im1 " + FSink.Ref(b + 3) +
-                " >>\n    /ProcSet [ /PDF /Text /ImageB /ImageI /ImageC ]\n    /Font << /f-0-0 " + FSink.Ref(FFont) +
-                " >>\n  >>\n>>\n",
+            "<<\n  /Type /Page\n  /Parent 2 0 R\n  /MediaBox [0 0 " + F3(g.PageW) + " " + F3(g.PageH)
+                + "]\n  /Contents " + FSink.Ref(b + 2) + "\n  /Resources\n  <<\n    /XObject << /Im1 "
+                + FSink.Ref(b + 3) + " >>\n    /ProcSet [ /PDF /Text /ImageB /ImageI /ImageC ]\n    /Font << /f-0-0 "
+                + FSink.Ref(FFont) + " >>\n  >>\n>>\n",
             {});
         FSink.Add(b + 2, BcvOcrObjPageContents,
             "<<\n /Length " + Num(static_cast<long long>(contents.size())) + " /Filter /FlateDecode >>\n", contents);
@@ -312,8 +317,8 @@ private:
             if (chars <= 0 || width <= 0 || size <= 0)
                 continue;
             const double stretch = 100.0 * width / (chars * 0.5 * size);
-            text += "/f-0-0 " + F3(size) + " Tf\n" + F3(stretch) + " Tz\n1 0 0 1 " + F3(left * sx) + " " +
-                F3(AGeometry.Y + (h - bottom) * sy) + " Tm\n<" + hex + "> Tj\n";
+            text += "/f-0-0 " + F3(size) + " Tf\n" + F3(stretch) + " Tz\n1 0 0 1 " + F3(left * sx) + " "
+                + F3(AGeometry.Y + (h - bottom) * sy) + " Tm\n<" + hex + "> Tj\n";
         } while (it->Next(tesseract::RIL_WORD));
         text += "ET\n";
         return text;
@@ -334,10 +339,10 @@ class TPdfFileRenderer : public TOcrRenderer
 {
 public:
     TPdfFileRenderer(ResultCallback ACallback, void *AUser, const PdfDocumentSettings &ASettings, std::string AFolder)
-        : FOut(ACallback, AUser, &ASettings), FSink(FOut),
+        : FOut(ACallback, AUser, &ASettings),
+          FSink(FOut),
           FPages(FSink, 2, ASettings.PageWidth, ASettings.PageHeight, ASettings.Resolution, std::move(AFolder))
-    {
-    }
+    { }
     bool BeginDocument() override
     {
         FOut.Write(std::string("%PDF-1.5\n%\xDE\xAD\xBE\xEB\n"));
@@ -362,11 +367,11 @@ private:
 class TPdfProducerRenderer : public TOcrRenderer
 {
 public:
-    TPdfProducerRenderer(const PdfProducerCallbacks &ACallbacks, const PdfProducerSettings &ASettings, std::string AFolder)
+    TPdfProducerRenderer(
+        const PdfProducerCallbacks &ACallbacks, const PdfProducerSettings &ASettings, std::string AFolder)
         : FSink(ACallbacks),
           FPages(FSink, 0, ASettings.PageWidth, ASettings.PageHeight, ASettings.Resolution, std::move(AFolder))
-    {
-    }
+    { }
     bool BeginDocument() override { return FPages.BeginDocument(); }
     bool AddPage(tesseract::TessBaseAPI &AApi, const TOcrPage &APage) override { return FPages.AddPage(AApi, APage); }
     bool EndDocument() override { return FPages.EndDocument(); }
@@ -399,9 +404,10 @@ int RunOcrChecked(const TOcrRequest &R)
     const std::string folder = R.DataFolder ? R.DataFolder : "";
     if (R.Count < 0 || (R.Count > 0 && (!R.Images || !R.Sizes)))
         return OcrNotAnImage;
-    if ((R.PdfCallback && (!R.Document || R.Document->Resolution == 0)) ||
-        (R.Producer && (!R.ProducerSettings || R.ProducerSettings->Resolution == 0 || !R.Producer->AddObject ||
-                           !R.Producer->AppendHeader || !R.Producer->AppendStream)))
+    if ((R.PdfCallback && (!R.Document || R.Document->Resolution == 0))
+        || (R.Producer
+            && (!R.ProducerSettings || R.ProducerSettings->Resolution == 0 || !R.Producer->AddObject
+                || !R.Producer->AppendHeader || !R.Producer->AppendStream)))
         return OcrBeginFailed;
 
     auto api = std::make_unique<tesseract::TessBaseAPI>();
@@ -421,12 +427,14 @@ int RunOcrChecked(const TOcrRequest &R)
         if (!renderer->BeginDocument())
             return OcrBeginFailed;
 
-    TCancelState cancel{R.Cancel, R.CancelUser};
+    TCancelState cancel {R.Cancel, R.CancelUser};
     auto processPage = [&](const TOcrPage &APage) -> int {
         try {
             api->SetImage(APage.Ocr);
             if (pixGetXRes(APage.Ocr) <= 0) {
-                const uint32_t res = R.Document ? R.Document->Resolution : R.ProducerSettings ? R.ProducerSettings->Resolution : 0;
+                const uint32_t res = R.Document ? R.Document->Resolution
+                    : R.ProducerSettings        ? R.ProducerSettings->Resolution
+                                                : 0;
                 if (res > 0)
                     api->SetSourceResolution(static_cast<int>(res));
             }
@@ -469,7 +477,7 @@ int RunOcrChecked(const TOcrRequest &R)
         TPixPtr pix = reader.First();
         if (!pix)
             return OcrCannotOpenImage;
-        TOcrPage page{pix.get(), pix.get(), reader.Format(), R.Images[i], size};
+        TOcrPage page {pix.get(), pix.get(), reader.Format(), R.Images[i], size};
         TPixPtr picture;
         if (R.PageImages && R.PageImages[i] && R.PageImageSizes && R.PageImageSizes[i] > 0) {
             TImagePageReader pictureReader(R.PageImages[i], static_cast<size_t>(R.PageImageSizes[i]));

@@ -36,10 +36,10 @@ std::string ImageDictionary(size_t ALength, const std::string &AColourSpace, int
 {
     std::string text = "<<\n  /Length " + Num(static_cast<long long>(ALength)) + "\n  /Subtype /Image\n";
     text += AColourSpace;
-    text += "  /Width " + Num(AWidth) + "\n  /Height " + Num(AHeight) + "\n  /BitsPerComponent " + Num(ABits) +
-        "\n  /Filter " + AFilter + "\n  /DecodeParms\n  <<\n    /Predictor " + Num(APredictor ? 14 : 1) +
-        "\n    /Colors " + Num(ASamples) + "\n" + (AG4 ? "    /K -1\n" : "") + "    /Columns " + Num(AWidth) +
-        "\n    /BitsPerComponent " + Num(ABits) + "\n  >>\n>>";
+    text += "  /Width " + Num(AWidth) + "\n  /Height " + Num(AHeight) + "\n  /BitsPerComponent " + Num(ABits)
+        + "\n  /Filter " + AFilter + "\n  /DecodeParms\n  <<\n    /Predictor " + Num(APredictor ? 14 : 1)
+        + "\n    /Colors " + Num(ASamples) + "\n" + (AG4 ? "    /K -1\n" : "") + "    /Columns " + Num(AWidth)
+        + "\n    /BitsPerComponent " + Num(ABits) + "\n  >>\n>>";
     return text;
 }
 
@@ -86,8 +86,7 @@ bool IsTiffFormat(int AFormat)
 
 TImagePageReader::TImagePageReader(const void *AData, size_t ASize)
     : FData(static_cast<const uint8_t *>(AData)), FSize(ASize), FFormat(DetectImageFormat(AData, ASize))
-{
-}
+{ }
 
 TPixPtr TImagePageReader::Next()
 {
@@ -160,8 +159,8 @@ TPageGeometry ComputePageGeometry(
 
 std::string PageContentText(const TPageGeometry &AGeometry, long AImageNumber)
 {
-    return "q " + F3(AGeometry.ImgW) + " 0 0 " + F3(AGeometry.ImgH) + " 0 " + F3(AGeometry.Y) + " cm /Im" +
-        Num(AImageNumber) + " Do Q";
+    return "q " + F3(AGeometry.ImgW) + " 0 0 " + F3(AGeometry.ImgH) + " 0 " + F3(AGeometry.Y) + " cm /Im"
+        + Num(AImageNumber) + " Do Q";
 }
 
 bool EncodePdfImage(Pix *APix, int AFormat, const void *AFile, size_t AFileSize, TPdfImageObject &AObject)
@@ -171,8 +170,9 @@ bool EncodePdfImage(Pix *APix, int AFormat, const void *AFile, size_t AFileSize,
     const auto *file = static_cast<const uint8_t *>(AFile);
     if (AFormat == IFF_JFIF_JPEG || AFormat == IFF_JP2) {
         l_int32 w = 0, h = 0, spp = 0, bps = 8, ycck = 0, cmyk = 0, codec = 0;
-        const bool header = AFormat == IFF_JFIF_JPEG ? readHeaderMemJpeg(file, AFileSize, &w, &h, &spp, &ycck, &cmyk) == 0
-                                                     : readHeaderMemJp2k(file, AFileSize, &w, &h, &bps, &spp, &codec) == 0;
+        const bool header = AFormat == IFF_JFIF_JPEG
+            ? readHeaderMemJpeg(file, AFileSize, &w, &h, &spp, &ycck, &cmyk) == 0
+            : readHeaderMemJp2k(file, AFileSize, &w, &h, &bps, &spp, &codec) == 0;
         if (!header)
             return false;
         const std::string colourSpace = ColourSpaceLine(spp, 0, nullptr);

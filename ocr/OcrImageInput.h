@@ -63,8 +63,8 @@ struct TPageGeometry {
 };
 /// Page size in thousandths of a point; the image is scaled down to fit, never enlarged, and sits in the
 /// top-left corner. AResolution must be at least 1.
-TPageGeometry ComputePageGeometry(uint64_t APageWidth, uint64_t APageHeight, uint32_t AResolution, uint32_t APixW,
-    uint32_t APixH);
+TPageGeometry ComputePageGeometry(
+    uint64_t APageWidth, uint64_t APageHeight, uint32_t AResolution, uint32_t APixW, uint32_t APixH);
 /// The content stream that draws image "Im<AImageNumber>" with the geometry.
 std::string PageContentText(const TPageGeometry &AGeometry, long AImageNumber);
 

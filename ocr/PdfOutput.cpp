@@ -30,7 +30,8 @@ void TPdfDocumentOutput::StartObject(long ANumber)
 std::string TPdfDocumentOutput::Crypt(std::string AData, long AObjectNumber) const
 {
     if (FSettings && FSettings->CryptStream && !AData.empty())
-        FSettings->CryptStream(AData.data(), static_cast<int>(AData.size()), FSettings, static_cast<int>(AObjectNumber));
+        FSettings->CryptStream(
+            AData.data(), static_cast<int>(AData.size()), FSettings, static_cast<int>(AObjectNumber));
     return AData;
 }
 
@@ -52,7 +53,8 @@ uint64_t TPdfDocumentOutput::WriteXref(long ACount, const char *ALineFormat)
     const uint64_t start = FOffset;
     std::string text = "xref\n0 " + Num(ACount) + "\n0000000000 65535 f \n";
     for (long i = 1; i < ACount; ++i) {
-        const uint64_t offset = static_cast<size_t>(i) < FObjectOffsets.size() ? FObjectOffsets[static_cast<size_t>(i)] : 0;
+        const uint64_t offset
+            = static_cast<size_t>(i) < FObjectOffsets.size() ? FObjectOffsets[static_cast<size_t>(i)] : 0;
         text += Offset10(offset) + ALineFormat;
     }
     Write(text);

@@ -17,8 +17,7 @@ class TPdfDocumentOutput
 public:
     TPdfDocumentOutput(ResultCallback ACallback, void *AUser, const PdfDocumentSettings *ASettings)
         : FCallback(ACallback), FUser(AUser), FSettings(ASettings)
-    {
-    }
+    { }
 
     void Write(const std::string &AText) { Write(AText.data(), AText.size()); }
     void Write(const char *AData, size_t ALength);
@@ -53,7 +52,7 @@ void FinishImageDocument(TPdfDocumentOutput &AOut, const std::vector<long> &APag
 class TPdfProducerOutput
 {
 public:
-    explicit TPdfProducerOutput(const PdfProducerCallbacks &ACallbacks) : FCallbacks(ACallbacks) {}
+    explicit TPdfProducerOutput(const PdfProducerCallbacks &ACallbacks) : FCallbacks(ACallbacks) { }
     /// Adds object ANumber of AType with its header and, when not empty, its stream.
     void Add(long ANumber, int AType, const std::string &AHeader, const std::string &AStream = {});
 

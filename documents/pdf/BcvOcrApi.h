@@ -24,8 +24,8 @@ struct PdfDocumentSettings;
 /* A piece of produced output; pieces arrive in output order. */
 typedef void (*ResultCallback)(const char *data, int length, void *user);
 /* Transforms a stream's bytes in place just before they are written (the caller's encryption). */
-typedef void (*StreamCryptCallback)(char *data, int length, const struct PdfDocumentSettings *settings,
-    int objectNumber);
+typedef void (*StreamCryptCallback)(
+    char *data, int length, const struct PdfDocumentSettings *settings, int objectNumber);
 /* The text of the information dictionary to write as that object, or null for none. */
 typedef const char *(*InfoCallback)(const struct PdfDocumentSettings *settings, int objectNumber);
 /* Asked by the OCR engine while it works; true stops the recognition of the page. */
@@ -67,12 +67,7 @@ enum { BcvOcrObjPage = 1, BcvOcrObjImage = 2, BcvOcrObjResource = 3, BcvOcrObjPa
 enum { Jbig2OutputPng = 0, Jbig2OutputFile = 1, Jbig2OutputPdf = 2, Jbig2OutputEmbedded = 3 };
 
 /* Result codes: 0 is success in every family. */
-enum {
-    ImgPdfBeginFailed = 1,
-    ImgPdfNotAnImage = 2,
-    ImgPdfProcessingError = 3,
-    ImgPdfEndFailed = 4
-};
+enum { ImgPdfBeginFailed = 1, ImgPdfNotAnImage = 2, ImgPdfProcessingError = 3, ImgPdfEndFailed = 4 };
 enum {
     Jbig2NeedsSettings = 1,
     Jbig2InvalidParameters = 2,
@@ -91,8 +86,8 @@ enum {
     OcrOutOfMemory = 7
 };
 
-BCVOCR_EXPORT int ImageToPdf(const struct PdfDocumentSettings *settings, const void *image, int size,
-    ResultCallback callback, void *user);
+BCVOCR_EXPORT int ImageToPdf(
+    const struct PdfDocumentSettings *settings, const void *image, int size, ResultCallback callback, void *user);
 BCVOCR_EXPORT int ImagesToPdf(const struct PdfDocumentSettings *settings, int count, const void *const *images,
     const int *sizes, ResultCallback callback, void *user);
 BCVOCR_EXPORT int ImageToPdfProducer(const struct PdfProducerCallbacks *callbacks,
@@ -102,8 +97,8 @@ BCVOCR_EXPORT int ImagesToPdfProducer(const struct PdfProducerCallbacks *callbac
 BCVOCR_EXPORT int IsImageSupportedByLeptonica(const void *image, int size);
 
 BCVOCR_EXPORT int ImageToJbig2Picture(const void *image, int size, int outputKind, ResultCallback callback, void *user);
-BCVOCR_EXPORT int ImageToJbig2Pdf(const struct PdfDocumentSettings *settings, const void *image, int size,
-    ResultCallback callback, void *user);
+BCVOCR_EXPORT int ImageToJbig2Pdf(
+    const struct PdfDocumentSettings *settings, const void *image, int size, ResultCallback callback, void *user);
 BCVOCR_EXPORT int ImagesToJbig2Pdf(const struct PdfDocumentSettings *settings, int count, const void *const *images,
     const int *sizes, ResultCallback callback, void *user);
 BCVOCR_EXPORT int ImageToJbig2PdfProducer(const struct PdfProducerCallbacks *callbacks,

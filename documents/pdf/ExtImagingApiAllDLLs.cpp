@@ -40,8 +40,8 @@ struct TBinding {
         const QString folder = ProgramFolder();
         ImageToPdf.DisplayName = QStringLiteral("libbcvimg.so");
         ImageToPdf.FilePath = folder + ImageToPdf.DisplayName;
-        ImageToPdf.FunctionNames = {"ImageToPdf", "ImagesToPdf", "IsImageSupportedByLeptonica", "ImageToPdfProducer",
-            "ImagesToPdfProducer"};
+        ImageToPdf.FunctionNames
+            = {"ImageToPdf", "ImagesToPdf", "IsImageSupportedByLeptonica", "ImageToPdfProducer", "ImagesToPdfProducer"};
         Jbig2.DisplayName = QStringLiteral("libbcvjbig2.so");
         Jbig2.FilePath = folder + Jbig2.DisplayName;
         Jbig2.FunctionNames = {"ImageToJbig2Picture", "ImageToJbig2Pdf", "ImagesToJbig2Pdf", "ImageToJbig2PdfProducer"};
@@ -55,7 +55,8 @@ struct TBinding {
     static QString InitialDataFolder()
     {
         const QString machine = WithSlash(DefaultOcrDataFolder());
-        for (const QString &candidate : {machine, ProgramFolder() + QStringLiteral("OCR41/"), QString::fromLatin1(kSystemTessData)})
+        for (const QString &candidate :
+            {machine, ProgramFolder() + QStringLiteral("OCR41/"), QString::fromLatin1(kSystemTessData)})
             if (QFileInfo(candidate).isDir())
                 return WithSlash(candidate);
         return machine;
@@ -150,7 +151,7 @@ QString CheckOcrDataFolder()
     return {};
 }
 
-QString LoadOcrDll()
+QString LoadOcrLibrary()
 {
     TBinding &b = Binding();
     if (!b.Ocr.Loaded) {

@@ -1,7 +1,7 @@
 // The program's binding to the OCR library libbcvocr.so: which build of the library to load, the OCR
 // data folder, and the three binding sets (image to PDF, JBIG2, OCR) that all bind from the one module.
 //
-// Threads: LoadOcrDll runs on the main thread before imaging work starts; later calls from workers only
+// Threads: LoadOcrLibrary runs on the main thread before imaging work starts; later calls from workers only
 // read the bound sets. Errors are texts; the Ensure routines raise them as bcv::Exception.
 #pragma once
 
@@ -14,9 +14,21 @@
 namespace bcv {
 
 /// Indexes of the bound functions in each set.
-enum TImageToPdfFunction { ifImageToPdf, ifImagesToPdf, ifIsImageSupportedByLeptonica, ifImageToPdfProducer, ifImagesToPdfProducer };
+enum TImageToPdfFunction {
+    ifImageToPdf,
+    ifImagesToPdf,
+    ifIsImageSupportedByLeptonica,
+    ifImageToPdfProducer,
+    ifImagesToPdfProducer
+};
 enum TJbig2Function { jfImageToJbig2Picture, jfImageToJbig2Pdf, jfImagesToJbig2Pdf, jfImageToJbig2PdfProducer };
-enum TOcrFunction { ofOcrImageToText, ofOcrImageToPdf, ofOcrImagesToPdf, ofOcrImagesToPdfWithPdfStreams, ofOcrImageToPdfProducer };
+enum TOcrFunction {
+    ofOcrImageToText,
+    ofOcrImageToPdf,
+    ofOcrImagesToPdf,
+    ofOcrImagesToPdfWithPdfStreams,
+    ofOcrImageToPdfProducer
+};
 
 TImagingLibrarySet &ImageToPdfLibrary();
 TImagingLibrarySet &Jbig2Library();
@@ -38,8 +50,9 @@ void SetOcrDataFolder(const QString &AFolder);
 QString CheckOcrDataFolder();
 
 /// Loads the OCR set from its chosen file and binds the image-to-PDF and JBIG2 sets to its module, in
-/// this order; the first error text, empty on success. A second call does nothing.
-QString LoadOcrDll();
+/// this order; the first error text, empty on success. A second call does nothing. (The file-type
+/// routines reach it through the imaging services of foundation/files/ImagingServices.h.)
+QString LoadOcrLibrary();
 /// Load the set from its own file when it is not loaded; raise bcv::Exception with the error text.
 void EnsureImageToPdfLoaded();
 void EnsureJbig2Loaded();

@@ -16,8 +16,8 @@ QString BindFunctions(TImagingLibrarySet &ASet)
         void *function = dlsym(ASet.Module, ASet.FunctionNames[i]);
         if (!function) {
             ASet.Functions.clear();
-            return QStringLiteral("Failed to obtain ") + ASet.DisplayName + QStringLiteral(" library methods: ") +
-                QStringLiteral("Method ") + QLatin1String(ASet.FunctionNames[i]) + QStringLiteral(" not found");
+            return QStringLiteral("Failed to obtain ") + ASet.DisplayName + QStringLiteral(" library methods: ")
+                + QStringLiteral("Method ") + QLatin1String(ASet.FunctionNames[i]) + QStringLiteral(" not found");
         }
         ASet.Functions[i] = function;
     }
@@ -47,11 +47,12 @@ QString LoadImagingLibrary(TImagingLibrarySet &ASet)
         if (!QFileInfo(ASet.FilePath).isFile())
             return ASet.DisplayName + QStringLiteral(" library file not found: ") + ASet.FilePath;
         errno = 0;
-        ASet.Module = dlopen(QFileInfo(ASet.FilePath).absoluteFilePath().toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        ASet.Module
+            = dlopen(QFileInfo(ASet.FilePath).absoluteFilePath().toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
         if (!ASet.Module) {
             const int code = errno;
-            return QStringLiteral("Failed to load ") + ASet.DisplayName + QStringLiteral(" library: error code = 0x") +
-                QStringLiteral("%1").arg(static_cast<quint32>(code), 8, 16, QLatin1Char('0')).toUpper();
+            return QStringLiteral("Failed to load ") + ASet.DisplayName + QStringLiteral(" library: error code = 0x")
+                + QStringLiteral("%1").arg(static_cast<quint32>(code), 8, 16, QLatin1Char('0')).toUpper();
         }
         ASet.Borrowed = false;
     }

@@ -22,8 +22,7 @@ struct TImagingLibrarySet {
     bool Loaded = false;
 
     /// The bound function at AIndex of FunctionNames, cast to its type.
-    template <typename TFunction>
-    TFunction Function(size_t AIndex) const
+    template<typename TFunction> TFunction Function(size_t AIndex) const
     {
         return reinterpret_cast<TFunction>(Functions.at(AIndex));
     }

@@ -16,9 +16,9 @@ namespace {
 
 using TIsImageSupported = int (*)(const void *, int);
 using TImageToProducer = int (*)(const PdfProducerCallbacks *, const PdfProducerSettings *, const void *, int);
-using TOcrImageToProducer = int (*)(const char *, const char *, const void *, int, const void *, int,
-    const PdfProducerCallbacks *, const PdfProducerSettings *, ResultCallback, void *, ResultCallback, void *,
-    CancelCallback, void *);
+using TOcrImageToProducer
+    = int (*)(const char *, const char *, const void *, int, const void *, int, const PdfProducerCallbacks *,
+        const PdfProducerSettings *, ResultCallback, void *, ResultCallback, void *, CancelCallback, void *);
 
 PdfProducerCallbacks ProducerRecord(TExtPdfProducer &AProducer)
 {
@@ -43,7 +43,8 @@ PdfProducerSettings PageSettings(const TExtPdfPageInfo &APageInfo)
 
 int Size(const QByteArray &AData)
 {
-    return AData.size() > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(AData.size());
+    return AData.size() > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                          : static_cast<int>(AData.size());
 }
 
 void StreamWriteCallback(const char *AData, int ACount, void *AStream)
@@ -58,8 +59,9 @@ bool OcrAbortCallback(void *AThread, int)
 }
 
 /// Runs the call and scans the producer's markers; a bcv::Exception on the way becomes the error text.
-template <typename TCall>
-void CallIntoProducer(TExtPdfProducer &AProducer, QString &AError, const std::function<QString(int)> &AText, TCall ACall)
+template<typename TCall>
+void CallIntoProducer(
+    TExtPdfProducer &AProducer, QString &AError, const std::function<QString(int)> &AText, TCall ACall)
 {
     try {
         AError = AText(ACall());
@@ -153,8 +155,8 @@ QString OcrOutputToText(const QByteArray *AStream)
 
 QString ImageToPdfErrorText(int ACode)
 {
-    static const char *const kTexts[] = {"", "Failed to begin document", "Input is not an image",
-        "Error during processing", "Failed to end document"};
+    static const char *const kTexts[] = {
+        "", "Failed to begin document", "Input is not an image", "Error during processing", "Failed to end document"};
     if (ACode >= 0 && ACode < 5)
         return QLatin1String(kTexts[ACode]);
     return QStringLiteral("An unspecified error occurred during image conversion");
@@ -162,9 +164,9 @@ QString ImageToPdfErrorText(int ACode)
 
 QString Jbig2ErrorText(int ACode)
 {
-    static const char *const kTexts[] = {"", "PDF format required document info structure", "Invalid input parameters",
-        "Failed to remove colormap", "Failed to convert image to grayscale", "Failed to write image",
-        "Input is not an image"};
+    static const char *const kTexts[]
+        = {"", "PDF format required document info structure", "Invalid input parameters", "Failed to remove colormap",
+            "Failed to convert image to grayscale", "Failed to write image", "Input is not an image"};
     if (ACode >= 0 && ACode < 7)
         return QLatin1String(kTexts[ACode]);
     return QStringLiteral("An unspecified error occurred during JBIG2 conversion");
@@ -172,9 +174,9 @@ QString Jbig2ErrorText(int ACode)
 
 QString OcrErrorText(int ACode)
 {
-    static const char *const kTexts[] = {"", "Could not initialize Tesseract", "Cannot open input image stream",
-        "Error during processing", "Failed to begin document", "Failed to end document", "OCR input is not an image",
-        "Out of memory"};
+    static const char *const kTexts[]
+        = {"", "Could not initialize Tesseract", "Cannot open input image stream", "Error during processing",
+            "Failed to begin document", "Failed to end document", "OCR input is not an image", "Out of memory"};
     if (ACode >= 0 && ACode < 8)
         return QLatin1String(kTexts[ACode]);
     return QStringLiteral("An unspecified error occurred during OCR");
@@ -187,8 +189,8 @@ bool IsValidOcrLanguage(const QString &ALanguage)
 
 bool IsOcrLanguageInstalled(const QString &ALanguage)
 {
-    return IsValidOcrLanguage(ALanguage) &&
-        QFileInfo::exists(OcrDataFolder() + Normalised(ALanguage) + QStringLiteral(".traineddata"));
+    return IsValidOcrLanguage(ALanguage)
+        && QFileInfo::exists(OcrDataFolder() + Normalised(ALanguage) + QStringLiteral(".traineddata"));
 }
 
 QString CheckOcrLanguage(const QString &ALanguage)

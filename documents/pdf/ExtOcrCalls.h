@@ -2,7 +2,7 @@
 // page into a producer) with their result texts, and the checks and lists of the OCR languages.
 //
 // Threads: the calls run on worker threads, in parallel for different producers; each call works on its
-// own producer, buffers and callback record. The binding must be loaded (LoadOcrDll) or loadable.
+// own producer, buffers and callback record. The binding must be loaded (LoadOcrLibrary) or loadable.
 #pragma once
 
 #include "documents/pdf/ExtPdfProducer.h"
@@ -20,11 +20,11 @@ bool IsImageSupportedByLeptonicaCall(const QByteArray &AImage);
 
 /// The image's pages as objects of the producer; AError receives the library's result text (empty on
 /// success) or the message of a bcv::Exception raised on the way. Raises when the set cannot be loaded.
-void ConvertImageToPdfProducer(const QByteArray &AImage, TExtPdfProducer &AProducer, const TExtPdfPageInfo &APageInfo,
-    QString &AError);
+void ConvertImageToPdfProducer(
+    const QByteArray &AImage, TExtPdfProducer &AProducer, const TExtPdfPageInfo &APageInfo, QString &AError);
 /// The same with the picture stored as a JBIG2 stream.
-void ConvertImageToJbig2PdfProducer(const QByteArray &AImage, TExtPdfProducer &AProducer,
-    const TExtPdfPageInfo &APageInfo, QString &AError);
+void ConvertImageToJbig2PdfProducer(
+    const QByteArray &AImage, TExtPdfProducer &AProducer, const TExtPdfPageInfo &APageInfo, QString &AError);
 /// OCR of the image into the producer (picture plus invisible text): APageImage, when given, is the
 /// picture shown; the recognised text is appended to AText and the library's messages to AMessages; the
 /// worker thread's abort stops the recognition. Language and data folder are checked first.

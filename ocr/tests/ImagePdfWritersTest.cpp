@@ -22,7 +22,8 @@ int Document(TCollector &AOut, const std::vector<QByteArray> &AImages, const Pdf
         images.push_back(image.constData());
         sizes.push_back(static_cast<int>(image.size()));
     }
-    return ImagesToPdf(&ASettings, static_cast<int>(images.size()), images.data(), sizes.data(), &TCollector::Append, &AOut);
+    return ImagesToPdf(
+        &ASettings, static_cast<int>(images.size()), images.data(), sizes.data(), &TCollector::Append, &AOut);
 }
 
 QImage Blank(int AWidth, int AHeight)
@@ -62,12 +63,13 @@ TEST(ImagePdfWriters, ProducerPlacesTheImageTopLeftScaledDownNeverUp)
         EXPECT_EQ(recorder.Objects[2].Number, 2);
         EXPECT_EQ(recorder.Objects[2].Type, BcvOcrObjImage);
         const std::string &image = recorder.Objects[2].Header;
-        EXPECT_EQ(image.rfind("<<\n  /Length " + std::to_string(recorder.Objects[2].Stream.size()) +
-                      "\n  /Subtype /Image\n  /ColorSpace /DeviceGray\n  /Width " + std::to_string(c.Width),
+        EXPECT_EQ(image.rfind("<<\n  /Length " + std::to_string(recorder.Objects[2].Stream.size())
+                          + "\n  /Subtype /Image\n  /ColorSpace /DeviceGray\n  /Width " + std::to_string(c.Width),
                       0),
             0u)
             << image;
-        EXPECT_NE(image.find("/Filter /FlateDecode\n  /DecodeParms\n  <<\n    /Predictor "), std::string::npos) << image;
+        EXPECT_NE(image.find("/Filter /FlateDecode\n  /DecodeParms\n  <<\n    /Predictor "), std::string::npos)
+            << image;
     }
 }
 
@@ -94,11 +96,16 @@ TEST(ImagePdfWriters, ThreePageG4TiffGivesThreePagesInBothWriters)
     TCollector pdf;
     ASSERT_EQ(Document(pdf, {tiff}, settings), 0);
     const std::string text = pdf.Bytes.toStdString();
-    EXPECT_EQ(text.rfind("%PDF-1.5\n%\xDE\xAD\xBE\xEB\n1 0 obj\n<<\n  /Type /Catalog\n  /Pages 2 0 R\n>>\nendobj\n3 0 obj\n", 0), 0u);
+    EXPECT_EQ(
+        text.rfind(
+            "%PDF-1.5\n%\xDE\xAD\xBE\xEB\n1 0 obj\n<<\n  /Type /Catalog\n  /Pages 2 0 R\n>>\nendobj\n3 0 obj\n", 0),
+        0u);
     for (const char *name : {"/XObject << /Im0 5 0 R >>", "/XObject << /Im1 8 0 R >>", "/XObject << /Im2 11 0 R >>"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
-    EXPECT_NE(text.find("2 0 obj\n<<\n  /Type /Pages\n  /Kids [ 3 0 R 6 0 R 9 0 R ]\n  /Count 3\n>>\nendobj\n"), std::string::npos);
-    EXPECT_NE(text.find("12 0 obj\n<< /Title (Pages) >>\nendobj\nxref\n0 13\n0000000000 65535 f \n"), std::string::npos);
+    EXPECT_NE(text.find("2 0 obj\n<<\n  /Type /Pages\n  /Kids [ 3 0 R 6 0 R 9 0 R ]\n  /Count 3\n>>\nendobj\n"),
+        std::string::npos);
+    EXPECT_NE(
+        text.find("12 0 obj\n<< /Title (Pages) >>\nendobj\nxref\n0 13\n0000000000 65535 f \n"), std::string::npos);
     EXPECT_NE(text.find("trailer\n<<\n  /Size 13\n  /Root 1 0 R\n  /Info 12 0 R\n>>\nstartxref\n"), std::string::npos);
     EXPECT_TRUE(pdf.Bytes.endsWith("%%EOF\n"));
     QByteArray output;
@@ -173,6 +180,7 @@ TEST(ImagePdfWriters, IsImageSupportedOnlyForReadableImages)
         {"two bytes", QByteArray("\x89P"), 0},
     };
     for (const TCase &c : cases)
-        EXPECT_EQ(IsImageSupportedByLeptonica(c.Data.constData(), static_cast<int>(c.Data.size())), c.Expected) << c.Name;
+        EXPECT_EQ(IsImageSupportedByLeptonica(c.Data.constData(), static_cast<int>(c.Data.size())), c.Expected)
+            << c.Name;
     EXPECT_EQ(IsImageSupportedByLeptonica(nullptr, 0), 0);
 }

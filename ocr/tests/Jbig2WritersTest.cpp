@@ -84,7 +84,8 @@ TEST(Jbig2Writers, DecodesPixelIdenticalToThePageThresholdedAt150)
         int differences = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                differences += pixels[static_cast<size_t>(y * width + x)] != (page.pixelColor(x, y).red() < 150 ? 1 : 0);
+                differences
+                    += pixels[static_cast<size_t>(y * width + x)] != (page.pixelColor(x, y).red() < 150 ? 1 : 0);
         EXPECT_EQ(differences, 0);
         EXPECT_EQ(pixels[149], 1);
         EXPECT_EQ(pixels[150], 0);
@@ -132,11 +133,13 @@ TEST(Jbig2Writers, TwoPageTiffDocumentAndProducerObjects)
     EXPECT_EQ(text.rfind("%PDF-1.5\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n3 0 obj\n<</Length ", 0), 0u);
     EXPECT_NE(text.find("/Name/Im3\n/ColorSpace/DeviceGray\n/BitsPerComponent 1\n/Filter/JBIG2Decode\n>>\nstream\n"),
         std::string::npos);
-    EXPECT_NE(text.find("5 0 obj\n<</XObject << /Im3 3 0 R  >>\n/ProcSet [/PDF /ImageB]\n>>\nendobj\n"), std::string::npos);
+    EXPECT_NE(
+        text.find("5 0 obj\n<</XObject << /Im3 3 0 R  >>\n/ProcSet [/PDF /ImageB]\n>>\nendobj\n"), std::string::npos);
     EXPECT_NE(text.find("10 0 obj\n<</Type/Page\n/MediaBox[0 0 595.276 841.890]\n/Contents 8 0 R\n/Resources 9 0 R\n"
                         "/Parent 2 0 R\n>>\nendobj\n"),
         std::string::npos);
-    EXPECT_NE(text.find("2 0 obj\n<</Type/Pages/Count 2/Kids [6 0 R 10 0 R ]>>\nendobj\nxref\n0 11\n"), std::string::npos);
+    EXPECT_NE(
+        text.find("2 0 obj\n<</Type/Pages/Count 2/Kids [6 0 R 10 0 R ]>>\nendobj\nxref\n0 11\n"), std::string::npos);
     EXPECT_TRUE(pdf.Bytes.endsWith("\n%%EOF"));
     QByteArray output;
     EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QStringLiteral("%IN")}, pdf.Bytes,
@@ -155,11 +158,13 @@ TEST(Jbig2Writers, TwoPageTiffDocumentAndProducerObjects)
         EXPECT_EQ(recorder.Objects[i].Number, static_cast<int>(i) + 1);
         EXPECT_EQ(recorder.Objects[i].Type, types[i]);
     }
-    EXPECT_EQ(recorder.Objects[0].Header, "<</Length " + std::to_string(recorder.Objects[0].Stream.size()) +
-            "\n/Type /XObject\n/Subtype /Image\n/Height 520\n/Width 1400\n/ColorSpace /DeviceGray\n"
-            "/BitsPerComponent 1\n/Filter /JBIG2Decode\n>>\n");
+    EXPECT_EQ(recorder.Objects[0].Header,
+        "<</Length " + std::to_string(recorder.Objects[0].Stream.size())
+            + "\n/Type /XObject\n/Subtype /Image\n/Height 520\n/Width 1400\n/ColorSpace /DeviceGray\n"
+              "/BitsPerComponent 1\n/Filter /JBIG2Decode\n>>\n");
     EXPECT_EQ(recorder.Objects[2].Header, "<</XObject << /Im0 ##1 0## >>\n/ProcSet [/PDF /ImageB]\n>>");
     EXPECT_EQ(recorder.Objects[3].Header,
         "<</Type /Page\n/MediaBox [0 0 595.276 841.890]\n/Contents ##2 0##\n/Resources ##3 0##\n/Parent 2 0 R\n>>");
-    EXPECT_EQ(ImageToJbig2PdfProducer(nullptr, &producer, png.constData(), static_cast<int>(png.size())), Jbig2NeedsSettings);
+    EXPECT_EQ(
+        ImageToJbig2PdfProducer(nullptr, &producer, png.constData(), static_cast<int>(png.size())), Jbig2NeedsSettings);
 }

@@ -20,8 +20,8 @@ QByteArray LetterPage()
 
 int Text(const QByteArray &AImage, TCollector &AText, TCollector &AMessages, const char *ALanguage = "eng")
 {
-    return OcrImageToText(kTessData, ALanguage, AImage.constData(), static_cast<int>(AImage.size()), &TCollector::Append,
-        &AText, &TCollector::Append, &AMessages, nullptr, nullptr);
+    return OcrImageToText(kTessData, ALanguage, AImage.constData(), static_cast<int>(AImage.size()),
+        &TCollector::Append, &AText, &TCollector::Append, &AMessages, nullptr, nullptr);
 }
 
 } // namespace
@@ -73,7 +73,10 @@ TEST(OcrDriver, SearchablePdfFileCarriesTheWords)
         0)
         << messages.Bytes.toStdString();
     const std::string text = pdf.Bytes.toStdString();
-    EXPECT_EQ(text.rfind("%PDF-1.5\n%\xDE\xAD\xBE\xEB\n1 0 obj\n<<\n  /Type /Catalog\n  /Pages 2 0 R\n>>\nendobj\n3 0 obj\n", 0), 0u);
+    EXPECT_EQ(
+        text.rfind(
+            "%PDF-1.5\n%\xDE\xAD\xBE\xEB\n1 0 obj\n<<\n  /Type /Catalog\n  /Pages 2 0 R\n>>\nendobj\n3 0 obj\n", 0),
+        0u);
     EXPECT_NE(text.find("/Font << /f-0-0 3 0 R >>"), std::string::npos);
     EXPECT_NE(text.find("/XObject << /Im1 11 0 R >>"), std::string::npos);
     EXPECT_TRUE(pdf.Bytes.endsWith("%%EOF\n"));
@@ -125,8 +128,9 @@ TEST(OcrDriver, CancelStopsThePageAndTheDocumentStillEnds)
     const PdfDocumentSettings settings = A4Settings();
     TCollector pdf;
     std::atomic<int> asked {0};
-    const int code = OcrImageToPdf(kTessData, "eng", page.constData(), static_cast<int>(page.size()), nullptr, nullptr,
-        &TCollector::Append, &pdf, nullptr, nullptr, &settings,
+    const int code = OcrImageToPdf(
+        kTessData, "eng", page.constData(), static_cast<int>(page.size()), nullptr, nullptr, &TCollector::Append, &pdf,
+        nullptr, nullptr, &settings,
         [](void *AUser, int) {
             static_cast<std::atomic<int> *>(AUser)->fetch_add(1);
             return true;

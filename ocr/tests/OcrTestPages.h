@@ -113,10 +113,7 @@ struct TObjectRecorder {
     };
     std::vector<TObject> Objects;
 
-    PdfProducerCallbacks Callbacks()
-    {
-        return {this, &AddObject, &AppendHeader, &AppendStream};
-    }
+    PdfProducerCallbacks Callbacks() { return {this, &AddObject, &AppendHeader, &AppendStream}; }
     static void *AddObject(void *AUser, int32_t ANumber, int32_t AGeneration, uint8_t AType)
     {
         auto *self = static_cast<TObjectRecorder *>(AUser);
