@@ -70,7 +70,8 @@ TEST_F(OcrBinding, LoadsOnceAndConvertsPagesIntoProducers)
 
 TEST_F(OcrBinding, RecognisedPageCarriesItsTextIntoTheWrittenFile)
 {
-    const QByteArray png = Encode(RenderPage({QStringLiteral("Quarterly invoice"), QStringLiteral("Account 4711")}), "PNG");
+    const QByteArray png
+        = Encode(RenderPage({QStringLiteral("Quarterly invoice"), QStringLiteral("Account 4711")}), "PNG");
     TExtPdfProducer producer;
     QString error;
     QByteArray text, messages;

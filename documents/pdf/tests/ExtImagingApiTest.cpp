@@ -68,7 +68,8 @@ TEST(ExtImagingApi, MissingFileAndMissingFunctionTexts)
     EXPECT_THROW(EnsureOcrLoaded(), Exception);
 
     SetOcrDllFileName(QStringLiteral(BCV_OCR_STUB));
-    EXPECT_EQ(LoadOcrLibrary(), QStringLiteral("Failed to obtain libbcvjbig2.so library methods: Method ImagesToJbig2Pdf not found"));
+    EXPECT_EQ(LoadOcrLibrary(),
+        QStringLiteral("Failed to obtain libbcvjbig2.so library methods: Method ImagesToJbig2Pdf not found"));
     EXPECT_TRUE(OcrLibrary().Loaded);
     EXPECT_TRUE(ImageToPdfLibrary().Loaded);
     EXPECT_FALSE(Jbig2Library().Loaded);
@@ -100,7 +101,8 @@ TEST(ExtImagingApi, LanguageAndDataFolderChecksComeBeforeTheLibrary)
         const char *Language;
         QString Expected; // %1: the data folder
     } cases[] = {
-        {{"osd.traineddata", "eng.traineddata"}, "Klingon", QStringLiteral("This is not a valid language: \"Klingon\"")},
+        {{"osd.traineddata", "eng.traineddata"}, "Klingon",
+            QStringLiteral("This is not a valid language: \"Klingon\"")},
         {{"osd.traineddata", "eng.traineddata"}, " Deu", QStringLiteral("This language is not installed: \" Deu\"")},
         {{"eng.traineddata"}, "eng", QStringLiteral("Required OCR files are missing at path: %1")},
     };

@@ -9,11 +9,11 @@ STUB_EXPORT int StubCalls()
     return GCalls;
 }
 
-#define STUB(name)                                                                                                    \
-    STUB_EXPORT int name()                                                                                            \
-    {                                                                                                                 \
-        ++GCalls;                                                                                                     \
-        return 99;                                                                                                    \
+#define STUB(name)                                                                                                     \
+    STUB_EXPORT int name()                                                                                             \
+    {                                                                                                                  \
+        ++GCalls;                                                                                                      \
+        return 99;                                                                                                     \
     }
 
 STUB(ImageToPdf)
