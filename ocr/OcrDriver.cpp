@@ -397,7 +397,11 @@ bool CancelRelay(void *AState, int AWords)
 
 int RunOcrChecked(const TOcrRequest &R)
 {
+    // One thread per call, whatever thread counts the engine asks its loops for: the OCR job pool of the
+    // program runs the calls in parallel, and nested teams would only compete for the same cores.
     omp_set_num_threads(1);
+    omp_set_dynamic(0);
+    omp_set_max_active_levels(0);
     setMsgSeverity(L_SEVERITY_ERROR);
     InitImageLibrary();
 
