@@ -6,15 +6,18 @@
 #include "ocr/OcrImageInput.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-void Drop(const char *, int, void *) {}
-void *AddObject(void *AUser, int32_t, int32_t, uint8_t) { return AUser; }
-void AppendHeader(void *, const char *, int32_t) {}
-void AppendStream(void *, const void *, int32_t) {}
+void Drop(const char *, int, void *) { }
+void *AddObject(void *AUser, int32_t, int32_t, uint8_t)
+{
+    return AUser;
+}
+void AppendHeader(void *, const char *, int32_t) { }
+void AppendStream(void *, const void *, int32_t) { }
 
 } // namespace
 
@@ -45,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const PdfProducerSettings producer {595276, 841890, 300};
     bcv::WriteImagesToPdfProducer(&callbacks, &producer, 1, &image, &length);
 
-    const int picture = bcv::RunJbig2(1, &image, &length, Jbig2OutputEmbedded, nullptr, nullptr, nullptr, Drop, nullptr);
+    const int picture
+        = bcv::RunJbig2(1, &image, &length, Jbig2OutputEmbedded, nullptr, nullptr, nullptr, Drop, nullptr);
     if (picture < 0 || picture > Jbig2NotAnImage || (readable && picture == Jbig2NotAnImage))
         abort();
     bcv::RunJbig2(1, &image, &length, Jbig2OutputPdf, &document, nullptr, nullptr, Drop, nullptr);
