@@ -181,14 +181,19 @@ std::string EncodeRegion(Pix *APix)
         const l_uint32 *line = data + static_cast<size_t>(y) * wpl;
         for (int x = 0; x < w; ++x)
             r0[pad + x] = static_cast<uint8_t>(GET_DATA_BIT(line, x));
+        // The context as three sliding windows, one per row: y-2 at x-2..x+2 (bits 15..11, A4 and A3 at its
+        // ends), y-1 at x-3..x+3 (bits 10..4, A2 and A1 at its ends), y at x-4..x-1 (bits 3..0).
+        const uint8_t *a = r0 + pad;
+        const uint8_t *b = r1 + pad;
+        const uint8_t *c = r2 + pad;
+        uint32_t w2 = (c[-2] << 4) | (c[-1] << 3) | (c[0] << 2) | (c[1] << 1) | c[2];
+        uint32_t w1 = (b[-3] << 6) | (b[-2] << 5) | (b[-1] << 4) | (b[0] << 3) | (b[1] << 2) | (b[2] << 1) | b[3];
+        uint32_t w0 = 0;
         for (int x = 0; x < w; ++x) {
-            const uint8_t *a = r0 + pad + x;
-            const uint8_t *b = r1 + pad + x;
-            const uint8_t *c = r2 + pad + x;
-            const uint32_t cx = a[-1] | (a[-2] << 1) | (a[-3] << 2) | (a[-4] << 3) | (b[3] << 4) | (b[2] << 5)
-                | (b[1] << 6) | (b[0] << 7) | (b[-1] << 8) | (b[-2] << 9) | (b[-3] << 10) | (c[2] << 11) | (c[1] << 12)
-                | (c[0] << 13) | (c[-1] << 14) | (c[-2] << 15);
-            coder.Encode(cx, a[0]);
+            coder.Encode((w2 << 11) | (w1 << 4) | w0, a[x]);
+            w0 = ((w0 << 1) | a[x]) & 0xF;
+            w1 = ((w1 << 1) | b[x + 4]) & 0x7F;
+            w2 = ((w2 << 1) | c[x + 3]) & 0x1F;
         }
         uint8_t *oldest = r2;
         r2 = r1;

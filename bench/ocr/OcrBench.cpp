@@ -33,7 +33,9 @@ const QImage &LetterPage()
         EnsureApplication();
         QStringList lines;
         for (int i = 0; i < 28; ++i)
-            lines << QStringLiteral("Line %1: the quarterly statement of account number %2 is enclosed.").arg(i + 1).arg(4711 + i);
+            lines << QStringLiteral("Line %1: the quarterly statement of account number %2 is enclosed.")
+                         .arg(i + 1)
+                         .arg(4711 + i);
         QImage image = RenderPage({}, QSize(2480, 3508));
         QPainter painter(&image);
         QFont font(QStringLiteral("DejaVu Sans"));
@@ -64,9 +66,11 @@ void OcrAgainstTesseractCommandLine(benchmark::State &AState)
             AState.SkipWithError("OCR failed");
         QByteArray output;
         timer.restart();
-        if (RunTool(QStringLiteral("tesseract"), {QStringLiteral("%IN"), QStringLiteral("-"), QStringLiteral("-l"),
-                        QStringLiteral("eng"), QStringLiteral("--oem"), QStringLiteral("1")},
-                png, QStringLiteral(".png"), &output) != 0)
+        if (RunTool(QStringLiteral("tesseract"),
+                {QStringLiteral("%IN"), QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng"),
+                    QStringLiteral("--oem"), QStringLiteral("1")},
+                png, QStringLiteral(".png"), &output)
+            != 0)
             AState.SkipWithError("tesseract command line failed");
         cli = timer.nsecsElapsed() / 1e9;
     }
@@ -125,8 +129,9 @@ void Jbig2AgainstG4(benchmark::State &AState)
         TCollector jbig2;
         QElapsedTimer timer;
         timer.start();
-        if (ImageToJbig2Picture(png.constData(), static_cast<int>(png.size()), Jbig2OutputEmbedded, &TCollector::Append,
-                &jbig2) != 0)
+        if (ImageToJbig2Picture(
+                png.constData(), static_cast<int>(png.size()), Jbig2OutputEmbedded, &TCollector::Append, &jbig2)
+            != 0)
             AState.SkipWithError("JBIG2 failed");
         ours = timer.nsecsElapsed() / 1e9;
         oursSize = jbig2.Bytes.size();

@@ -89,6 +89,8 @@ QString Quoted(const QString &AText)
 
 bool IsImageSupportedByLeptonicaCall(const QByteArray &AImage)
 {
+    if (!ImageToPdfLibrary().Loaded)
+        return false;
     const auto call = ImageToPdfLibrary().Function<TIsImageSupported>(ifIsImageSupportedByLeptonica);
     return call(AImage.constData(), Size(AImage)) != 0;
 }

@@ -15,7 +15,7 @@ namespace bcv {
 
 class TStdPooledThread;
 
-/// True when the library can read the image. The image-to-PDF set must be bound already.
+/// True when the library can read the image; false while the image-to-PDF set is not bound (LoadOcrLibrary).
 bool IsImageSupportedByLeptonicaCall(const QByteArray &AImage);
 
 /// The image's pages as objects of the producer; AError receives the library's result text (empty on
