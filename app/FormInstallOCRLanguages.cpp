@@ -1,8 +1,9 @@
 #include "app/FormInstallOCRLanguages.h"
 
-#include "app/OcrLanguages.h"
 #include "app/ShellDialogCommands.h"
 #include "app/UpdateServerFiles.h"
+#include "documents/pdf/ExtImagingApiAllDLLs.h"
+#include "documents/pdf/OcrLanguages.h"
 #include "foundation/core/Exception.h"
 #include "foundation/files/StdFileRoutines.h"
 #include "foundation/threads/StdThreadPool.h"
@@ -42,7 +43,7 @@ TFormInstallOCRLanguages::TFormInstallOCRLanguages(TSQL_FrameWork &AFrameWork, Q
     : QDialog(AOwner),
       FFrameWork(AFrameWork),
       FUpdateServer(AFrameWork.FrameWorkSettings.UpdateServer.trimmed()),
-      FDataFolder(DefaultOcrDataFolder()),
+      FDataFolder(QDir::cleanPath(OcrDataFolder())),
       FThreadPool(std::make_unique<TStdThreadPool>(AFrameWork.GetSynchronizer())),
       FOCRLanguageInstalled(96, false)
 {

@@ -36,7 +36,7 @@ public:
     explicit TFormInstallOCRLanguages(TSQL_FrameWork &AFrameWork, QWidget *AOwner = nullptr);
     ~TFormInstallOCRLanguages() override;
 
-    /// The folder of the data files (the machine-wide OCR folder by default); reloads the list.
+    /// The folder of the data files (the OCR library's data folder by default); reloads the list.
     void SetDataFolder(const QString &AFolder);
     /// One row per language with whether its file is present; no action pending.
     void Reload();

@@ -4,6 +4,7 @@
 #include "app/FormInstallOCRLanguages.h"
 #include "app/FormUpdateApplication.h"
 #include "app/UpdateServerFiles.h"
+#include "documents/pdf/ExtImagingApiAllDLLs.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/files/StdVersionInfo.h"
 #include "foundation/threads/StdWinSynchronizer.h"
@@ -265,6 +266,25 @@ protected:
 };
 
 } // namespace
+
+TEST_F(OcrLanguagesTest, TheWindowListsTheLanguagesOfTheOcrDataFolder)
+{
+    const QString folder = FDir.filePath(QStringLiteral("shipped"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *file : {"eng.traineddata", "osd.traineddata"}) {
+        QFile data(folder + QLatin1Char('/') + QLatin1String(file));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    }
+    const QString previous = OcrDataFolder();
+    SetOcrDataFolder(folder);
+    TFormInstallOCRLanguages form(*FFrameWork);
+    SetOcrDataFolder(previous);
+    // Switching an installed language off asks to delete it; one that is not installed asks nothing.
+    form.SetLanguageValue(QStringLiteral("eng"), false);
+    EXPECT_EQ(form.LanguageAction(QStringLiteral("eng")), QStringLiteral("Delete"));
+    form.SetLanguageValue(QStringLiteral("deu"), false);
+    EXPECT_EQ(form.LanguageAction(QStringLiteral("deu")), QString());
+}
 
 TEST_F(OcrLanguagesTest, ALanguageIsInstalledWithTheCommonFilesAndRemovedWithThem)
 {

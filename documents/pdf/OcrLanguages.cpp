@@ -1,4 +1,4 @@
-#include "app/OcrLanguages.h"
+#include "documents/pdf/OcrLanguages.h"
 
 #include "foundation/files/ShellRoutines.h"
 
