@@ -11,8 +11,8 @@
 #include "gui/FormEnterLoginPassword.h"
 #include "gui/FrameRichTextEditor.h"
 #include "gui/InputControlManager.h"
-#include "gui/VdcDlgMessageBox.h"
 #include "gui/VdcActionView.h"
+#include "gui/VdcDlgMessageBox.h"
 #include "gui/session/ClassSQL_FrameWorkGuiSession.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/InputEditors.h"
@@ -145,7 +145,8 @@ protected:
     }
     static bool Ready(TfrmBarManagerInputBase *AForm)
     {
-        return AForm && AForm->IsFormLoaded() && !AForm->IsLoading() && !AForm->InputControlManager().IsLoadingControls();
+        return AForm && AForm->IsFormLoaded() && !AForm->IsLoading()
+            && !AForm->InputControlManager().IsLoadingControls();
     }
     /// Types into a box as a user does, without leaving it (the text is not posted).
     static void TypeInto(QLineEdit *AEdit, const QString &AText)
