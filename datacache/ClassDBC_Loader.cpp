@@ -39,7 +39,8 @@ void TDBC_Loader::Load(const TLoader &ALoader)
     FBaseDBC->AbortAndWaitForListener(FListener);
     FIsLoaded = false;
     FIsLoading = false;
-    FLoadedSignal.ResetEvent();
+    FLoadFailed = false;
+    FLoadEndedSignal.ResetEvent();
     if (!FIsSubscribed) {
         T128BitMask mask;
         mask.Include(int(FBaseDBC->EntityType()));
@@ -72,7 +73,8 @@ bool TDBC_Loader::AllowTransaction(const TDBC_MonitorTransaction &ATransaction)
         if (!own)
             return false;
         FIsLoading = true;
-        FLoadedSignal.ResetEvent();
+        FLoadFailed = false;
+        FLoadEndedSignal.ResetEvent();
         FIsLoaded = false;
         return true;
     case ttLoadItem:
@@ -80,9 +82,13 @@ bool TDBC_Loader::AllowTransaction(const TDBC_MonitorTransaction &ATransaction)
     case ttLoadFinish:
         if (!own)
             return false;
-        FIsLoaded = true;
+        // A failed load delivered only part of the rows: the list stays unloaded, so that no change is
+        // applied to it as if it were whole and the next Load starts over. The listener still receives
+        // the finish to end what its ttLoadStart began, and a waiting thread is released with false.
+        FLoadFailed = !ATransaction.LoadError.isEmpty();
+        FIsLoaded = !FLoadFailed;
         FIsLoading = false;
-        FLoadedSignal.SetEvent();
+        FLoadEndedSignal.SetEvent();
         return true;
     default:
         return false;
@@ -101,11 +107,11 @@ bool TDBC_Loader::Wait(TStdPooledThread *AWorker)
         return true;
     if (FBaseDBC->ThreadPool()->GetSynchronizer()->IsOwnThread()) {
         Wait_();
-        return true;
+        return !FLoadFailed;
     }
     if (AWorker)
-        return AWorker->WaitForAbortOrEvent(INFINITE, &FLoadedSignal) == ewrEvent;
-    return FLoadedSignal.WaitFor(INFINITE);
+        return AWorker->WaitForAbortOrEvent(INFINITE, &FLoadEndedSignal) == ewrEvent && !FLoadFailed;
+    return FLoadEndedSignal.WaitFor(INFINITE) && !FLoadFailed;
 }
 
 void TDBC_Loader::Unload()
@@ -118,7 +124,8 @@ void TDBC_Loader::Unload()
     }
     FIsLoaded = false;
     FIsLoading = false;
-    FLoadedSignal.ResetEvent();
+    FLoadFailed = false;
+    FLoadEndedSignal.ResetEvent();
 }
 
 } // namespace bcv

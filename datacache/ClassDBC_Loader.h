@@ -6,6 +6,7 @@
 #include "datacache/ClassDBC_Base.h"
 #include "foundation/threads/StdEvent.h"
 
+#include <atomic>
 #include <functional>
 
 namespace bcv {
@@ -47,7 +48,8 @@ public:
     void Load(const TDBC_Base::TFilterFunction &AFilterFunction, const TDBC_OnFinishHandler &AOnFinishHandler);
 
     /// The listener calls it first for every transaction and acts only on true: changes only once the
-    /// list is completely loaded, load events only of the listener's own loads. Tracks the load state.
+    /// list is completely loaded, load events only of the listener's own loads. Tracks the load state;
+    /// a ttLoadFinish carrying a LoadError is let through but leaves the list not loaded.
     bool AllowTransaction(const TDBC_MonitorTransaction &ATransaction);
 
     /// Waits until the controller has no worker left for the listener, serving the synchroniser.
@@ -55,7 +57,7 @@ public:
     void Wait_();
     /// On the controller's synchroniser thread as Wait_. On another thread blocks until the listener's
     /// own ttLoadFinish has been accepted, or until AWorker (when given) or its pool is aborted; false
-    /// then. Without a worker that wait has no time-out.
+    /// then, and false when the load failed. Without a worker that wait has no time-out.
     bool Wait(TStdPooledThread *AWorker = nullptr);
     /// Waits for the listener's workers when loaded, drops the subscription when subscribed, and
     /// returns to idle.
@@ -74,8 +76,11 @@ private:
     TDBC_Base *FBaseDBC;
     /// The factory the subscription was made on, so that it is dropped there even after SetDBC.
     TDBC_Factory *FSubscribedFactory = nullptr;
-    /// Signalled exactly while FIsLoaded.
-    TStdEvent FLoadedSignal {true, false};
+    /// Set by a ttLoadFinish with a LoadError; read by Wait on other threads.
+    std::atomic<bool> FLoadFailed = false;
+    /// Signalled from the listener's own ttLoadFinish (a load that ended, well or not) until the next
+    /// load or Unload.
+    TStdEvent FLoadEndedSignal {true, false};
 };
 
 } // namespace bcv

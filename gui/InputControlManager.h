@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace bcv {
@@ -115,12 +116,20 @@ protected:
     void QueueOrPerform(bool ATriggerEvents, const TReferenceToProcedure &AProc);
     /// AHandler as an event handler of the view's control that does nothing once the view is freed: the
     /// control may outlive its view (a form's widgets go after its manager, and closing them still fires
-    /// focus events).
+    /// focus events). A handler with a result gives a value-initialised one then (false: not handled).
     template<class F> auto WhileAlive(F AHandler) const
     {
         return [alive = std::weak_ptr<bool>(FAlive), AHandler = std::move(AHandler)](auto &&...AArgs) {
-            if (const std::shared_ptr<bool> flag = alive.lock(); flag && *flag)
-                AHandler(std::forward<decltype(AArgs)>(AArgs)...);
+            using R = std::invoke_result_t<const F &, decltype(AArgs)...>;
+            const std::shared_ptr<bool> flag = alive.lock();
+            if constexpr (std::is_void_v<R>) {
+                if (flag && *flag)
+                    AHandler(std::forward<decltype(AArgs)>(AArgs)...);
+            } else {
+                if (flag && *flag)
+                    return AHandler(std::forward<decltype(AArgs)>(AArgs)...);
+                return R {};
+            }
         };
     }
     /// Runs AProc later on the main thread through the manager's synchroniser, unless the view is

@@ -39,7 +39,7 @@ TIntegerSpinEditView::TIntegerSpinEditView(
     ASpinEdit->setEnabled(false);
     ASpinEdit->setFocusPolicy(Qt::StrongFocus);
     if (!ASpinEdit->OnChange())
-        ASpinEdit->SetOnChange([this] { EditorChanged(); });
+        ASpinEdit->SetOnChange(WhileAlive([this] { EditorChanged(); }));
 }
 
 TIntegerSpinEditView *TIntegerSpinEditView::Link(QWidget *AForm, TInputControlManager *AInputControlManager,

@@ -83,11 +83,18 @@ TfrmBarManagerBase::TfrmBarManagerBase(QWidget *AParent) : QWidget(AParent)
 
 TfrmBarManagerBase::~TfrmBarManagerBase()
 {
-    SetComponentDestroying(this);
+    BeginDestruction();
     FinalizeForm();
     FActionManager->DeleteBarManager(bmBase);
     FActionManager.reset();
     FSynchronizer.reset();
+}
+
+void TfrmBarManagerBase::BeginDestruction()
+{
+    SetComponentDestroying(this);
+    if (FSynchronizer)
+        FSynchronizer->AbortQueue();
 }
 
 bool TfrmBarManagerBase::UpdateAllControls()
@@ -140,6 +147,8 @@ void TfrmBarManagerBase::Load()
         return;
     BeginLoading();
     FSynchronizer->Idle([this] {
+        if (IsComponentDestroying(this))
+            return;
         try {
             LoadInternal();
         } catch (...) {

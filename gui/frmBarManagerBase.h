@@ -134,6 +134,11 @@ protected:
     void closeEvent(QCloseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
 
+    /// The first step of a form's destructor, before the form's own members go: the form counts as
+    /// destroying and its queued calls (a load asked for and not run yet) are dropped, so that a wait in
+    /// a destructor that serves the thread's synchronisers cannot run them on a half-destroyed form.
+    /// Idempotent.
+    void BeginDestruction();
     bool IsInitialized() const { return FInitialized; }
     bool IsClosing() const { return FClosing; }
     void SetClosing(bool AClosing) { FClosing = AClosing; }

@@ -178,4 +178,35 @@ TEST_F(Loader, AWaitOffTheMainThreadEndsAtTheOwnLoadFinishOrAtAnAbort)
     EXPECT_EQ(results.load(), 0) << "an abort ends the wait";
 }
 
+TEST_F(Loader, AFailedLoadEndsItsBracketButLeavesTheListUnloadedAndTheWaitFalse)
+{
+    TLoaderListener view(FNotes);
+    std::unique_ptr<TDBC_Record> row = FNotes->CreateDatabaseRecord();
+    TStdThreadPool pool(FFactory->Synchronizer());
+    std::atomic<int> results {-1};
+    pool.Fork([&](TStdPooledThread *AThread) { results = view.Loader->Wait(AThread) ? 1 : 0; });
+    TDBC_MonitorTransaction mt;
+    mt.Init(etNote, 0, &view, FNotes, 0, false);
+    mt.SetType(ttLoadStart, nullptr);
+    ASSERT_TRUE(view.Loader->AllowTransaction(mt));
+    mt.SetType(ttLoadFinish, nullptr);
+    mt.LoadError = QStringLiteral("Lost connection to server during query");
+    EXPECT_TRUE(view.Loader->AllowTransaction(mt)) << "the listener ends what its load start began";
+    EXPECT_FALSE(view.Loader->IsLoaded());
+    EXPECT_FALSE(view.Loader->IsLoading());
+    ASSERT_TRUE(RunEventLoopUntil([&] { return results.load() != -1; }));
+    EXPECT_EQ(results.load(), 0) << "a waiting thread learns that the load failed";
+
+    TDBC_MonitorTransaction change;
+    change.Init(etNote, 1, nullptr, FNotes, 0, true);
+    change.SetType(ttUpdate, row.get());
+    EXPECT_FALSE(view.Loader->AllowTransaction(change)) << "no change is applied to a partial list";
+
+    // The next load that ends well is whole again.
+    view.Loader->Load(TDBC_Base::TFilterFunction(), {});
+    EXPECT_TRUE(view.Loader->Wait());
+    EXPECT_TRUE(view.Loader->IsLoaded());
+    EXPECT_TRUE(view.Loader->AllowTransaction(change));
+}
+
 } // namespace

@@ -4,7 +4,7 @@
 #include "foundation/threads/ThreadID.h"
 #include "testsupport/PrintQt.h"
 
-#include <QTimer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace bcv;
@@ -85,16 +85,23 @@ TEST_F(Loads, ItemsByIdArriveInBatchesOfFiveHundredWithABlankItemFirst)
         values << QStringLiteral("(%1, 't%1')").arg(id);
     Exec(QStringLiteral("INSERT INTO TT_NOTES (NOTE_ID, NOTE_TEXT) VALUES ") + values.join(QLatin1Char(',')));
 
-    // Each synchronised call delivers its rows without returning to the event loop, where the timer ticks.
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(0);
+    // Each synchronised call delivers its rows without returning to the event loop. A marker posted from
+    // inside a call runs before the next call, whose wake-up the worker posts only after this call
+    // returned: the rows counted between two markers came in one call, however busy the machine is.
+    int calls = 0;
+    bool markerPending = false;
     std::map<int, int> callSizes;
     TRecordingListener listener;
     listener.OnCall = [&](const TDBC_MonitorTransaction &AMt) {
-        if (AMt.TransactionType == ttLoadItem && AMt.EntityID >= 10)
-            ++callSizes[ticks];
+        if (AMt.TransactionType != ttLoadItem || AMt.EntityID < 10)
+            return;
+        if (!markerPending) {
+            markerPending = true;
+            ++calls;
+            QMetaObject::invokeMethod(
+                qApp, [&] { markerPending = false; }, Qt::QueuedConnection);
+        }
+        ++callSizes[calls];
     };
     auto ids = std::make_unique<TStdUniqueIdList>(1201, true);
     ids->TryAdd(0);
@@ -102,7 +109,6 @@ TEST_F(Loads, ItemsByIdArriveInBatchesOfFiveHundredWithABlankItemFirst)
         ids->TryAdd(id);
     FNotes->SendToListener(listener.Listener(), std::move(ids), true, QStringList(), QString(), {}, false);
     ASSERT_TRUE(Finished(listener));
-    ticker.stop();
     std::vector<int> sizes;
     for (const auto &[tick, size] : callSizes)
         sizes.push_back(size);

@@ -127,11 +127,11 @@ bool TStdWinSynchronizer::IsOwnThread() const
 void TStdWinSynchronizer::Sync(const TSynchronizedCallRecord &ACallRecord)
 {
     TSynchronizedCallRecord record = ACallRecord;
+    // The wake-up is posted under the lock: once the call can be seen queued, Sync touches the
+    // synchroniser no more, so that its owner may free it then (the freeing releases the waiter).
+    std::lock_guard guard(FLock);
     record.CallId = ++FNextCallId;
-    {
-        std::lock_guard guard(FLock);
-        FQueue.push_back(std::move(record));
-    }
+    FQueue.push_back(std::move(record));
     PostWakeUp();
 }
 

@@ -56,7 +56,8 @@ public:
     TStdWinSynchronizer(const TStdWinSynchronizer &) = delete;
     TStdWinSynchronizer &operator=(const TStdWinSynchronizer &) = delete;
 
-    /// Queues a copy of the record and wakes the thread. Returns at once.
+    /// Queues a copy of the record and wakes the thread. Returns at once; once the call is queued
+    /// (HasQueue) it no longer touches the synchroniser, which may then be freed.
     void Sync(const TSynchronizedCallRecord &ACallRecord);
     void Sync(const TProcedureOfObject &AHandler);
     void Sync(const TReferenceToProcedure &AHandler);

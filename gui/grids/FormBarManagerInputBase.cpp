@@ -78,7 +78,7 @@ TfrmBarManagerInputBase::TfrmBarManagerInputBase(QWidget *AParent) : TfrmBarMana
 
 TfrmBarManagerInputBase::~TfrmBarManagerInputBase()
 {
-    SetComponentDestroying(this);
+    BeginDestruction();
     FInputControlManager->AbortAndWaitForControls();
     FFormDBCMT.reset();
     FInfoPanelBuilders.reset();
@@ -425,6 +425,12 @@ void TfrmBarManagerInputBase::SetAcceptMode()
 void TfrmBarManagerInputBase::SetSaveMode()
 {
     HideAccept();
+}
+
+void TfrmBarManagerInputBase::SetAcceptCaption(const QString &ACaption)
+{
+    actAccept->SetCaption(ACaption);
+    a_Accept->SetActionInfo(ACaption);
 }
 
 void TfrmBarManagerInputBase::AddDefaultEntityValueSetter(const TDefaultEntityValueSetter &ASetter)

@@ -105,6 +105,9 @@ public:
     void SetAcceptMode();
     /// Save, Save And New and Save And Close remain.
     void SetSaveMode();
+    /// Renames Accept for good: its caption is rebuilt on every update of the controls, so a caption set on
+    /// the action alone would fall back to "Accept".
+    void SetAcceptCaption(const QString &ACaption);
     /// Appends unless the same handle is listed.
     void AddDefaultEntityValueSetter(const TDefaultEntityValueSetter &ASetter);
     void RunDefaultEntityValueSetters();

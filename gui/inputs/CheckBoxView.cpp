@@ -15,7 +15,7 @@ TCheckBoxView::TCheckBoxView(QWidget *AForm, TInputControlManager *AInputControl
     FToBeChecked = ACheckBox->isChecked();
     ACheckBox->setEnabled(false);
     if (!ACheckBox->OnChange())
-        ACheckBox->SetOnChange([this] { CheckBoxChange(); });
+        ACheckBox->SetOnChange(WhileAlive([this] { CheckBoxChange(); }));
 }
 
 TCheckBoxView *TCheckBoxView::Link(QWidget *AForm, TInputControlManager *AInputControlManager, TCheckBox *ACheckBox,

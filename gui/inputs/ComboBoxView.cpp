@@ -67,11 +67,11 @@ TComboBoxView::TComboBoxView(QWidget *AForm, TInputControlManager *AInputControl
     SetComboBoxStyleForTarget(AComboBox, target);
     FIsEditList = AComboBox->isEditable();
     if (!AComboBox->OnChange())
-        AComboBox->SetOnChange([this] { ComboBoxChange(); });
+        AComboBox->SetOnChange(WhileAlive([this] { ComboBoxChange(); }));
     if (!AComboBox->OnKeyDown())
-        AComboBox->SetOnKeyDown([this](int AKey, Qt::KeyboardModifiers) {
+        AComboBox->SetOnKeyDown(WhileAlive([this](int AKey, Qt::KeyboardModifiers) {
             return HandleComboBoxKey(AKey, [this] { UnselectComboBox(true); });
-        });
+        }));
 }
 
 TComboBoxView *TComboBoxView::Create(QWidget *AForm, TInputControlManager *AInputControlManager,

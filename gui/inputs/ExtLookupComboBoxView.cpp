@@ -222,14 +222,14 @@ TExtLookupComboBoxView::TExtLookupComboBoxView(QWidget *AForm, TInputControlMana
     AComboBox->setEditable(false);
     AComboBox->setEnabled(false);
     if (!AComboBox->OnChange())
-        AComboBox->SetOnChange([this] { ComboBoxChange(); });
+        AComboBox->SetOnChange(WhileAlive([this] { ComboBoxChange(); }));
     if (!AComboBox->OnKeyDown())
-        AComboBox->SetOnKeyDown([this](int AKey, Qt::KeyboardModifiers) {
+        AComboBox->SetOnKeyDown(WhileAlive([this](int AKey, Qt::KeyboardModifiers) {
             if (AKey != Qt::Key_Delete)
                 return false;
             UnselectComboBox(true);
             return true;
-        });
+        }));
 }
 
 TExtLookupComboBoxView *TExtLookupComboBoxView::Create(QWidget *AForm, TInputControlManager *AInputControlManager,

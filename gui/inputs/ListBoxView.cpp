@@ -15,12 +15,12 @@ TListBoxView::TListBoxView(QWidget *AForm, TInputControlManager *AInputControlMa
     FToBeEnabled = TControlView::CanLoadData();
     AListBox->setEnabled(false);
     if (!AListBox->OnClick())
-        AListBox->SetOnClick([this] { ListBoxClick(); });
+        AListBox->SetOnClick(WhileAlive([this] { ListBoxClick(); }));
     if (!AListBox->OnDoubleClick())
-        AListBox->SetOnDoubleClick([this] { Call(FOnEditItem); });
+        AListBox->SetOnDoubleClick(WhileAlive([this] { Call(FOnEditItem); }));
     if (!AListBox->OnKeyDown())
         AListBox->SetOnKeyDown(
-            [this](int AKey, Qt::KeyboardModifiers AModifiers) { ListBoxKeyDown(AKey, AModifiers); });
+            WhileAlive([this](int AKey, Qt::KeyboardModifiers AModifiers) { ListBoxKeyDown(AKey, AModifiers); }));
 }
 
 TListBoxView *TListBoxView::Create(QWidget *AForm, TInputControlManager *AInputControlManager, TListBox *AListBox,

@@ -23,16 +23,16 @@ TTextComboBoxView::TTextComboBoxView(QWidget *AForm, TInputControlManager *AInpu
     AComboBox->setEnabled(false);
     SetComboBoxStyleForTarget(AComboBox, target);
     if (!AComboBox->OnChange())
-        AComboBox->SetOnChange([this] { ComboBoxChange(); });
+        AComboBox->SetOnChange(WhileAlive([this] { ComboBoxChange(); }));
     if (!AComboBox->OnKeyDown())
-        AComboBox->SetOnKeyDown([this](int AKey, Qt::KeyboardModifiers) {
+        AComboBox->SetOnKeyDown(WhileAlive([this](int AKey, Qt::KeyboardModifiers) {
             return HandleComboBoxKey(AKey, [this] { UnselectComboBox(true); });
-        });
+        }));
     if (AComboBox->lineEdit())
-        QObject::connect(AComboBox->lineEdit(), &QLineEdit::textEdited, AComboBox, [this](const QString &) {
+        QObject::connect(AComboBox->lineEdit(), &QLineEdit::textEdited, AComboBox, WhileAlive([this](const QString &) {
             if (FComboBox && !FComboBox->ChangeEventsLocked())
                 ComboBoxChange();
-        });
+        }));
 }
 
 TTextComboBoxView *TTextComboBoxView::Create(QWidget *AForm, TInputControlManager *AInputControlManager,
@@ -207,7 +207,7 @@ TCheckComboBoxView::TCheckComboBoxView(QWidget *AForm, TInputControlManager *AIn
     ACheckComboBox->SetDelimiter(QStringLiteral(", "));
     ACheckComboBox->SetEmptySelectionText(QStringLiteral(" "));
     if (!ACheckComboBox->OnChange())
-        ACheckComboBox->SetOnChange([this] { CheckComboBoxChange(); });
+        ACheckComboBox->SetOnChange(WhileAlive([this] { CheckComboBoxChange(); }));
 }
 
 TCheckComboBoxView *TCheckComboBoxView::Create(QWidget *AForm, TInputControlManager *AInputControlManager,

@@ -402,6 +402,8 @@ TfrmTicketsEditCustomer::TfrmTicketsEditCustomer(const TClientEditorContext &ACo
 
 TfrmTicketsEditCustomer::~TfrmTicketsEditCustomer()
 {
+    // The waits below serve the thread's synchronisers: the queued load must not run now.
+    BeginDestruction();
     FormDBCMT()->Unsubscribe();
     v_CustomerStatus->WaitForWrites();
     FFilters.AbortAndWaitForControls();

@@ -117,7 +117,7 @@ TfrmCreateProject::TfrmCreateProject(const TWorkflowScreensContext &AContext, QW
     SetAcceptMode();
     HideReloadButton();
     SystemCloseAction()->setText(QStringLiteral("Cancel"));
-    AcceptAction()->SetCaption(QStringLiteral("Create Project"));
+    SetAcceptCaption(QStringLiteral("Create Project"));
     ControlBar()->setObjectName(QStringLiteral("barProjectActions"));
     InstallIconTheme();
     const auto command = [this](const QString &ACaption, const QString &AName, const char *AIcon) {

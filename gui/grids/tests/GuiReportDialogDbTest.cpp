@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -143,7 +144,9 @@ protected:
         timer->start(20);
     }
 
-    /// Answers the next create dialog: the name typed, then Save And Close; no name: closed as it is.
+    /// Answers the next create dialog: the name typed, then Save And Close once it is enabled (the owner
+    /// list builds in the background: pressed earlier it would do nothing and leave the dialog open); no
+    /// name: closed as it is.
     void AnswerDialog(const QString &AName)
     {
         WhenDialogShows([AName](TfrmEditGUIReport &AForm) {
@@ -152,7 +155,25 @@ protected:
                 return;
             }
             TypeName(AForm, AName);
-            AForm.SaveAndCloseAction()->Execute();
+            auto *timer = new QTimer(qApp);
+            auto deadline = std::make_shared<QDeadlineTimer>(60000);
+            QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, form = QPointer(&AForm)] {
+                if (form) {
+                    form->UpdateAllControls();
+                    if (form->SaveAndCloseAction()->isEnabled()) {
+                        form->SaveAndCloseAction()->Execute();
+                    } else if (deadline->hasExpired()) {
+                        ADD_FAILURE() << "Save And Close did not enable";
+                        form->SetFormModified(false);
+                        form->close();
+                    } else {
+                        return;
+                    }
+                }
+                timer->stop();
+                timer->deleteLater();
+            });
+            timer->start(20);
         });
     }
 

@@ -1,5 +1,6 @@
 // Input views over in-memory lists: what is asked during a build is replayed after it, events fire
 // only when asked, ids match on all 64 bits, and the manager's modified and ready-to-save rules.
+#include "gui/IntegerSpinEditView.h"
 #include "gui/inputs/CheckBoxView.h"
 #include "gui/inputs/ClassInputControl_CurrencyEdit.h"
 #include "gui/inputs/ClassVDC_Period.h"
@@ -14,6 +15,7 @@
 #include "gui/VdcActionView.h"
 #include "gui/tests/PostHookedView.h"
 #include "platform/widgets/InputEditors.h"
+#include "platform/widgets/SpinEdit.h"
 #include "testsupport/PrintQt.h"
 
 #include "platform/widgets/Button.h"
@@ -409,6 +411,46 @@ TEST_F(InputControls, AnEditThatOutlivesItsViewFiresItsHandlersIntoNothing)
     rich->insertPlainText(QStringLiteral("typed"));
     EXPECT_TRUE(rich->HasUnpostedChange());
     rich->PostEditValue();
+    RunQueue();
+    EXPECT_EQ(Modified, modified);
+}
+
+TEST_F(InputControls, ListChoiceAndSpinControlsThatOutliveTheirViewsFireIntoNothing)
+{
+    const auto items = [] {
+        return std::make_unique<TFixedData>(
+            QList<QPair<QString, qint64>> {{QStringLiteral("one"), 1}, {QStringLiteral("two"), 2}}, ctListControl);
+    };
+    auto *check = new TCheckBox(QString(), &Form);
+    auto *combo = new TComboBoxEdit(&Form);
+    auto *text = new TComboBoxEdit(&Form);
+    text->setEditable(true);
+    auto *list = new TListBox(&Form);
+    auto *checks = new TCheckComboBox(&Form);
+    auto *spin = new TSpinEdit(&Form);
+    std::vector<TControlView *> views {TCheckBoxView::Link(&Form, &Manager, check, nullptr, nullptr),
+        TComboBoxView::Create(&Form, &Manager, combo, items()),
+        TTextComboBoxView::Create(&Form, &Manager, text,
+            std::make_unique<TFixedData>(QList<QPair<QString, qint64>> {{QStringLiteral("Mr."), 0}}, ctEditControl)),
+        TListBoxView::Create(&Form, &Manager, list, items()),
+        TCheckComboBoxView::Create(&Form, &Manager, checks, items()),
+        TIntegerSpinEditView::Link(&Form, &Manager, spin, nullptr, nullptr)};
+    for (TControlView *view : views)
+        view->Build();
+    for (TControlView *view : views)
+        Manager.Delete(view);
+    const int modified = Modified;
+    check->OnChange()();
+    for (TComboBoxEdit *box : {combo, text}) {
+        box->OnChange()();
+        EXPECT_FALSE(box->OnKeyDown()(Qt::Key_Delete, {})) << "not handled";
+    }
+    emit text->lineEdit()->textEdited(QStringLiteral("Dr."));
+    list->OnClick()();
+    list->OnDoubleClick()();
+    list->OnKeyDown()(Qt::Key_Delete, {});
+    checks->OnChange()();
+    spin->OnChange()();
     RunQueue();
     EXPECT_EQ(Modified, modified);
 }

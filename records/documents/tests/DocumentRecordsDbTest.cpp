@@ -177,9 +177,13 @@ TEST_F(DocumentRecords, EveryWriteIsAuditedAfterItsWrite)
     TDBC_DocumentRecord::PublishToClientPortal(FA, id, session, this, nullptr);
     WaitForWrites();
     EXPECT_EQ(Column(id, "DOC_PUBLISHED"), QStringLiteral("1"));
+    // Each check reads the cached row, which a write updates when it has run.
     Read(id)->UnpublishFromClientPortal(session, this, nullptr);
+    WaitForWrites();
     Read(id)->UnpublishFromClientPortal(session, this, nullptr); // not published: nothing
+    WaitForWrites();
     Read(id)->ChangeDocumentClient(4, session, this, nullptr);
+    WaitForWrites();
     Read(id)->ChangeDocumentClient(4, session, this, nullptr); // same client: nothing
     WaitForWrites();
     TDBC_DocumentRecord::UpdateDocument(

@@ -614,4 +614,20 @@ TEST_F(ClientEditorDb, TheAssociatesTabListsLiveOrDeletedAssociatesAndDeletesThe
         form.PageControl()->tabText(form.TabIndex(QStringLiteral("Associates"))), QStringLiteral("Associates (0)"));
 }
 
+TEST_F(ClientEditorDb, AnEditorFreedAtAnyPointOfItsFirstLoadGoesQuietly)
+{
+    const qint64 id = NewClient({{"CUSTOMER_NAME", Variant(QStringLiteral("Acme"))}});
+    // Freed a little later each time, as the main window frees its child windows: before the queued load
+    // ran, while the client loads, while its controls and tabs are built.
+    for (int delay = 0; delay <= 200; delay += 10) {
+        Open(id);
+        RunEventLoopUntil([] { return false; }, delay);
+        FForm.reset();
+        RunEventLoopUntil([] { return false; }, 20);
+    }
+    TfrmTicketsEditCustomer &form = Open(id);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text(), QStringLiteral("Acme"));
+}
+
 } // namespace

@@ -194,6 +194,7 @@ TEST_F(CreateProject, WithoutAnyTemplateTheWindowSaysWhereTemplatesAreMadeAndCre
     EXPECT_TRUE(form->HasProjectTemplates());
     EXPECT_EQ(Error(*form), QStringLiteral("Please choose a project template."));
     EXPECT_TRUE(form->actProjectsCreate()->Hint().isEmpty());
+    EXPECT_EQ(form->actProjectsCreate()->Caption(), QStringLiteral("Create Project")) << "also after the updates";
 }
 
 TEST_F(CreateProject, TemplateButtonsFillColumnsFromTheLeft)
