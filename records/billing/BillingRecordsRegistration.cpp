@@ -2,6 +2,7 @@
 
 #include "datacache/DBC_Factory.h"
 #include "records/WorkflowServices.h"
+#include "records/billing/ClassDBC_GlAccounts.h"
 #include "records/billing/ClassDBC_GlBillingCategories.h"
 #include "records/billing/ClassDBC_GlDeposits.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
@@ -61,6 +62,9 @@ void RegisterBillingRecords()
     TDBC_Factory::RegisterClass<TDBC_GlDeposits>();
     TDBC_Factory::RegisterDescriptor(etDeposit,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlDepositRecord::GetDepositDescription));
+    TDBC_Factory::RegisterClass<TDBC_GlAccounts>();
+    TDBC_Factory::RegisterDescriptor(etGlAccount,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlAccountRecord::GetAccountDescription));
     TDBC_Factory::RegisterClass<TDBC_GlBillingCategories>();
     TDBC_Factory::RegisterDescriptor(etBillingCategory,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(

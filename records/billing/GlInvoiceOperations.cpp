@@ -2,6 +2,7 @@
 #include "datacache/DBC_Factory.h"
 #include "foundation/core/Exception.h"
 #include "foundation/threads/ThreadErrorHook.h"
+#include "records/billing/ClassDBC_GlAccounts.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
 #include "records/billing/ClassDBC_GlInvoices.h"
 #include "records/clients/ClassDBC_Customers.h"
@@ -93,8 +94,9 @@ void TDBC_GlInvoiceRecord::CreateInvoiceOnCreateProject(TDBC_Factory *ADBC_Facto
         office = ADBC_Factory->GetDBC<TDBC_Offices>()->GetDefaultInvoiceOfficeID();
     const QString project
         = TDBC_ProjectRecord::GetProjectDescription(ADBC_Factory, AProjectID, AProjectTemplateID, true, false);
-    const Variant billing = ADBC_Factory->sqlGetValueOrNull(*ADBC_Factory->CreateQuery(),
-        QStringLiteral("SELECT A_BILLING_DESCRIPTION FROM GL_ACCOUNTS WHERE A_ID=%1").arg(account));
+    QString billing;
+    if (IDBC_CacheRecord<TDBC_GlAccountRecord> holder = ADBC_Factory->GetDBC<TDBC_GlAccounts>()->GetRecordIntf(account))
+        billing = holder->GetBillingDescription();
 
     std::unique_ptr<TDBC_GlInvoiceRecord> invoice = ADBC_Factory->GetDBC<TDBC_GlInvoices>()->NewInvoice();
     invoice->SetCustomerID(ACustomerID);
@@ -102,8 +104,7 @@ void TDBC_GlInvoiceRecord::CreateInvoiceOnCreateProject(TDBC_Factory *ADBC_Facto
     invoice->SetInvoiceStatus(isDraft);
     TDBC_GlInvoiceItemTable items(ADBC_Factory);
     items.AddInvoiceItem(*invoice, account, cost, Currency::FromInt(1), QDateToDateTime(QDate::currentDate()),
-        qint32(AYear), qint32(AQuarter), qint32(AMonth), qint32(AWeek),
-        billing.IsEmptyOrNull() ? QString() : billing.ToString(),
+        qint32(AYear), qint32(AQuarter), qint32(AMonth), qint32(AWeek), billing,
         QStringLiteral("Auto-created from project template \"%1\"").arg(templateName), Variant::Null(), ASessionMutex,
         ABroadcaster, AThread);
     invoice->SetInvoiceItemTableVariant(items.SaveToVariant());

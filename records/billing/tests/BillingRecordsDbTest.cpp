@@ -597,7 +597,7 @@ protected:
     QStringList Tables() const override
     {
         return {QStringLiteral("TT_ACTIONS"), QStringLiteral("GL_INVOICES2"), QStringLiteral("GL_INVOICE_ITEMS"),
-            QStringLiteral("TT_WORK_TIME")};
+            QStringLiteral("TT_WORK_TIME"), QStringLiteral("GL_ACCOUNTS")};
     }
 };
 
