@@ -9,6 +9,7 @@
 #include "records/billing/ClassDBC_GlInvoiceTemplates.h"
 #include "records/billing/ClassDBC_GlInvoices.h"
 #include "records/billing/ClassDBC_GlPayments.h"
+#include "records/billing/ClassDBC_GlWorkTime.h"
 #include "sql/schema/DatabaseUpgradeServices.h"
 
 namespace bcv {
@@ -65,6 +66,9 @@ void RegisterBillingRecords()
     TDBC_Factory::RegisterClass<TDBC_GlAccounts>();
     TDBC_Factory::RegisterDescriptor(etGlAccount,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlAccountRecord::GetAccountDescription));
+    TDBC_Factory::RegisterClass<TDBC_GlWorkTime>();
+    TDBC_Factory::RegisterDescriptor(etWorkTime,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlWorkTimeRecord::GetWorkTimeDescription));
     TDBC_Factory::RegisterClass<TDBC_GlBillingCategories>();
     TDBC_Factory::RegisterDescriptor(etBillingCategory,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(

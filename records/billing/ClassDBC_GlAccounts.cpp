@@ -206,8 +206,7 @@ bool TDBC_GlAccountRecord::CanDelete() const
 
 bool TDBC_GlAccountRecord::CanChangeCost() const
 {
-    return !GetDeletedValue()
-        && TGlAccountTypeHelper::CanChangeCost(TGlAccountTypeHelper::FromInt(GetAccountType()));
+    return !GetDeletedValue() && TGlAccountTypeHelper::CanChangeCost(TGlAccountTypeHelper::FromInt(GetAccountType()));
 }
 
 bool TDBC_GlAccountRecord::CanChangeInvoiceable() const
@@ -370,8 +369,8 @@ QString TDBC_GlAccountRecord::GetAccountDescription(
 void TDBC_GlAccountRecord::PostAction(int AActionCode, const QString &AExtraAction,
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread) const
 {
-    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(FParentDBC->DBC_Factory(),
-        TUserActionType(AActionCode), taeGlAccount, GetAccountID(), ASessionMutex);
+    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(
+        FParentDBC->DBC_Factory(), TUserActionType(AActionCode), taeGlAccount, GetAccountID(), ASessionMutex);
     action->ForUserID(GetUserID()).ForOfficeID(GetOfficeID_()).ForObject(GetAccountDescription(true, false));
     if (!AExtraAction.isEmpty())
         action->ExtraAction(AExtraAction);
@@ -392,8 +391,8 @@ void TDBC_GlAccountRecord::CreateNewAccount(
     PostAction(101, extra, ASessionMutex, ABroadcaster, AThread);
 }
 
-qint64 TDBC_GlAccountRecord::CreateChildAccountWithOffice(qint64 AOfficeID,
-    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+qint64 TDBC_GlAccountRecord::CreateChildAccountWithOffice(
+    qint64 AOfficeID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
     std::unique_ptr<TDBC_GlAccountRecord> child(static_cast<TDBC_GlAccountRecord *>(GetCopy().release()));
     child->SetOfficeID_(AOfficeID);
@@ -432,11 +431,11 @@ void TDBC_GlAccounts::Clear()
 {
     TDBC_CacheBase::Clear();
     std::lock_guard guard(FColumnsLock);
-    for (int *index : {&IDX_A_ID, &IDX_A_NAME, &IDX_A_COST, &IDX_A_TYPE, &IDX_A_INVOICEABLE,
-             &IDX_A_QUICKBOOKS_LIST_ID, &IDX_A_DELETED, &IDX_A_QUICKBOOKS_SYNC_STATUS,
-             &IDX_A_QUICKBOOKS_SYNC_DIRECTION, &IDX_A_QUICKBOOKS_SYNC_TIMESTAMP_UTC, &IDX_A_USER_ID, &IDX_CO_ID,
-             &IDX_A_CREATED_TIMESTAMP_UTC, &IDX_A_UPDATED_TIMESTAMP_UTC, &IDX_A_BILLING_DESCRIPTION, &IDX_PARENT_ID,
-             &IDX_A_BILLING_CATEGORY, &IDX_A_DBCMT_ID})
+    for (int *index : {&IDX_A_ID, &IDX_A_NAME, &IDX_A_COST, &IDX_A_TYPE, &IDX_A_INVOICEABLE, &IDX_A_QUICKBOOKS_LIST_ID,
+             &IDX_A_DELETED, &IDX_A_QUICKBOOKS_SYNC_STATUS, &IDX_A_QUICKBOOKS_SYNC_DIRECTION,
+             &IDX_A_QUICKBOOKS_SYNC_TIMESTAMP_UTC, &IDX_A_USER_ID, &IDX_CO_ID, &IDX_A_CREATED_TIMESTAMP_UTC,
+             &IDX_A_UPDATED_TIMESTAMP_UTC, &IDX_A_BILLING_DESCRIPTION, &IDX_PARENT_ID, &IDX_A_BILLING_CATEGORY,
+             &IDX_A_DBCMT_ID})
         *index = -1;
 }
 
@@ -532,9 +531,8 @@ IDBC_CacheRecord<TDBC_GlAccountRecord> TDBC_GlAccounts::GetRecordIntfByAccountNa
 IDBC_CacheRecord<TDBC_GlAccountRecord> TDBC_GlAccounts::GetRecordIntfByQuickBooksListId(
     const QString &AQuickBooksListID)
 {
-    return FindFirst([&](TDBC_GlAccountRecord &AAccount) {
-        return AAccount.GetQuickBooksListID() == AQuickBooksListID;
-    });
+    return FindFirst(
+        [&](TDBC_GlAccountRecord &AAccount) { return AAccount.GetQuickBooksListID() == AQuickBooksListID; });
 }
 
 bool TDBC_GlAccounts::AccountExists(const QString &AAccountName, qint64 AOfficeID, qint64 ASkipAccountID)
@@ -547,8 +545,8 @@ bool TDBC_GlAccounts::AccountExists(const QString &AAccountName, qint64 AOfficeI
     }));
 }
 
-void TDBC_GlAccounts::DeleteSyncInfoForOffice(qint64 AOfficeID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
-    void *ABroadcaster, TStdPooledThread *AThread)
+void TDBC_GlAccounts::DeleteSyncInfoForOffice(
+    qint64 AOfficeID, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
     // Copies are written, so the cache takes each change only after its statement succeeded.
     QList<qint64> ids;

@@ -47,7 +47,8 @@ protected:
             "(3, ' Bookkeeping', 1, 1, 0, 0, 7, 1, 0, NULL, NULL),"
             "(4, 'Audit', 0, 1, 0, 0, 0, NULL, 1, NULL, NULL),"
             "(5, 'Audit', 0, 1, 0, 0, 3, NULL, 0, NULL, NULL),"
-            "(6, '\xc3\x9c" "ber', 0, 1, 0, 0, 0, NULL, 0, NULL, NULL),"
+            "(6, '\xc3\x9c"
+            "ber', 0, 1, 0, 0, 0, NULL, 0, NULL, NULL),"
             "(7, 'Payroll', 3, 0, 0, 7, 2, NULL, 0, NULL, '2024-03-05 10:00:00'),"
             "(8, 'Tax  prep', 2, 1, 0, 0, 0, NULL, 0, NULL, NULL)"));
         Exec(QStringLiteral("INSERT INTO TT_COMPANIES (CO_ID, CO_NAME) VALUES (2, 'Main'), (3, 'Branch')"));
@@ -93,7 +94,9 @@ TEST_F(GlAccountsDatabase, LookupsCompareNameKeysAndFallBackToAccountsWithoutOff
         {"Bookkeeping", atUnknown, 0, 1},
         {"Audit", atUnknown, 6, 0}, // only office 3 has a live one; the office-less one is deleted
         {"Audit", atUnknown, -1, 5},
-        {"\xc3\xbc" "ber", atUnknown, -1, 0}, // only a to z change case
+        {"\xc3\xbc"
+         "ber",
+            atUnknown, -1, 0}, // only a to z change case
         {"Tax prep", atUnknown, -1, 0},
         {"tax  prep", atNegativeIncome, -1, 8},
     };
@@ -170,9 +173,9 @@ TEST_F(GlAccountsDatabase, DescriptionsChecksAndAmountSigns)
         qint32 Type;
         qint64 Raw;
         const char *Error;
-    } signs[] = {{0, -100, "Expenses cannot be negative"}, {0, 0, ""}, {1, -1, "Income cannot be negative"},
-        {2, 0, ""}, {2, 100, "Credits cannot be positive"}, {3, -1, "Work time value cannot be negative"},
-        {3, 10000, ""}, {11, -50000, ""}, {7, 0, "Unknown account type: 7"}};
+    } signs[] = {{0, -100, "Expenses cannot be negative"}, {0, 0, ""}, {1, -1, "Income cannot be negative"}, {2, 0, ""},
+        {2, 100, "Credits cannot be positive"}, {3, -1, "Work time value cannot be negative"}, {3, 10000, ""},
+        {11, -50000, ""}, {7, 0, "Unknown account type: 7"}};
     std::unique_ptr<TDBC_GlAccountRecord> account = Blank();
     for (const Sign &c : signs) {
         account->SetAccountType(c.Type);
