@@ -117,7 +117,10 @@ TGlWorkTimeEntityType TDBC_GlWorkTimeRecord::GetEntityType() const
 }
 
 #define BCV_WORK_TIME_ID(Name, Index)                                                                                  \
-    qint64 TDBC_GlWorkTimeRecord::Get##Name() const { return GetIdOrZeroByIndex(WorkTime(FParentDBC).Index); }        \
+    qint64 TDBC_GlWorkTimeRecord::Get##Name() const                                                                    \
+    {                                                                                                                  \
+        return GetIdOrZeroByIndex(WorkTime(FParentDBC).Index);                                                         \
+    }                                                                                                                  \
     void TDBC_GlWorkTimeRecord::Set##Name(qint64 AValue)                                                               \
     {                                                                                                                  \
         SetValueByIndex(WorkTime(FParentDBC).Index, Variant(AValue));                                                  \
@@ -339,8 +342,7 @@ QString TDBC_GlWorkTimeRecord::GetEntityDescription() const
 {
     TDBC_Factory *factory = FParentDBC->DBC_Factory();
     switch (GetEntityType()) {
-    case wteTask:
-    {
+    case wteTask: {
         TSQL_QueryPtr query = factory->CreateQuery();
         return TDBC_TaskRecord::GetTaskProjectDescriptionForCustomer(factory, *query, GetCustomerID(), GetTaskID(),
             GetTaskTemplateID(), GetProjectID(), GetProjectTemplateID(), true);
@@ -425,8 +427,7 @@ QString TDBC_GlWorkTimeRecord::GetWorkTimeDescription(
             = ADBC_Factory->GetDBC<TDBC_GlWorkTime>()->ReadWorkTime(*query, AWorkTimeID);
         if (record)
             return record->GetWorkTimeDescription(APartOfSentence, AShowDeleted);
-    } catch (...) {
-    }
+    } catch (...) { }
     return NewWorkTimeText(APartOfSentence);
 }
 
@@ -451,8 +452,8 @@ bool TDBC_GlWorkTimeRecord::HasDurationOnly() const
 void TDBC_GlWorkTimeRecord::PostAction(int AActionCode, const QString &AExtraAction,
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread) const
 {
-    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(FParentDBC->DBC_Factory(),
-        TUserActionType(AActionCode), taeWorkTime, GetWorkTimeID(), ASessionMutex);
+    std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(
+        FParentDBC->DBC_Factory(), TUserActionType(AActionCode), taeWorkTime, GetWorkTimeID(), ASessionMutex);
     action->ForUserID(GetOwnerID())
         .ForCustomerID(GetCustomerID())
         .ForTaskID(GetTaskID())
@@ -522,16 +523,16 @@ void TDBC_GlWorkTimeRecord::AddToInvoice(TDBC_Factory *ADBC_Factory, qint64 AWor
         TSQL_QueryPtr query = ADBC_Factory->CreateQuery();
         std::unique_ptr<TDBC_GlWorkTimeRecord> record = controller.ReadWorkTime(*query, AWorkTimeID);
         if (!record)
-            throw Exception(QStringLiteral("Work time #%1 no longer exists. Reload the list and try again.")
-                                .arg(AWorkTimeID));
+            throw Exception(
+                QStringLiteral("Work time #%1 no longer exists. Reload the list and try again.").arg(AWorkTimeID));
         record->AddToInvoice(AInvoiceID, AInvoiceItemID, AUpdateInvoiceRecord, ANewBudgetedRate, ANewAccountID,
             ASessionMutex, ABroadcaster, AThread);
         return;
     }
     controller.ThreadPool()->Fork([=](TStdPooledThread *AWorker) {
         try {
-            AddToInvoice(ADBC_Factory, AWorkTimeID, AInvoiceID, AInvoiceItemID, AUpdateInvoiceRecord,
-                ANewBudgetedRate, ANewAccountID, ASessionMutex, ABroadcaster, AWorker);
+            AddToInvoice(ADBC_Factory, AWorkTimeID, AInvoiceID, AInvoiceItemID, AUpdateInvoiceRecord, ANewBudgetedRate,
+                ANewAccountID, ASessionMutex, ABroadcaster, AWorker);
         } catch (...) {
             ReportThreadError(QStringLiteral("Billing work time"), std::current_exception());
         }
@@ -598,8 +599,8 @@ void TDBC_GlWorkTimeRecord::DeleteFromInvoice(TDBC_Factory *ADBC_Factory, qint64
 {
     if (AWorkTimeID == 0)
         return;
-    ChangeWithInvoice(ADBC_Factory, AWorkTimeID, false, ADeleteInvoiceItem || AUnlinkInvoiceItem,
-        !ADeleteInvoiceItem, AInvoiceStatus, AInvoiceDeleted, ASessionMutex, ABroadcaster, AThread);
+    ChangeWithInvoice(ADBC_Factory, AWorkTimeID, false, ADeleteInvoiceItem || AUnlinkInvoiceItem, !ADeleteInvoiceItem,
+        AInvoiceStatus, AInvoiceDeleted, ASessionMutex, ABroadcaster, AThread);
 }
 
 void TDBC_GlWorkTimeRecord::DeleteWorkTimeItem(TDBC_Factory *ADBC_Factory, qint64 AWorkTimeID,
@@ -659,8 +660,8 @@ void TDBC_GlWorkTime::Load()
 std::unique_ptr<TDBC_Record> TDBC_GlWorkTime::CreateDatabaseRecord()
 {
     std::lock_guard guard(FColumnsLock);
-    auto record = std::make_unique<TDBC_GlWorkTimeRecord>(this, kTable, QStringLiteral("WT_ID"), 0, IDX_WT_ID,
-        QStringLiteral("WT_DELETED"), false, IDX_WT_DELETED, 28);
+    auto record = std::make_unique<TDBC_GlWorkTimeRecord>(
+        this, kTable, QStringLiteral("WT_ID"), 0, IDX_WT_ID, QStringLiteral("WT_DELETED"), false, IDX_WT_DELETED, 28);
     const auto add = [&](const char *AName, TFieldType AType, const Variant &ADefault, int &AIndex) {
         record->AddField(QString::fromLatin1(AName), AType, ADefault, AIndex);
     };
@@ -708,8 +709,8 @@ std::unique_ptr<TDBC_GlWorkTimeRecord> TDBC_GlWorkTime::ReadWorkTime(TSQL_Query 
     // A missing row reads as none; any other failure passes on.
     if (AWorkTimeID == 0
         || DBC_Factory()
-               ->sqlGetValueOrNull(AQuery, QStringLiteral("SELECT [WT_ID] FROM [TT_WORK_TIME] WHERE [WT_ID]=%1")
-                                               .arg(AWorkTimeID))
+               ->sqlGetValueOrNull(
+                   AQuery, QStringLiteral("SELECT [WT_ID] FROM [TT_WORK_TIME] WHERE [WT_ID]=%1").arg(AWorkTimeID))
                .IsEmptyOrNull())
         return nullptr;
     record->ExecSelect(AQuery);

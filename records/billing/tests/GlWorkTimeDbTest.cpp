@@ -73,10 +73,11 @@ protected:
         invoice->SetCustomerID(5);
         invoice->SetInvoiceStatus(AStatus);
         TDBC_GlInvoiceItemTable items(FA);
-        const qint64 item = items.AddWorkTimeInvoiceItem(*invoice, AWorkTimeID, 0, Currency::FromInt(100), 90, 0,
-                                     2024, 1, 3, 0, QStringLiteral("Review"), QString(), Variant::Null(), Session(),
-                                     nullptr, nullptr)
-                                ->GetInvoiceItemID();
+        const qint64 item
+            = items
+                  .AddWorkTimeInvoiceItem(*invoice, AWorkTimeID, 0, Currency::FromInt(100), 90, 0, 2024, 1, 3, 0,
+                      QStringLiteral("Review"), QString(), Variant::Null(), Session(), nullptr, nullptr)
+                  ->GetInvoiceItemID();
         invoice->SetInvoiceItemTableVariant(items.SaveToVariant());
         invoice->CreateNewInvoice(QString(), Session(), nullptr, nullptr);
         W::AddToInvoice(FA, AWorkTimeID, invoice->GetInvoiceID(), item, false, Currency::FromInt(100), 0, Session(),
@@ -119,8 +120,8 @@ TEST_F(GlWorkTimeDatabase, AnEntryIsBilledTakenOffAndItsItemDeletedFromTheDraft)
 
     std::unique_ptr<W> seen = FB->GetDBC<TDBC_GlWorkTime>()->ReadWorkTime(*FB->CreateQuery(), id);
     ASSERT_TRUE(seen);
-    EXPECT_TRUE(seen->GetWorkTimeDescription(true, true)
-                    .startsWith(QStringLiteral("billed work time #%1 accrued by ").arg(id)))
+    EXPECT_TRUE(
+        seen->GetWorkTimeDescription(true, true).startsWith(QStringLiteral("billed work time #%1 accrued by ").arg(id)))
         << seen->GetWorkTimeDescription(true, true).toStdString();
     EXPECT_TRUE(seen->GetWorkTimeDescription(false, true).endsWith(QStringLiteral(" on 2024-03-05")));
     EXPECT_EQ(seen->GetBudgetedRate(), Currency::FromInt(100));
@@ -138,8 +139,9 @@ TEST_F(GlWorkTimeDatabase, AnEntryIsBilledTakenOffAndItsItemDeletedFromTheDraft)
     // Taken off already: nothing more happens.
     W::DeleteFromInvoice(FA, id, true, false, isDraft, false, Session(), nullptr, nullptr);
     WaitForWrites();
-    EXPECT_EQ(Codes(), (QStringList {QStringLiteral("101|12"), QStringLiteral("101|23"), QStringLiteral("218|12"),
-                           QStringLiteral("109|12"), QStringLiteral("229|23")}));
+    EXPECT_EQ(Codes(),
+        (QStringList {QStringLiteral("101|12"), QStringLiteral("101|23"), QStringLiteral("218|12"),
+            QStringLiteral("109|12"), QStringLiteral("229|23")}));
 }
 
 TEST_F(GlWorkTimeDatabase, DeletingAnEntryDeletesItsItemOnlyFromALiveDraft)
@@ -161,7 +163,8 @@ TEST_F(GlWorkTimeDatabase, DeletingAnEntryDeletesItsItemOnlyFromALiveDraft)
     const QStringList infos = QueryColumn(QStringLiteral(
         "SELECT ACTION_INFO FROM TT_ACTIONS WHERE ACTION_TYPE=102 AND ACTION_ENTITY_TYPE=8 ORDER BY ACTION_ID"));
     ASSERT_GE(infos.size(), 1);
-    EXPECT_TRUE(infos[0].contains(QStringLiteral("by detaching *DELETED* billed work time #"))) << infos[0].toStdString();
+    EXPECT_TRUE(infos[0].contains(QStringLiteral("by detaching *DELETED* billed work time #")))
+        << infos[0].toStdString();
 }
 
 TEST_F(GlWorkTimeDatabase, AFailedWriteLeavesEntryAndInvoiceAsTheyWereAndPostsNothing)
@@ -174,8 +177,7 @@ TEST_F(GlWorkTimeDatabase, AFailedWriteLeavesEntryAndInvoiceAsTheyWereAndPostsNo
             if (AStep == QLatin1String(step))
                 throw Exception(QStringLiteral("injected"));
         });
-        EXPECT_THROW(W::DeleteFromInvoice(FA, id, true, false, isDraft, false, Session(), nullptr, nullptr),
-            Exception)
+        EXPECT_THROW(W::DeleteFromInvoice(FA, id, true, false, isDraft, false, Session(), nullptr, nullptr), Exception)
             << step;
         WaitForWrites();
         EXPECT_EQ(Entry(id), QStringLiteral("2|%1|%2|0").arg(invoice).arg(item)) << step;
@@ -230,8 +232,8 @@ TEST_F(GlWorkTimeDatabase, AccessorsAndTexts)
 
     const TDateTime day = QDateToDateTime(QDate(2024, 3, 5));
     EXPECT_EQ(W::GetDurationText(FA, 90, day, day + 0.5, 0), DurationToText(true, 90.0 / 1440) + " on 2024-03-05");
-    EXPECT_TRUE(W::GetDurationText(FA, 90, day, day + 0.5, day + 0.5625).endsWith(
-        QStringLiteral(" on 2024-03-05 (from 2024-03-05 12:00 till 2024-03-05 13:30)")));
+    EXPECT_TRUE(W::GetDurationText(FA, 90, day, day + 0.5, day + 0.5625)
+                    .endsWith(QStringLiteral(" on 2024-03-05 (from 2024-03-05 12:00 till 2024-03-05 13:30)")));
 
     entry->SetDefaultPeriodAndDuration();
     EXPECT_EQ(entry->GetDurationInMinutes(), 60);
