@@ -2,6 +2,7 @@
 
 #include "datacache/DBC_Factory.h"
 #include "datacache/DescriptionTexts.h"
+#include "foundation/containers/StdRecordDictionary.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/CommonRoutines.h"
@@ -631,6 +632,20 @@ qint64 TDBC_GlWorkTimeRecord::GetWorkTimeOwnerID(TDBC_Factory *ADBC_Factory, qin
     } catch (...) {
         return 0;
     }
+}
+
+void TDBC_GlWorkTimeRecord::TryAddWorkTimeOwnerIDs(
+    TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &AWorkTimeIDs, TStdUniqueIdList *AOwnerIDs)
+{
+    const QString ids = AWorkTimeIDs.GetListOfIDs(QStringLiteral(","));
+    if (ids.isEmpty() || !AOwnerIDs)
+        return;
+    ADBC_Factory->sqlIterate(
+        QStringLiteral("SELECT [WT_OWNER] FROM [TT_WORK_TIME] WHERE [WT_ID] IN (%1)").arg(ids), [&](TSQL_Query &ARow) {
+            const Variant owner = ARow.Field(0).Value();
+            if (!owner.IsEmptyOrNull() && owner.ToInt64() != 0)
+                AOwnerIDs->TryAdd(owner.ToInt64());
+        });
 }
 
 // ---- Controller

@@ -15,6 +15,7 @@
 namespace bcv {
 
 class TStdPooledThread;
+class TStdUniqueIdList;
 
 /// What an entry is recorded against; stored as the ordinal.
 enum TGlWorkTimeEntityType : quint8 { wteTask, wteProject, wteCustomer, wteDocument, wteUnassigned };
@@ -174,6 +175,10 @@ public:
 
     /// WT_OWNER of the entry; 0 on any error.
     static qint64 GetWorkTimeOwnerID(TDBC_Factory *ADBC_Factory, qint64 AWorkTimeID);
+    /// Adds the non-zero owners of the entries (deleted ones too) to AOwnerIDs; no query for no ids or no
+    /// list. Raises what the query raises.
+    static void TryAddWorkTimeOwnerIDs(
+        TDBC_Factory *ADBC_Factory, const TStdUniqueIdList &AWorkTimeIDs, TStdUniqueIdList *AOwnerIDs);
 
 private:
     Variant LocalToStored(TDateTime ALocal) const;

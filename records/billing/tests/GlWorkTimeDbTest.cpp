@@ -1,6 +1,7 @@
 // Work time against the real server: entries created, billed on an invoice, taken off it and deleted with
 // their invoice items, each change in one transaction with its audit record posted only after the commit.
 #include "datacache/tests/DataCacheTestSupport.h"
+#include "foundation/containers/StdRecordDictionary.h"
 #include "foundation/core/DateTime.h"
 #include "foundation/core/Exception.h"
 #include "foundation/text/CommonRoutines.h"
@@ -136,12 +137,21 @@ TEST_F(GlWorkTimeDatabase, AnEntryIsBilledTakenOffAndItsItemDeletedFromTheDraft)
     EXPECT_TRUE(infos[0].contains(QStringLiteral("from invoice #%1").arg(invoice), Qt::CaseInsensitive))
         << infos[0].toStdString();
 
+    TStdUniqueIdList owners(4, true);
+    TStdUniqueIdList ids(4, true);
+    W::TryAddWorkTimeOwnerIDs(FA, ids, &owners);
+    ids.TryAdd(id);
+    ids.TryAdd(NewEntry());
+    W::TryAddWorkTimeOwnerIDs(FA, ids, &owners);
+    EXPECT_EQ(owners.GetListOfIDs(QStringLiteral(",")), QStringLiteral("7")) << "each owner once";
+    EXPECT_EQ(W::GetWorkTimeOwnerID(FA, id), 7);
+
     // Taken off already: nothing more happens.
     W::DeleteFromInvoice(FA, id, true, false, isDraft, false, Session(), nullptr, nullptr);
     WaitForWrites();
     EXPECT_EQ(Codes(),
         (QStringList {QStringLiteral("101|12"), QStringLiteral("101|23"), QStringLiteral("218|12"),
-            QStringLiteral("109|12"), QStringLiteral("229|23")}));
+            QStringLiteral("109|12"), QStringLiteral("229|23"), QStringLiteral("101|12")}));
 }
 
 TEST_F(GlWorkTimeDatabase, DeletingAnEntryDeletesItsItemOnlyFromALiveDraft)
