@@ -8,6 +8,7 @@
 #include "records/billing/GlColumns.h"
 #include "sql/session/SessionServices.h"
 
+#include <functional>
 #include <memory>
 
 namespace bcv {
@@ -65,6 +66,17 @@ public:
     /// Amount less paid, written off, refunded and merged.
     Currency GetRemainingBalanceAmount() const;
     void ClearQuickBooksSyncInfo();
+
+    /// Fills a new or fresh deposit before it is written.
+    using TUpdateHandler = std::function<void(TDBC_GlDepositRecord &ADeposit)>;
+    /// Inserts a withdrawable, never-synced deposit the handler fills and answers its id (audit 101, with
+    /// the invoice or payment it came from). Calling thread; a failing handler writes nothing.
+    static qint64 CreateDeposit(TDBC_Factory *ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+        void *ABroadcaster, TStdPooledThread *AThread, const TUpdateHandler &AUpdateHandler);
+    /// Writes the fields the handler sets on a fresh record (it sets the identity too); audit 102. Calling
+    /// thread.
+    static void UpdateDeposit(TDBC_Factory *ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+        void *ABroadcaster, TStdPooledThread *AThread, const TUpdateHandler &AUpdateHandler);
 
     // ---- Writes by id: each in one transaction that locks the rows it changes, audit records after the
     // commit; forked onto the deposits pool without a thread.

@@ -712,4 +712,38 @@ void TDBC_GlDepositRecord::WriteOffRemainingBalance(TDBC_Factory *ADBC_Factory, 
     CloseBalance(ADBC_Factory, ADepositID, AWriteOffAmount, false, ASessionMutex, ABroadcaster, AThread);
 }
 
+qint64 TDBC_GlDepositRecord::CreateDeposit(TDBC_Factory *ADBC_Factory,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread,
+    const TUpdateHandler &AUpdateHandler)
+{
+    std::unique_ptr<TDBC_GlDepositRecord> deposit = ADBC_Factory->GetDBC<TDBC_GlDeposits>()->NewDeposit();
+    deposit->SetDepositStatus(dsWithdrawable);
+    AUpdateHandler(*deposit);
+    deposit->ClearQuickBooksSyncInfo();
+    deposit->SetIdentityValue(0);
+    deposit->NotifyDBC_Insert(ABroadcaster, false);
+    QString extra;
+    if (const qint64 invoice = deposit->GetId(INVOICE_ID); invoice != 0)
+        extra = QStringLiteral(" from the paid amount of deleted ")
+            + TDBC_GlInvoiceRecord::GetInvoiceDescription(ADBC_Factory, invoice, true, true);
+    else if (const qint64 payment = deposit->GetId(PAYMENT_ID); payment != 0)
+        extra = QStringLiteral(" from the unused balance amount of  ")
+            + TDBC_GlPaymentRecord::GetPaymentDescription(ADBC_Factory, payment, true, true);
+    std::unique_ptr<TDBC_UserActionRecord> action = deposit->PrepareUserAction(101, ASessionMutex);
+    if (!extra.isEmpty())
+        action->ExtraAction(extra);
+    TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
+    return deposit->GetDepositID();
+}
+
+void TDBC_GlDepositRecord::UpdateDeposit(TDBC_Factory *ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+    void *ABroadcaster, TStdPooledThread *AThread, const TUpdateHandler &AUpdateHandler)
+{
+    std::unique_ptr<TDBC_GlDepositRecord> deposit = ADBC_Factory->GetDBC<TDBC_GlDeposits>()->NewDeposit();
+    deposit->ResetModified();
+    AUpdateHandler(*deposit);
+    deposit->NotifyDBC_Update(ABroadcaster, false);
+    TDBC_UserActionRecord::Post(deposit->PrepareUserAction(102, ASessionMutex), ABroadcaster, AThread);
+}
+
 } // namespace bcv

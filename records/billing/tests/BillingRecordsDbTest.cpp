@@ -400,6 +400,27 @@ TEST_F(BillingDatabase, DepositsAreRefundedWrittenOffAndTheirPaymentsFollow)
                                            "that is now deleted")),
         true);
 
+    // A deposit made in the editor, then changed there.
+    const qint64 manual = D::CreateDeposit(FA, Session(), nullptr, nullptr, [](TDBC_GlDepositRecord &ADeposit) {
+        ADeposit.SetMoney(D::DEPOSIT_AMOUNT, Dollars(70));
+        ADeposit.SetMoney(D::DEPOSIT_PAID, Currency());
+        ADeposit.SetValue(D::DEPOSIT_CURRENCY_ID, Variant(qint32(1)));
+        ADeposit.SetValue(D::DEPOSIT_DATE, Variant::FromDateTime(QDateToDateTime(QDate(2024, 3, 5))));
+        ADeposit.SetValue(D::PAYMENT_ID, Variant(qint64(0)));
+        ADeposit.SetId(D::CUSTOMER_ID, 5);
+        ADeposit.SetId(D::CO_ID, 2);
+        ADeposit.SetValue(D::DEPOSIT_QUICKBOOKS_LIST_ID, Variant(QStringLiteral("stale")));
+    });
+    D::UpdateDeposit(FA, Session(), nullptr, nullptr, [manual](TDBC_GlDepositRecord &ADeposit) {
+        ADeposit.SetIdentityValue(manual);
+        ADeposit.SetMoney(D::DEPOSIT_AMOUNT, Dollars(75));
+    });
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', DEPOSIT_STATUS, DEPOSIT_AMOUNT / 10000, CUSTOMER_ID, "
+                                         "COALESCE(DEPOSIT_QUICKBOOKS_LIST_ID, '-')) FROM GL_DEPOSITS WHERE "
+                                         "DEPOSIT_ID=%1")
+                              .arg(manual)),
+        QStringList {QStringLiteral("1|75.0000|5|-")});
+
     D::DeleteDeposit(FA, second, false, Session(), nullptr, nullptr);
     WaitForWrites();
     EXPECT_TRUE(deposit(second).endsWith(QStringLiteral("|1")));
