@@ -2,12 +2,14 @@
 
 #include "datacache/DBC_Factory.h"
 #include "records/WorkflowServices.h"
+#include "records/billing/ClassDBC_GlAccounts.h"
 #include "records/billing/ClassDBC_GlBillingCategories.h"
 #include "records/billing/ClassDBC_GlDeposits.h"
 #include "records/billing/ClassDBC_GlInvoiceItems.h"
 #include "records/billing/ClassDBC_GlInvoiceTemplates.h"
 #include "records/billing/ClassDBC_GlInvoices.h"
 #include "records/billing/ClassDBC_GlPayments.h"
+#include "records/billing/ClassDBC_GlWorkTime.h"
 #include "sql/schema/DatabaseUpgradeServices.h"
 
 namespace bcv {
@@ -61,6 +63,12 @@ void RegisterBillingRecords()
     TDBC_Factory::RegisterClass<TDBC_GlDeposits>();
     TDBC_Factory::RegisterDescriptor(etDeposit,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlDepositRecord::GetDepositDescription));
+    TDBC_Factory::RegisterClass<TDBC_GlAccounts>();
+    TDBC_Factory::RegisterDescriptor(etGlAccount,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlAccountRecord::GetAccountDescription));
+    TDBC_Factory::RegisterClass<TDBC_GlWorkTime>();
+    TDBC_Factory::RegisterDescriptor(etWorkTime,
+        static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(&TDBC_GlWorkTimeRecord::GetWorkTimeDescription));
     TDBC_Factory::RegisterClass<TDBC_GlBillingCategories>();
     TDBC_Factory::RegisterDescriptor(etBillingCategory,
         static_cast<QString (*)(TDBC_Factory *, qint64, bool, bool)>(

@@ -8,6 +8,7 @@
 #include "records/billing/GlColumns.h"
 #include "sql/session/SessionServices.h"
 
+#include <functional>
 #include <memory>
 
 namespace bcv {
@@ -65,6 +66,37 @@ public:
     /// Amount less paid, written off, refunded and merged.
     Currency GetRemainingBalanceAmount() const;
     void ClearQuickBooksSyncInfo();
+
+    /// Fills a new or fresh deposit before it is written.
+    using TUpdateHandler = std::function<void(TDBC_GlDepositRecord &ADeposit)>;
+    /// Inserts a withdrawable, never-synced deposit the handler fills and answers its id (audit 101, with
+    /// the invoice or payment it came from). Calling thread; a failing handler writes nothing.
+    static qint64 CreateDeposit(TDBC_Factory *ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+        void *ABroadcaster, TStdPooledThread *AThread, const TUpdateHandler &AUpdateHandler);
+    /// Writes the fields the handler sets on a fresh record (it sets the identity too); audit 102. Calling
+    /// thread.
+    static void UpdateDeposit(TDBC_Factory *ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+        void *ABroadcaster, TStdPooledThread *AThread, const TUpdateHandler &AUpdateHandler);
+
+    // ---- Writes by id: each in one transaction that locks the rows it changes, audit records after the
+    // commit; forked onto the deposits pool without a thread.
+
+    /// Marks the deposit deleted with its paid amount 0; its withdrawals are deleted (ADeletePayments) or
+    /// become underpayments, and the payment that created it refunds what it kept (audit 103).
+    static void DeleteDeposit(TDBC_Factory *ADBC_Factory, qint64 ADepositID, bool ADeletePayments,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// As DeleteDeposit, but the deposit stays, refunded in full: its refund becomes the amount less what
+    /// was written off and merged (audit 224).
+    static void RefundEntireDeposit(TDBC_Factory *ADBC_Factory, qint64 ADepositID, bool ADeletePayments,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// Adds the amount to the refunded (written-off) amount; refunded (written off) in full when it
+    /// reaches the deposit's total (audit 224 / 225).
+    static void RefundRemainingBalance(TDBC_Factory *ADBC_Factory, qint64 ADepositID, qint64 APaymentID,
+        Currency ARefundAmount, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+        TStdPooledThread *AThread);
+    static void WriteOffRemainingBalance(TDBC_Factory *ADBC_Factory, qint64 ADepositID, qint64 APaymentID,
+        Currency AWriteOffAmount, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+        TStdPooledThread *AThread);
 
     QString GetDepositDescription(bool APartOfSentence, bool AShowDeleted) const;
     /// Reads the row; the descriptor of etDeposit. Raises "Query returned no rows" for an unknown id.

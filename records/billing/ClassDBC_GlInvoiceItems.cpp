@@ -5,6 +5,7 @@
 #include "foundation/text/StdStringCutter.h"
 #include "foundation/text/TextRoutines.h"
 #include "foundation/threads/CurrencyRoutines.h"
+#include "records/billing/ClassDBC_GlAccounts.h"
 #include "records/billing/ClassDBC_GlInvoices.h"
 #include "records/billing/GlTableStreams.h"
 #include "security/DBC_UserActionRecord.h"
@@ -87,12 +88,11 @@ QString GlAccountTypeItemCaption(TDBC_Factory *ADBC_Factory, qint64 AAccountID, 
 {
     QString type;
     if (AAccountID != 0 && ADBC_Factory) {
-        TSQL_QueryPtr query = ADBC_Factory->CreateQuery();
-        const Variant code = ADBC_Factory->sqlGetValueOrNull(
-            *query, QStringLiteral("SELECT A_TYPE FROM GL_ACCOUNTS WHERE A_ID=") + QString::number(AAccountID));
-        if (!code.IsEmptyOrNull())
+        if (IDBC_CacheRecord<TDBC_GlAccountRecord> account
+            = ADBC_Factory->GetDBC<TDBC_GlAccounts>()->GetRecordIntf(AAccountID))
             type = Trim(TStdStringCutter::ToSentenceCase(
-                TGlAccountTypeHelper::AsString(TGlAccountTypeHelper::FromInt(code.ToInt64())), !APartOfSentence));
+                TGlAccountTypeHelper::AsString(TGlAccountTypeHelper::FromInt(account->GetAccountType())),
+                !APartOfSentence));
     }
     if (type.isEmpty())
         return APartOfSentence ? QStringLiteral("invoice item") : QStringLiteral("Invoice item");

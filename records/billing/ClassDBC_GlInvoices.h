@@ -123,6 +123,19 @@ public:
     /// transaction; forks onto the invoices pool without a thread.
     static void DeleteInvoiceItem(TDBC_Factory *ADBC_Factory, qint64 AInvoiceID, qint64 AInvoiceItemID,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// Detaches the work time from one item (the item stays, its audit 230) and writes the invoice with "by
+    /// detaching " and both descriptions; nothing for an id of 0, an unknown item or one without work time.
+    /// One transaction; forks onto the invoices pool without a thread.
+    static void UnlinkWorkTimeInvoiceItem(TDBC_Factory *ADBC_Factory, qint64 AInvoiceID, qint64 AInvoiceItemID,
+        const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+    /// The body of both inside a caller's transaction: locks and reads the invoice into AInvoice, deletes
+    /// the live item (ADelete) or detaches its work time, writes the invoice and lists it in AAnnounce.
+    /// Answers the extra text of the invoice's audit record (102, posted by the caller after the commit
+    /// with the item's own), empty when nothing changed.
+    static QString ChangeItemInTransaction(TDBC_Factory *ADBC_Factory, TSQL_Query &AQuery, qint64 AInvoiceID,
+        qint64 AInvoiceItemID, bool ADelete, std::unique_ptr<TDBC_GlInvoiceRecord> &AInvoice,
+        std::vector<TGlAnnouncement> &AAnnounce, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+        TStdPooledThread *AThread);
     /// When the project template names an invoice-item account: a draft invoice for the client with one item
     /// of the template's cost, in the project's office (else the client's, else the default invoice office).
     /// Calling thread; nothing when template, client or account is missing.

@@ -2,6 +2,7 @@
 
 #include "datacache/DBC_Factory.h"
 #include "datacache/DescriptionTexts.h"
+#include "foundation/core/Exception.h"
 #include "foundation/threads/CurrencyRoutines.h"
 #include "security/DBC_UserActionRecord.h"
 #include "sql/driver/ValueTexts.h"
@@ -132,6 +133,39 @@ TGlPaymentStatus TDBC_GlPaymentRecord::GetPaymentStatus() const
 void TDBC_GlPaymentRecord::SetPaymentStatusValue(TGlPaymentStatus AValue)
 {
     SetValueByIndex(Index(P_STATUS), Variant(qint32(TGlPaymentStatusHelper::ToInt(AValue))));
+}
+
+void TDBC_GlPaymentRecord::SetPaymentStatus(TGlPaymentStatus AStatus, Currency AAmount)
+{
+    SetPaymentStatusValue(AStatus);
+    TColumn column;
+    Currency amount = AAmount;
+    switch (AStatus) {
+    case psPaidInFull:
+        column = P_DEPOSIT;
+        amount = Currency();
+        break;
+    case psPaidAndCreatedDeposit:
+        column = P_DEPOSIT;
+        break;
+    case psRefunded:
+        column = P_REFUND;
+        break;
+    case psPaidInPart:
+        column = P_UNDER_PAYMENT;
+        amount = -AAmount;
+        break;
+    case psWrittenOff:
+        column = P_WRITE_OFF;
+        amount = -AAmount;
+        break;
+    default:
+        throw Exception(
+            QStringLiteral("Invalid payment status in TDBC_PaymentRecord.SetPaymentStatus: %1").arg(int(AStatus)));
+    }
+    for (TColumn each : {P_DEPOSIT, P_REFUND, P_UNDER_PAYMENT, P_WRITE_OFF})
+        SetMoney(each, each == column ? amount : Currency());
+    SetMoney(P_APPLIED_DEPOSIT_AMOUNT, Currency());
 }
 
 Currency TDBC_GlPaymentRecord::GetMoney(TColumn AColumn) const

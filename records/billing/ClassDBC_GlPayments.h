@@ -76,6 +76,11 @@ public:
     /// -1..5.
     TGlPaymentStatus GetPaymentStatus() const;
     void SetPaymentStatusValue(TGlPaymentStatus AValue);
+    /// The status with its amount column: AAmount is what was paid minus what the invoices owed (deposit
+    /// and refund take it, part payment and write-off its negation); the other amount columns and the
+    /// applied deposit amount become 0. Raises "Invalid payment status in
+    /// TDBC_PaymentRecord.SetPaymentStatus: N" for unknown and void, after the status is stored.
+    void SetPaymentStatus(TGlPaymentStatus AStatus, Currency AAmount);
     /// Money columns by the money rule; absent columns read 0 and are not written.
     Currency GetMoney(TColumn AColumn) const;
     void SetMoney(TColumn AColumn, Currency AValue);
@@ -109,6 +114,17 @@ public:
     /// Unpays every invoice with its amount, zeroes the amounts and sets the status void. Nothing for id 0.
     static void VoidPayment(TDBC_Factory *ADBC_Factory, qint64 APaymentID,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread);
+
+    /// A payment that withdrew from a deposit now gone: part paid, the underpayment grown by the amount
+    /// (audit 102 after the commit). One transaction; forks onto the payments pool without a thread.
+    static void UnpayDepositPayment(TDBC_Factory *ADBC_Factory, qint64 APaymentID, Currency AUnderPaidAmount,
+        const QString &AReason, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+        TStdPooledThread *AThread);
+    /// The payment that created a deposit now gone: refunded, its deposit amount as the refund (audit 224).
+    /// One transaction; forks onto the payments pool without a thread.
+    static void RefundDepositPayment(TDBC_Factory *ADBC_Factory, qint64 APaymentID,
+        const QString &AWhatHappenedToDeposit, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+        TStdPooledThread *AThread);
 
     QString GetPaymentDescription(bool APartOfSentence, bool AShowDeleted) const;
     /// Reads the row; the descriptor of etPayment. Raises "Query returned no rows" for an unknown id.

@@ -207,9 +207,39 @@ QList<qint64> LockInvoicesOf(TGlWork &AWork, const Variant &APaymentInvoices)
 void DeletePaymentInWork(
     TGlWork &AWork, qint64 APaymentID, bool AUnpayInvoices, bool AUpdateDepositPaidAmount, std::set<qint64> &ADeleting);
 
-/// Deletes a deposit with its withdrawals (ADeletePayments) or turns them into underpayments.
-void DeleteDepositInWork(TGlWork &AWork, qint64 ADepositID, bool ADeletePayments, std::set<qint64> &ADeleting)
+/// A payment that withdrew from a deposit that is now gone becomes a part payment of that amount more.
+void UnderpayWithdrawingInWork(TGlWork &AWork, qint64 APaymentID, Currency AAmount, const QString &AReason)
 {
+    TDBC_GlPaymentRecord &payment = AWork.Payment(APaymentID);
+    payment.SetPaymentStatusValue(psPaidInPart);
+    if (!payment.GetValue(P::P_UNDER_PAYMENT).IsNull()) // a Null underpayment stays Null
+        payment.SetMoney(P::P_UNDER_PAYMENT, payment.GetMoney(P::P_UNDER_PAYMENT) + AAmount);
+    AWork.Write(payment, ttUpdate, QStringLiteral("underpay withdrawing payment"));
+    AWork.Audit(payment, 102,
+        QStringLiteral("for the underpaid amount of ") + Money(AAmount)
+            + QStringLiteral(" originally allocated as a deposit that is now ") + AReason);
+}
+
+/// The payment that created a deposit that is now gone refunds what it kept.
+void RefundSourceInWork(TGlWork &AWork, qint64 APaymentID, const QString &AWhatHappened)
+{
+    TDBC_GlPaymentRecord &source = AWork.Payment(APaymentID);
+    const Currency kept = source.GetMoney(P::P_DEPOSIT);
+    source.SetPaymentStatusValue(psRefunded);
+    source.SetMoney(P::P_REFUND, kept);
+    source.SetMoney(P::P_DEPOSIT, Currency());
+    AWork.Write(source, ttUpdate, QStringLiteral("refund source payment"));
+    AWork.Audit(source, 224,
+        QStringLiteral("for the overpaid amount of ") + Money(kept)
+            + QStringLiteral(" originally allocated as a deposit that is now ") + AWhatHappened);
+}
+
+/// Deletes a deposit (or, with ARefund, refunds all of it) with its withdrawals (ADeletePayments) or turns
+/// them into underpayments.
+void SettleDepositInWork(
+    TGlWork &AWork, qint64 ADepositID, bool ADeletePayments, bool ARefund, std::set<qint64> &ADeleting)
+{
+    const QString reason = ARefund ? QStringLiteral("refunded") : QStringLiteral("deleted");
     TDBC_GlDepositRecord &deposit = AWork.Deposit(ADepositID);
     const qint64 paymentID = deposit.GetId(D::PAYMENT_ID);
     const qint64 invoiceID = deposit.GetId(D::INVOICE_ID);
@@ -221,31 +251,20 @@ void DeleteDepositInWork(TGlWork &AWork, qint64 ADepositID, bool ADeletePayments
     for (const auto &[withdrawing, amount] : withdrawals) {
         if (withdrawing == 0)
             continue;
-        if (ADeletePayments) {
+        if (ADeletePayments)
             DeletePaymentInWork(AWork, withdrawing, true, false, ADeleting);
-        } else {
-            TDBC_GlPaymentRecord &payment = AWork.Payment(withdrawing);
-            payment.SetPaymentStatusValue(psPaidInPart);
-            if (!payment.GetValue(P::P_UNDER_PAYMENT).IsNull()) // a Null underpayment stays Null
-                payment.SetMoney(P::P_UNDER_PAYMENT, payment.GetMoney(P::P_UNDER_PAYMENT) + amount);
-            AWork.Write(payment, ttUpdate, QStringLiteral("underpay withdrawing payment"));
-            AWork.Audit(payment, 102,
-                QStringLiteral("for the underpaid amount of ") + Money(amount)
-                    + QStringLiteral(" originally allocated as a deposit that is now deleted"));
-        }
+        else
+            UnderpayWithdrawingInWork(AWork, withdrawing, amount, reason);
     }
     deposit.SetMoney(D::DEPOSIT_PAID, Currency());
-    if (paymentID > 0) {
-        TDBC_GlPaymentRecord &source = AWork.Payment(paymentID);
-        const Currency kept = source.GetMoney(P::P_DEPOSIT);
-        source.SetPaymentStatusValue(psRefunded);
-        source.SetMoney(P::P_REFUND, kept);
-        source.SetMoney(P::P_DEPOSIT, Currency());
-        AWork.Write(source, ttUpdate, QStringLiteral("refund source payment"));
-        AWork.Audit(source, 224,
-            QStringLiteral("for the overpaid amount of ") + Money(kept)
-                + QStringLiteral(" originally allocated as a deposit that is now deleted"));
+    if (ARefund) {
+        deposit.SetDepositStatus(dsRefundedInFull);
+        deposit.SetMoney(D::DEPOSIT_REFUND_AMOUNT,
+            deposit.GetMoney(D::DEPOSIT_AMOUNT) - deposit.GetMoney(D::DEPOSIT_WRITE_OFF_AMOUNT)
+                - deposit.GetMoney(D::DEPOSIT_MERGED_AMOUNT));
     }
+    if (paymentID > 0)
+        RefundSourceInWork(AWork, paymentID, reason);
     QString extra;
     if (paymentID > 0)
         extra = QStringLiteral("from overpaid amount of ")
@@ -253,6 +272,11 @@ void DeleteDepositInWork(TGlWork &AWork, qint64 ADepositID, bool ADeletePayments
     else if (invoiceID > 0)
         extra = QStringLiteral("from paid ")
             + TDBC_GlInvoiceRecord::GetInvoiceDescription(AWork.Factory(), invoiceID, true, true);
+    if (ARefund) {
+        AWork.Write(deposit, ttUpdate, QStringLiteral("refund deposit"));
+        AWork.Audit(deposit, 224, extra);
+        return;
+    }
     deposit.SetValue(D::DEPOSIT_DELETED, Variant(true));
     AWork.Write(deposit, ttUpdate, QStringLiteral("delete deposit"), ttDelete);
     AWork.Audit(deposit, 103, extra);
@@ -276,7 +300,7 @@ void DeletePaymentInWork(
             const qint64 depositID
                 = AWork.Factory()->GetDBC<TDBC_GlDeposits>()->GetDepositIDByPayment(AWork.Query(), APaymentID);
             if (depositID > 0)
-                DeleteDepositInWork(AWork, depositID, true, ADeleting);
+                SettleDepositInWork(AWork, depositID, true, false, ADeleting);
         }
     }
     const qint64 applied = payment.GetAppliedDepositID();
@@ -598,6 +622,128 @@ void TDBC_GlPaymentRecord::VoidPayment(TDBC_Factory *ADBC_Factory, qint64 APayme
                 },
                 AWorker);
         });
+}
+
+void TDBC_GlPaymentRecord::UnpayDepositPayment(TDBC_Factory *ADBC_Factory, qint64 APaymentID, Currency AUnderPaidAmount,
+    const QString &AReason, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
+{
+    OnWorker(*ADBC_Factory->GetDBC<TDBC_GlPayments>(), AThread, QStringLiteral("Underpaying a payment"),
+        [=](TStdPooledThread *AWorker) {
+            TGlWork work(ADBC_Factory, ASessionMutex, ABroadcaster);
+            work.Run([&] { UnderpayWithdrawingInWork(work, APaymentID, AUnderPaidAmount, AReason); }, AWorker);
+        });
+}
+
+void TDBC_GlPaymentRecord::RefundDepositPayment(TDBC_Factory *ADBC_Factory, qint64 APaymentID,
+    const QString &AWhatHappenedToDeposit, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
+{
+    OnWorker(*ADBC_Factory->GetDBC<TDBC_GlPayments>(), AThread, QStringLiteral("Refunding a payment"),
+        [=](TStdPooledThread *AWorker) {
+            TGlWork work(ADBC_Factory, ASessionMutex, ABroadcaster);
+            work.Run([&] { RefundSourceInWork(work, APaymentID, AWhatHappenedToDeposit); }, AWorker);
+        });
+}
+
+void TDBC_GlDepositRecord::DeleteDeposit(TDBC_Factory *ADBC_Factory, qint64 ADepositID, bool ADeletePayments,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    OnWorker(*ADBC_Factory->GetDBC<TDBC_GlDeposits>(), AThread, QStringLiteral("Deleting a deposit"),
+        [=](TStdPooledThread *AWorker) {
+            TGlWork work(ADBC_Factory, ASessionMutex, ABroadcaster);
+            std::set<qint64> deleting;
+            work.Run([&] { SettleDepositInWork(work, ADepositID, ADeletePayments, false, deleting); }, AWorker);
+        });
+}
+
+void TDBC_GlDepositRecord::RefundEntireDeposit(TDBC_Factory *ADBC_Factory, qint64 ADepositID, bool ADeletePayments,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    OnWorker(*ADBC_Factory->GetDBC<TDBC_GlDeposits>(), AThread, QStringLiteral("Refunding a deposit"),
+        [=](TStdPooledThread *AWorker) {
+            TGlWork work(ADBC_Factory, ASessionMutex, ABroadcaster);
+            std::set<qint64> deleting;
+            work.Run([&] { SettleDepositInWork(work, ADepositID, ADeletePayments, true, deleting); }, AWorker);
+        });
+}
+
+namespace {
+
+/// Refunds (else writes off) an amount of the remaining balance; the status follows when the amount
+/// reaches the deposit's total.
+void CloseBalance(TDBC_Factory *ADBC_Factory, qint64 ADepositID, Currency AAmount, bool ARefund,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    OnWorker(*ADBC_Factory->GetDBC<TDBC_GlDeposits>(), AThread,
+        ARefund ? QStringLiteral("Refunding a deposit balance") : QStringLiteral("Writing off a deposit balance"),
+        [=](TStdPooledThread *AWorker) {
+            TGlWork work(ADBC_Factory, ASessionMutex, ABroadcaster);
+            work.Run(
+                [&] {
+                    TDBC_GlDepositRecord &deposit = work.Deposit(ADepositID);
+                    const D::TColumn column = ARefund ? D::DEPOSIT_REFUND_AMOUNT : D::DEPOSIT_WRITE_OFF_AMOUNT;
+                    if (AAmount >= deposit.GetMoney(D::DEPOSIT_AMOUNT))
+                        deposit.SetDepositStatus(ARefund ? dsRefundedInFull : dsWrittenOffInFull);
+                    deposit.SetMoney(column, deposit.GetMoney(column) + AAmount);
+                    work.Write(deposit, ttUpdate,
+                        ARefund ? QStringLiteral("refund balance") : QStringLiteral("write off balance"));
+                    work.Audit(deposit, ARefund ? 224 : 225, QStringLiteral("in the entire remaining balance amount"));
+                },
+                AWorker);
+        });
+}
+
+} // namespace
+
+void TDBC_GlDepositRecord::RefundRemainingBalance(TDBC_Factory *ADBC_Factory, qint64 ADepositID, qint64 APaymentID,
+    Currency ARefundAmount, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
+{
+    Q_UNUSED(APaymentID); // the refund payment is not stored with the deposit
+    CloseBalance(ADBC_Factory, ADepositID, ARefundAmount, true, ASessionMutex, ABroadcaster, AThread);
+}
+
+void TDBC_GlDepositRecord::WriteOffRemainingBalance(TDBC_Factory *ADBC_Factory, qint64 ADepositID, qint64 APaymentID,
+    Currency AWriteOffAmount, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster,
+    TStdPooledThread *AThread)
+{
+    Q_UNUSED(APaymentID);
+    CloseBalance(ADBC_Factory, ADepositID, AWriteOffAmount, false, ASessionMutex, ABroadcaster, AThread);
+}
+
+qint64 TDBC_GlDepositRecord::CreateDeposit(TDBC_Factory *ADBC_Factory,
+    const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread,
+    const TUpdateHandler &AUpdateHandler)
+{
+    std::unique_ptr<TDBC_GlDepositRecord> deposit = ADBC_Factory->GetDBC<TDBC_GlDeposits>()->NewDeposit();
+    deposit->SetDepositStatus(dsWithdrawable);
+    AUpdateHandler(*deposit);
+    deposit->ClearQuickBooksSyncInfo();
+    deposit->SetIdentityValue(0);
+    deposit->NotifyDBC_Insert(ABroadcaster, false);
+    QString extra;
+    if (const qint64 invoice = deposit->GetId(INVOICE_ID); invoice != 0)
+        extra = QStringLiteral(" from the paid amount of deleted ")
+            + TDBC_GlInvoiceRecord::GetInvoiceDescription(ADBC_Factory, invoice, true, true);
+    else if (const qint64 payment = deposit->GetId(PAYMENT_ID); payment != 0)
+        extra = QStringLiteral(" from the unused balance amount of  ")
+            + TDBC_GlPaymentRecord::GetPaymentDescription(ADBC_Factory, payment, true, true);
+    std::unique_ptr<TDBC_UserActionRecord> action = deposit->PrepareUserAction(101, ASessionMutex);
+    if (!extra.isEmpty())
+        action->ExtraAction(extra);
+    TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
+    return deposit->GetDepositID();
+}
+
+void TDBC_GlDepositRecord::UpdateDeposit(TDBC_Factory *ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
+    void *ABroadcaster, TStdPooledThread *AThread, const TUpdateHandler &AUpdateHandler)
+{
+    std::unique_ptr<TDBC_GlDepositRecord> deposit = ADBC_Factory->GetDBC<TDBC_GlDeposits>()->NewDeposit();
+    deposit->ResetModified();
+    AUpdateHandler(*deposit);
+    deposit->NotifyDBC_Update(ABroadcaster, false);
+    TDBC_UserActionRecord::Post(deposit->PrepareUserAction(102, ASessionMutex), ABroadcaster, AThread);
 }
 
 } // namespace bcv

@@ -69,6 +69,7 @@ protected:
         for (TDBC_Factory *workstation : {FA, FB}) {
             workstation->GetDBC<TDBC_GlInvoices>()->ThreadPool()->WaitForThreads();
             workstation->GetDBC<TDBC_GlPayments>()->ThreadPool()->WaitForThreads();
+            workstation->GetDBC<TDBC_GlDeposits>()->ThreadPool()->WaitForThreads();
         }
         FB->GetDBC<TDBC_UserActions>()->ThreadPool()->WaitForThreads();
         RecordsDatabase::WaitForWrites();
@@ -294,6 +295,138 @@ TEST_F(BillingDatabase, UnpayingKeepsCancelledInvoicesAndNeverGoesBelowZero)
     TDBC_GlInvoiceRecord::UnpayInvoice(FA, invoice, Dollars(10), 0, Session(), nullptr, nullptr);
     WaitForWrites();
     EXPECT_EQ(InvoiceState(invoice), QStringLiteral("20.0000|5|0"));
+}
+
+TEST_F(BillingDatabase, PaymentStatusFillsItsAmountColumn)
+{
+    std::unique_ptr<TDBC_GlPaymentRecord> payment = FA->GetDBC<TDBC_GlPayments>()->NewPayment();
+    struct Case {
+        TGlPaymentStatus Status;
+        qint64 Amount;
+        const char *Amounts; // deposit|refund|under|write-off, or the error
+    } cases[] = {{psPaidInFull, 40, "0|0|0|0"}, {psPaidAndCreatedDeposit, 40, "40|0|0|0"}, {psRefunded, 40, "0|40|0|0"},
+        {psPaidInPart, -250, "0|0|250|0"}, {psWrittenOff, -3, "0|0|0|3"},
+        {psVoid, 1, "Invalid payment status in TDBC_PaymentRecord.SetPaymentStatus: 5"},
+        {psUnknown, 1, "Invalid payment status in TDBC_PaymentRecord.SetPaymentStatus: -1"}};
+    for (const Case &c : cases) {
+        payment->SetMoney(P::P_APPLIED_DEPOSIT_AMOUNT, Dollars(9));
+        QString got;
+        try {
+            payment->SetPaymentStatus(c.Status, Dollars(c.Amount));
+            QStringList amounts;
+            for (P::TColumn column : {P::P_DEPOSIT, P::P_REFUND, P::P_UNDER_PAYMENT, P::P_WRITE_OFF})
+                amounts << QString::number(payment->GetMoney(column).Raw / 10000);
+            got = amounts.join(QLatin1Char('|'));
+            EXPECT_EQ(payment->GetMoney(P::P_APPLIED_DEPOSIT_AMOUNT), Currency());
+        } catch (const Exception &e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, QLatin1String(c.Amounts)) << int(c.Status);
+        EXPECT_EQ(payment->GetPaymentStatus(), c.Status) << "the status is stored first";
+    }
+}
+
+TEST_F(BillingDatabase, DepositsAreRefundedWrittenOffAndTheirPaymentsFollow)
+{
+    const qint64 invoice = NewInvoice(Dollars(100));
+    const qint64 payment = P::CreatePayment(
+        FA, Session(), nullptr, Paying({{invoice, Dollars(100)}}, psPaidAndCreatedDeposit, Dollars(25)));
+    const auto depositOf = [&](qint64 APayment) {
+        return QueryColumn(QStringLiteral("SELECT DEPOSIT_ID FROM GL_DEPOSITS WHERE PAYMENT_ID=%1").arg(APayment))
+            .value(0)
+            .toLongLong();
+    };
+    const auto deposit = [&](qint64 AID) {
+        return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', DEPOSIT_STATUS, DEPOSIT_PAID / 10000, "
+                                          "DEPOSIT_REFUND_AMOUNT / 10000, DEPOSIT_WRITE_OFF_AMOUNT / 10000, "
+                                          "DEPOSIT_DELETED) FROM GL_DEPOSITS WHERE DEPOSIT_ID=%1")
+                               .arg(AID))
+            .value(0);
+    };
+    const auto paymentState = [&](qint64 AID) {
+        return QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', P_STATUS, P_DEPOSIT / 10000, P_REFUND / 10000, "
+                                          "P_UNDER_PAYMENT / 10000) FROM GL_PAYMENTS WHERE P_ID=%1")
+                               .arg(AID))
+            .value(0);
+    };
+    const qint64 first = depositOf(payment);
+    ASSERT_GT(first, 0);
+
+    // A failure at the source payment's step leaves deposit and payment as they were.
+    WaitForWrites();
+    const QStringList before = Snapshot();
+    SetGlStepHook([](const QString &AStep) {
+        if (AStep == QLatin1String("refund source payment"))
+            throw Exception(QStringLiteral("injected"));
+    });
+    std::exception_ptr error;
+    FA->GetDBC<TDBC_GlDeposits>()->ThreadPool()->Fork([&](TStdPooledThread *AThread) {
+        try {
+            D::RefundEntireDeposit(FA, first, false, Session(), nullptr, AThread);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    WaitForWrites();
+    SetGlStepHook({});
+    EXPECT_TRUE(error);
+    EXPECT_EQ(Snapshot(), before);
+
+    D::RefundEntireDeposit(FA, first, false, Session(), nullptr, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(deposit(first), QStringLiteral("4|0.0000|25.0000|0.0000|0"));
+    EXPECT_EQ(paymentState(payment), QStringLiteral("2|0.0000|25.0000|0.0000")) << "the source refunds its excess";
+
+    // A second deposit: part written off, then the whole total refunded.
+    const qint64 other = P::CreatePayment(
+        FA, Session(), nullptr, Paying({{NewInvoice(Dollars(10)), Dollars(10)}}, psPaidAndCreatedDeposit, Dollars(40)));
+    const qint64 second = depositOf(other);
+    D::WriteOffRemainingBalance(FA, second, 0, Dollars(10), Session(), nullptr, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(deposit(second), QStringLiteral("1|0.0000|0.0000|10.0000|0")) << "below the total the status stays";
+    D::RefundRemainingBalance(FA, second, 0, Dollars(40), Session(), nullptr, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(deposit(second), QStringLiteral("4|0.0000|40.0000|10.0000|0"));
+
+    P::UnpayDepositPayment(
+        FA, other, Currency::FromRaw(125000), QStringLiteral("deleted"), Session(), nullptr, nullptr);
+    WaitForWrites();
+    EXPECT_EQ(paymentState(other), QStringLiteral("3|40.0000|0.0000|12.5000")) << "the deposit amount stays";
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT ACTION_INFO FROM TT_ACTIONS WHERE ACTION_TYPE=102 AND "
+                                         "ACTION_ENTITY_ID=%1")
+                              .arg(other))
+                  .value(0)
+                  .contains(QStringLiteral("for the underpaid amount of $12.50 originally allocated as a deposit "
+                                           "that is now deleted")),
+        true);
+
+    // A deposit made in the editor, then changed there.
+    const qint64 manual = D::CreateDeposit(FA, Session(), nullptr, nullptr, [](TDBC_GlDepositRecord &ADeposit) {
+        ADeposit.SetMoney(D::DEPOSIT_AMOUNT, Dollars(70));
+        ADeposit.SetMoney(D::DEPOSIT_PAID, Currency());
+        ADeposit.SetValue(D::DEPOSIT_CURRENCY_ID, Variant(qint32(1)));
+        ADeposit.SetValue(D::DEPOSIT_DATE, Variant::FromDateTime(QDateToDateTime(QDate(2024, 3, 5))));
+        ADeposit.SetValue(D::PAYMENT_ID, Variant(qint64(0)));
+        ADeposit.SetId(D::CUSTOMER_ID, 5);
+        ADeposit.SetId(D::CO_ID, 2);
+        ADeposit.SetValue(D::DEPOSIT_QUICKBOOKS_LIST_ID, Variant(QStringLiteral("stale")));
+    });
+    D::UpdateDeposit(FA, Session(), nullptr, nullptr, [manual](TDBC_GlDepositRecord &ADeposit) {
+        ADeposit.SetIdentityValue(manual);
+        ADeposit.SetMoney(D::DEPOSIT_AMOUNT, Dollars(75));
+    });
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', DEPOSIT_STATUS, DEPOSIT_AMOUNT / 10000, CUSTOMER_ID, "
+                                         "COALESCE(DEPOSIT_QUICKBOOKS_LIST_ID, '-')) FROM GL_DEPOSITS WHERE "
+                                         "DEPOSIT_ID=%1")
+                              .arg(manual)),
+        QStringList {QStringLiteral("1|75.0000|5|-")});
+
+    D::DeleteDeposit(FA, second, false, Session(), nullptr, nullptr);
+    WaitForWrites();
+    EXPECT_TRUE(deposit(second).endsWith(QStringLiteral("|1")));
+    EXPECT_EQ(QueryColumn(QStringLiteral("SELECT COUNT(*) FROM TT_ACTIONS WHERE ACTION_TYPE IN (224, 225)")),
+        QStringList {QStringLiteral("5")})
+        << "deposit and payment refunds, the write-off and the balance refund; nothing of the failed try";
 }
 
 TEST_F(BillingDatabase, AFailureAtAnyStepLeavesTheDatabaseAsItWas)
@@ -597,7 +730,7 @@ protected:
     QStringList Tables() const override
     {
         return {QStringLiteral("TT_ACTIONS"), QStringLiteral("GL_INVOICES2"), QStringLiteral("GL_INVOICE_ITEMS"),
-            QStringLiteral("TT_WORK_TIME")};
+            QStringLiteral("TT_WORK_TIME"), QStringLiteral("GL_ACCOUNTS")};
     }
 };
 
