@@ -26,59 +26,15 @@ QString TDBC_CustomerRecord::StringAt(int AIndex) const
     return AIndex < 0 ? QString() : GetStringByIndex(AIndex);
 }
 
-qint64 TDBC_CustomerRecord::IdAt(int AIndex) const
-{
-    return AIndex < 0 ? 0 : GetIdOrZeroByIndex(AIndex);
-}
-
 // ---- Accessors
 
-qint64 TDBC_CustomerRecord::GetCustomerOfficeID() const
+const TCustomerColumnIndexes &TDBC_CustomerRecord::ColumnIndexes() const
 {
-    return IdAt(Customers().IDX_CUSTOMER_SERVICED_BY_OFFICE_ID);
+    return Customers();
 }
 
-void TDBC_CustomerRecord::SetCustomerOfficeID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Customers().IDX_CUSTOMER_SERVICED_BY_OFFICE_ID, AValue);
-}
-
-qint64 TDBC_CustomerRecord::GetCustomerRepresentativeID() const
-{
-    return IdAt(Customers().IDX_CUSTOMER_SERVICED_BY_USER_ID);
-}
-
-qint64 TDBC_CustomerRecord::GetPrimaryCustomerID() const
-{
-    return IdAt(Customers().IDX_PRIMARY_CUSTOMER_ID);
-}
-
-qint64 TDBC_CustomerRecord::GetReferralBy() const
-{
-    return IdAt(Customers().IDX_REFERRAL_BY);
-}
-
-qint64 TDBC_CustomerRecord::GetReferralInvoiceID() const
-{
-    return IdAt(Customers().IDX_REFERRAL_I_ID);
-}
-
-qint64 TDBC_CustomerRecord::GetReferralInvoiceItemID() const
-{
-    return IdAt(Customers().IDX_REFERRAL_II_ID);
-}
-
-Currency TDBC_CustomerRecord::GetReferralCredit() const
-{
-    const int index = Customers().IDX_REFERRAL_CREDIT;
-    return index < 0 ? Currency() : GetMoneyByIndex(index);
-}
-
-TDateTime TDBC_CustomerRecord::GetReferralDate() const
-{
-    const int index = Customers().IDX_REFERRAL_ON;
-    return index < 0 ? 0 : GetDateTimeOrZeroByIndex(index);
-}
+using TColumnRecord = TDBC_CustomerRecord;
+BCV_CUSTOMER_COLUMNS(BCV_COLUMN_ACCESSOR_DEF)
 
 TReferralStatus TDBC_CustomerRecord::GetReferralStatus() const
 {
@@ -86,76 +42,6 @@ TReferralStatus TDBC_CustomerRecord::GetReferralStatus() const
     if (index < 0 || GetValueByIndex(index).IsNull())
         return rsNotReferred;
     return TReferralStatusHelper::FromInt(GetIntegerOrZeroByIndex(index));
-}
-
-QString TDBC_CustomerRecord::GetReferralComments() const
-{
-    return StringAt(Customers().IDX_REFERRAL_COMMENTS);
-}
-
-QString TDBC_CustomerRecord::GetCustomerReturnType() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_RETURN_TYPE);
-}
-
-QString TDBC_CustomerRecord::GetCustomerServicesProvided() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_SERVICES_PROVIDED);
-}
-
-void TDBC_CustomerRecord::SetCustomerServicesProvided(const QString &AValue)
-{
-    SetStringByIndex(Customers().IDX_CUSTOMER_SERVICES_PROVIDED, AValue);
-}
-
-QString TDBC_CustomerRecord::GetCustomerCode() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_CODE);
-}
-
-QString TDBC_CustomerRecord::GetCustomerWebPassword() const
-{
-    return StringAt(Customers().IDX_WEB_PASSWORD);
-}
-
-QString TDBC_CustomerRecord::GetCustomerFilingStatus() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_FILING_STATUS);
-}
-
-QString TDBC_CustomerRecord::GetCustomerEntityType() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_ENTITY_TYPE);
-}
-
-QString TDBC_CustomerRecord::GetCustomerNeighborhood() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_NEIGHBORHOOD);
-}
-
-QString TDBC_CustomerRecord::GetCustomerCompany() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_NAME);
-}
-
-QString TDBC_CustomerRecord::GetTPFirstName() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_TP_FIRST_NAME);
-}
-
-QString TDBC_CustomerRecord::GetTPLastName() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_TP_LAST_NAME);
-}
-
-QString TDBC_CustomerRecord::GetSPFirstName() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_SP_FIRST_NAME);
-}
-
-QString TDBC_CustomerRecord::GetSPLastName() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_SP_LAST_NAME);
 }
 
 bool TDBC_CustomerRecord::GetCustomerActive() const
