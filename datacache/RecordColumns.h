@@ -36,18 +36,21 @@ template<class C> struct TRecordColumn {
 Variant RecordColumnInitialValue(TFieldType AType, unsigned AFlags);
 
 /// Adds the columns the schema version has to the row, in list order, fixing the controller's positions;
-/// the others keep -1. Called with the controller's column lock held.
+/// the others keep -1. ARenamed, when given, is declared under AName instead (a column whose name changed
+/// with a schema version). Called with the controller's column lock held.
 template<class C, std::size_t N>
-void DeclareRecordColumns(TSQL_Record &ARecord, C &AIndexes, const TRecordColumn<C> (&AColumns)[N], int AVersion)
+void DeclareRecordColumns(TSQL_Record &ARecord, C &AIndexes, const TRecordColumn<C> (&AColumns)[N], int AVersion,
+    const char *ARenamed = nullptr, const QString &AName = QString())
 {
     for (const TRecordColumn<C> &column : AColumns) {
         if (AVersion < column.FromVersion)
             continue;
+        const QString name = ARenamed && qstrcmp(column.Name, ARenamed) == 0 ? AName : QString::fromLatin1(column.Name);
         const Variant initial = RecordColumnInitialValue(column.Type, column.Flags);
         if (column.Flags & cfMemory)
-            ARecord.AddNonPersistentField(QLatin1String(column.Name), column.Type, initial, AIndexes.*column.Index);
+            ARecord.AddNonPersistentField(name, column.Type, initial, AIndexes.*column.Index);
         else
-            ARecord.AddField(QLatin1String(column.Name), column.Type, initial, AIndexes.*column.Index);
+            ARecord.AddField(name, column.Type, initial, AIndexes.*column.Index);
     }
 }
 
@@ -65,7 +68,10 @@ template<class C, std::size_t N> void ResetRecordColumns(C &AIndexes, const TRec
 struct TColumnId {
     using Type = qint64;
     using Param = qint64;
-    static Type Get(const TSQL_Record &ARecord, int AIndex) { return AIndex < 0 ? 0 : ARecord.GetIdOrZeroByIndex(AIndex); }
+    static Type Get(const TSQL_Record &ARecord, int AIndex)
+    {
+        return AIndex < 0 ? 0 : ARecord.GetIdOrZeroByIndex(AIndex);
+    }
     /// Null for 0.
     static void Set(TSQL_Record &ARecord, int AIndex, Param AValue) { ARecord.SetIdOrZeroByIndex(AIndex, AValue); }
 };
@@ -88,7 +94,10 @@ struct TColumnFlag {
     {
         return AIndex < 0 ? false : ARecord.GetBoolOrFalseByIndex(AIndex);
     }
-    static void Set(TSQL_Record &ARecord, int AIndex, Param AValue) { ARecord.SetValueByIndex(AIndex, Variant(AValue)); }
+    static void Set(TSQL_Record &ARecord, int AIndex, Param AValue)
+    {
+        ARecord.SetValueByIndex(AIndex, Variant(AValue));
+    }
 };
 
 struct TColumnInt {
@@ -120,7 +129,10 @@ struct TColumnDate {
         return AIndex < 0 ? 0 : ARecord.GetDateTimeOrZeroByIndex(AIndex);
     }
     /// Null for 0.
-    static void Set(TSQL_Record &ARecord, int AIndex, Param AValue) { ARecord.SetDateTimeOrZeroByIndex(AIndex, AValue); }
+    static void Set(TSQL_Record &ARecord, int AIndex, Param AValue)
+    {
+        ARecord.SetDateTimeOrZeroByIndex(AIndex, AValue);
+    }
 };
 
 struct TColumnMoney {
@@ -162,12 +174,12 @@ struct TColumnMoney {
 
 #define BCV_COLUMN_GETTER_DECL_(KIND, ACCESSOR) ::bcv::TColumn##KIND::Type Get##ACCESSOR() const;
 #define BCV_COLUMN_SETTER_DECL_(KIND, ACCESSOR) void Set##ACCESSOR(::bcv::TColumn##KIND::Param AValue);
-#define BCV_COLUMN_GETTER_DEF_(KIND, NAME, ACCESSOR)                                                                    \
+#define BCV_COLUMN_GETTER_DEF_(KIND, NAME, ACCESSOR)                                                                   \
     ::bcv::TColumn##KIND::Type TColumnRecord::Get##ACCESSOR() const                                                    \
     {                                                                                                                  \
         return ::bcv::TColumn##KIND::Get(*this, ColumnIndexes().IDX_##NAME);                                           \
     }
-#define BCV_COLUMN_SETTER_DEF_(KIND, NAME, ACCESSOR)                                                                    \
+#define BCV_COLUMN_SETTER_DEF_(KIND, NAME, ACCESSOR)                                                                   \
     void TColumnRecord::Set##ACCESSOR(::bcv::TColumn##KIND::Param AValue)                                              \
     {                                                                                                                  \
         ::bcv::TColumn##KIND::Set(*this, ColumnIndexes().IDX_##NAME, AValue);                                          \

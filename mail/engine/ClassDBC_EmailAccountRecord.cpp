@@ -164,8 +164,8 @@ void TDBC_EmailAccountRecord::BeforeWrite()
     FRecordBody.CopyPropertiesToRecordBody();
     SetValueByIndex(Position(TDBC_EmailAccounts::crAccountRecord), TrimmedText(FRecordBody.GetText()));
     SetValueByIndex(Position(TDBC_EmailAccounts::crAccountEmail), TrimmedText(FRecordBody.EmailAddress()));
-    SetValueByIndex(Position(TDBC_EmailAccounts::crEnabled),
-        Variant(FRecordBody.AccountUsage() != TEmailAccountUsage::auDisabled));
+    SetValueByIndex(
+        Position(TDBC_EmailAccounts::crEnabled), Variant(FRecordBody.AccountUsage() != TEmailAccountUsage::auDisabled));
 }
 
 // ---- controller
@@ -173,9 +173,9 @@ void TDBC_EmailAccountRecord::BeforeWrite()
 TDBC_EmailAccounts::TDBC_EmailAccounts(TDBC_Factory *ADBC_Factory, TDBC_EntityType AEntityType, const TTable &ATable,
     const std::array<int *, crRoleCount> &ARoles)
     : TDBC_CacheBase(ADBC_Factory, AEntityType, QLatin1String(ATable.Name), QLatin1String(ATable.IdColumn),
-        QLatin1String(ATable.DeletedColumn))
-    , FTable(ATable)
-    , FRoles(ARoles)
+        QLatin1String(ATable.DeletedColumn)),
+      FTable(ATable),
+      FRoles(ARoles)
 { }
 
 void TDBC_EmailAccounts::Clear()

@@ -36,12 +36,6 @@ std::unique_ptr<TSQL_Record> TDBC_SendEmailAccountRecord::GetCopy() const
     return std::make_unique<TDBC_SendEmailAccountRecord>(static_cast<const TDBC_Record &>(*this));
 }
 
-
-
-
-
-
-
 bool TDBC_SendEmailAccountRecord::IsSame(const TSQL_Record &ADatabaseRecord) const
 {
     auto *other = dynamic_cast<const TDBC_SendEmailAccountRecord *>(&ADatabaseRecord);
@@ -49,23 +43,17 @@ bool TDBC_SendEmailAccountRecord::IsSame(const TSQL_Record &ADatabaseRecord) con
         && TDBC_EmailAccountRecord::IsSame(ADatabaseRecord);
 }
 
-
-
-
 void TDBC_SendEmailAccountRecord::SetAllValuesToDefault()
 {
     TDBC_EmailAccountRecord::SetAllValuesToDefault();
     SetValueByIndex(ColumnIndexes().IDX_SEA_FROM_NAME, Variant::Null());
 }
 
-
-
 void TDBC_SendEmailAccountRecord::SetFromName(const QString &AFromName)
 {
     const QString name = AFromName.trimmed();
     SetValueByIndex(ColumnIndexes().IDX_SEA_FROM_NAME, name.isEmpty() ? Variant::Null() : Variant(name));
 }
-
 
 QString TDBC_SendEmailAccountRecord::GetFromText(bool AAppendStatus) const
 {
@@ -131,7 +119,7 @@ void TDBC_SendEmailAccountRecord::DeleteSendEmailAccount(
     std::unique_ptr<TDBC_UserActionRecord> action = PrepareSendEmailAccountUserAction(uatDelete, *this, ASessionMutex);
     ResetModified();
     SetIsDeleted(true);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
 }
 

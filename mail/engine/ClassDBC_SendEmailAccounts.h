@@ -16,16 +16,16 @@ namespace bcv {
 
 // COLUMN(name, type, flags, from schema version, accessor kind, accessor); see datacache/RecordColumns.h.
 // After the identity SEA_ID; the deleted flag keeps its place in the table's order.
-#define BCV_SEND_EMAIL_ACCOUNT_COLUMNS(COLUMN) \
-    COLUMN(SEA_ACCOUNT_EMAIL, ftFixedWideChar, cfNull, 0, TextGet, EmailAddress) \
-    COLUMN(SEA_ACCOUNT_RECORD, ftWideString, cfNull, 0, None, ) \
-    COLUMN(SEA_ENABLED, ftBoolean, cfFalse, 0, None, ) \
-    COLUMN(SEA_LAST_SEND_UTC, ftDateTime, cfNull, 0, None, ) \
-    COLUMN(SEA_LAST_SEND_ERROR, ftBoolean, cfFalse, 0, None, ) \
-    COLUMN(SEA_LAST_SEND_STATUS, ftWideString, cfNull, 0, TextGet, LastSendStatus) \
-    COLUMN(SEA_FROM_NAME, ftWideString, cfNull, 0, TextGet, FromName) \
-    COLUMN(SEA_DBCMT_ID, ftLargeint, cfNull, 199, None, ) \
-    COLUMN(SEA_ACCOUNT_CREATED_TIMESTAMP_UTC, ftDateTime, cfNull, 199, None, ) \
+#define BCV_SEND_EMAIL_ACCOUNT_COLUMNS(COLUMN)                                                                         \
+    COLUMN(SEA_ACCOUNT_EMAIL, ftFixedWideChar, cfNull, 0, TextGet, EmailAddress)                                       \
+    COLUMN(SEA_ACCOUNT_RECORD, ftWideString, cfNull, 0, None, )                                                        \
+    COLUMN(SEA_ENABLED, ftBoolean, cfFalse, 0, None, )                                                                 \
+    COLUMN(SEA_LAST_SEND_UTC, ftDateTime, cfNull, 0, None, )                                                           \
+    COLUMN(SEA_LAST_SEND_ERROR, ftBoolean, cfFalse, 0, None, )                                                         \
+    COLUMN(SEA_LAST_SEND_STATUS, ftWideString, cfNull, 0, TextGet, LastSendStatus)                                     \
+    COLUMN(SEA_FROM_NAME, ftWideString, cfNull, 0, TextGet, FromName)                                                  \
+    COLUMN(SEA_DBCMT_ID, ftLargeint, cfNull, 199, None, )                                                              \
+    COLUMN(SEA_ACCOUNT_CREATED_TIMESTAMP_UTC, ftDateTime, cfNull, 199, None, )                                         \
     COLUMN(SEA_ACCOUNT_UPDATED_TIMESTAMP_UTC, ftDateTime, cfNull, 199, None, )
 
 class TDBC_SendEmailAccounts;

@@ -32,22 +32,11 @@ std::unique_ptr<TSQL_Record> TDBC_SyncedEmailAccountRecord::GetCopy() const
     return std::make_unique<TDBC_SyncedEmailAccountRecord>(static_cast<const TDBC_Record &>(*this));
 }
 
-
-
-
-
-
-
 bool TDBC_SyncedEmailAccountRecord::IsSame(const TSQL_Record &ADatabaseRecord) const
 {
     auto *other = dynamic_cast<const TDBC_SyncedEmailAccountRecord *>(&ADatabaseRecord);
     return other && other->GetIsEnabled() == GetIsEnabled() && TDBC_EmailAccountRecord::IsSame(ADatabaseRecord);
 }
-
-
-
-
-
 
 QString TDBC_SyncedEmailAccountRecord::GetSyncedEmailAccountDescription(bool APartOfSentence, bool AShowDeleted) const
 {
@@ -80,7 +69,7 @@ void TDBC_SyncedEmailAccountRecord::DeleteSyncedEmailAccount(
 {
     ResetModified();
     SetIsDeleted(true);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(
         ParentDBC()->DBC_Factory(), uatDelete, taeSyncedEmailAccount, GetEmailAccountID(), ASessionMutex);
     action->ForObject(GetSyncedEmailAccountDescription(true, false));

@@ -13,15 +13,15 @@ namespace bcv {
 
 // COLUMN(name, type, flags, from schema version, accessor kind, accessor); see datacache/RecordColumns.h.
 // After the identity EA_ID and the deleted flag EA_DELETED.
-#define BCV_SYNCED_EMAIL_ACCOUNT_COLUMNS(COLUMN) \
-    COLUMN(EA_ACCOUNT_EMAIL, ftFixedWideChar, cfNull, 0, None, ) \
-    COLUMN(EA_ACCOUNT_RECORD, ftWideString, cfNull, 0, None, ) \
-    COLUMN(EA_ENABLED, ftBoolean, cfFalse, 0, None, ) \
-    COLUMN(EA_LAST_SYNCED_UTC, ftDateTime, cfNull, 0, None, ) \
-    COLUMN(EA_LAST_SYNCED_ERROR, ftBoolean, cfFalse, 0, None, ) \
-    COLUMN(EA_LAST_SYNCED_STATUS, ftWideString, cfNull, 0, TextGet, LastSyncStatus) \
-    COLUMN(EA_DBCMT_ID, ftLargeint, cfNull, 198, None, ) \
-    COLUMN(EA_ACCOUNT_CREATED_TIMESTAMP_UTC, ftDateTime, cfNull, 198, None, ) \
+#define BCV_SYNCED_EMAIL_ACCOUNT_COLUMNS(COLUMN)                                                                       \
+    COLUMN(EA_ACCOUNT_EMAIL, ftFixedWideChar, cfNull, 0, None, )                                                       \
+    COLUMN(EA_ACCOUNT_RECORD, ftWideString, cfNull, 0, None, )                                                         \
+    COLUMN(EA_ENABLED, ftBoolean, cfFalse, 0, None, )                                                                  \
+    COLUMN(EA_LAST_SYNCED_UTC, ftDateTime, cfNull, 0, None, )                                                          \
+    COLUMN(EA_LAST_SYNCED_ERROR, ftBoolean, cfFalse, 0, None, )                                                        \
+    COLUMN(EA_LAST_SYNCED_STATUS, ftWideString, cfNull, 0, TextGet, LastSyncStatus)                                    \
+    COLUMN(EA_DBCMT_ID, ftLargeint, cfNull, 198, None, )                                                               \
+    COLUMN(EA_ACCOUNT_CREATED_TIMESTAMP_UTC, ftDateTime, cfNull, 198, None, )                                          \
     COLUMN(EA_ACCOUNT_UPDATED_TIMESTAMP_UTC, ftDateTime, cfNull, 198, None, )
 
 class TDBC_SyncedEmailAccounts;

@@ -99,7 +99,7 @@ void TDBC_CustomerRecord::DeleteCustomer(
     // Described as the client was before the change, but posted only once the write has succeeded, so
     // that a failed write leaves no audit row claiming it.
     std::unique_ptr<TDBC_UserActionRecord> action = PrepareCustomerUserAction(uatDelete, *this, ASessionMutex);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
 }
 
@@ -109,7 +109,7 @@ void TDBC_CustomerRecord::UndeleteCustomer(
     ResetModified();
     SetValueAt(Customers().IDX_CUSTOMER_ACTIVE, Variant(ASetActive));
     SetDeletedValue(false);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     std::vector<std::unique_ptr<TDBC_UserActionRecord>> actions;
     actions.push_back(PrepareCustomerUserAction(uatUndelete, *this, ASessionMutex));
     actions.push_back(
@@ -122,7 +122,7 @@ void TDBC_CustomerRecord::ActivateCustomer(
 {
     ResetModified();
     SetValueAt(Customers().IDX_CUSTOMER_ACTIVE, Variant(true));
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatClientActivate, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -131,7 +131,7 @@ void TDBC_CustomerRecord::InactivateCustomer(
 {
     ResetModified();
     SetValueAt(Customers().IDX_CUSTOMER_ACTIVE, Variant(false));
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatClientInactivate, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -140,7 +140,7 @@ void TDBC_CustomerRecord::ChangeClientPortalPassword(const QString &ANewPassword
 {
     ResetModified();
     SetStringByIndex(Customers().IDX_WEB_PASSWORD, ANewPassword);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatClientChangePortalPassword, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -150,7 +150,7 @@ QString TDBC_CustomerRecord::CreateNewClientPortalPassword(
     const QString password = GeneratePassword(kPortalPasswordLength, pcLetters | pcDigits);
     ResetModified();
     SetStringByIndex(Customers().IDX_WEB_PASSWORD, password);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatClientGeneratePortalPassword, QString(), ASessionMutex, ABroadcaster, AThread);
     return password;
 }
@@ -163,7 +163,7 @@ void TDBC_CustomerRecord::ReassignClientRepresentative(qint64 ANewUserID,
         return;
     ResetModified();
     SetIdOrZeroByIndex(Customers().IDX_CUSTOMER_SERVICED_BY_USER_ID, ANewUserID);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     IUserActionUsers &users = GetUserActionUsers(*FParentDBC->DBC_Factory());
     const auto describe = [&users](qint64 AUserID) {
         return AUserID == 0 ? QStringLiteral("unassigned") : users.GetUserDescription(AUserID, true, false);
@@ -184,7 +184,7 @@ void TDBC_CustomerRecord::DeleteQuickBooksSyncInfo(
     SetValueAt(c.IDX_CUSTOMER_QUICKBOOKS_SYNC_STATUS, Variant(false));
     SetValueAt(c.IDX_CUSTOMER_QUICKBOOKS_SYNC_DIRECTION, Variant(qint32(0)));
     SetValueAt(c.IDX_CUSTOMER_QUICKBOOKS_SYNC_TIMESTAMP_UTC, Variant::Null());
-    NotifyDBC_Update(this, false);
+    NotifyDBC_Update(this);
     PostAction(uatUpdate, QStringLiteral("by clearing the QuickBooks sync"), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -193,7 +193,7 @@ void TDBC_CustomerRecord::DeleteServicedByOffice(
 {
     ResetModified();
     SetCustomerOfficeID(0);
-    NotifyDBC_Update(this, false);
+    NotifyDBC_Update(this);
     PostAction(uatUpdate, QStringLiteral("by clearing the serviced by office"), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -208,7 +208,7 @@ void TDBC_CustomerRecord::DeleteServicesProvided(qint64 AServicesProvidedID,
     services.remove(at, tag.size());
     ResetModified();
     SetCustomerServicesProvided(services);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUpdate,
         QStringLiteral("by deleting ")
             + TDBC_ServicesProvidedRecord::GetServicesProvidedDescription(
@@ -221,7 +221,7 @@ void TDBC_CustomerRecord::ChangeCustomerCode(const QString &ANewCustomerCode,
 {
     ResetModified();
     SetStringByIndex(Customers().IDX_CUSTOMER_CODE, ANewCustomerCode);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUpdate, QStringLiteral("by setting a new customer code"), ASessionMutex, ABroadcaster, AThread);
 }
 
