@@ -21,12 +21,6 @@ namespace bcv {
 
 namespace {
 
-TdlgFirstAdministrator::THook &Hook()
-{
-    static TdlgFirstAdministrator::THook hook;
-    return hook;
-}
-
 // User and administrator roles.
 constexpr qint32 kFirstAdministratorRoles = 1 | 4;
 
@@ -84,18 +78,11 @@ void TdlgFirstAdministrator::accept()
 
 int TdlgFirstAdministrator::Execute()
 {
-    if (const THook &hook = Hook()) {
+    if (const THook &hook = TDialogHook<TdlgFirstAdministrator>::Get()) {
         hook(*this);
         return result();
     }
     return exec();
-}
-
-TdlgFirstAdministrator::THook TdlgFirstAdministrator::SetHook(THook AHook)
-{
-    THook previous = std::move(Hook());
-    Hook() = std::move(AHook);
-    return previous;
 }
 
 bool EnsureFirstAdministrator(TSQL_FrameWorkGuiSession &ASession)

@@ -3,6 +3,8 @@
 // environment variables BCV_ADMIN_LOGIN and BCV_ADMIN_PASSWORD. There is no built-in account.
 #pragma once
 
+#include "gui/DialogHook.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -32,8 +34,8 @@ public:
     /// The modal result; the test hook runs instead of exec.
     int Execute();
 
-    using THook = std::function<void(TdlgFirstAdministrator &ADialog)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TdlgFirstAdministrator>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TdlgFirstAdministrator>::Set(std::move(AHook)); }
 
 private:
     QLineEdit *FLogin;

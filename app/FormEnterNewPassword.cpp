@@ -21,12 +21,6 @@ namespace bcv {
 
 namespace {
 
-TfrmEnterNewPassword::THook &Hook()
-{
-    static TfrmEnterNewPassword::THook hook;
-    return hook;
-}
-
 constexpr int kMinimumPasswordLength = 8;
 constexpr int kGeneratedPasswordLength = 12;
 
@@ -186,19 +180,12 @@ void TfrmEnterNewPassword::CheckPasswords()
 
 TModalResult TfrmEnterNewPassword::Execute()
 {
-    if (const THook &hook = Hook()) {
+    if (const THook &hook = TDialogHook<TfrmEnterNewPassword>::Get()) {
         layout()->activate();
         hook(*this);
         return result() == mrOk ? mrOk : mrCancel;
     }
     return exec() == mrOk ? mrOk : mrCancel;
-}
-
-TfrmEnterNewPassword::THook TfrmEnterNewPassword::SetHook(THook AHook)
-{
-    THook previous = std::move(Hook());
-    Hook() = std::move(AHook);
-    return previous;
 }
 
 void TfrmEnterNewPassword::done(int AResult)

@@ -3,6 +3,7 @@
 // password enciphered for storage.
 #pragma once
 
+#include "gui/DialogHook.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ModalResult.h"
 
@@ -50,8 +51,8 @@ public:
     /// Runs the window: through the test hook when one is set, else modally. mrOk or mrCancel.
     TModalResult Execute();
     /// A hook that plays the user on the prepared window. Returns the previous hook.
-    using THook = std::function<void(TfrmEnterNewPassword &AForm)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TfrmEnterNewPassword>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmEnterNewPassword>::Set(std::move(AHook)); }
 
 public slots:
     void reject() override;

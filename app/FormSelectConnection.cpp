@@ -29,12 +29,6 @@ namespace bcv {
 
 namespace {
 
-TfrmSelectConnection::THook &Hook()
-{
-    static TfrmSelectConnection::THook hook;
-    return hook;
-}
-
 QString Quoted(const QString &AName)
 {
     return QLatin1Char('"') + AName + QLatin1Char('"');
@@ -311,19 +305,12 @@ void TfrmSelectConnection::UpdateCaption()
 
 TModalResult TfrmSelectConnection::Execute()
 {
-    if (const THook &hook = Hook()) {
+    if (const THook &hook = TDialogHook<TfrmSelectConnection>::Get()) {
         layout()->activate();
         hook(*this);
         return result() == mrOk ? mrOk : mrCancel;
     }
     return exec() == mrOk ? mrOk : mrCancel;
-}
-
-TfrmSelectConnection::THook TfrmSelectConnection::SetHook(THook AHook)
-{
-    THook previous = std::move(Hook());
-    Hook() = std::move(AHook);
-    return previous;
 }
 
 void TfrmSelectConnection::done(int AResult)

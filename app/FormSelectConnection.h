@@ -2,6 +2,7 @@
 // duplicate, delete, make default, import and export as registry or ini files).
 #pragma once
 
+#include "gui/DialogHook.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ModalResult.h"
 
@@ -56,8 +57,8 @@ public:
     void Reload();
     /// Runs the window: through the test hook when one is set, else modally.
     TModalResult Execute();
-    using THook = std::function<void(TfrmSelectConnection &AForm)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TfrmSelectConnection>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmSelectConnection>::Set(std::move(AHook)); }
 
     /// The second column's text for a connection.
     QString StatusText(const QString &AConnectionName) const;

@@ -1,7 +1,8 @@
 // What the shell's dialogs share: their large ribbon buttons, their description and progress items, and
-// the test hook that answers a dialog instead of a user.
+// the test hook that answers a dialog instead of a user (gui/DialogHook.h).
 #pragma once
 
+#include "gui/DialogHook.h"
 #include "platform/widgets/ModalResult.h"
 
 #include <QString>
@@ -32,30 +33,5 @@ QVBoxLayout *AddDialogRibbon(QWidget *AForm, TBarManager *ABarManager, std::init
 QLabel *AddDialogDescription(QWidget *AForm, QVBoxLayout *ALayout, const QString &AText);
 /// The hidden label "lblProgressBytes" ("Quantity of downloaded bytes: 0.") and bar "cxProgressBar" (0 to 100).
 void AddDownloadProgress(QWidget *AForm, QVBoxLayout *ALayout, QLabel *&ALabel, QProgressBar *&ABar);
-
-/// The test hook of a dialog class: a hook gets the prepared dialog instead of a user and ends it as it
-/// likes; without one the dialog runs modally. Main thread.
-template<class TForm> class TDialogHook
-{
-public:
-    using THook = std::function<void(TForm &AForm)>;
-    /// Returns the previous hook.
-    static THook Set(THook AHook) { return std::exchange(Slot(), std::move(AHook)); }
-    static TModalResult Run(TForm &AForm)
-    {
-        if (const THook &hook = Slot()) {
-            hook(AForm);
-            return TModalResult(AForm.result());
-        }
-        return TModalResult(AForm.exec());
-    }
-
-private:
-    static THook &Slot()
-    {
-        static THook hook;
-        return hook;
-    }
-};
 
 } // namespace bcv

@@ -171,33 +171,48 @@ qint64 TDBC_Record::ExecReadingChangeId(
     }
 }
 
-void TDBC_Record::NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded)
+void TDBC_Record::NotifyDBC_Insert(void *ABroadcaster)
 {
-    StartNotification(nkInsert, ABroadcaster, ARunThreaded);
+    RunNotification(nkInsert, ABroadcaster, nullptr, true, nullptr);
 }
 
-void TDBC_Record::NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded)
+void TDBC_Record::NotifyDBC_Update(void *ABroadcaster)
 {
-    StartNotification(nkUpdate, ABroadcaster, ARunThreaded);
+    RunNotification(nkUpdate, ABroadcaster, nullptr, true, nullptr);
 }
 
-void TDBC_Record::NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded)
+void TDBC_Record::NotifyDBC_Delete(void *ABroadcaster)
 {
-    StartNotification(nkDelete, ABroadcaster, ARunThreaded);
+    RunNotification(nkDelete, ABroadcaster, nullptr, true, nullptr);
 }
 
-void TDBC_Record::StartNotification(TNotifyKind AKind, void *ABroadcaster, bool ARunThreaded)
+void TDBC_Record::NotifyDBC_Insert(std::unique_ptr<TDBC_Record> ARecord, void *ABroadcaster)
 {
-    if (!ARunThreaded) {
-        RunNotification(AKind, ABroadcaster, nullptr, true, nullptr);
-        return;
-    }
+    ForkNotification(nkInsert, std::move(ARecord), ABroadcaster);
+}
+
+void TDBC_Record::NotifyDBC_Update(std::unique_ptr<TDBC_Record> ARecord, void *ABroadcaster)
+{
+    ForkNotification(nkUpdate, std::move(ARecord), ABroadcaster);
+}
+
+void TDBC_Record::NotifyDBC_Delete(std::unique_ptr<TDBC_Record> ARecord, void *ABroadcaster)
+{
+    ForkNotification(nkDelete, std::move(ARecord), ABroadcaster);
+}
+
+void TDBC_Record::ForkNotification(TNotifyKind AKind, std::unique_ptr<TDBC_Record> ARecord, void *ABroadcaster)
+{
+    if (!ARecord)
+        throw Exception(QStringLiteral("Cannot write a row: no row was given"));
+    TDBC_Base *parent = ARecord->FParentDBC;
+    if (!parent)
+        throw Exception(
+            QStringLiteral("Cannot write a row of %1: it belongs to no controller").arg(ARecord->TableName()));
     // The job owns the row from here on: a job that never runs (its pool aborted, no thread to be had)
     // frees it with its closure.
-    auto owner = std::make_shared<std::unique_ptr<TDBC_Record>>(this);
-    if (!FParentDBC)
-        throw Exception(QStringLiteral("Cannot write a row of %1: it belongs to no controller").arg(TableName()));
-    FParentDBC->ThreadPool()->Fork([owner, AKind, ABroadcaster](TStdPooledThread *AThread) {
+    auto owner = std::make_shared<std::unique_ptr<TDBC_Record>>(std::move(ARecord));
+    parent->ThreadPool()->Fork([owner, AKind, ABroadcaster](TStdPooledThread *AThread) {
         (*owner)->RunNotification(AKind, ABroadcaster, AThread, true, owner.get());
         owner->reset();
     });

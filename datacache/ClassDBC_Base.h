@@ -34,14 +34,13 @@ class TStdUniqueIdList;
 /// id of the row's last change-log row) and its time-stamp columns, and writes itself with the writes
 /// that announce the change (NotifyDBC_Insert/Update/Delete). One thread at a time, as every row.
 ///
-/// The writes: the public forms may be called from any thread. With ARunThreaded false everything runs
-/// on the calling thread, the caller keeps the row and a failing statement passes on to it after
-/// AfterNotifyDBC (nothing is announced). With ARunThreaded true the write is forked onto the
-/// controller's pool and the call returns at once: the row must have been made with new and must not be
-/// owned by a table; the write takes it over and frees it when done (also when the job never runs), so
-/// the caller must not touch it after the call. A forked write whose statement fails is not announced;
-/// its failure goes to the thread error hook. Listeners are never called from the writing thread: the
-/// announcement only queues with the monitor.
+/// The writes: the public forms may be called from any thread. The member forms run everything on the
+/// calling thread: the caller keeps the row and a failing statement passes on to it after AfterNotifyDBC
+/// (nothing is announced). The static forms take the row over (it must not be owned by a table), fork
+/// the write onto its controller's pool and return at once; the write frees the row when done (also
+/// when the job never runs). A forked write whose statement fails is not announced; its failure goes to
+/// the thread error hook. Listeners are never called from the writing thread: the announcement only
+/// queues with the monitor.
 ///
 /// Subclasses that override one of the virtual writes add `using TDBC_Record::NotifyDBC_Insert;` (and
 /// so on) to keep the public forms visible.
@@ -93,11 +92,17 @@ public:
     qint32 ExecUpdate(TSQL_Query &AQuery) override;
     qint32 ExecDelete(TSQL_Query &AQuery) override;
 
-    /// Writes the row and announces the change (see the class comment). Update inserts a row without
-    /// identity. Delete reads a row that holds only its identity first, so that listeners get all of it.
-    void NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded);
-    void NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded);
-    void NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded);
+    /// Writes the row on the calling thread and announces the change (see the class comment). Update
+    /// inserts a row without identity. Delete reads a row that holds only its identity first, so that
+    /// listeners get all of it.
+    void NotifyDBC_Insert(void *ABroadcaster);
+    void NotifyDBC_Update(void *ABroadcaster);
+    void NotifyDBC_Delete(void *ABroadcaster);
+    /// The same forked onto the row's controller's pool; the write owns ARecord. Raises for no row or a
+    /// row of no controller (the row is then freed).
+    static void NotifyDBC_Insert(std::unique_ptr<TDBC_Record> ARecord, void *ABroadcaster);
+    static void NotifyDBC_Update(std::unique_ptr<TDBC_Record> ARecord, void *ABroadcaster);
+    static void NotifyDBC_Delete(std::unique_ptr<TDBC_Record> ARecord, void *ABroadcaster);
 
     /// The write itself on a query of its own; nothing without a table name. True when AThread is
     /// given (the forked case; the caller then frees the row). A failure passes on when AThread is none;
@@ -128,8 +133,8 @@ private:
         cvDbcmtIdIndex
     };
 
-    /// Runs the notification here or forks it (the job then owns the row).
-    void StartNotification(TNotifyKind AKind, void *ABroadcaster, bool ARunThreaded);
+    /// Forks the notification of the row; the job owns it.
+    static void ForkNotification(TNotifyKind AKind, std::unique_ptr<TDBC_Record> ARecord, void *ABroadcaster);
     /// One notification: hooks, time stamps, the virtual write, the announcement. AReadBlankDelete reads
     /// a delete's row that holds only its identity first. AOwner (forked single rows) gives the row up
     /// when the virtual write took it over. Answers the virtual write's result.
@@ -294,13 +299,12 @@ protected:
 /// written with announcements by the bulk writes. The rows are the table's (TSQL_Table's ownership and
 /// re-entrant lock). Loads run on the calling thread.
 ///
-/// Bulk writes: with ARunThreaded false they run on the calling thread and the caller keeps the table;
-/// the first failing row stops the loop (the rows before it are written and announced, AfterNotifyDBC
-/// runs for the failing one) and the failure passes on. With ARunThreaded true the write is forked onto
-/// the controller's pool and returns at once: the table must have been made with new; the write takes
-/// it over and frees it with its rows when done (also when the job never runs), and goes on past failing
-/// rows, which are not announced and are reported to the thread error hook. The table's lock is held
-/// for the whole loop.
+/// Bulk writes: the member forms run on the calling thread and the caller keeps the table; the first
+/// failing row stops the loop (the rows before it are written and announced, AfterNotifyDBC runs for the
+/// failing one) and the failure passes on. The static forms take the table over, fork the write onto the
+/// controller's pool and return at once; the write frees the table with its rows when done (also when
+/// the job never runs), and goes on past failing rows, which are not announced and are reported to the
+/// thread error hook. The table's lock is held for the whole loop.
 class TDBC_Table : public TSQL_Table
 {
 public:
@@ -312,10 +316,14 @@ public:
     /// A new TDBC_Table of the same parent, names and foreign key; the caller owns it.
     std::unique_ptr<TSQL_Table> GetCopy(bool ACopyRecords) override;
 
-    /// Writes every row held (see the class comment).
-    void NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded);
-    void NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded);
-    void NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded);
+    /// Writes every row held on the calling thread (see the class comment).
+    void NotifyDBC_Insert(void *ABroadcaster);
+    void NotifyDBC_Update(void *ABroadcaster);
+    void NotifyDBC_Delete(void *ABroadcaster);
+    /// The same forked onto the controller's pool; the write owns ATable. Raises for no table.
+    static void NotifyDBC_Insert(std::unique_ptr<TDBC_Table> ATable, void *ABroadcaster);
+    static void NotifyDBC_Update(std::unique_ptr<TDBC_Table> ATable, void *ABroadcaster);
+    static void NotifyDBC_Delete(std::unique_ptr<TDBC_Table> ATable, void *ABroadcaster);
 
     /// The bulk write itself; AThread is the worker when forked, else nullptr.
     virtual void NotifyDBC_Delete(void *ABroadcaster, TStdPooledThread *AThread);
@@ -340,8 +348,10 @@ protected:
     TDBC_Base *FParentDBC;
 
 private:
-    /// Runs the bulk write here or forks it (the job then owns the table).
-    void StartNotification(int AKind, void *ABroadcaster, bool ARunThreaded);
+    /// Runs the bulk write on AThread (the calling thread for none).
+    void RunBulkWrite(int AKind, void *ABroadcaster, TStdPooledThread *AThread);
+    /// Forks the bulk write of the table; the job owns it.
+    static void ForkBulkWrite(int AKind, std::unique_ptr<TDBC_Table> ATable, void *ABroadcaster);
     /// The bulk write's loop under the table's lock.
     void WriteAll(int AKind, void *ABroadcaster, TStdPooledThread *AThread);
     /// The controller's row with the non-selectable fields marked; the caller owns it.

@@ -27,45 +27,60 @@ std::unique_ptr<TSQL_Table> TDBC_Table::GetCopy(bool ACopyRecords)
     return copy;
 }
 
-void TDBC_Table::NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded)
+void TDBC_Table::NotifyDBC_Insert(void *ABroadcaster)
 {
-    StartNotification(TDBC_Record::nkInsert, ABroadcaster, ARunThreaded);
+    RunBulkWrite(TDBC_Record::nkInsert, ABroadcaster, nullptr);
 }
 
-void TDBC_Table::NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded)
+void TDBC_Table::NotifyDBC_Update(void *ABroadcaster)
 {
-    StartNotification(TDBC_Record::nkUpdate, ABroadcaster, ARunThreaded);
+    RunBulkWrite(TDBC_Record::nkUpdate, ABroadcaster, nullptr);
 }
 
-void TDBC_Table::NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded)
+void TDBC_Table::NotifyDBC_Delete(void *ABroadcaster)
 {
-    StartNotification(TDBC_Record::nkDelete, ABroadcaster, ARunThreaded);
+    RunBulkWrite(TDBC_Record::nkDelete, ABroadcaster, nullptr);
 }
 
-void TDBC_Table::StartNotification(int AKind, void *ABroadcaster, bool ARunThreaded)
+void TDBC_Table::NotifyDBC_Insert(std::unique_ptr<TDBC_Table> ATable, void *ABroadcaster)
 {
-    const auto kind = TDBC_Record::TNotifyKind(AKind);
-    const auto write = [kind, ABroadcaster](TDBC_Table &ATable, TStdPooledThread *AThread) {
-        switch (kind) {
-        case TDBC_Record::nkInsert:
-            ATable.NotifyDBC_Insert(ABroadcaster, AThread);
-            break;
-        case TDBC_Record::nkUpdate:
-            ATable.NotifyDBC_Update(ABroadcaster, AThread);
-            break;
-        case TDBC_Record::nkDelete:
-            ATable.NotifyDBC_Delete(ABroadcaster, AThread);
-            break;
-        }
-    };
-    if (!ARunThreaded) {
-        write(*this, nullptr);
-        return;
+    ForkBulkWrite(TDBC_Record::nkInsert, std::move(ATable), ABroadcaster);
+}
+
+void TDBC_Table::NotifyDBC_Update(std::unique_ptr<TDBC_Table> ATable, void *ABroadcaster)
+{
+    ForkBulkWrite(TDBC_Record::nkUpdate, std::move(ATable), ABroadcaster);
+}
+
+void TDBC_Table::NotifyDBC_Delete(std::unique_ptr<TDBC_Table> ATable, void *ABroadcaster)
+{
+    ForkBulkWrite(TDBC_Record::nkDelete, std::move(ATable), ABroadcaster);
+}
+
+void TDBC_Table::RunBulkWrite(int AKind, void *ABroadcaster, TStdPooledThread *AThread)
+{
+    switch (TDBC_Record::TNotifyKind(AKind)) {
+    case TDBC_Record::nkInsert:
+        NotifyDBC_Insert(ABroadcaster, AThread);
+        break;
+    case TDBC_Record::nkUpdate:
+        NotifyDBC_Update(ABroadcaster, AThread);
+        break;
+    case TDBC_Record::nkDelete:
+        NotifyDBC_Delete(ABroadcaster, AThread);
+        break;
     }
+}
+
+void TDBC_Table::ForkBulkWrite(int AKind, std::unique_ptr<TDBC_Table> ATable, void *ABroadcaster)
+{
+    if (!ATable)
+        throw Exception(QStringLiteral("Cannot write a table: no table was given"));
+    TDBC_Base *parent = ATable->FParentDBC;
     // The job owns the table (and its rows) from here on, also when it never runs.
-    auto owner = std::make_shared<std::unique_ptr<TDBC_Table>>(this);
-    FParentDBC->ThreadPool()->Fork([owner, write](TStdPooledThread *AThread) {
-        write(**owner, AThread);
+    auto owner = std::make_shared<std::unique_ptr<TDBC_Table>>(std::move(ATable));
+    parent->ThreadPool()->Fork([owner, AKind, ABroadcaster](TStdPooledThread *AThread) {
+        (*owner)->RunBulkWrite(AKind, ABroadcaster, AThread);
         owner->reset();
     });
 }

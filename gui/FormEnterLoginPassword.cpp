@@ -21,12 +21,6 @@ namespace bcv {
 
 namespace {
 
-TfrmEnterLoginPassword::THook &Hook()
-{
-    static TfrmEnterLoginPassword::THook hook;
-    return hook;
-}
-
 // Indexes of the window's own image list.
 constexpr int ImageAccept = 0;
 constexpr int ImageHelp = 1;
@@ -142,19 +136,12 @@ void TfrmEnterLoginPassword::SetPrompt(const QString &APrompt)
 
 TModalResult TfrmEnterLoginPassword::Execute()
 {
-    if (const THook &hook = Hook()) {
+    if (const THook &hook = TDialogHook<TfrmEnterLoginPassword>::Get()) {
         layout()->activate();
         hook(*this);
         return result() == mrOk ? mrOk : mrCancel;
     }
     return exec() == mrOk ? mrOk : mrCancel;
-}
-
-TfrmEnterLoginPassword::THook TfrmEnterLoginPassword::SetHook(THook AHook)
-{
-    THook previous = std::move(Hook());
-    Hook() = std::move(AHook);
-    return previous;
 }
 
 void TfrmEnterLoginPassword::reject()

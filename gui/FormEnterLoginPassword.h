@@ -2,6 +2,7 @@
 // credentials the users cache accepts, so the log-in loop receives either good credentials or a cancel.
 #pragma once
 
+#include "gui/DialogHook.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ModalResult.h"
 
@@ -50,8 +51,8 @@ public:
     TModalResult Execute();
     /// A hook that plays the user: it gets the prepared window, fills it and accepts or cancels it (or
     /// does nothing: Cancel). Returns the previous hook.
-    using THook = std::function<void(TfrmEnterLoginPassword &AForm)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TfrmEnterLoginPassword>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmEnterLoginPassword>::Set(std::move(AHook)); }
 
     /// The help topic of the window.
     static constexpr int kHelpContext = 205;

@@ -29,12 +29,6 @@ constexpr int MaxTextWidth = 650;
 
 const TModalResult ButtonResults[3] = {mrYes, mrNo, mrCancel};
 
-TdlgMessageBox::THook &Hook()
-{
-    static TdlgMessageBox::THook hook;
-    return hook;
-}
-
 // The size a text takes in a font: one line when it fits the available width, else wrapped at it.
 QSize MeasureText(const QString &AText, const QFont &AFont, int ALeftMargin)
 {
@@ -300,19 +294,12 @@ TModalResult TdlgMessageBox::Execute()
             FButtons[i]->setFocus();
             break;
         }
-    if (const THook &hook = Hook()) {
+    if (const THook &hook = TDialogHook<TdlgMessageBox>::Get()) {
         layout()->activate();
         hook(*this);
         return result();
     }
     return exec();
-}
-
-TdlgMessageBox::THook TdlgMessageBox::SetHook(THook AHook)
-{
-    THook previous = std::move(Hook());
-    Hook() = std::move(AHook);
-    return previous;
 }
 
 void TdlgMessageBox::reject()

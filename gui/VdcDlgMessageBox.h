@@ -2,6 +2,7 @@
 // routines that fix its captions, buttons and images per kind of message.
 #pragma once
 
+#include "gui/DialogHook.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ModalResult.h"
 
@@ -75,8 +76,8 @@ public:
 
     /// A hook that answers dialogs instead of a user: it gets the prepared dialog and presses a
     /// button, sends a key or does nothing (Cancel). Returns the previous hook.
-    using THook = std::function<void(TdlgMessageBox &ADialog)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TdlgMessageBox>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TdlgMessageBox>::Set(std::move(AHook)); }
 
 public slots:
     void reject() override;

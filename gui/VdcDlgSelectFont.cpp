@@ -19,12 +19,6 @@ namespace bcv {
 
 namespace {
 
-TModernFontDialogForm::THook &Hook()
-{
-    static TModernFontDialogForm::THook hook;
-    return hook;
-}
-
 const char *const StyleNames[] = {"Regular", "Italic", "Bold", "Bold Italic"};
 
 void ShowColor(QPushButton *AButton, const QColor &AColor)
@@ -246,21 +240,14 @@ void TModernFontDialogForm::ReadBack()
     FFont.Color = FColor;
 }
 
-TModernFontDialogForm::THook TModernFontDialogForm::SetHook(THook AHook)
-{
-    THook previous = std::move(Hook());
-    Hook() = std::move(AHook);
-    return previous;
-}
-
 TModalResult TModernFontDialogForm::ShowModal()
 {
     FillControls();
     UpdatePreview();
     int result = QDialog::Rejected;
-    if (Hook()) {
+    if (TDialogHook<TModernFontDialogForm>::Get()) {
         setResult(QDialog::Rejected);
-        Hook()(*this);
+        TDialogHook<TModernFontDialogForm>::Get()(*this);
         result = this->result();
     } else {
         result = exec();

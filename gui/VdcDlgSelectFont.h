@@ -3,6 +3,7 @@
 // that the caller says it can apply.
 #pragma once
 
+#include "gui/DialogHook.h"
 #include "platform/widgets/ModalResult.h"
 
 #include <QColor>
@@ -71,8 +72,8 @@ public:
 
     /// A hook that answers the dialog instead of a user (it sets controls and calls accept or reject).
     /// Returns the previous hook.
-    using THook = std::function<void(TModernFontDialogForm &ADialog)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TModernFontDialogForm>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TModernFontDialogForm>::Set(std::move(AHook)); }
 
 private:
     void FillControls();

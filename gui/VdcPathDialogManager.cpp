@@ -52,12 +52,6 @@ const TDialogSettings OpenDialogs[VdcOpenDialogCount] = {
     {dtLocDocuments, QStringLiteral("Open PDF document file"), PdfFilter, QStringLiteral("pdf")},
 };
 
-TVdcFileDialog::THook &FileHook()
-{
-    static TVdcFileDialog::THook hook;
-    return hook;
-}
-
 TVdcPathDialogManager::TFolderHook &FolderHook()
 {
     static TVdcPathDialogManager::TFolderHook hook;
@@ -129,17 +123,10 @@ QString FolderLocationKey(const QString &AConnectionRegistryPath, TVdcDialogLoca
 
 // ---- TVdcFileDialog -------------------------------------------------------------------------------
 
-TVdcFileDialog::THook TVdcFileDialog::SetHook(THook AHook)
-{
-    THook previous = std::move(FileHook());
-    FileHook() = std::move(AHook);
-    return previous;
-}
-
 bool TVdcFileDialog::Execute()
 {
     Files.clear();
-    if (const THook &hook = FileHook()) {
+    if (const THook &hook = TDialogHook<TVdcFileDialog, bool>::Get()) {
         if (!hook(*this))
             return false;
         if (Files.isEmpty() && !FileName.isEmpty())

@@ -3,6 +3,8 @@
 // locations, remembered per user and connection in the registry.
 #pragma once
 
+#include "gui/DialogHook.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -64,14 +66,14 @@ class TVdcFileDialog
 public:
     enum TKind { dkOpen, dkSave };
     /// Answers in place of the user (tests): set the results and return true for OK.
-    using THook = std::function<bool(TVdcFileDialog &ADialog)>;
+    using THook = TDialogHook<TVdcFileDialog, bool>::THook;
 
     explicit TVdcFileDialog(TKind AKind) : Kind(AKind) { }
 
     /// Shows the dialog (or calls the hook); on OK FileName, Files and FilterIndex hold the choice.
     bool Execute();
     /// Installs a hook for every file dialog and returns the previous one.
-    static THook SetHook(THook AHook);
+    static THook SetHook(THook AHook) { return TDialogHook<TVdcFileDialog, bool>::Set(std::move(AHook)); }
 
     TKind Kind;
     QString Title;

@@ -114,13 +114,13 @@ void TDBC_OrgEntityLinkTypeRecord::WriteAndAudit(TDBC_TransactionType ATransacti
     // record is prepared afterwards so that an insert's audit row carries the new id.
     switch (ATransactionType) {
     case ttInsert:
-        NotifyDBC_Insert(ABroadcaster, false);
+        NotifyDBC_Insert(ABroadcaster);
         break;
     case ttUpdate:
-        NotifyDBC_Update(ABroadcaster, false);
+        NotifyDBC_Update(ABroadcaster);
         break;
     default:
-        NotifyDBC_Delete(ABroadcaster, false);
+        NotifyDBC_Delete(ABroadcaster);
         break;
     }
     std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(FParentDBC->DBC_Factory(),

@@ -85,7 +85,7 @@ qint64 TDBC_OrgEntityLinkTypes::FindOrAdd(TDBC_OrgEntityLinkKind ALinkKind, cons
     auto &type = static_cast<TDBC_OrgEntityLinkTypeRecord &>(*record);
     type.SetEntityLinkKind(ALinkKind);
     type.SetEntityLinkTypeName(ALinkTypeText);
-    type.NotifyDBC_Insert(this, false);
+    type.NotifyDBC_Insert(this);
     return type.GetEntityLinkTypeID();
 }
 

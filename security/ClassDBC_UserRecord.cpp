@@ -344,9 +344,9 @@ void TDBC_UserRecord::WriteAndAudit(bool AInsert, quint16 AUserActionType,
 {
     // On the calling thread, so that a failure reaches the caller and nothing is audited for it.
     if (AInsert)
-        NotifyDBC_Insert(ABroadcaster, false);
+        NotifyDBC_Insert(ABroadcaster);
     else
-        NotifyDBC_Update(ABroadcaster, false);
+        NotifyDBC_Update(ABroadcaster);
     std::unique_ptr<TDBC_UserActionRecord> action = TDBC_UserActionRecord::Prepare(
         FParentDBC->DBC_Factory(), TUserActionType(AUserActionType), taeUser, GetIdentityValue(), ASessionMutex);
     action->ForObject(GetUserDescription(true));

@@ -477,7 +477,7 @@ void TDBC_UserActionRecord::UpgradeToPollingDB()
     const TDateTime tz = GetTimeStampServerTz();
     SetTimeStampServerUTC(
         tz == 0 ? 0 : FParentDBC->DBC_Factory()->ServerTimeManager()->ServerTimeTzToServerTimeUTC(tz));
-    NotifyDBC_Update(nullptr, false);
+    NotifyDBC_Update(nullptr);
 }
 
 // ---- Posting
@@ -640,7 +640,7 @@ void TDBC_UserActionRecord::WriteOnWorker(void *ABroadcaster, TStdPooledThread *
 
     SetUserActionInfo(sentence);
     SetValueByIndex(Controller().IDX_ACTION_ID, Variant::Null());
-    NotifyDBC_Insert(ABroadcaster, false);
+    NotifyDBC_Insert(ABroadcaster);
 
     if (FEmailNotificationReasonList && !FEmailNotificationReasonList->isEmpty())
         SendNotificationMails(related, actor, AThread);

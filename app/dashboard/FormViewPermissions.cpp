@@ -22,18 +22,11 @@ namespace bcv {
 
 namespace {
 
-TfrmViewPermissions::THook GHook;
-
 enum TColumn { colAllowed, colCategory, colAction, colExplanation, colCount };
 
 const QString kAlwaysAllowed = QStringLiteral("Allowed for your privileges");
 
 } // namespace
-
-TfrmViewPermissions::THook TfrmViewPermissions::SetHook(THook AHook)
-{
-    return std::exchange(GHook, std::move(AHook));
-}
 
 TfrmViewPermissions::TfrmViewPermissions(QWidget *AOwner) : TfrmBarManagerBase(AOwner)
 {
@@ -99,8 +92,8 @@ void TfrmViewPermissions::Run(int AHelpContext, const QString &AInfoText, TLoade
     FLoader = std::move(ALoader);
     InitializeForm();
     Reload();
-    if (GHook) {
-        GHook(*this);
+    if (TDialogHook<TfrmViewPermissions>::Get()) {
+        TDialogHook<TfrmViewPermissions>::Get()(*this);
         return;
     }
     QPointer<TfrmViewPermissions> self(this);

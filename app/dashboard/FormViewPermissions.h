@@ -3,6 +3,7 @@
 // rules are evaluated with the object state the caller passes; nothing is read from the database.
 #pragma once
 
+#include "gui/DialogHook.h"
 #include "gui/frmBarManagerBase.h"
 
 #include <functional>
@@ -71,8 +72,8 @@ public:
     /// Sets the help context, the info text, stores the loader, runs it once and shows the window
     /// modally (through the test hook when one is set).
     void Run(int AHelpContext, const QString &AInfoText, TLoader ALoader);
-    using THook = std::function<void(TfrmViewPermissions &AForm)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TfrmViewPermissions>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmViewPermissions>::Set(std::move(AHook)); }
 
     void LoadInternal() override;
     void AddPermissionRow(const QString &ACategory, const QString &AAction, bool AAllowed, const QString &AExplanation);

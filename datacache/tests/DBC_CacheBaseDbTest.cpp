@@ -194,7 +194,7 @@ TEST_F(CachedController, AChangeOfAnotherWorkstationIsInTheCacheWithinOnePollBef
     // And a write through a cached row of the other workstation.
     std::unique_ptr<TDBC_Record> account = Accounts(b).CreateDatabaseRecord();
     SetText(*account, QStringLiteral("a3"));
-    account->NotifyDBC_Insert(&b, false);
+    account->NotifyDBC_Insert(&b);
     const qint64 a3 = account->GetIdentityValue();
     EXPECT_EQ(CachedRow(Accounts(b), a3), QStringLiteral("%1 a3").arg(a3)) << "own write, at once";
 
@@ -223,7 +223,7 @@ TEST_F(CachedController, OwnWritesThroughCachedRowsShowInTheCacheAtOnce)
     std::unique_ptr<TDBC_Record> inserted = notes.CreateDatabaseRecord();
     SetText(*inserted, QStringLiteral("new"));
     inserted->SetIdOrZeroByIndex(notes.IDX_OWNER_ID, 9);
-    inserted->NotifyDBC_Insert(&onA, false);
+    inserted->NotifyDBC_Insert(&onA);
     const qint64 id = inserted->GetIdentityValue();
     ASSERT_NE(id, 0);
     {
@@ -242,7 +242,7 @@ TEST_F(CachedController, OwnWritesThroughCachedRowsShowInTheCacheAtOnce)
     partial->SetIdentityValue(id);
     partial->ResetModified();
     SetText(*partial, QStringLiteral("changed"));
-    partial->NotifyDBC_Update(&onA, false);
+    partial->NotifyDBC_Update(&onA);
     EXPECT_EQ(CachedRow(notes, id), QStringLiteral("%1 changed").arg(id));
     EXPECT_EQ(notes.GetRecordHolder(id)->GetIdOrZeroByIndex(notes.IDX_OWNER_ID), 9) << "kept in the cache";
     EXPECT_EQ(partial->GetIdOrZeroByIndex(notes.IDX_OWNER_ID), 9) << "filled from the cache";
@@ -251,26 +251,26 @@ TEST_F(CachedController, OwnWritesThroughCachedRowsShowInTheCacheAtOnce)
     EXPECT_TRUE(allModified);
 
     // Delete of a copy in a table with the flag: the cached row is marked.
-    partial->NotifyDBC_Delete(&onA, false);
+    partial->NotifyDBC_Delete(&onA);
     EXPECT_EQ(CachedRow(notes, id), QStringLiteral("%1 changed deleted").arg(id));
 
     // Delete of the cached row itself: with the flag it stays; without, it leaves the cache and the table.
     {
         IDBC_CacheRecord<TDBC_CacheRecord> held = notes.GetRecordHolder(11);
-        held->NotifyDBC_Delete(&onA, false);
+        held->NotifyDBC_Delete(&onA);
     }
     EXPECT_EQ(CachedRow(notes, 11), QStringLiteral("11 n1 deleted"));
     {
         IDBC_CacheRecord<TDBC_CacheRecord> held = Accounts(a).GetRecordHolder(21);
-        held->NotifyDBC_Delete(&onA, false);
+        held->NotifyDBC_Delete(&onA);
     }
     EXPECT_EQ(Rows(Accounts(a)), QStringList {"22 a2"});
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CA_ID FROM CAL_ACCOUNTS")), QStringList {"22"});
 
     // A forked insert: the cache adopts the row.
-    auto *forked = static_cast<TDBC_Record *>(Accounts(a).CreateDatabaseRecord().release());
+    std::unique_ptr<TDBC_Record> forked = Accounts(a).CreateDatabaseRecord();
     SetText(*forked, QStringLiteral("forked"));
-    forked->NotifyDBC_Insert(&onA, true);
+    TDBC_Record::NotifyDBC_Insert(std::move(forked), &onA);
     ASSERT_TRUE(RunEventLoopUntil([&] { return Accounts(a).GetRecordCount() == 2; }));
     EXPECT_TRUE(Rows(Accounts(a)).last().endsWith(QLatin1String(" forked")));
 
@@ -289,11 +289,11 @@ TEST_F(CachedController, AFailedWriteLeavesTheCacheAsItWas)
     TErrorCapture errors;
     std::unique_ptr<TDBC_Record> tooLong = accounts.CreateDatabaseRecord();
     SetText(*tooLong, QStringLiteral("much too long"));
-    EXPECT_THROW(tooLong->NotifyDBC_Insert(&a, false), Exception);
+    EXPECT_THROW(tooLong->NotifyDBC_Insert(&a), Exception);
 
-    auto *forked = static_cast<TDBC_Record *>(accounts.CreateDatabaseRecord().release());
+    std::unique_ptr<TDBC_Record> forked = accounts.CreateDatabaseRecord();
     SetText(*forked, QStringLiteral("much too long"));
-    forked->NotifyDBC_Insert(&a, true);
+    TDBC_Record::NotifyDBC_Insert(std::move(forked), &a);
     ASSERT_TRUE(RunEventLoopUntil([&] { return errors.Errors().size() == 1; }));
     accounts.WaitFor();
     EXPECT_EQ(Rows(accounts), (QStringList {"21 a1", "22 a2"}));
@@ -510,7 +510,7 @@ TEST_F(CachedController, RequestsAreAnsweredFromMemoryOnTheCallingThread)
         if (ARecord->GetIdentityValue() == 11) {
             std::unique_ptr<TDBC_Record> added = notes.CreateDatabaseRecord();
             SetText(*added, QStringLiteral("added during the walk"));
-            added->NotifyDBC_Insert(&listener, false);
+            added->NotifyDBC_Insert(&listener);
         }
     });
     EXPECT_EQ(visited, (QStringList {"11", "12", "13"}));
@@ -577,7 +577,7 @@ TEST_F(CachedController, AChangePolledBeforeADeleteThroughACopyDoesNotBringTheRo
     const qint64 before = notes.GetRecordHolder(12)->DbcmtId();
     std::unique_ptr<TDBC_CacheRecord> copy(
         static_cast<TDBC_CacheRecord *>(notes.GetRecordHolder(12)->GetCopy().release()));
-    copy->NotifyDBC_Delete(this, false);
+    copy->NotifyDBC_Delete(this);
     ASSERT_EQ(CachedRow(notes, 12), QStringLiteral("12 n2 deleted"));
     EXPECT_GT(notes.GetRecordHolder(12)->DbcmtId(), before) << "the cached row carries the delete's change id";
 

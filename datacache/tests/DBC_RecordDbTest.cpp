@@ -33,7 +33,7 @@ TEST_F(RecordWrites, EachWriteReachesTheOtherWorkstationInOrderAndTheWriterAtOnc
     FB->Subscribe(onB.Listener(), Mask({etNote}));
 
     std::unique_ptr<TDBC_Record> note = NewNote(*FA, QStringLiteral("first"));
-    note->NotifyDBC_Insert(&onA, false);
+    note->NotifyDBC_Insert(&onA);
     const qint64 id = note->GetIdentityValue();
     ASSERT_NE(id, 0);
     EXPECT_EQ(QString::number(note->DbcmtId()), Column(QStringLiteral("NOTE_DBCMT_ID"), id));
@@ -41,7 +41,7 @@ TEST_F(RecordWrites, EachWriteReachesTheOtherWorkstationInOrderAndTheWriterAtOnc
     ASSERT_TRUE(PollUntil(*FB, [&] { return Changes(onA).contains(inserted) && Changes(onB).contains(inserted); }));
 
     SetText(*note, QStringLiteral("second"));
-    note->NotifyDBC_Update(&onA, false);
+    note->NotifyDBC_Update(&onA);
     const QString updated = QStringLiteral("update Note %1 second").arg(id);
     ASSERT_TRUE(PollUntil(*FB, [&] { return Changes(onA).contains(updated) && Changes(onB).contains(updated); }));
 
@@ -49,7 +49,7 @@ TEST_F(RecordWrites, EachWriteReachesTheOtherWorkstationInOrderAndTheWriterAtOnc
     std::unique_ptr<TDBC_Record> byId = NotesOf(*FA).CreateDatabaseRecord();
     byId->SetAllValuesToNull();
     byId->SetIdentityValue(id);
-    byId->NotifyDBC_Delete(&onA, false);
+    byId->NotifyDBC_Delete(&onA);
     const QString deleted = QStringLiteral("delete Note %1 second").arg(id);
     ASSERT_TRUE(PollUntil(*FB, [&] { return Changes(onA).contains(deleted) && Changes(onB).contains(deleted); }));
     EXPECT_EQ(Changes(onB), (QStringList {inserted, updated, deleted}));
@@ -87,7 +87,7 @@ TEST_F(RecordWrites, TimeStampsFollowTheClockAndAnUpdateWithoutIdentityInserts)
         const int created = note->AddField(QStringLiteral("NOTE_CREATED_TIMESTAMP_UTC"), ftDateTime, Variant::Null());
         const int updated = note->AddField(QStringLiteral("NOTE_UPDATED_TIMESTAMP_UTC"), ftDateTime, Variant::Null());
         note->SetTimestampFields(created, updated, AClock);
-        note->NotifyDBC_Update(&onA, false);
+        note->NotifyDBC_Update(&onA);
         return note;
     };
     const QString age = QStringLiteral("ABS(TIMESTAMPDIFF(SECOND, %1, UTC_TIMESTAMP())) < 120");
@@ -105,7 +105,7 @@ TEST_F(RecordWrites, TimeStampsFollowTheClockAndAnUpdateWithoutIdentityInserts)
              .arg(id));
     stamped->ResetModified();
     SetText(*stamped, QStringLiteral("again"));
-    stamped->NotifyDBC_Update(&onA, false);
+    stamped->NotifyDBC_Update(&onA);
     EXPECT_EQ(Column(QStringLiteral("NOTE_CREATED_TIMESTAMP_UTC"), id).left(10), QStringLiteral("2001-02-03"));
     EXPECT_EQ(Column(age.arg(QLatin1String("NOTE_UPDATED_TIMESTAMP_UTC")), id), QStringLiteral("1"));
 
@@ -158,7 +158,7 @@ TEST_F(RecordWrites, AThousandWritesFromFourThreadsAllArriveOnBothWorkstations)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kWrites; ++i) {
                 try {
-                    NewNote(*FA, QStringLiteral("t%1-%2").arg(t).arg(i))->NotifyDBC_Insert(nullptr, false);
+                    NewNote(*FA, QStringLiteral("t%1-%2").arg(t).arg(i))->NotifyDBC_Insert(nullptr);
                 } catch (...) {
                     ++failures;
                 }
@@ -194,7 +194,8 @@ TEST_F(RecordWrites, AForkedWriteTakesTheRowOverAndFreesIt)
     TProbeRecord::TCounts counts;
     constexpr int kRows = 20;
     for (int i = 0; i < kRows; ++i)
-        (new TProbeRecord(*NewNote(*FA, QStringLiteral("forked%1").arg(i)), counts))->NotifyDBC_Insert(&onA, true);
+        TDBC_Record::NotifyDBC_Insert(
+            std::make_unique<TProbeRecord>(*NewNote(*FA, QStringLiteral("forked%1").arg(i)), counts), &onA);
     ASSERT_TRUE(RunEventLoopUntil([&] { return Changes(onA).size() == kRows && counts.Freed == kRows; }, 30000))
         << Changes(onA).size() << " " << counts.Freed;
     EXPECT_EQ(counts.Before, kRows);
@@ -227,14 +228,13 @@ TEST_P(FailingWrites, AreNotAnnouncedAndTheirErrorReachesSomebody)
         errors << AWhere + QLatin1String(": ") + AMessage;
     });
     TProbeRecord::TCounts counts;
-    auto *probe = new TProbeRecord(*NewNote(*FA, QStringLiteral("taken")), counts);
+    auto probe = std::make_unique<TProbeRecord>(*NewNote(*FA, QStringLiteral("taken")), counts);
     if (GetParam().Forked) {
-        probe->NotifyDBC_Insert(&onA, true);
+        TDBC_Record::NotifyDBC_Insert(std::move(probe), &onA);
         ASSERT_TRUE(RunEventLoopUntil([&] { return counts.Freed == 1; }));
     } else {
-        std::unique_ptr<TProbeRecord> owned(probe);
-        EXPECT_THROW(owned->NotifyDBC_Insert(&onA, false), Exception);
-        EXPECT_EQ(owned->GetIdentityValue(), 0);
+        EXPECT_THROW(probe->NotifyDBC_Insert(&onA), Exception);
+        EXPECT_EQ(probe->GetIdentityValue(), 0);
     }
     SetThreadErrorHandler(previous);
     EXPECT_EQ(counts.Before, 1);
@@ -250,7 +250,7 @@ TEST_P(FailingWrites, AreNotAnnouncedAndTheirErrorReachesSomebody)
     std::unique_ptr<TDBC_Record> next = NotesOf(*FA).CreateDatabaseRecord();
     next->ResetModified();
     next->SetIdOrZeroByIndex(NotesOf(*FA).IDX_OWNER_ID, 5);
-    next->NotifyDBC_Insert(&onA, false);
+    next->NotifyDBC_Insert(&onA);
     const auto announced = [&] {
         QStringList lines;
         for (const TDBC_MonitorTransaction &mt : onA.Transactions())

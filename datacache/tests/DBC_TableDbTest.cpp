@@ -170,7 +170,7 @@ TEST_F(RecordTable, BulkUpdateInsertsARowWithoutIdentityAndUpdatesTheOthersAnnou
     std::unique_ptr<TDBC_Table> table = NewTable();
     table->AddRecord(NewProbe(0, QStringLiteral("new"), counts), true);
     table->AddRecord(NewProbe(7, QStringLiteral("changed"), counts), true);
-    table->NotifyDBC_Update(&FOnA, false);
+    table->NotifyDBC_Update(&FOnA);
 
     const qint64 newId = table->GetItem(0)->GetIdentityValue();
     ASSERT_GT(newId, 7);
@@ -192,10 +192,10 @@ TEST_F(RecordTable, AForkedBulkDeleteFreesTheTableAfterItsLastAnnouncement)
     FA->Subscribe(FOnA.Listener(), Mask({etNote}));
     TProbeRecord::TCounts counts;
     std::atomic<int> tableFreed {0};
-    auto *table = new TProbeTable(FNotes, tableFreed);
+    auto table = std::make_unique<TProbeTable>(FNotes, tableFreed);
     for (qint64 id = 1; id <= 3; ++id)
         table->AddRecord(NewProbe(id, QString(), counts), true);
-    table->NotifyDBC_Delete(&FOnA, true);
+    TDBC_Table::NotifyDBC_Delete(std::move(table), &FOnA);
 
     // The probe counts itself freed before the base destructor frees the rows, on the worker: wait for both.
     ASSERT_TRUE(RunEventLoopUntil([&] { return tableFreed == 1 && counts.Freed == 3 && Announced(FOnA).size() == 3; }));
@@ -227,16 +227,16 @@ TEST_P(FailingBulkWrite, StopsOnTheCallersThreadAndGoesOnWhenForkedNeverAnnounci
     // Keys of rows without identity: an insert gives each its own.
     TProbeRecord::TCounts counts;
     std::atomic<int> tableFreed {0};
-    auto *table = new TProbeTable(FNotes, tableFreed);
+    auto table = std::make_unique<TProbeTable>(FNotes, tableFreed);
     table->AddRecord(NewProbe(-1, QStringLiteral("a"), counts), true);
     table->AddRecord(NewProbe(-2, QStringLiteral("taken"), counts), true);
     table->AddRecord(NewProbe(-3, QStringLiteral("c"), counts), true);
     if (forked) {
-        table->NotifyDBC_Insert(&FOnA, true);
+        TDBC_Table::NotifyDBC_Insert(std::move(table), &FOnA);
         EXPECT_TRUE(RunEventLoopUntil([&] { return tableFreed == 1; }));
     } else {
-        EXPECT_THROW(table->NotifyDBC_Insert(&FOnA, false), Exception);
-        delete table;
+        EXPECT_THROW(table->NotifyDBC_Insert(&FOnA), Exception);
+        table.reset();
     }
     SetThreadErrorHandler(previous);
 

@@ -54,13 +54,13 @@ qint64 WriteLocally(
     Q_ASSERT(ARecord.ParentDBC() == &AController);
     switch (ATransactionType) {
     case ttInsert:
-        ARecord.NotifyDBC_Insert(ABroadcaster, false);
+        ARecord.NotifyDBC_Insert(ABroadcaster);
         break;
     case ttUpdate:
-        ARecord.NotifyDBC_Update(ABroadcaster, false);
+        ARecord.NotifyDBC_Update(ABroadcaster);
         break;
     default:
-        ARecord.NotifyDBC_Delete(ABroadcaster, false);
+        ARecord.NotifyDBC_Delete(ABroadcaster);
         break;
     }
     return ARecord.GetIdentityValue();

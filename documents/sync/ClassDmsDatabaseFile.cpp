@@ -531,7 +531,7 @@ void TDmsDatabaseFile::StoreSync(TSQL_Query &AQuery)
         const double delta = FSQL_FrameWork->ServerTimeManager()->GetServerTimeUtcDelta();
         document.SetValueByIndex(documents->IDX_DOC_SYNC_FILE_TIMESTAMP_UTC,
             Variant::FromDateTime(TServerTimeManager::GetLocalTimeNowUTC() - delta));
-        document.NotifyDBC_Update(FParentManager, false);
+        document.NotifyDBC_Update(FParentManager);
         FFileName = name;
     } catch (const Exception &e) {
         SetError(e.Message());

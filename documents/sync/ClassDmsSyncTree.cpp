@@ -1111,7 +1111,7 @@ void TDmsSyncMappedFolderInfo::CreateReconciledFolders(qint64 AParentCategoryID)
         folder.SetValueByIndex(
             FParentTree->SQL_FrameWork()->GetDBC<TDBC_DocumentFolders>()->IDX_CATEGORY_ASSIGN_DOC_TO_CUSTOMER,
             Variant(IsCustomerRequired()));
-        folder.NotifyDBC_Insert(this, false);
+        folder.NotifyDBC_Insert(this);
         FCategoryID = folder.GetCategoryID();
         for (TDmsSyncFileFolderInfo *f : FMyFolders)
             f->FCategoryID = FCategoryID;

@@ -13,16 +13,6 @@
 
 namespace bcv {
 
-namespace {
-
-TdlgListBox::THook &Hook()
-{
-    static TdlgListBox::THook hook;
-    return hook;
-}
-
-} // namespace
-
 TdlgListBox::TdlgListBox(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("dlgListBox"));
@@ -63,18 +53,11 @@ void TdlgListBox::SetTexts(const QString &ACaption, const QString &AHeader, cons
 
 int TdlgListBox::Execute()
 {
-    if (const THook &hook = Hook()) {
+    if (const THook &hook = TDialogHook<TdlgListBox>::Get()) {
         hook(*this);
         return result();
     }
     return exec();
-}
-
-TdlgListBox::THook TdlgListBox::SetHook(THook AHook)
-{
-    THook previous = std::move(Hook());
-    Hook() = std::move(AHook);
-    return previous;
 }
 
 void TdlgListBox::keyPressEvent(QKeyEvent *AEvent)

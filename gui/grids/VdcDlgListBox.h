@@ -1,6 +1,8 @@
 // A small modal dialog with a header, a list and a footer, for showing a list or picking one entry.
 #pragma once
 
+#include "gui/DialogHook.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -34,8 +36,8 @@ public:
     QPushButton *CancelButton() const { return btnCancel; }
 
     /// A hook that answers the dialog instead of a user; returns the previous hook.
-    using THook = std::function<void(TdlgListBox &ADialog)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TdlgListBox>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TdlgListBox>::Set(std::move(AHook)); }
 
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;

@@ -63,55 +63,45 @@ bool TCurrencyEdit::PostEditValue()
 
 TCurrencyEditView::TCurrencyEditView(
     QWidget *AForm, TCurrencyEdit *ACurrencyEdit, TInputControlManager *AInputControlManager)
-    : TInputControlViewOf<Currency>(AForm, AInputControlManager, ACurrencyEdit, nullptr, ACurrencyEdit->isReadOnly()),
-      FCurrencyEdit(ACurrencyEdit)
+    : TTextEditPipeline<Currency>(AForm, AInputControlManager, ACurrencyEdit)
 {
-    FToBeEnabled = ACurrencyEdit->isEnabled();
     {
         TChangeEventGuard<TTextEdit> lock(ACurrencyEdit);
         ACurrencyEdit->SetDecimalPlaces(2);
         ACurrencyEdit->SetValue(Currency());
     }
-    if (!ACurrencyEdit->OnChange())
-        ACurrencyEdit->SetOnChange(WhileAlive([this] { CurrencyEditChange(); }));
-    if (!ACurrencyEdit->OnEditValueChanged())
-        ACurrencyEdit->SetOnEditValueChanged(WhileAlive([this] { CurrencyEditValueChanged(); }));
-    if (!ACurrencyEdit->OnFocusChanged())
-        ACurrencyEdit->SetOnFocusChanged(WhileAlive([this] { PostPendingEdit(); }));
-    if (!ACurrencyEdit->OnValidate())
-        ACurrencyEdit->SetOnValidate(
-            WhileAlive([this](const QString &AValue, QString &AError) { CurrencyEditValidate(AValue, AError); }));
+    HookEditEvents();
 }
 
 TCurrencyEditView *TCurrencyEditView::Link(QWidget *AForm, TInputControlManager *AInputControlManager,
     TCurrencyEdit *ACurrencyEdit, bool AAllowZeroValue, TSetter ALinkedObjectSetter, TGetter ALinkedObjectGetter)
 {
     auto view = std::make_unique<TCurrencyEditView>(AForm, ACurrencyEdit, AInputControlManager);
-    view->FAllowZeroValue = AAllowZeroValue;
+    view->FAllowEmptyValue = AAllowZeroValue;
     view->SetLinkedObject(std::move(ALinkedObjectGetter), std::move(ALinkedObjectSetter));
     return AInputControlManager->Add(std::move(view));
 }
 
 TCurrencyEditView *TCurrencyEditView::SetDecimalPlaces(int ADecimalPlaces)
 {
-    if (FCurrencyEdit)
-        FCurrencyEdit->SetDecimalPlaces(ADecimalPlaces);
+    if (FEdit)
+        CurrencyEdit()->SetDecimalPlaces(ADecimalPlaces);
     return this;
 }
 
 Currency TCurrencyEditView::Rounded(Currency AValue) const
 {
-    return FCurrencyEdit ? RoundCurrency(AValue, FCurrencyEdit->DecimalPlaces()) : AValue;
+    return FEdit ? RoundCurrency(AValue, CurrencyEdit()->DecimalPlaces()) : AValue;
 }
 
 void TCurrencyEditView::SetValue(bool ATriggerEvents, Currency AValue)
 {
     const auto apply = [this, AValue, ATriggerEvents] {
-        if (!FCurrencyEdit)
+        if (!FEdit)
             return;
-        TChangeEventGuard<TTextEdit> lock(ATriggerEvents ? nullptr : FCurrencyEdit.data());
-        FCurrencyEdit->SetValue(Rounded(AValue));
-        FModifiedByUser = false;
+        TChangeEventGuard<TTextEdit> lock(ATriggerEvents ? nullptr : CurrencyEdit());
+        CurrencyEdit()->SetValue(Rounded(AValue));
+        ResetModifiedByUser();
     };
     // Never built on a thread: what is not queued is done at once.
     if (!ATriggerEvents && AddDelayedPostToControl(apply))
@@ -122,7 +112,7 @@ void TCurrencyEditView::SetValue(bool ATriggerEvents, Currency AValue)
 Currency TCurrencyEditView::GetValue()
 {
     WaitForControl();
-    return FCurrencyEdit ? Rounded(FCurrencyEdit->Value()) : Currency();
+    return FEdit ? Rounded(CurrencyEdit()->Value()) : Currency();
 }
 
 QString TCurrencyEditView::GetTextValue(int AMinDigits, bool AAddDollarSign)
@@ -135,11 +125,11 @@ void TCurrencyEditView::EvalValue(const TDBC_Evaluator &ADBC_Evaluator)
     if (ADBC_Evaluator(DBCMTValueConsumer([this](const Variant &AValue) { ApplyEvaluatedValue(AValue); })))
         return;
     BeginLoadingValueFromDBCMT();
-    if (!FCurrencyEdit)
+    if (!FEdit)
         return;
-    TChangeEventGuard<TTextEdit> lock(FCurrencyEdit);
-    FCurrencyEdit->SetEditValue(QStringLiteral("Loading..."));
-    FCurrencyEdit->setEnabled(false);
+    TChangeEventGuard<TTextEdit> lock(FEdit);
+    CurrencyEdit()->SetEditValue(QStringLiteral("Loading..."));
+    CurrencyEdit()->setEnabled(false);
 }
 
 void TCurrencyEditView::ApplyEvaluatedValue(const Variant &AValue)
@@ -150,64 +140,7 @@ void TCurrencyEditView::ApplyEvaluatedValue(const Variant &AValue)
 
 void TCurrencyEditView::FireChangeEvent(bool AFromEventHandler)
 {
-    FireChangeEventWith(
-        AFromEventHandler, [this] { return FCurrencyEdit ? Rounded(FCurrencyEdit->Value()) : Currency(); });
-}
-
-void TCurrencyEditView::SetEnabled(bool AEnabled)
-{
-    QueueOrPerform([this, AEnabled] {
-        if (FCurrencyEdit)
-            FCurrencyEdit->setEnabled(AEnabled);
-        FToBeEnabled = AEnabled;
-    });
-}
-
-void TCurrencyEditView::SetReadOnly(bool AReadOnly)
-{
-    QueueOrPerform([this, AReadOnly] {
-        if (FCurrencyEdit)
-            FCurrencyEdit->setReadOnly(AReadOnly);
-        FToBeReadOnly = AReadOnly;
-    });
-}
-
-void TCurrencyEditView::SetCanAutoRecalcValue(bool AValue)
-{
-    FCanAutoRecalcValue = AValue;
-    if (AValue)
-        FModifiedByUser = false;
-}
-
-void TCurrencyEditView::PostPendingEdit()
-{
-    if (!FCurrencyEdit || !FUserInputPending || FValueChanged)
-        return;
-    FCurrencyEdit->PostEditValue();
-    if (FValueChanged)
-        return;
-    // The box posted nothing new (or refused the text): the pending typing is reported here, and a
-    // late event of the box is not handled twice.
-    CurrencyEditValueChanged();
-    FIgnoreEditValueChangedEvent = true;
-}
-
-void TCurrencyEditView::PostDataToControl()
-{
-    if (!FCurrencyEdit || IsComponentDestroying(FCurrencyEdit))
-        return;
-    TPostLock lock(this);
-    // A value still loading keeps the box disabled and pending.
-    FUserInputPending = FIsLoadingValueFromDBCMT;
-    FValueChanged = false;
-    {
-        TChangeEventGuard<TTextEdit> changeLock(FCurrencyEdit);
-        RunDelayedPostToControlProcs();
-    }
-    FCurrencyEdit->setEnabled(FToBeEnabled && CanLoadData() && !FIsLoadingValueFromDBCMT);
-    FCurrencyEdit->setReadOnly(FToBeReadOnly);
-    if (FCurrencyEdit->isEnabled() && !FCurrencyEdit->isReadOnly())
-        ApplyPendingFocus();
+    FireChangeEventWith(AFromEventHandler, [this] { return FEdit ? Rounded(CurrencyEdit()->Value()) : Currency(); });
 }
 
 void TCurrencyEditView::ReadFromLinkedObject(bool ATriggerEvents)
@@ -228,53 +161,9 @@ void TCurrencyEditView::WriteToLinkedObject()
     FLinkedObjectSetter(GetValue());
 }
 
-bool TCurrencyEditView::IsInputPending()
+bool TCurrencyEditView::IsEmptyDisplayValue(const QString &ADisplayValue) const
 {
-    if (TInputControlViewOf<Currency>::IsInputPending())
-        return true;
-    // A zero amount where none is allowed keeps the form from saving.
-    return !FAllowZeroValue && !FToBeReadOnly && FToBeEnabled && FCurrencyEdit && FCurrencyEdit->Value() == Currency();
-}
-
-void TCurrencyEditView::CurrencyEditChange()
-{
-    if (!InputControlManager()->IsOwnerReady())
-        return;
-    if (FCurrencyEdit->isModified())
-        FModifiedByUser = true;
-    if (!FCurrencyEdit->IsEditValidated() && !FUserInputPending && FCurrencyEdit->isModified()) {
-        FUserInputPending = true;
-        FireModifiedEvent(true);
-    }
-    FValueChanged = false;
-    FIgnoreEditValueChangedEvent = false;
-}
-
-void TCurrencyEditView::CurrencyEditValueChanged()
-{
-    FValueChanged = true;
-    FUserInputPending = false;
-    if (FIgnoreEditValueChangedEvent) {
-        FIgnoreEditValueChangedEvent = false;
-        return;
-    }
-    WriteToLinkedObject();
-    FireChangeEvent(true);
-    FireModifiedEvent(true);
-}
-
-void TCurrencyEditView::CurrencyEditValidate(const QString &ADisplayValue, QString &AError)
-{
-    if (AError.isEmpty() && !FAllowZeroValue && !FToBeReadOnly && FToBeEnabled
-        && TCurrencyEdit::TextToAmount(ADisplayValue) == Currency())
-        AError = QStringLiteral("Please enter a non-zero amount");
-    if (!AError.isEmpty())
-        InputControlManager()->FireUpdateAllControlsIdle();
-}
-
-QWidget *TCurrencyEditView::FocusWidget() const
-{
-    return FCurrencyEdit;
+    return TCurrencyEdit::TextToAmount(ADisplayValue) == Currency();
 }
 
 } // namespace bcv

@@ -4,10 +4,8 @@
 #pragma once
 
 #include "foundation/core/Currency.h"
-#include "gui/InputControlManager.h"
+#include "gui/inputs/TextEditPipeline.h"
 #include "platform/widgets/InputEditors.h"
-
-#include <QPointer>
 
 namespace bcv {
 
@@ -40,7 +38,7 @@ private:
 /// box is rounded to its decimals. Typed text counts as pending input until posted. With zero not allowed
 /// an enabled, writable box holding 0 is pending input and fails validation with "Please enter a
 /// non-zero amount". Exceptions of the getter, setter and handlers pass to the caller.
-class TCurrencyEditView : public TInputControlViewOf<Currency>
+class TCurrencyEditView : public TTextEditPipeline<Currency>
 {
 public:
     TCurrencyEditView(QWidget *AForm, TCurrencyEdit *ACurrencyEdit, TInputControlManager *AInputControlManager);
@@ -50,7 +48,7 @@ public:
         TCurrencyEdit *ACurrencyEdit, bool AAllowZeroValue, TSetter ALinkedObjectSetter = nullptr,
         TGetter ALinkedObjectGetter = nullptr);
 
-    TCurrencyEdit *CurrencyEdit() const { return FCurrencyEdit; }
+    TCurrencyEdit *CurrencyEdit() const { return static_cast<TCurrencyEdit *>(FEdit.data()); }
     /// See TCurrencyEdit::SetDecimalPlaces; answers the view.
     TCurrencyEditView *SetDecimalPlaces(int ADecimalPlaces);
     /// Shows the amount; without ATriggerEvents silently, and queued until the box is built.
@@ -64,37 +62,21 @@ public:
     void EvalValue(const TDBC_Evaluator &ADBC_Evaluator);
     /// When a change handler is set and the owner is ready: calls it with the amount, queued on the
     /// manager's synchroniser when called from the box's own event.
-    void FireChangeEvent(bool AFromEventHandler);
-    void SetEnabled(bool AEnabled) override;
-    void SetReadOnly(bool AReadOnly) override;
-    /// Whether the form may overwrite the amount: not after the user typed one.
-    bool CanAutoRecalcValue() const { return FCanAutoRecalcValue && !FModifiedByUser; }
-    void SetCanAutoRecalcValue(bool AValue);
+    void FireChangeEvent(bool AFromEventHandler) override;
 
-    bool CanLoadData() override { return true; }
-    void PostDataToControl() override;
     void ReadFromLinkedObject(bool ATriggerEvents) override;
     /// Writes 0 while building; otherwise posts pending typing first.
     void WriteToLinkedObject() override;
-    bool IsInputPending() override;
 
 protected:
-    QWidget *FocusWidget() const override;
+    /// A zero amount counts as missing.
+    bool IsEmptyValue() override { return CurrencyEdit()->Value() == Currency(); }
+    bool IsEmptyDisplayValue(const QString &ADisplayValue) const override;
+    QString EmptyValueError() const override { return QStringLiteral("Please enter a non-zero amount"); }
 
 private:
     Currency Rounded(Currency AValue) const;
-    void PostPendingEdit();
-    void CurrencyEditChange();
-    void CurrencyEditValueChanged();
-    void CurrencyEditValidate(const QString &ADisplayValue, QString &AError);
     void ApplyEvaluatedValue(const Variant &AValue);
-
-    QPointer<TCurrencyEdit> FCurrencyEdit;
-    bool FValueChanged = false;
-    bool FAllowZeroValue = true;
-    bool FCanAutoRecalcValue = true;
-    bool FModifiedByUser = false;
-    bool FIgnoreEditValueChangedEvent = false;
 };
 
 } // namespace bcv

@@ -12,16 +12,6 @@
 
 namespace bcv {
 
-namespace {
-
-TdlgInputBox::THook &Hook()
-{
-    static TdlgInputBox::THook hook;
-    return hook;
-}
-
-} // namespace
-
 TdlgInputBox::TdlgInputBox(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("dlgInputBox"));
@@ -78,18 +68,11 @@ void TdlgInputBox::keyPressEvent(QKeyEvent *AEvent)
 int TdlgInputBox::Execute()
 {
     FValueEdit->setFocus();
-    if (const THook &hook = Hook()) {
+    if (const THook &hook = TDialogHook<TdlgInputBox>::Get()) {
         hook(*this);
         return result();
     }
     return exec();
-}
-
-TdlgInputBox::THook TdlgInputBox::SetHook(THook AHook)
-{
-    THook previous = std::move(Hook());
-    Hook() = std::move(AHook);
-    return previous;
 }
 
 bool QueryInputText(const QString &ACaption, const QString &APrompt, QString &AValue, bool APassword)

@@ -2,6 +2,8 @@
 // password" box, and the two routines that run it.
 #pragma once
 
+#include "gui/DialogHook.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -32,8 +34,8 @@ public:
     int Execute();
 
     /// Tests: called with the prepared dialog instead of showing it; returns the previous hook.
-    using THook = std::function<void(TdlgInputBox &ADialog)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TdlgInputBox>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TdlgInputBox>::Set(std::move(AHook)); }
 
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;

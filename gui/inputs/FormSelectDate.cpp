@@ -12,12 +12,6 @@ namespace bcv {
 
 namespace {
 
-TfrmSelectDate::THook &Hook()
-{
-    static TfrmSelectDate::THook hook;
-    return hook;
-}
-
 QDate DayOrToday(TDateTime AValue)
 {
     return AValue == 0 ? QDate::currentDate() : DateTimeToQDate(std::floor(AValue));
@@ -53,16 +47,11 @@ TfrmSelectDate::TfrmSelectDate(bool ARange, QWidget *AParent) : QDialog(AParent)
 
 int TfrmSelectDate::Run()
 {
-    if (Hook()) {
-        Hook()(*this);
+    if (TDialogHook<TfrmSelectDate>::Get()) {
+        TDialogHook<TfrmSelectDate>::Get()(*this);
         return result();
     }
     return exec();
-}
-
-TfrmSelectDate::THook TfrmSelectDate::SetHook(THook AHook)
-{
-    return std::exchange(Hook(), std::move(AHook));
 }
 
 bool SelectDate(const QString &ACaption, TDateTime &ADate)

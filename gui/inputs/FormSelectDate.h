@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/core/DateTime.h"
+#include "gui/DialogHook.h"
 
 #include <QDialog>
 #include <functional>
@@ -26,8 +27,8 @@ public:
     /// else modally.
     int Run();
     /// A hook that answers the pickers instead of a user. Returns the previous hook.
-    using THook = std::function<void(TfrmSelectDate &ADialog)>;
-    static THook SetHook(THook AHook);
+    using THook = TDialogHook<TfrmSelectDate>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmSelectDate>::Set(std::move(AHook)); }
 
 private:
     QCalendarWidget *FFrom;

@@ -7,20 +7,10 @@
 namespace bcv {
 
 TTextEditView::TTextEditView(QWidget *AForm, TInputControlManager *AInputControlManager, TTextEdit *ATextEdit)
-    : TInputControlViewOf<QString>(AForm, AInputControlManager, ATextEdit, nullptr, ATextEdit->isReadOnly()),
-      FTextEdit(ATextEdit)
+    : TTextEditPipeline<QString>(AForm, AInputControlManager, ATextEdit)
 {
-    FToBeEnabled = ATextEdit->isEnabled();
     ATextEdit->SetEditValue(QString());
-    if (!ATextEdit->OnChange())
-        ATextEdit->SetOnChange(WhileAlive([this] { TextEditChange(); }));
-    if (!ATextEdit->OnEditValueChanged())
-        ATextEdit->SetOnEditValueChanged(WhileAlive([this] { TextEditValueChanged(); }));
-    if (!ATextEdit->OnFocusChanged())
-        ATextEdit->SetOnFocusChanged(WhileAlive([this] { PostPendingEdit(); }));
-    if (!ATextEdit->OnValidate())
-        ATextEdit->SetOnValidate(
-            WhileAlive([this](const QString &AValue, QString &AError) { TextEditValidate(AValue, AError); }));
+    HookEditEvents();
 }
 
 TTextEditView *TTextEditView::Link(QWidget *AForm, TInputControlManager *AInputControlManager, TTextEdit *ATextEdit,
@@ -35,11 +25,11 @@ TTextEditView *TTextEditView::Link(QWidget *AForm, TInputControlManager *AInputC
 void TTextEditView::SetText(const QString &AText, bool ATriggerEvents)
 {
     const auto apply = [this, AText, ATriggerEvents] {
-        if (!FTextEdit)
+        if (!FEdit)
             return;
-        TChangeEventGuard<TTextEdit> lock(ATriggerEvents ? nullptr : FTextEdit.data());
-        FTextEdit->SetEditValue(AText);
-        FModifiedByUser = false;
+        TChangeEventGuard<TTextEdit> lock(ATriggerEvents ? nullptr : FEdit.data());
+        FEdit->SetEditValue(AText);
+        ResetModifiedByUser();
     };
     // Never built on a thread: what is not queued is done at once.
     if (!ATriggerEvents && AddDelayedPostToControl(apply))
@@ -49,9 +39,9 @@ void TTextEditView::SetText(const QString &AText, bool ATriggerEvents)
 
 QString TTextEditView::CurrentText() const
 {
-    if (!FTextEdit)
+    if (!FEdit)
         return QString();
-    return Trim(FWaitForUserInput ? FTextEdit->EditValue() : FTextEdit->text());
+    return Trim(FWaitForUserInput ? FEdit->EditValue() : FEdit->text());
 }
 
 QString TTextEditView::GetText()
@@ -63,32 +53,7 @@ QString TTextEditView::GetText()
 QString TTextEditView::GetTextEditValue()
 {
     WaitForControl();
-    return FTextEdit ? Trim(FTextEdit->EditValue()) : QString();
-}
-
-void TTextEditView::SetEnabled(bool AEnabled)
-{
-    QueueOrPerform([this, AEnabled] {
-        if (FTextEdit)
-            FTextEdit->setEnabled(AEnabled);
-        FToBeEnabled = AEnabled;
-    });
-}
-
-void TTextEditView::SetReadOnly(bool AReadOnly)
-{
-    QueueOrPerform([this, AReadOnly] {
-        if (FTextEdit)
-            FTextEdit->setReadOnly(AReadOnly);
-        FToBeReadOnly = AReadOnly;
-    });
-}
-
-void TTextEditView::SetCanAutoRecalcValue(bool AValue)
-{
-    FCanAutoRecalcValue = AValue;
-    if (AValue)
-        FModifiedByUser = false;
+    return FEdit ? Trim(FEdit->EditValue()) : QString();
 }
 
 void TTextEditView::EvalText(const TDBC_Evaluator &ADBC_Evaluator)
@@ -97,8 +62,8 @@ void TTextEditView::EvalText(const TDBC_Evaluator &ADBC_Evaluator)
         return;
     BeginLoadingValueFromDBCMT();
     SetText(QStringLiteral("Loading..."), false);
-    if (FTextEdit)
-        FTextEdit->setEnabled(false);
+    if (FEdit)
+        FEdit->setEnabled(false);
 }
 
 void TTextEditView::ApplyEvaluatedValue(const Variant &AValue)
@@ -107,40 +72,9 @@ void TTextEditView::ApplyEvaluatedValue(const Variant &AValue)
     SetText(AValue.ToString(), true);
 }
 
-void TTextEditView::PostPendingEdit()
-{
-    if (!FTextEdit || !FUserInputPending || FValueChanged)
-        return;
-    FTextEdit->PostEditValue();
-    if (FValueChanged)
-        return;
-    // The edit posted nothing new (or refused the text): the pending typing is reported here, and a
-    // late event of the edit is not handled twice.
-    TextEditValueChanged();
-    FIgnoreEditValueChangedEvent = true;
-}
-
 void TTextEditView::FireChangeEvent(bool AFromEventHandler)
 {
-    FireChangeEventWith(AFromEventHandler, [this] { return FTextEdit ? Trim(FTextEdit->EditValue()) : QString(); });
-}
-
-void TTextEditView::PostDataToControl()
-{
-    if (!FTextEdit || IsComponentDestroying(FTextEdit))
-        return;
-    TPostLock lock(this);
-    // An evaluated value still loading keeps the edit disabled and pending.
-    FUserInputPending = FIsLoadingValueFromDBCMT;
-    FValueChanged = false;
-    {
-        TChangeEventGuard<TTextEdit> changeLock(FTextEdit);
-        RunDelayedPostToControlProcs();
-    }
-    FTextEdit->setEnabled(FToBeEnabled && CanLoadData() && !FIsLoadingValueFromDBCMT);
-    FTextEdit->setReadOnly(FToBeReadOnly);
-    if (FTextEdit->isEnabled() && !FTextEdit->isReadOnly())
-        ApplyPendingFocus();
+    FireChangeEventWith(AFromEventHandler, [this] { return FEdit ? Trim(FEdit->EditValue()) : QString(); });
 }
 
 void TTextEditView::ReadFromLinkedObject(bool ATriggerEvents)
@@ -161,51 +95,9 @@ void TTextEditView::WriteToLinkedObject()
     FLinkedObjectSetter(GetText());
 }
 
-bool TTextEditView::IsInputPending()
+bool TTextEditView::IsEmptyDisplayValue(const QString &ADisplayValue) const
 {
-    if (TInputControlViewOf<QString>::IsInputPending())
-        return true;
-    return !FAllowEmptyValue && !FToBeReadOnly && FToBeEnabled && CurrentText().isEmpty();
-}
-
-void TTextEditView::TextEditChange()
-{
-    if (!InputControlManager()->IsOwnerReady())
-        return;
-    if (FTextEdit->isModified())
-        FModifiedByUser = true;
-    if (!FTextEdit->IsEditValidated() && !FUserInputPending && FTextEdit->isModified()) {
-        FUserInputPending = true;
-        FireModifiedEvent(true);
-    }
-    FValueChanged = false;
-    FIgnoreEditValueChangedEvent = false;
-}
-
-void TTextEditView::TextEditValueChanged()
-{
-    FValueChanged = true;
-    FUserInputPending = false;
-    if (FIgnoreEditValueChangedEvent) {
-        FIgnoreEditValueChangedEvent = false;
-        return;
-    }
-    WriteToLinkedObject();
-    FireChangeEvent(true);
-    FireModifiedEvent(true);
-}
-
-void TTextEditView::TextEditValidate(const QString &ADisplayValue, QString &AError)
-{
-    if (AError.isEmpty() && !FAllowEmptyValue && FToBeEnabled && !FToBeReadOnly && Trim(ADisplayValue).isEmpty())
-        AError = QStringLiteral("Please enter a non-empty text value");
-    if (!AError.isEmpty())
-        InputControlManager()->FireUpdateAllControlsIdle();
-}
-
-QWidget *TTextEditView::FocusWidget() const
-{
-    return FTextEdit;
+    return Trim(ADisplayValue).isEmpty();
 }
 
 } // namespace bcv

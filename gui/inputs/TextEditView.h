@@ -2,10 +2,7 @@
 // rule that the text must not be empty.
 #pragma once
 
-#include "gui/InputControlManager.h"
-#include "platform/widgets/InputEditors.h"
-
-#include <QPointer>
+#include "gui/inputs/TextEditPipeline.h"
 
 namespace bcv {
 
@@ -13,7 +10,7 @@ namespace bcv {
 /// until the edit posts it (Enter, leaving the field, or before the linked object is written). A
 /// required edit (AllowEmptyValue false) that is empty is pending and fails validation with "Please
 /// enter a non-empty text value". Exceptions of the getter, setter and handlers pass to the caller.
-class TTextEditView : public TInputControlViewOf<QString>
+class TTextEditView : public TTextEditPipeline<QString>
 {
 public:
     TTextEditView(QWidget *AForm, TInputControlManager *AInputControlManager, TTextEdit *ATextEdit);
@@ -22,50 +19,32 @@ public:
     static TTextEditView *Link(QWidget *AForm, TInputControlManager *AInputControlManager, TTextEdit *ATextEdit,
         bool AAllowEmptyValue, TGetter ALinkedObjectGetter, TSetter ALinkedObjectSetter);
 
-    TTextEdit *TextEdit() const { return FTextEdit; }
+    TTextEdit *TextEdit() const { return FEdit; }
     /// Puts the text into the edit value unchanged (untrimmed); queued while building unless
     /// ATriggerEvents, else done at once.
     void SetText(const QString &AText, bool ATriggerEvents);
     /// Trimmed: the edit value when the view waits for user input, else the shown text.
     QString GetText();
     QString GetTextEditValue();
-    void SetEnabled(bool AEnabled) override;
-    void SetReadOnly(bool AReadOnly) override;
-    /// Whether the form may overwrite the text with a computed value: not after the user typed.
-    bool CanAutoRecalcValue() const { return FCanAutoRecalcValue && !FModifiedByUser; }
-    void SetCanAutoRecalcValue(bool AValue);
     /// Shows the value the evaluator delivers to the consumer it is given. When it does not deliver at
     /// once (answers false) the edit shows "Loading..." disabled, counts as pending input and keeps the
     /// form from saving until the value arrives; readers wait for it.
     void EvalText(const TDBC_Evaluator &ADBC_Evaluator);
-    /// Posts typed text the edit has not posted yet.
-    void PostPendingEdit();
     /// As FireChangeEventWith, passing the trimmed edit value.
-    void FireChangeEvent(bool AFromEventHandler);
+    void FireChangeEvent(bool AFromEventHandler) override;
 
-    bool CanLoadData() override { return true; }
-    void PostDataToControl() override;
     void ReadFromLinkedObject(bool ATriggerEvents) override;
     /// Writes the empty text while building; otherwise posts pending typing first.
     void WriteToLinkedObject() override;
-    bool IsInputPending() override;
 
 protected:
-    QWidget *FocusWidget() const override;
+    bool IsEmptyValue() override { return CurrentText().isEmpty(); }
+    bool IsEmptyDisplayValue(const QString &ADisplayValue) const override;
+    QString EmptyValueError() const override { return QStringLiteral("Please enter a non-empty text value"); }
 
 private:
     QString CurrentText() const;
-    void TextEditChange();
-    void TextEditValueChanged();
-    void TextEditValidate(const QString &ADisplayValue, QString &AError);
     void ApplyEvaluatedValue(const Variant &AValue);
-
-    QPointer<TTextEdit> FTextEdit;
-    bool FValueChanged = false;
-    bool FAllowEmptyValue = true;
-    bool FCanAutoRecalcValue = true;
-    bool FModifiedByUser = false;
-    bool FIgnoreEditValueChangedEvent = false;
 };
 
 } // namespace bcv

@@ -17,28 +17,6 @@
 
 namespace bcv {
 
-namespace {
-
-TfrmOrgEditLinkToUser::THook &HookSlot()
-{
-    static TfrmOrgEditLinkToUser::THook hook;
-    return hook;
-}
-
-} // namespace
-
-TfrmOrgEditLinkToUser::THook TfrmOrgEditLinkToUser::SetHook(THook AHook)
-{
-    THook previous = std::move(HookSlot());
-    HookSlot() = std::move(AHook);
-    return previous;
-}
-
-const TfrmOrgEditLinkToUser::THook &TfrmOrgEditLinkToUser::Hook()
-{
-    return HookSlot();
-}
-
 TfrmOrgEditLinkToUser::TfrmOrgEditLinkToUser(TDBC_Factory &ADBC_Factory, QWidget *AParent)
     : TfrmBarManagerModalBase(AParent), FDBC_Factory(ADBC_Factory)
 {

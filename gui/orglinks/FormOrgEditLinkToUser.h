@@ -3,6 +3,7 @@
 
 #include "datacache/ClassDBC_OrgEntityLinkKind.h"
 #include "foundation/core/DateTime.h"
+#include "gui/DialogHook.h"
 #include "gui/frmBarManagerModalBase.h"
 
 #include <functional>
@@ -33,9 +34,9 @@ class TfrmOrgEditLinkToUser : public TfrmBarManagerModalBase
 public:
     /// Runs in place of the modal loop when set (tests drive the dialog through it); answers the
     /// previous hook.
-    using THook = std::function<void(TfrmOrgEditLinkToUser &ADialog)>;
-    static THook SetHook(THook AHook);
-    static const THook &Hook();
+    using THook = TDialogHook<TfrmOrgEditLinkToUser>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmOrgEditLinkToUser>::Set(std::move(AHook)); }
+    static const THook &Hook() { return TDialogHook<TfrmOrgEditLinkToUser>::Get(); }
 
     TfrmOrgEditLinkToUser(TDBC_Factory &ADBC_Factory, QWidget *AParent = nullptr);
     ~TfrmOrgEditLinkToUser() override;

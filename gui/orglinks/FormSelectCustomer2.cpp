@@ -17,12 +17,6 @@ namespace bcv {
 
 namespace {
 
-TfrmSelectCustomer2::THook &HookSlot()
-{
-    static TfrmSelectCustomer2::THook hook;
-    return hook;
-}
-
 /// Creates the picker for the open routines, or raises when the database has no organisation model.
 void CheckOrganisationModel(TDBC_Factory &ADBC_Factory)
 {
@@ -48,18 +42,6 @@ bool RunPicker(TfrmSelectCustomer2 &APicker)
 }
 
 } // namespace
-
-TfrmSelectCustomer2::THook TfrmSelectCustomer2::SetHook(THook AHook)
-{
-    THook previous = std::move(HookSlot());
-    HookSlot() = std::move(AHook);
-    return previous;
-}
-
-const TfrmSelectCustomer2::THook &TfrmSelectCustomer2::Hook()
-{
-    return HookSlot();
-}
 
 TfrmSelectCustomer2::TfrmSelectCustomer2(TDBC_Factory &ADBC_Factory, QWidget *AParent)
     : TfrmBarManagerModalBase(AParent)

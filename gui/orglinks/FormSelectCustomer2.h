@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/containers/StdRecordDictionary.h"
+#include "gui/DialogHook.h"
 #include "gui/frmBarManagerModalBase.h"
 
 #include <functional>
@@ -25,9 +26,9 @@ class TfrmSelectCustomer2 : public TfrmBarManagerModalBase
 public:
     /// Runs in place of the modal loop when set (tests drive the picker through it); answers the previous
     /// hook.
-    using THook = std::function<void(TfrmSelectCustomer2 &APicker)>;
-    static THook SetHook(THook AHook);
-    static const THook &Hook();
+    using THook = TDialogHook<TfrmSelectCustomer2>::THook;
+    static THook SetHook(THook AHook) { return TDialogHook<TfrmSelectCustomer2>::Set(std::move(AHook)); }
+    static const THook &Hook() { return TDialogHook<TfrmSelectCustomer2>::Get(); }
 
     TfrmSelectCustomer2(TDBC_Factory &ADBC_Factory, QWidget *AParent = nullptr);
 

@@ -488,7 +488,7 @@ void TfraCustomerBase::DeleteStoredContact(TContactKind AKind, qint64 AID)
         = CopyOfCachedRecord<TDBC_OrgContactRecord>(ContactCache(FDBC_Factory, AKind), AID);
     // The pool's job owns the row.
     if (row)
-        row.release()->NotifyDBC_Delete(this, true);
+        TDBC_Record::NotifyDBC_Delete(std::move(row), this);
 }
 
 bool TfraCustomerBase::Save()

@@ -256,7 +256,7 @@ QString TfraUserLinkUsers::DeleteLink(int ARecordIndex)
     std::unique_ptr<TDBC_OrgLinkUsersRecord> link = CopyOfCachedRecord<TDBC_OrgLinkUsersRecord>(
         *FDBC_Factory->GetDBC<TDBC_OrgLinkUsers>(), RecordID(ARecordIndex));
     if (link)
-        link->NotifyDBC_Delete(this, false);
+        link->NotifyDBC_Delete(this);
     return QString();
 }
 

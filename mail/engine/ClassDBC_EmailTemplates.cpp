@@ -251,14 +251,14 @@ void TDBC_EmailTemplateRecord::CreateNewEmailTemplate(TDBC_EmailTemplateRecord &
     TDBC_EmailTemplates &c = ARecord.Controller();
     ARecord.SetValueByIndex(c.IDX_EMT_DELETED, Variant(false));
     ARecord.SetValueByIndex(c.IDX_EMT_ID, Variant::Null());
-    ARecord.NotifyDBC_Insert(ABroadcaster, false);
+    ARecord.NotifyDBC_Insert(ABroadcaster);
     TDBC_UserActionRecord::Post(PrepareUserAction(uatCreate, ARecord, ASessionMutex), ABroadcaster, AThread);
 }
 
 void TDBC_EmailTemplateRecord::UpdateEmailTemplate(TDBC_EmailTemplateRecord &ARecord,
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
-    ARecord.NotifyDBC_Update(ABroadcaster, false);
+    ARecord.NotifyDBC_Update(ABroadcaster);
     TDBC_UserActionRecord::Post(PrepareUserAction(uatUpdate, ARecord, ASessionMutex), ABroadcaster, AThread);
 }
 
@@ -269,7 +269,7 @@ void TDBC_EmailTemplateRecord::DeleteEmailTemplate(TDBC_EmailTemplateRecord &ARe
     std::unique_ptr<TDBC_UserActionRecord> action = PrepareUserAction(uatDelete, ARecord, ASessionMutex);
     ARecord.ResetModified();
     ARecord.SetValueByIndex(ARecord.Controller().IDX_EMT_DELETED, Variant(true));
-    ARecord.NotifyDBC_Delete(ABroadcaster, false);
+    ARecord.NotifyDBC_Delete(ABroadcaster);
     TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
 }
 
@@ -385,7 +385,7 @@ void TDBC_EmailTemplates::CreateMissingSystemTemplates()
         record.SetEmailSubject(QLatin1String(t.Subject));
         record.SetEmailBody(DefaultRichText(name));
         record.SetIsSystemTemplate(true);
-        record.NotifyDBC_Insert(this, false);
+        record.NotifyDBC_Insert(this);
     }
 }
 
@@ -404,7 +404,7 @@ void TDBC_EmailTemplates::FixParentChildRelationship()
             continue;
         copy->ResetModified();
         copy->SetParentEmailTemplateID(parentID);
-        copy->NotifyDBC_Update(this, false);
+        copy->NotifyDBC_Update(this);
     }
 }
 

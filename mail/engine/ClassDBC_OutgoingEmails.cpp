@@ -172,7 +172,7 @@ void TDBC_OutgoingEmailRecord::MoveToSynced(void *ABroadcaster)
             = TDBC_SyncedEmailRecord::CreateFromEmailMessage(factory, *FEmailMessage, true);
         const TServerTimeManager &clock = *factory.ServerTimeManager();
         stored->SetSendTimeStamps(clock.GetDatabaseServerTimeTz(), clock.GetServerTimeNowUTC());
-        stored->NotifyDBC_Insert(ABroadcaster, false);
+        stored->NotifyDBC_Insert(ABroadcaster);
         RunReportingErrors(QStringLiteral("Mapping a sent e-mail"), [&] {
             FEmailMessage->SetEmailMessageID(stored->GetIdentityValue(), TEmailTableCode::etcSynced);
             if (auto *frameWork = dynamic_cast<TSQL_FrameWork *>(&factory))
@@ -285,9 +285,9 @@ void TDBC_OutgoingEmails::InsertUnsent(TExtEmailMessage &AEmailMessage, bool ARu
     std::unique_ptr<TDBC_UnsentEmailRecord> row
         = TDBC_UnsentEmailRecord::CreateFromEmailMessage(*DBC_Factory(), AEmailMessage, nowTz, nowTz, nowUtc, nowUtc);
     if (ARunThreaded)
-        row.release()->NotifyDBC_Insert(this, true);
+        TDBC_Record::NotifyDBC_Insert(std::move(row), this);
     else
-        row->NotifyDBC_Insert(this, false);
+        row->NotifyDBC_Insert(this);
 }
 
 qint64 TDBC_OutgoingEmails::ScheduleEmail(qint64 ASenderUserID, std::unique_ptr<TExtEmailMessage> AEmailMessage)
@@ -307,7 +307,7 @@ qint64 TDBC_OutgoingEmails::ScheduleEmail(qint64 ASenderUserID, std::unique_ptr<
     std::unique_ptr<TDBC_OutgoingEmailRecord> record
         = TDBC_OutgoingEmailRecord::CreateFromEmailMessage(*this, std::move(AEmailMessage));
     // In memory only: entered at once, so that the cycle this wakes up already sees it.
-    record->NotifyDBC_Insert(this, false);
+    record->NotifyDBC_Insert(this);
     WakeUpSender();
     return id;
 }
@@ -371,7 +371,7 @@ void TDBC_OutgoingEmails::DeleteQueued(void *ABroadcaster, qint64 AOutgoingEmail
     // A row that holds only the id: the cached one leaves the cache and is freed there.
     std::unique_ptr<TDBC_Record> row = CreateDatabaseRecord();
     row->SetValueByIndex(IDX_ID, Variant(AOutgoingEmailID));
-    row->NotifyDBC_Delete(ABroadcaster, false);
+    row->NotifyDBC_Delete(ABroadcaster);
 }
 
 bool TDBC_OutgoingEmails::UpdateQueued(
@@ -381,7 +381,7 @@ bool TDBC_OutgoingEmails::UpdateQueued(
     if (!holder)
         return false;
     AChange(*holder.GetRecord());
-    holder->NotifyDBC_Update(ABroadcaster, false);
+    holder->NotifyDBC_Update(ABroadcaster);
     return true;
 }
 

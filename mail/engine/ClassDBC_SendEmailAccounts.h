@@ -8,10 +8,25 @@
 
 #include <QList>
 #include <QPair>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 namespace bcv {
+
+// COLUMN(name, type, flags, from schema version, accessor kind, accessor); see datacache/RecordColumns.h.
+// After the identity SEA_ID; the deleted flag keeps its place in the table's order.
+#define BCV_SEND_EMAIL_ACCOUNT_COLUMNS(COLUMN)                                                                         \
+    COLUMN(SEA_ACCOUNT_EMAIL, ftFixedWideChar, cfNull, 0, TextGet, EmailAddress)                                       \
+    COLUMN(SEA_ACCOUNT_RECORD, ftWideString, cfNull, 0, None, )                                                        \
+    COLUMN(SEA_ENABLED, ftBoolean, cfFalse, 0, None, )                                                                 \
+    COLUMN(SEA_LAST_SEND_UTC, ftDateTime, cfNull, 0, None, )                                                           \
+    COLUMN(SEA_LAST_SEND_ERROR, ftBoolean, cfFalse, 0, None, )                                                         \
+    COLUMN(SEA_LAST_SEND_STATUS, ftWideString, cfNull, 0, TextGet, LastSendStatus)                                     \
+    COLUMN(SEA_FROM_NAME, ftWideString, cfNull, 0, TextGet, FromName)                                                  \
+    COLUMN(SEA_DBCMT_ID, ftLargeint, cfNull, 199, None, )                                                              \
+    COLUMN(SEA_ACCOUNT_CREATED_TIMESTAMP_UTC, ftDateTime, cfNull, 199, None, )                                         \
+    COLUMN(SEA_ACCOUNT_UPDATED_TIMESTAMP_UTC, ftDateTime, cfNull, 199, None, )
 
 class TDBC_SendEmailAccounts;
 class TDBC_UserActionRecord;
@@ -26,24 +41,15 @@ public:
     using TDBC_EmailAccountRecord::TDBC_EmailAccountRecord;
 
     std::unique_ptr<TSQL_Record> GetCopy() const override;
-    bool GetIsDeleted() const override;
-    void SetIsDeleted(bool AValue) override;
-    bool GetIsEnabled() const override;
-    void SetIsEnabled(bool AValue) override;
-    qint64 GetEmailAccountID() const override;
-    void ClearError() override;
     /// Also the same enabled flag and from name.
     bool IsSame(const TSQL_Record &ADatabaseRecord) const override;
-    void AfterReadFields() override;
-    void BeforeWrite() override;
-    /// The settings' defaults and the row's own columns reset (id 0, not deleted, disabled, no status).
-    void SetAllValuesToDefault();
+    /// Also no from name.
+    void SetAllValuesToDefault() override;
 
-    QString GetEmailAddress() const;
-    QString GetFromName() const;
+    // GetEmailAddress, GetLastSendStatus, GetFromName.
+    BCV_SEND_EMAIL_ACCOUNT_COLUMNS(BCV_COLUMN_ACCESSOR_DECL)
     /// Trimmed; Null when empty.
     void SetFromName(const QString &AFromName);
-    QString GetLastSendStatus() const;
     /// "Name <address>" or the bare address; with AAppendStatus " *DELETED*" or " *DISABLED*" after it.
     QString GetFromText(bool AAppendStatus) const;
     /// "Outgoing email account #7: \"address\"" (lower case in the sentence form), "*DELETED* " in front
@@ -67,23 +73,16 @@ public:
     static std::unique_ptr<TDBC_UserActionRecord> PrepareSendEmailAccountUserAction(TUserActionType AActionCode,
         const TDBC_SendEmailAccountRecord &ARecord, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex);
 
-protected:
-    void SettingsChanged() override;
-
 private:
-    TDBC_SendEmailAccounts &Controller() const;
+    const TDBC_SendEmailAccounts &ColumnIndexes() const;
 };
 
 /// The whole table in memory (entity type etSendEmailAccount); loads nothing below schema 178 and polls
-/// the change log above schema 198.
-class TDBC_SendEmailAccounts : public TDBC_CacheBase
+/// the change log from schema 199.
+class TDBC_SendEmailAccounts : public TDBC_EmailAccounts
 {
 public:
     explicit TDBC_SendEmailAccounts(TDBC_Factory *ADBC_Factory);
-
-    void Clear() override;
-    std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override;
-    void Load() override;
 
     /// The cached row of the id with its table locked, or an empty holder for an unknown id.
     IDBC_CacheRecord<TDBC_SendEmailAccountRecord> GetRecordIntf(qint64 ASendEmailAccountID) const;
@@ -91,20 +90,20 @@ public:
     /// Iterate over the cached accounts, typed.
     bool Iterate(bool AIsIteratorReadOnly, const TAccountHandler &AIterateHandler);
     /// Copies of the cached rows whose AllowedUsage holds, in cache order; the caller owns the table.
-    std::unique_ptr<TSQL_Table> GetSendEmailAccountList(TEmailAccountUsage AEmailAccountUsage);
+    std::unique_ptr<TSQL_Table> GetSendEmailAccountList(TEmailAccountUsage AEmailAccountUsage)
+    {
+        return GetAccountList(AEmailAccountUsage);
+    }
     /// The from texts (with status) and ids of the accounts that can send, and of AIncludeEmailAccountID
     /// whatever its state, in cache order.
     QList<QPair<QString, qint64>> PopulateStrings(qint64 AIncludeEmailAccountID);
-    /// Writes the account's last send outcome straight to the database; every error is swallowed.
-    void UpdateAccountStatus(const QString &AMessage, bool AIsError, qint64 AEmailAccountRecordID);
 
-    int IDX_SEA_ID = -1, IDX_SEA_ACCOUNT_EMAIL = -1, IDX_SEA_ACCOUNT_RECORD = -1, IDX_SEA_DELETED = -1,
-        IDX_SEA_ENABLED = -1, IDX_SEA_LAST_SEND_UTC = -1, IDX_SEA_LAST_SEND_ERROR = -1, IDX_SEA_LAST_SEND_STATUS = -1,
-        IDX_SEA_FROM_NAME = -1, IDX_SEA_DBCMT_ID = -1, IDX_SEA_ACCOUNT_CREATED_TIMESTAMP_UTC = -1,
-        IDX_SEA_ACCOUNT_UPDATED_TIMESTAMP_UTC = -1;
+    int IDX_SEA_ID = -1, IDX_SEA_DELETED = -1;
+    BCV_SEND_EMAIL_ACCOUNT_COLUMNS(BCV_COLUMN_INDEX)
 
-private:
-    std::mutex FColumnsLock;
+protected:
+    std::unique_ptr<TDBC_EmailAccountRecord> NewAccountRecord(int ATablesVersion) override;
+    void ResetColumns() override;
 };
 
 /// Deleting several send accounts.

@@ -11,6 +11,21 @@
 
 namespace bcv {
 
+// COLUMN(name, type, flags, from schema version, accessor kind, accessor); see datacache/RecordColumns.h.
+// After the identity EA_ID and the deleted flag EA_DELETED.
+#define BCV_SYNCED_EMAIL_ACCOUNT_COLUMNS(COLUMN)                                                                       \
+    COLUMN(EA_ACCOUNT_EMAIL, ftFixedWideChar, cfNull, 0, None, )                                                       \
+    COLUMN(EA_ACCOUNT_RECORD, ftWideString, cfNull, 0, None, )                                                         \
+    COLUMN(EA_ENABLED, ftBoolean, cfFalse, 0, None, )                                                                  \
+    COLUMN(EA_LAST_SYNCED_UTC, ftDateTime, cfNull, 0, None, )                                                          \
+    COLUMN(EA_LAST_SYNCED_ERROR, ftBoolean, cfFalse, 0, None, )                                                        \
+    COLUMN(EA_LAST_SYNCED_STATUS, ftWideString, cfNull, 0, TextGet, LastSyncStatus)                                    \
+    COLUMN(EA_DBCMT_ID, ftLargeint, cfNull, 198, None, )                                                               \
+    COLUMN(EA_ACCOUNT_CREATED_TIMESTAMP_UTC, ftDateTime, cfNull, 198, None, )                                          \
+    COLUMN(EA_ACCOUNT_UPDATED_TIMESTAMP_UTC, ftDateTime, cfNull, 198, None, )
+
+class TDBC_SyncedEmailAccounts;
+
 /// One receive account. EA_ACCOUNT_RECORD always holds the settings text; EA_ACCOUNT_EMAIL and
 /// EA_ENABLED follow the settings on every write.
 class TDBC_SyncedEmailAccountRecord : public TDBC_EmailAccountRecord
@@ -19,19 +34,10 @@ public:
     using TDBC_EmailAccountRecord::TDBC_EmailAccountRecord;
 
     std::unique_ptr<TSQL_Record> GetCopy() const override;
-    bool GetIsDeleted() const override;
-    void SetIsDeleted(bool AValue) override;
-    bool GetIsEnabled() const override;
-    void SetIsEnabled(bool AValue) override;
-    qint64 GetEmailAccountID() const override;
-    void ClearError() override;
     /// Also the same enabled flag.
     bool IsSame(const TSQL_Record &ADatabaseRecord) const override;
-    void AfterReadFields() override;
-    void BeforeWrite() override;
-    /// The settings' defaults and the row's own columns reset (id 0, not deleted, disabled, no status).
-    void SetAllValuesToDefault();
-    QString GetLastSyncStatus() const;
+    // GetLastSyncStatus.
+    BCV_SYNCED_EMAIL_ACCOUNT_COLUMNS(BCV_COLUMN_ACCESSOR_DECL)
 
     /// "New synced email account" for id 0; else "Synced email account #N: \"address\"" (A to Z lowered),
     /// lower-case first with APartOfSentence, "*DELETED* " in front of a deleted row with AShowDeleted.
@@ -47,41 +53,34 @@ public:
     static void DeleteSyncedEmailAccount(TDBC_Factory *ADBC_Factory, const ISQL_FrameWorkSessionMutexPtr &ASessionMutex,
         void *ABroadcaster, TStdPooledThread *AThread, qint64 ASyncedEmailAccountID);
 
-protected:
-    void SettingsChanged() override;
-
 private:
-    class TDBC_SyncedEmailAccounts &Controller() const;
+    const TDBC_SyncedEmailAccounts &ColumnIndexes() const;
 };
 
-/// The whole table in memory (entity type etSyncedEmailAccount); polls the change log above schema 197.
-class TDBC_SyncedEmailAccounts : public TDBC_CacheBase
+/// The whole table in memory (entity type etSyncedEmailAccount); polls the change log from schema 198.
+class TDBC_SyncedEmailAccounts : public TDBC_EmailAccounts
 {
 public:
     explicit TDBC_SyncedEmailAccounts(TDBC_Factory *ADBC_Factory);
 
-    void Clear() override;
-    std::unique_ptr<TDBC_Record> CreateDatabaseRecord() override;
-    void Load() override;
-
     /// The cached row (holding the table's lock while the holder lives), or an empty holder.
     IDBC_CacheRecord<TDBC_SyncedEmailAccountRecord> GetRecordIntf(qint64 ASyncedEmailAccountID) const;
     /// Copies of the cached rows whose AllowedUsage holds, in cache order; the caller owns the table.
-    std::unique_ptr<TSQL_Table> GetSyncedEmailAccountList(TEmailAccountUsage AEmailAccountUsage);
-    /// Writes the account's last-run status straight to the database (server UTC now, the error flag and
-    /// the message with white space compacted). Every error is swallowed.
-    void UpdateAccountStatus(const QString &AMessage, bool AIsError, qint64 AEmailAccountRecordID);
+    std::unique_ptr<TSQL_Table> GetSyncedEmailAccountList(TEmailAccountUsage AEmailAccountUsage)
+    {
+        return GetAccountList(AEmailAccountUsage);
+    }
     /// Deletes every cached row whose id is listed (DeleteSyncedEmailAccount): on AThread, or, without
     /// one, forked onto the controller's pool with a copy of the list. Nothing for an absent or empty list.
     static void DeleteSyncedEmailAccounts(TDBC_Factory *ADBC_Factory, const TStdUniqueIdList *ASyncedEmailAccountIDs,
         const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, TStdPooledThread *AThread, void *ABroadcaster);
 
-    int IDX_EA_ID = -1, IDX_EA_DELETED = -1, IDX_EA_ACCOUNT_EMAIL = -1, IDX_EA_ACCOUNT_RECORD = -1, IDX_EA_ENABLED = -1,
-        IDX_EA_LAST_SYNCED_UTC = -1, IDX_EA_LAST_SYNCED_ERROR = -1, IDX_EA_LAST_SYNCED_STATUS = -1,
-        IDX_EA_DBCMT_ID = -1, IDX_EA_ACCOUNT_CREATED_TIMESTAMP_UTC = -1, IDX_EA_ACCOUNT_UPDATED_TIMESTAMP_UTC = -1;
+    int IDX_EA_ID = -1, IDX_EA_DELETED = -1;
+    BCV_SYNCED_EMAIL_ACCOUNT_COLUMNS(BCV_COLUMN_INDEX)
 
-private:
-    std::mutex FColumnsLock;
+protected:
+    std::unique_ptr<TDBC_EmailAccountRecord> NewAccountRecord(int ATablesVersion) override;
+    void ResetColumns() override;
 };
 
 } // namespace bcv

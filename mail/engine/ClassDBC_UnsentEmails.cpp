@@ -151,7 +151,7 @@ bool TDBC_UnsentEmails::RemoveUnsentEmail(void *ABroadcaster, qint64 AUnsentEmai
     } catch (const Exception &) {
         return false;
     }
-    row.release()->NotifyDBC_Delete(ABroadcaster, true);
+    TDBC_Record::NotifyDBC_Delete(std::move(row), ABroadcaster);
     return true;
 }
 
@@ -164,7 +164,7 @@ void TDBC_UnsentEmails::RemoveUnsentEmails(void *ABroadcaster, const TStdUniqueI
     } catch (const Exception &) {
         return;
     }
-    table.release()->NotifyDBC_Delete(ABroadcaster, true);
+    TDBC_Table::NotifyDBC_Delete(std::move(table), ABroadcaster);
 }
 
 void TDBC_UnsentEmails::SendToListener(const TDBC_MonitorListener &AListener)

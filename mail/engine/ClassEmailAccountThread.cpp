@@ -241,7 +241,7 @@ bool TEmailAccountThread::StoreReceivedEmail(
             row->SetValueByIndex(emails.IDX_EE_MESSAGE_MSGID, textOrNull(msgId));
         }
         row->SetCreatedUpdatedUtcTimeStamps();
-        row->NotifyDBC_Insert(FReceiveEmailSystem, false);
+        row->NotifyDBC_Insert(FReceiveEmailSystem);
         saved = true;
         const qint64 emailId = row->GetIdentityValue();
         FReceiveEmailSystem->AddToSyncedMsgIdList(msgId, emailId);

@@ -222,9 +222,9 @@ void TMailSendEmailSystem::ScheduleNextDay(TExtEmailMessage &AEmailMessage, TStd
         AEmailMessage, clock.LocalTimeToServerTimeTz(scheduled), clock.GetDatabaseServerTimeTz(),
         clock.LocalTimeToServerTimeUtc(scheduled), clock.GetServerTimeNowUTC());
     if (AThread)
-        row->NotifyDBC_Insert(nullptr, false);
+        row->NotifyDBC_Insert(nullptr);
     else
-        row.release()->NotifyDBC_Insert(nullptr, true);
+        TDBC_Record::NotifyDBC_Insert(std::move(row), nullptr);
 }
 
 TDateTime TMailSendEmailSystem::GetNextBusinessDayLocalDateTime(TDateTime ANowLocal)

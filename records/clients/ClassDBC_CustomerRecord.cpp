@@ -26,59 +26,15 @@ QString TDBC_CustomerRecord::StringAt(int AIndex) const
     return AIndex < 0 ? QString() : GetStringByIndex(AIndex);
 }
 
-qint64 TDBC_CustomerRecord::IdAt(int AIndex) const
-{
-    return AIndex < 0 ? 0 : GetIdOrZeroByIndex(AIndex);
-}
-
 // ---- Accessors
 
-qint64 TDBC_CustomerRecord::GetCustomerOfficeID() const
+const TCustomerColumnIndexes &TDBC_CustomerRecord::ColumnIndexes() const
 {
-    return IdAt(Customers().IDX_CUSTOMER_SERVICED_BY_OFFICE_ID);
+    return Customers();
 }
 
-void TDBC_CustomerRecord::SetCustomerOfficeID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Customers().IDX_CUSTOMER_SERVICED_BY_OFFICE_ID, AValue);
-}
-
-qint64 TDBC_CustomerRecord::GetCustomerRepresentativeID() const
-{
-    return IdAt(Customers().IDX_CUSTOMER_SERVICED_BY_USER_ID);
-}
-
-qint64 TDBC_CustomerRecord::GetPrimaryCustomerID() const
-{
-    return IdAt(Customers().IDX_PRIMARY_CUSTOMER_ID);
-}
-
-qint64 TDBC_CustomerRecord::GetReferralBy() const
-{
-    return IdAt(Customers().IDX_REFERRAL_BY);
-}
-
-qint64 TDBC_CustomerRecord::GetReferralInvoiceID() const
-{
-    return IdAt(Customers().IDX_REFERRAL_I_ID);
-}
-
-qint64 TDBC_CustomerRecord::GetReferralInvoiceItemID() const
-{
-    return IdAt(Customers().IDX_REFERRAL_II_ID);
-}
-
-Currency TDBC_CustomerRecord::GetReferralCredit() const
-{
-    const int index = Customers().IDX_REFERRAL_CREDIT;
-    return index < 0 ? Currency() : GetMoneyByIndex(index);
-}
-
-TDateTime TDBC_CustomerRecord::GetReferralDate() const
-{
-    const int index = Customers().IDX_REFERRAL_ON;
-    return index < 0 ? 0 : GetDateTimeOrZeroByIndex(index);
-}
+using TColumnRecord = TDBC_CustomerRecord;
+BCV_CUSTOMER_COLUMNS(BCV_COLUMN_ACCESSOR_DEF)
 
 TReferralStatus TDBC_CustomerRecord::GetReferralStatus() const
 {
@@ -86,76 +42,6 @@ TReferralStatus TDBC_CustomerRecord::GetReferralStatus() const
     if (index < 0 || GetValueByIndex(index).IsNull())
         return rsNotReferred;
     return TReferralStatusHelper::FromInt(GetIntegerOrZeroByIndex(index));
-}
-
-QString TDBC_CustomerRecord::GetReferralComments() const
-{
-    return StringAt(Customers().IDX_REFERRAL_COMMENTS);
-}
-
-QString TDBC_CustomerRecord::GetCustomerReturnType() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_RETURN_TYPE);
-}
-
-QString TDBC_CustomerRecord::GetCustomerServicesProvided() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_SERVICES_PROVIDED);
-}
-
-void TDBC_CustomerRecord::SetCustomerServicesProvided(const QString &AValue)
-{
-    SetStringByIndex(Customers().IDX_CUSTOMER_SERVICES_PROVIDED, AValue);
-}
-
-QString TDBC_CustomerRecord::GetCustomerCode() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_CODE);
-}
-
-QString TDBC_CustomerRecord::GetCustomerWebPassword() const
-{
-    return StringAt(Customers().IDX_WEB_PASSWORD);
-}
-
-QString TDBC_CustomerRecord::GetCustomerFilingStatus() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_FILING_STATUS);
-}
-
-QString TDBC_CustomerRecord::GetCustomerEntityType() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_ENTITY_TYPE);
-}
-
-QString TDBC_CustomerRecord::GetCustomerNeighborhood() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_NEIGHBORHOOD);
-}
-
-QString TDBC_CustomerRecord::GetCustomerCompany() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_NAME);
-}
-
-QString TDBC_CustomerRecord::GetTPFirstName() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_TP_FIRST_NAME);
-}
-
-QString TDBC_CustomerRecord::GetTPLastName() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_TP_LAST_NAME);
-}
-
-QString TDBC_CustomerRecord::GetSPFirstName() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_SP_FIRST_NAME);
-}
-
-QString TDBC_CustomerRecord::GetSPLastName() const
-{
-    return StringAt(Customers().IDX_CUSTOMER_SP_LAST_NAME);
 }
 
 bool TDBC_CustomerRecord::GetCustomerActive() const
@@ -213,7 +99,7 @@ void TDBC_CustomerRecord::DeleteCustomer(
     // Described as the client was before the change, but posted only once the write has succeeded, so
     // that a failed write leaves no audit row claiming it.
     std::unique_ptr<TDBC_UserActionRecord> action = PrepareCustomerUserAction(uatDelete, *this, ASessionMutex);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
 }
 
@@ -223,7 +109,7 @@ void TDBC_CustomerRecord::UndeleteCustomer(
     ResetModified();
     SetValueAt(Customers().IDX_CUSTOMER_ACTIVE, Variant(ASetActive));
     SetDeletedValue(false);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     std::vector<std::unique_ptr<TDBC_UserActionRecord>> actions;
     actions.push_back(PrepareCustomerUserAction(uatUndelete, *this, ASessionMutex));
     actions.push_back(
@@ -236,7 +122,7 @@ void TDBC_CustomerRecord::ActivateCustomer(
 {
     ResetModified();
     SetValueAt(Customers().IDX_CUSTOMER_ACTIVE, Variant(true));
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatClientActivate, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -245,7 +131,7 @@ void TDBC_CustomerRecord::InactivateCustomer(
 {
     ResetModified();
     SetValueAt(Customers().IDX_CUSTOMER_ACTIVE, Variant(false));
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatClientInactivate, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -254,7 +140,7 @@ void TDBC_CustomerRecord::ChangeClientPortalPassword(const QString &ANewPassword
 {
     ResetModified();
     SetStringByIndex(Customers().IDX_WEB_PASSWORD, ANewPassword);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatClientChangePortalPassword, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -264,7 +150,7 @@ QString TDBC_CustomerRecord::CreateNewClientPortalPassword(
     const QString password = GeneratePassword(kPortalPasswordLength, pcLetters | pcDigits);
     ResetModified();
     SetStringByIndex(Customers().IDX_WEB_PASSWORD, password);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatClientGeneratePortalPassword, QString(), ASessionMutex, ABroadcaster, AThread);
     return password;
 }
@@ -277,7 +163,7 @@ void TDBC_CustomerRecord::ReassignClientRepresentative(qint64 ANewUserID,
         return;
     ResetModified();
     SetIdOrZeroByIndex(Customers().IDX_CUSTOMER_SERVICED_BY_USER_ID, ANewUserID);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     IUserActionUsers &users = GetUserActionUsers(*FParentDBC->DBC_Factory());
     const auto describe = [&users](qint64 AUserID) {
         return AUserID == 0 ? QStringLiteral("unassigned") : users.GetUserDescription(AUserID, true, false);
@@ -298,7 +184,7 @@ void TDBC_CustomerRecord::DeleteQuickBooksSyncInfo(
     SetValueAt(c.IDX_CUSTOMER_QUICKBOOKS_SYNC_STATUS, Variant(false));
     SetValueAt(c.IDX_CUSTOMER_QUICKBOOKS_SYNC_DIRECTION, Variant(qint32(0)));
     SetValueAt(c.IDX_CUSTOMER_QUICKBOOKS_SYNC_TIMESTAMP_UTC, Variant::Null());
-    NotifyDBC_Update(this, false);
+    NotifyDBC_Update(this);
     PostAction(uatUpdate, QStringLiteral("by clearing the QuickBooks sync"), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -307,7 +193,7 @@ void TDBC_CustomerRecord::DeleteServicedByOffice(
 {
     ResetModified();
     SetCustomerOfficeID(0);
-    NotifyDBC_Update(this, false);
+    NotifyDBC_Update(this);
     PostAction(uatUpdate, QStringLiteral("by clearing the serviced by office"), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -322,7 +208,7 @@ void TDBC_CustomerRecord::DeleteServicesProvided(qint64 AServicesProvidedID,
     services.remove(at, tag.size());
     ResetModified();
     SetCustomerServicesProvided(services);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUpdate,
         QStringLiteral("by deleting ")
             + TDBC_ServicesProvidedRecord::GetServicesProvidedDescription(
@@ -335,7 +221,7 @@ void TDBC_CustomerRecord::ChangeCustomerCode(const QString &ANewCustomerCode,
 {
     ResetModified();
     SetStringByIndex(Customers().IDX_CUSTOMER_CODE, ANewCustomerCode);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUpdate, QStringLiteral("by setting a new customer code"), ASessionMutex, ABroadcaster, AThread);
 }
 

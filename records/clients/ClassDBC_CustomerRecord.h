@@ -7,6 +7,7 @@
 #include "datacache/ClassReferralStatus.h"
 #include "foundation/core/Currency.h"
 #include "records/clients/ClassEmailRecipients.h"
+#include "records/clients/CustomerColumns.h"
 #include "records/clients/RecordWrites.h"
 #include "records/clients/RichTextMacros.h"
 #include "security/UserActionType.h"
@@ -47,36 +48,14 @@ public:
     // ---- Accessors
 
     qint64 GetCustomerID() const { return GetIdentityValue(); }
-    qint64 GetCustomerOfficeID() const;
-    /// Null for 0; marks the field modified.
-    void SetCustomerOfficeID(qint64 AValue);
-    qint64 GetCustomerRepresentativeID() const;
-    qint64 GetPrimaryCustomerID() const;
-    qint64 GetReferralBy() const;
-    /// 0 below schema 179.
-    qint64 GetReferralInvoiceID() const;
-    qint64 GetReferralInvoiceItemID() const;
-    /// Raises "Variant is not of type currency in GetVarNullOrZeroCurrency: VarType=…" for a value that is
-    /// neither Null, a number nor 0.
-    Currency GetReferralCredit() const;
-    TDateTime GetReferralDate() const;
+    // The plain accessors of the column list (CustomerColumns.h): GetCustomerCompany, GetTPFirstName, ...,
+    // GetCustomerOfficeID and SetCustomerOfficeID (Null for 0), GetCustomerServicesProvided and
+    // SetCustomerServicesProvided (trimmed; Null when empty), GetReferralCredit (raises "Variant is not of
+    // type currency in GetVarNullOrZeroCurrency: VarType=…" for a value that is neither Null, a number nor
+    // 0). A column the open database lacks reads as empty or 0: GetReferralInvoiceID below schema 179.
+    BCV_CUSTOMER_COLUMNS(BCV_COLUMN_ACCESSOR_DECL)
     /// Null reads rsNotReferred; a stored value outside 0 to 3 raises the status's own error.
     TReferralStatus GetReferralStatus() const;
-    QString GetReferralComments() const;
-    QString GetCustomerReturnType() const;
-    QString GetCustomerServicesProvided() const;
-    /// Trimmed; Null for an empty result.
-    void SetCustomerServicesProvided(const QString &AValue);
-    QString GetCustomerCode() const;
-    QString GetCustomerWebPassword() const;
-    QString GetCustomerFilingStatus() const;
-    QString GetCustomerEntityType() const;
-    QString GetCustomerNeighborhood() const;
-    QString GetCustomerCompany() const;
-    QString GetTPFirstName() const;
-    QString GetTPLastName() const;
-    QString GetSPFirstName() const;
-    QString GetSPLastName() const;
     bool GetCustomerActive() const;
     TCustomerStatus GetCustomerStatus() const;
     bool HasQuickBooksSyncInfo() const;
@@ -197,8 +176,8 @@ public:
 
 private:
     const TDBC_Customers &Customers() const;
+    const TCustomerColumnIndexes &ColumnIndexes() const;
     QString StringAt(int AIndex) const;
-    qint64 IdAt(int AIndex) const;
     void SetValueAt(int AIndex, const Variant &AValue);
     /// Prepares the client's audit record of the code (with the extra text when given) and posts it.
     void PostAction(TUserActionType AUserActionType, const QString &AExtraAction,

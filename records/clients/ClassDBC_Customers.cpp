@@ -10,128 +10,9 @@ namespace bcv {
 
 namespace {
 
-enum TColumnDefault { cdNull, cdFalse, cdTrue, cdZero };
-
-struct TCustomerColumn {
-    const char *Name;
-    TFieldType FieldType;
-    TColumnDefault Default;
-    int MinimumVersion; // declared from this schema version on
-    int TCustomerColumnIndexes::*Index;
-};
-
-using I = TCustomerColumnIndexes;
-
-// The row after its identity and deleted flag, in declaration order.
-constexpr TCustomerColumn kCustomerColumns[] = {
-    {"CUSTOMER_NAME", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_NAME},
-    {"CUSTOMER_POSITION", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_POSITION},
-    {"CUSTOMER_TP_FIRST_NAME", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_FIRST_NAME},
-    {"CUSTOMER_TP_LAST_NAME", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_LAST_NAME},
-    {"CUSTOMER_SP_FIRST_NAME", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_FIRST_NAME},
-    {"CUSTOMER_SP_LAST_NAME", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_LAST_NAME},
-    {"CUSTOMER_TP_SSN4", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_SSN4},
-    {"CUSTOMER_SP_SSN4", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_SSN4},
-    {"CUSTOMER_TP_WORK_PHONE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_WORK_PHONE},
-    {"CUSTOMER_TP_CELL_PHONE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_CELL_PHONE},
-    {"CUSTOMER_TP_HOME_PHONE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_HOME_PHONE},
-    {"CUSTOMER_TP_OTHER_PHONE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_OTHER_PHONE},
-    {"CUSTOMER_SP_WORK_PHONE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_WORK_PHONE},
-    {"CUSTOMER_SP_CELL_PHONE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_CELL_PHONE},
-    {"CUSTOMER_SP_HOME_PHONE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_HOME_PHONE},
-    {"CUSTOMER_SP_OTHER_PHONE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_OTHER_PHONE},
-    {"CUSTOMER_TP_FAX", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_FAX},
-    {"CUSTOMER_SP_FAX", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_FAX},
-    {"CUSTOMER_SP_EMAIL", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_EMAIL},
-    {"CUSTOMER_TP_EMAIL", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_EMAIL},
-    {"CUSTOMER_RETURN_TYPE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_RETURN_TYPE},
-    {"CUSTOMER_TP_BIRTH_DATE", ftDate, cdNull, 0, &I::IDX_CUSTOMER_TP_BIRTH_DATE},
-    {"CUSTOMER_SP_BIRTH_DATE", ftDate, cdNull, 0, &I::IDX_CUSTOMER_SP_BIRTH_DATE},
-    {"CUSTOMER_MAIL_LIST", ftBoolean, cdFalse, 0, &I::IDX_CUSTOMER_MAIL_LIST},
-    {"CUSTOMER_SP_EMAIL_LIST", ftInteger, cdNull, 0, &I::IDX_CUSTOMER_SP_EMAIL_LIST},
-    {"CUSTOMER_TP_EMAIL_LIST", ftInteger, cdNull, 0, &I::IDX_CUSTOMER_TP_EMAIL_LIST},
-    {"CUSTOMER_TP_PREFIX", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_PREFIX},
-    {"CUSTOMER_SP_PREFIX", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_PREFIX},
-    {"CUSTOMER_TP_MIDDLE_NAME", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_MIDDLE_NAME},
-    {"CUSTOMER_SP_MIDDLE_NAME", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_MIDDLE_NAME},
-    {"CUSTOMER_TP_SUFFIX", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_SUFFIX},
-    {"CUSTOMER_SP_SUFFIX", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_SUFFIX},
-    {"CUSTOMER_ENTITY_TYPE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_ENTITY_TYPE},
-    {"CUSTOMER_ADDRESS_LINE1", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_ADDRESS_LINE1},
-    {"CUSTOMER_ADDRESS_LINE2", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_ADDRESS_LINE2},
-    {"CUSTOMER_ADDRESS_LINE3", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_ADDRESS_LINE3},
-    {"CUSTOMER_ADDRESS_CITY", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_ADDRESS_CITY},
-    {"CUSTOMER_ADDRESS_STATE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_ADDRESS_STATE},
-    {"CUSTOMER_ADDRESS_ZIP", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_ADDRESS_ZIP},
-    {"CUSTOMER_ADDRESS_COUNTRY", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_ADDRESS_COUNTRY},
-    {"CUSTOMER_NOTES", ftString, cdNull, 0, &I::IDX_CUSTOMER_NOTES},
-    {"CUSTOMER_NOTES_RTF", ftBlob, cdNull, 0, &I::IDX_CUSTOMER_NOTES_RTF},
-    {"CUSTOMER_EIN", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_EIN},
-    {"CUSTOMER_FILING_STATUS", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_FILING_STATUS},
-    {"CUSTOMER_PROSPECT", ftBoolean, cdFalse, 0, &I::IDX_CUSTOMER_PROSPECT},
-    {"WEB_PASSWORD", ftWideString, cdNull, 0, &I::IDX_WEB_PASSWORD},
-    {"WEB_APPOINTMENT", ftLargeint, cdNull, 0, &I::IDX_WEB_APPOINTMENT},
-    {"WEB_APPOINTMENT_CONFIRMATION", ftBoolean, cdFalse, 0, &I::IDX_WEB_APPOINTMENT_CONFIRMATION},
-    {"REFERRAL_BY", ftLargeint, cdNull, 0, &I::IDX_REFERRAL_BY},
-    {"REFERRAL_ON", ftDateTime, cdNull, 0, &I::IDX_REFERRAL_ON},
-    {"REFERRAL_COMMENTS", ftWideString, cdNull, 0, &I::IDX_REFERRAL_COMMENTS},
-    {"REFERRAL_STATUS", ftInteger, cdZero, 0, &I::IDX_REFERRAL_STATUS},
-    {"REFERRAL_APPLIED", ftDateTime, cdNull, 0, &I::IDX_REFERRAL_APPLIED},
-    {"WEB_APPOINTMENT_IS_PHONE", ftBoolean, cdFalse, 0, &I::IDX_WEB_APPOINTMENT_IS_PHONE},
-    {"WEB_APPOINTMENT_PHONE", ftWideString, cdNull, 0, &I::IDX_WEB_APPOINTMENT_PHONE},
-    {"CUSTOMER_SERVICED_BY_OFFICE_ID", ftLargeint, cdNull, 0, &I::IDX_CUSTOMER_SERVICED_BY_OFFICE_ID},
-    {"PRIMARY_CUSTOMER_ID", ftLargeint, cdNull, 0, &I::IDX_PRIMARY_CUSTOMER_ID},
-    {"CUSTOMER_CODE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_CODE},
-    {"CUSTOMER_LANGUAGE", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_LANGUAGE},
-    {"CUSTOMER_TAX_YEAR_END", ftInteger, cdNull, 0, &I::IDX_CUSTOMER_TAX_YEAR_END},
-    {"CUSTOMER_SERVICED_BY_USER_ID", ftLargeint, cdNull, 0, &I::IDX_CUSTOMER_SERVICED_BY_USER_ID},
-    {"CUSTOMER_SERVICES_PROVIDED", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SERVICES_PROVIDED},
-    {"CUSTOMER_XLS_IMPORT_TIMESTAMP", ftDateTime, cdNull, 0, &I::IDX_CUSTOMER_XLS_IMPORT_TIMESTAMP},
-    {"CUSTOMER_XLS_IMPORT_SESSION_GUID", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_XLS_IMPORT_SESSION_GUID},
-    {"CUSTOMER_NEIGHBORHOOD", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_NEIGHBORHOOD},
-    {"CUSTOMER_QUICKBOOKS_LIST_ID", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_QUICKBOOKS_LIST_ID},
-    {"CUSTOMER_URL", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_URL},
-    {"CUSTOMER_TP_TWITTER", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_TWITTER},
-    {"CUSTOMER_TP_FACEBOOK", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_FACEBOOK},
-    {"CUSTOMER_TP_LINKEDIN", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_LINKEDIN},
-    {"CUSTOMER_SP_TWITTER", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_TWITTER},
-    {"CUSTOMER_SP_FACEBOOK", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_FACEBOOK},
-    {"CUSTOMER_SP_LINKEDIN", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_LINKEDIN},
-    {"REFERRAL_CREDIT", ftCurrency, cdNull, 0, &I::IDX_REFERRAL_CREDIT},
-    {"CUSTOMER_TP_SALUTATION", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_TP_SALUTATION},
-    {"CUSTOMER_SP_SALUTATION", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SP_SALUTATION},
-    {"CUSTOMER_TP_SALUTATION_TYPE", ftInteger, cdZero, 0, &I::IDX_CUSTOMER_TP_SALUTATION_TYPE},
-    {"CUSTOMER_SP_SALUTATION_TYPE", ftInteger, cdZero, 0, &I::IDX_CUSTOMER_SP_SALUTATION_TYPE},
-    {"CUSTOMER_SYNC_FOLDER_NAME", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_SYNC_FOLDER_NAME},
-    {"CUSTOMER_QUICKBOOKS_SYNC_STATUS", ftBoolean, cdFalse, 0, &I::IDX_CUSTOMER_QUICKBOOKS_SYNC_STATUS},
-    {"CUSTOMER_QUICKBOOKS_SYNC_DIRECTION", ftInteger, cdZero, 0, &I::IDX_CUSTOMER_QUICKBOOKS_SYNC_DIRECTION},
-    {"CUSTOMER_QUICKBOOKS_SYNC_TIMESTAMP_UTC", ftDateTime, cdNull, 0, &I::IDX_CUSTOMER_QUICKBOOKS_SYNC_TIMESTAMP_UTC},
-    {"CUSTOMER_CREATED_TIMESTAMP_UTC", ftDateTime, cdNull, 0, &I::IDX_CUSTOMER_CREATED_TIMESTAMP_UTC},
-    {"CUSTOMER_UPDATED_TIMESTAMP_UTC", ftDateTime, cdNull, 0, &I::IDX_CUSTOMER_UPDATED_TIMESTAMP_UTC},
-    {"CUSTOMER_ACTIVE", ftBoolean, cdTrue, 0, &I::IDX_CUSTOMER_ACTIVE},
-    {"CUSTOMER_MSCRM_SYNC_STATUS", ftBoolean, cdFalse, 0, &I::IDX_CUSTOMER_MSCRM_SYNC_STATUS},
-    {"CUSTOMER_MSCRM_SYNC_DIRECTION", ftInteger, cdZero, 0, &I::IDX_CUSTOMER_MSCRM_SYNC_DIRECTION},
-    {"CUSTOMER_MSCRM_SYNC_TIMESTAMP_UTC", ftDateTime, cdNull, 0, &I::IDX_CUSTOMER_MSCRM_SYNC_TIMESTAMP_UTC},
-    {"CUSTOMER_MSCRM_LIST_ID", ftWideString, cdNull, 0, &I::IDX_CUSTOMER_MSCRM_LIST_ID},
-    {"REFERRAL_I_ID", ftLargeint, cdNull, TDBC_Customers::kReferralInvoiceVersion, &I::IDX_REFERRAL_I_ID},
-    {"REFERRAL_II_ID", ftLargeint, cdNull, TDBC_Customers::kReferralInvoiceVersion, &I::IDX_REFERRAL_II_ID},
-    {"CUSTOMER_DBCMT_ID", ftLargeint, cdNull, TDBC_Customers::kPollingTablesVersion, &I::IDX_CUSTOMER_DBCMT_ID},
-};
+using TColumnOwner = TCustomerColumnIndexes;
+constexpr TRecordColumn<TColumnOwner> kCustomerColumns[] = {BCV_CUSTOMER_COLUMNS(BCV_COLUMN_ENTRY)};
 static_assert(std::size(kCustomerColumns) + 2 == 94, "TT_CUSTOMERS has 94 columns");
-
-Variant DefaultValue(TColumnDefault ADefault)
-{
-    switch (ADefault) {
-    case cdFalse:
-        return Variant(false);
-    case cdTrue:
-        return Variant(true);
-    case cdZero:
-        return Variant(qint32(0));
-    default:
-        return Variant::Null();
-    }
-}
 
 QString Tag(qint64 AID)
 {
@@ -149,12 +30,7 @@ QString LastFour(const QString &AText)
 
 void DeclareCustomerColumns(TDBC_Record &ARecord, int ATablesVersion, TCustomerColumnIndexes &AIndexes)
 {
-    for (const TCustomerColumn &column : kCustomerColumns) {
-        if (ATablesVersion < column.MinimumVersion)
-            continue;
-        ARecord.AddField(
-            QLatin1String(column.Name), column.FieldType, DefaultValue(column.Default), AIndexes.*(column.Index));
-    }
+    DeclareRecordColumns(ARecord, AIndexes, kCustomerColumns, ATablesVersion);
     if (ATablesVersion < TDBC_Customers::kOfficeColumnRenameVersion)
         ARecord.SetColumnName(QStringLiteral("CUSTOMER_SERVICED_BY_OFFICE_ID"), QStringLiteral("CO_ID"));
     ARecord.SetTimestampFields(AIndexes.IDX_CUSTOMER_CREATED_TIMESTAMP_UTC, AIndexes.IDX_CUSTOMER_UPDATED_TIMESTAMP_UTC,
@@ -316,22 +192,22 @@ std::unique_ptr<TStdUniqueStringList> TDBC_Customers::GetValueList(int TCustomer
 
 std::unique_ptr<TStdUniqueStringList> TDBC_Customers::GetFilingStatusList()
 {
-    return GetValueList(&I::IDX_CUSTOMER_FILING_STATUS);
+    return GetValueList(&TColumnOwner::IDX_CUSTOMER_FILING_STATUS);
 }
 
 std::unique_ptr<TStdUniqueStringList> TDBC_Customers::GetEntityTypeList()
 {
-    return GetValueList(&I::IDX_CUSTOMER_ENTITY_TYPE);
+    return GetValueList(&TColumnOwner::IDX_CUSTOMER_ENTITY_TYPE);
 }
 
 std::unique_ptr<TStdUniqueStringList> TDBC_Customers::GetNeighborhoodList()
 {
-    return GetValueList(&I::IDX_CUSTOMER_NEIGHBORHOOD);
+    return GetValueList(&TColumnOwner::IDX_CUSTOMER_NEIGHBORHOOD);
 }
 
 std::unique_ptr<TStdUniqueStringList> TDBC_Customers::GetReturnTypeList()
 {
-    return GetValueList(&I::IDX_CUSTOMER_RETURN_TYPE);
+    return GetValueList(&TColumnOwner::IDX_CUSTOMER_RETURN_TYPE);
 }
 
 bool TDBC_Customers::GetReferralInfo(qint64 ACustomerID, qint64 &AReferralBy, Currency &AReferralCredit,

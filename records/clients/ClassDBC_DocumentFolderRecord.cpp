@@ -270,7 +270,7 @@ void TDBC_DocumentFolderRecord::MakeDocumentFolderHidden(
 {
     ResetModified();
     SetHidden(AMakeHidden);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     TDBC_UserActionRecord::Post(
         PrepareDocumentFolderUserAction(AMakeHidden ? uatFolderHide : uatFolderShow, ASessionMutex), ABroadcaster,
         AThread);
@@ -283,12 +283,12 @@ void TDBC_DocumentFolderRecord::MakeDocumentFolderDeleted(bool AMakeDeleted,
     if (AMakeDeleted) {
         // Described as it was, posted only after the write succeeded.
         std::unique_ptr<TDBC_UserActionRecord> action = PrepareDocumentFolderUserAction(uatFolderDelete, ASessionMutex);
-        NotifyDBC_Delete(ABroadcaster, false);
+        NotifyDBC_Delete(ABroadcaster);
         TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
         return;
     }
     SetDeletedValue(false);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     TDBC_UserActionRecord::Post(
         PrepareDocumentFolderUserAction(uatFolderUndelete, ASessionMutex), ABroadcaster, AThread);
 }
@@ -300,7 +300,7 @@ void TDBC_DocumentFolderRecord::ChangeParentDocumentFolder(qint64 ANewParentFold
         throw Exception(kCyclicMoveMessage);
     ResetModified();
     SetParentID(ANewParentFolderID);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     std::unique_ptr<TDBC_UserActionRecord> action = PrepareDocumentFolderUserAction(uatFolderMove, ASessionMutex);
     action->ExtraAction(QStringLiteral("under a new parent ")
         + GetDocumentFolderDescription(FParentDBC->DBC_Factory(), ANewParentFolderID, true, true, false));

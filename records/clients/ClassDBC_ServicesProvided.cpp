@@ -105,7 +105,7 @@ qint64 TDBC_ServicesProvidedRecord::CreateNewServicesProvided(TDBC_Factory *ADBC
     std::unique_ptr<TDBC_Record> row = ADBC_Factory->GetDBC<TDBC_ServicesProvided>()->CreateDatabaseRecord();
     auto &service = static_cast<TDBC_ServicesProvidedRecord &>(*row);
     service.SetServicesProvidedName(AServicesProvidedName);
-    service.NotifyDBC_Insert(ABroadcaster, false);
+    service.NotifyDBC_Insert(ABroadcaster);
     service.PostAction(uatCreate, ASessionMutex, ABroadcaster, AThread);
     return service.GetServicesProvidedID();
 }
@@ -116,7 +116,7 @@ void TDBC_ServicesProvidedRecord::ChangeServicesProvidedName(const QString &ASer
     CheckServicesProvidedName(AServicesProvidedName);
     ResetModified();
     SetServicesProvidedName(AServicesProvidedName);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUpdate, ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -143,7 +143,7 @@ void TDBC_ServicesProvidedRecord::DeleteServicesProvided(bool ARemoveFromClientR
 {
     ResetModified();
     SetDeletedValue(true);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     PostAction(uatDelete, ASessionMutex, ABroadcaster, AThread);
     if (!ARemoveFromClientRecords)
         return;

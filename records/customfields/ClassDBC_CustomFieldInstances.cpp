@@ -231,7 +231,7 @@ void TDBC_CustomFieldInstances::DeleteLiveOfTemplate(qint64 ATemplateId, qint64 
     for (qint64 id : ids)
         if (std::unique_ptr<TDBC_CustomFieldInstanceRecord> row
             = CopyOfCachedRecord<TDBC_CustomFieldInstanceRecord>(*this, id))
-            row->NotifyDBC_Delete(ABroadcaster, false);
+            row->NotifyDBC_Delete(ABroadcaster);
 }
 
 void TDBC_CustomFieldInstances::DeleteInstancesByTemplateId(qint64 ATemplateId, void *ABroadcaster)
@@ -280,7 +280,7 @@ qint64 TDBC_CustomFieldInstances::WriteInstanceValue(
         for (qint64 id : ids) {
             std::unique_ptr<TDBC_Record> row = CreateDatabaseRecord();
             row->SetIdentityValue(id);
-            row->NotifyDBC_Delete(ABroadcaster, false);
+            row->NotifyDBC_Delete(ABroadcaster);
         }
         return 0;
     }

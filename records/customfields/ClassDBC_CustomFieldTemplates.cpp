@@ -311,7 +311,7 @@ qint64 TDBC_CustomFieldTemplates::AddTemplateIfNotExists(const QString &AName, q
     record.SetFieldType(AFieldType);
     record.SetDefaultValue(ADefaultValue);
     record.SetValueDictionary(AValueDictionary);
-    record.NotifyDBC_Insert(this, false);
+    record.NotifyDBC_Insert(this);
     return record.GetTemplateId();
 }
 

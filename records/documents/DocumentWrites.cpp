@@ -98,9 +98,9 @@ QString TDBC_DocumentRecord::WriteBody(bool AInsert, void *ABroadcaster)
         return kTooLargeMessage;
     try {
         if (AInsert)
-            NotifyDBC_Insert(ABroadcaster, false);
+            NotifyDBC_Insert(ABroadcaster);
         else
-            NotifyDBC_Update(ABroadcaster, false);
+            NotifyDBC_Update(ABroadcaster);
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &error) {
@@ -118,10 +118,10 @@ void TDBC_DocumentRecord::DeleteDocument(bool AMakeDeleted, const ISQL_FrameWork
     std::unique_ptr<TDBC_UserActionRecord> action
         = PrepareAction(AMakeDeleted ? uatDocumentDelete : uatDocumentUndelete, ASessionMutex);
     if (AMakeDeleted) {
-        NotifyDBC_Delete(ABroadcaster, false);
+        NotifyDBC_Delete(ABroadcaster);
     } else {
         SetDeletedValue(false);
-        NotifyDBC_Update(ABroadcaster, false);
+        NotifyDBC_Update(ABroadcaster);
     }
     TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
 }
@@ -133,7 +133,7 @@ void TDBC_DocumentRecord::PublishForDocuSign(qint64 ATemplateID, qint64 ATemplat
     SetPublishedForDocuSign(ATemplateID, ATemplateUserID);
     // Below the signing schema nothing is set: the action is still audited, with nothing to write.
     if (HasModified())
-        NotifyDBC_Update(ABroadcaster, false);
+        NotifyDBC_Update(ABroadcaster);
     PostAction(uatDocumentPublishDocuSign, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -144,7 +144,7 @@ void TDBC_DocumentRecord::UnpublishFromDocuSign(
     ResetPublishedForDocuSign();
     // Below the signing schema nothing is set: the action is still audited, with nothing to write.
     if (HasModified())
-        NotifyDBC_Update(ABroadcaster, false);
+        NotifyDBC_Update(ABroadcaster);
     PostAction(uatDocumentUnpublishDocuSign, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -153,7 +153,7 @@ void TDBC_DocumentRecord::RenameDocumentTitle(const QString &ANewTitle,
 {
     ResetModified();
     SetStringByIndex(Documents().IDX_DOC_TITLE, ANewTitle);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatDocumentRename, QStringLiteral("to the new document title: ") + Quoted(ANewTitle), ASessionMutex,
         ABroadcaster, AThread);
 }
@@ -163,7 +163,7 @@ void TDBC_DocumentRecord::MoveDocumentToFolder(qint64 AToFolderID, const ISQL_Fr
 {
     ResetModified();
     SetDocumentFolderID(AToFolderID);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatDocumentRemove,
         QStringLiteral("to ")
             + TDBC_DocumentFolderRecord::GetDocumentFolderDescription(
@@ -181,7 +181,7 @@ void TDBC_DocumentRecord::MoveDocumentToSubFolder(qint64 AToFolderID, const QStr
     ResetModified();
     SetDocumentFolderID(AToFolderID);
     SetDocumentSubFolder(AToSubFolder);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatDocumentRemove,
         QStringLiteral("to ") + FolderDescription(FParentDBC->DBC_Factory(), AToFolderID, AToSubFolder), ASessionMutex,
         ABroadcaster, AThread);
@@ -209,7 +209,7 @@ void TDBC_DocumentRecord::UpdateDocument(const QString &ANewTitle, qint64 ANewFo
     const bool clientChanged = ANewCustomerID != oldCustomerID;
     if (!titleChanged && !folderChanged && !clientChanged && ANewPublished == oldPublished)
         return;
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
 
     // Several records of one write are posted in their order.
     TDBC_Factory *factory = FParentDBC->DBC_Factory();
@@ -271,7 +271,7 @@ void TDBC_DocumentRecord::ChangeDocumentClient(qint64 ANewCustomerID,
         return;
     ResetModified();
     SetCustomerID(ANewCustomerID);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     TDBC_Factory *factory = FParentDBC->DBC_Factory();
     PostAction(uatDocumentReassignClient,
         QStringLiteral("from %1 to %2")
@@ -285,7 +285,7 @@ std::unique_ptr<TDBC_UserActionRecord> TDBC_DocumentRecord::PreparePublication(b
     if (!GetPublishedForClientPortal()) {
         ResetModified();
         SetPublishedForClientPortal(true);
-        NotifyDBC_Update(ABroadcaster, false);
+        NotifyDBC_Update(ABroadcaster);
     }
     if (!ASendPortalPublicationEmail)
         return PrepareAction(uatPublishToClientPortal, ASessionMutex);
@@ -359,7 +359,7 @@ void TDBC_DocumentRecord::UnpublishFromClientPortal(
         return;
     ResetModified();
     SetPublishedForClientPortal(false);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUnpublishFromClientPortal, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 

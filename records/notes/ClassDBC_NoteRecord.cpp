@@ -335,7 +335,7 @@ void TDBC_NoteRecord::CreateNewNote(
     SetIdentityValue(0);
     SetDeletedValue(false);
     SetOwnerID(ASessionMutex ? ASessionMutex->GetCurrentUserID() : 0);
-    NotifyDBC_Insert(ABroadcaster, false);
+    NotifyDBC_Insert(ABroadcaster);
     TDBC_UserActionRecord::Post(PrepareNoteUserAction(uatCreate, *this, ASessionMutex), ABroadcaster, AThread);
 }
 
@@ -412,7 +412,7 @@ qint64 TDBC_NoteRecord::CreateNewNoteForCustomer(TDBC_Factory *ADBC_Factory, con
 void TDBC_NoteRecord::UpdateNote(
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     TDBC_UserActionRecord::Post(PrepareNoteUserAction(uatUpdate, *this, ASessionMutex), ABroadcaster, AThread);
 }
 
@@ -441,7 +441,7 @@ void TDBC_NoteRecord::DeleteNote(
     std::unique_ptr<TDBC_UserActionRecord> action = PrepareNoteUserAction(uatDelete, *this, ASessionMutex);
     ResetModified();
     SetDeletedValue(true);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     TDBC_UserActionRecord::Post(std::move(action), ABroadcaster, AThread);
 }
 

@@ -229,7 +229,7 @@ void TDBC_OfficeRecord::CreateNewOffice(
 {
     SetDeletedValue(false);
     SetIdentityValue(0); // Null: the database assigns it
-    NotifyDBC_Insert(ABroadcaster, false);
+    NotifyDBC_Insert(ABroadcaster);
     PostAction(uatCreate, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -246,7 +246,7 @@ qint64 TDBC_OfficeRecord::CreateNewOffice(TDBC_Factory *ADBC_Factory, const QStr
 void TDBC_OfficeRecord::UpdateOffice(
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUpdate, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -321,7 +321,7 @@ void TDBC_OfficeRecord::DeleteOffice(
 {
     ResetModified();
     SetDeletedValue(true);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     PostAction(uatDelete, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -343,7 +343,7 @@ void TDBC_OfficeRecord::DeleteQuickBooksSyncInfo(
     for (int index : {o.IDX_CO_QUICKBOOKS_COMPANY_NAME, o.IDX_CO_QUICKBOOKS_FILE_NAME,
              o.IDX_CO_QUICKBOOKS_SYNC_CREATED_TIMESTAMP_UTC, o.IDX_CO_QUICKBOOKS_SYNC_UPDATED_TIMESTAMP_UTC})
         SetValueByIndex(index, Variant::Null());
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUpdate, QStringLiteral("by deleting the QuickBooks sync info"), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -370,7 +370,7 @@ void TDBC_OfficeRecord::UpdateQuickBooksSyncInfo(TDateTime AServerTimeNowUTC, co
     if (GetDateTimeOrZeroByIndex(o.IDX_CO_QUICKBOOKS_SYNC_CREATED_TIMESTAMP_UTC) == 0)
         SetValueByIndex(o.IDX_CO_QUICKBOOKS_SYNC_CREATED_TIMESTAMP_UTC, Variant::FromDateTime(AServerTimeNowUTC));
     SetValueByIndex(o.IDX_CO_QUICKBOOKS_SYNC_UPDATED_TIMESTAMP_UTC, Variant::FromDateTime(AServerTimeNowUTC));
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     if (changed)
         PostAction(uatUpdate,
             QStringLiteral("by updating the QuickBooks sync info for Company Name \"%1\", File Name \"%2\"")

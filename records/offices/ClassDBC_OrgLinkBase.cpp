@@ -72,7 +72,7 @@ void TDBC_OrgLinkBaseRecord::Update(qint64 ALinkTypeID, TDateTime AValidityFromD
 {
     ResetModified();
     SetLinkValues(ALinkTypeID, AValidityFromDate, AValidityToDate, AEntity1_ID, AEntity2_ID);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
 }
 
 qint64 TDBC_OrgLinkBaseRecord::InsertLink(TDBC_OrgLinkBase &ALinks, qint64 ALinkTypeID, TDateTime AValidityFromDate,
@@ -81,7 +81,7 @@ qint64 TDBC_OrgLinkBaseRecord::InsertLink(TDBC_OrgLinkBase &ALinks, qint64 ALink
     std::unique_ptr<TDBC_Record> row = ALinks.CreateDatabaseRecord();
     auto &link = static_cast<TDBC_OrgLinkBaseRecord &>(*row);
     link.SetLinkValues(ALinkTypeID, AValidityFromDate, AValidityToDate, AEntity1_ID, AEntity2_ID);
-    link.NotifyDBC_Insert(ABroadcaster, false);
+    link.NotifyDBC_Insert(ABroadcaster);
     return link.GetLinkID();
 }
 

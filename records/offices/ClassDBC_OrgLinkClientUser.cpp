@@ -95,7 +95,7 @@ void TDBC_OrgLinkClientUser::DeleteLinksByUser(qint64 ALinkUserID, void *ABroadc
             = CopyOfCachedRecord<TDBC_OrgLinkClientUserRecord>(*this, id)) {
             link->ResetModified();
             link->SetDeletedValue(true);
-            link->NotifyDBC_Delete(ABroadcaster, false);
+            link->NotifyDBC_Delete(ABroadcaster);
         }
 }
 
@@ -111,7 +111,7 @@ void TDBC_OrgLinkClientUser::ReassignLinksByUser(
             = CopyOfCachedRecord<TDBC_OrgLinkClientUserRecord>(*this, id)) {
             link->ResetModified();
             link->SetUserID(ANewUserID);
-            link->NotifyDBC_Update(ABroadcaster, false);
+            link->NotifyDBC_Update(ABroadcaster);
         }
 }
 

@@ -100,7 +100,7 @@ void TDBC_ReturnTypeRecord::CreateNewReturnType(TDBC_Factory *ADBC_Factory, cons
     std::unique_ptr<TDBC_Record> row = ADBC_Factory->GetDBC<TDBC_ReturnTypes>()->CreateDatabaseRecord();
     auto &returnType = static_cast<TDBC_ReturnTypeRecord &>(*row);
     returnType.SetReturnTypeName(AReturnTypeName);
-    returnType.NotifyDBC_Insert(ABroadcaster, false);
+    returnType.NotifyDBC_Insert(ABroadcaster);
     returnType.PostAction(uatCreate, ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -109,7 +109,7 @@ void TDBC_ReturnTypeRecord::ChangeReturnTypeName(const QString &AReturnTypeName,
 {
     ResetModified();
     SetReturnTypeName(AReturnTypeName);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(uatUpdate, ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -127,7 +127,7 @@ void TDBC_ReturnTypeRecord::DeleteReturnType(
 {
     ResetModified();
     SetDeletedValue(true); // nothing below schema 201: the delete then removes the row
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     PostAction(uatDelete, ASessionMutex, ABroadcaster, AThread);
 }
 

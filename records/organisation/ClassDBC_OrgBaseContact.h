@@ -80,7 +80,7 @@ protected:
     {
         ResetModified();
         AWrite();
-        NotifyDBC_Update(ABroadcaster, false);
+        NotifyDBC_Update(ABroadcaster);
     }
 };
 

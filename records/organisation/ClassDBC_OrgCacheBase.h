@@ -65,7 +65,7 @@ qint64 InsertNewOrgRow(TDBC_Factory *ADBC_Factory, void *ABroadcaster, const F &
     std::unique_ptr<TDBC_Record> row = ADBC_Factory->GetDBC<C>()->CreateDatabaseRecord();
     auto &record = static_cast<R &>(*row);
     ASetValues(record);
-    record.NotifyDBC_Insert(ABroadcaster, false);
+    record.NotifyDBC_Insert(ABroadcaster);
     return record.GetIdentityValue();
 }
 

@@ -106,7 +106,7 @@ std::unique_ptr<TDBC_OrgClientRecord> TDBC_OrgClient::Add(const TClientValues &A
     std::unique_ptr<TDBC_Record> row = CreateDatabaseRecord();
     auto record = std::unique_ptr<TDBC_OrgClientRecord>(static_cast<TDBC_OrgClientRecord *>(row.release()));
     SetClientValues(*record, AValues);
-    record->NotifyDBC_Insert(this, false);
+    record->NotifyDBC_Insert(this);
     return record;
 }
 
@@ -114,7 +114,7 @@ void TDBC_OrgClient::Update(TDBC_OrgClientRecord &ACustomer, const TClientValues
 {
     ACustomer.ResetModified();
     SetClientValues(ACustomer, AValues);
-    ACustomer.NotifyDBC_Update(this, false);
+    ACustomer.NotifyDBC_Update(this);
 }
 
 IDBC_CacheRecord<TDBC_OrgClientRecord> TDBC_OrgClient::GetByClientID(qint64 AClientID) const

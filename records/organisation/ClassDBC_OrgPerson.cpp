@@ -123,7 +123,7 @@ void TDBC_OrgPersonRecord::Update(const TPersonValues &AValues, void *ABroadcast
 {
     ResetModified();
     SetPersonValues(AValues);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
 }
 
 TDBC_OrgPerson::TDBC_OrgPerson(TDBC_Factory *ADBC_Factory)
@@ -198,7 +198,7 @@ void TDBC_OrgCompanyRecord::Update(
 {
     ResetModified();
     SetCompanyValues(AName, AEIN, APreferredLanguage);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
 }
 
 TDBC_OrgCompany::TDBC_OrgCompany(TDBC_Factory *ADBC_Factory)

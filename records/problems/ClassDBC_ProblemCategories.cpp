@@ -86,7 +86,7 @@ void TDBC_ProblemCategoryRecord::CreateNewProblemCategory(
 {
     SetIdentityValue(0);
     SetProblemCategoryName(AProblemCategoryName);
-    NotifyDBC_Insert(AFrame.Broadcaster, false);
+    NotifyDBC_Insert(AFrame.Broadcaster);
     PostAction(uatCreate, AFrame);
 }
 
@@ -95,7 +95,7 @@ void TDBC_ProblemCategoryRecord::UpdateProblemCategory(
 {
     ResetModified();
     SetProblemCategoryName(AProblemCategoryName);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(uatUpdate, AFrame);
 }
 
@@ -107,7 +107,7 @@ void TDBC_ProblemCategoryRecord::DeleteProblemCategory(
             FParentDBC->DBC_Factory(), GetProblemCategoryID(), true, AFrame);
     ResetModified();
     SetDeletedValue(true);
-    NotifyDBC_Delete(AFrame.Broadcaster, false);
+    NotifyDBC_Delete(AFrame.Broadcaster);
     PostAction(uatDelete, AFrame);
 }
 

@@ -147,14 +147,14 @@ void TDBC_ProblemTemplateRecord::CreateNewProblemTemplate(const TWF_WriteFrame &
     SetDeletedValue(false);
     SetIdentityValue(0);
     SetSortOrder(0);
-    NotifyDBC_Insert(AFrame.Broadcaster, false);
+    NotifyDBC_Insert(AFrame.Broadcaster);
     PostAction(uatCreate, AFrame);
 }
 
 void TDBC_ProblemTemplateRecord::UpdateProblemTemplate(const TWF_WriteFrame &AFrame)
 {
     SetSortOrder(0);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(uatUpdate, AFrame);
 }
 
@@ -168,7 +168,7 @@ void TDBC_ProblemTemplateRecord::DeleteProblemTemplate(
     }
     ResetModified();
     SetDeletedValue(true);
-    NotifyDBC_Delete(AFrame.Broadcaster, false);
+    NotifyDBC_Delete(AFrame.Broadcaster);
     PostAction(uatDelete, AFrame);
 }
 

@@ -214,13 +214,13 @@ void TDBC_ProblemTriggerRecord::PostAction(TUserActionType AUserActionType, cons
 void TDBC_ProblemTriggerRecord::CreateNewProblemTrigger(const TWF_WriteFrame &AFrame)
 {
     SetIdentityValue(0);
-    NotifyDBC_Insert(AFrame.Broadcaster, false);
+    NotifyDBC_Insert(AFrame.Broadcaster);
     PostAction(uatCreate, AFrame);
 }
 
 void TDBC_ProblemTriggerRecord::UpdateProblemTrigger(const TWF_WriteFrame &AFrame)
 {
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(uatUpdate, AFrame);
 }
 
@@ -231,7 +231,7 @@ void TDBC_ProblemTriggerRecord::DeleteProblemTrigger(bool ASolveProblems, const 
             FParentDBC->DBC_Factory(), GetProblemTriggerID(), AFrame);
     ResetModified();
     SetIsDeleted(true);
-    NotifyDBC_Delete(AFrame.Broadcaster, false);
+    NotifyDBC_Delete(AFrame.Broadcaster);
     PostAction(uatDelete, AFrame);
 }
 
@@ -240,7 +240,7 @@ void TDBC_ProblemTriggerRecord::EnableProblemTrigger(const TWF_WriteFrame &AFram
     ResetModified();
     SetIsDeleted(false);
     SetIsEnabled(true);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(uatEnable, AFrame);
 }
 
@@ -252,7 +252,7 @@ void TDBC_ProblemTriggerRecord::DisableProblemTrigger(bool ASolveProblems, const
     ResetModified();
     SetIsDeleted(false);
     SetIsEnabled(false);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(uatDisable, AFrame);
 }
 

@@ -310,7 +310,7 @@ std::unique_ptr<TDBC_UserActionRecord> TDBC_ProblemRecord::Prepare(
 void TDBC_ProblemRecord::WriteAndPost(TUserActionType AUserActionType, const QString &AExtraAction,
     const TWF_WriteFrame &AFrame, bool AWithAssignee, TWF_OwnerAssignmentMode AOwnerAssignmentMode)
 {
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     std::unique_ptr<TDBC_UserActionRecord> action = Prepare(AUserActionType, AFrame);
     if (AWithAssignee)
         action->ForAssignee(GetProblemOwnerID(), AOwnerAssignmentMode);
@@ -353,7 +353,7 @@ qint64 TDBC_ProblemRecord::CreateNewProblemWithEmail(
     const TProblemEmailLinker linker = AEmailID != 0 ? EmailLinker() : TProblemEmailLinker();
     SetIdentityValue(0);
     SetProblemStatus(false);
-    NotifyDBC_Insert(AFrame.Broadcaster, false);
+    NotifyDBC_Insert(AFrame.Broadcaster);
     if (linker)
         linker(*FParentDBC->DBC_Factory(), AEmailID, GetProblemID(), GetTaskID(), AFrame.Broadcaster, AFrame.Thread);
     std::unique_ptr<TDBC_UserActionRecord> action = Prepare(uatProblemCreate, AFrame);
@@ -453,7 +453,7 @@ void TDBC_ProblemRecord::SolveProblemByEmail(
             auto &problem = static_cast<TDBC_ProblemRecord &>(ARecord);
             problem.ResetModified();
             problem.SetProblemStatus(true);
-            problem.NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
+            problem.NotifyDBC_Update(AWorkerFrame.Broadcaster);
             linker(*problem.FParentDBC->DBC_Factory(), AEmailID, problem.GetProblemID(), problem.GetTaskID(),
                 AWorkerFrame.Broadcaster, AWorkerFrame.Thread);
             std::unique_ptr<TDBC_UserActionRecord> action = problem.Prepare(uatProblemSolve, AWorkerFrame);

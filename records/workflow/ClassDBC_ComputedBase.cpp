@@ -25,17 +25,17 @@ TSQL_SelectQueryBuilder TDBC_ComputedRecord::CreateSelectQueryBuilder() const
         + TDBC_BaseClass::ClassNameOfType(typeid(*this)));
 }
 
-void TDBC_ComputedRecord::NotifyDBC_Insert(void *, bool)
+void TDBC_ComputedRecord::NotifyDBC_Insert(void *)
 {
     RaiseNotAllowed("NotifyDBC_Insert");
 }
 
-void TDBC_ComputedRecord::NotifyDBC_Update(void *, bool)
+void TDBC_ComputedRecord::NotifyDBC_Update(void *)
 {
     RaiseNotAllowed("NotifyDBC_Update");
 }
 
-void TDBC_ComputedRecord::NotifyDBC_Delete(void *, bool)
+void TDBC_ComputedRecord::NotifyDBC_Delete(void *)
 {
     RaiseNotAllowed("NotifyDBC_Delete");
 }

@@ -35,9 +35,9 @@ public:
     TSQL_SelectQueryBuilder CreateSelectQueryBuilder() const override;
     using TSQL_Record::CreateSelectQueryBuilder;
 
-    void NotifyDBC_Insert(void *ABroadcaster, bool ARunThreaded);
-    void NotifyDBC_Update(void *ABroadcaster, bool ARunThreaded);
-    void NotifyDBC_Delete(void *ABroadcaster, bool ARunThreaded);
+    void NotifyDBC_Insert(void *ABroadcaster);
+    void NotifyDBC_Update(void *ABroadcaster);
+    void NotifyDBC_Delete(void *ABroadcaster);
     bool NotifyDBC_Delete(void *ABroadcaster, TStdPooledThread *AThread) override;
     bool NotifyDBC_Insert(void *ABroadcaster, TStdPooledThread *AThread) override;
     bool NotifyDBC_Update(void *ABroadcaster, TStdPooledThread *AThread) override;

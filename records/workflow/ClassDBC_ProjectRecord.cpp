@@ -59,50 +59,17 @@ const TDBC_Projects &TDBC_ProjectRecord::Projects() const
     return *static_cast<const TDBC_Projects *>(FParentDBC);
 }
 
+const TDBC_Projects &TDBC_ProjectRecord::ColumnIndexes() const
+{
+    return Projects();
+}
+
+using TColumnRecord = TDBC_ProjectRecord;
+BCV_PROJECT_COLUMNS(BCV_COLUMN_ACCESSOR_DEF)
+
 std::unique_ptr<TSQL_Record> TDBC_ProjectRecord::GetCopy() const
 {
     return std::make_unique<TDBC_ProjectRecord>(*this);
-}
-
-qint64 TDBC_ProjectRecord::GetProjectTemplateID() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_TICKET_TYPE_ID);
-}
-void TDBC_ProjectRecord::SetProjectTemplateID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Projects().IDX_TICKET_TYPE_ID, AValue);
-}
-qint64 TDBC_ProjectRecord::GetProjectCustomerID() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_CUSTOMER_ID);
-}
-void TDBC_ProjectRecord::SetProjectCustomerID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Projects().IDX_CUSTOMER_ID, AValue);
-}
-qint64 TDBC_ProjectRecord::GetProjectOfficeID() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_TICKET_SERVICED_BY_OFFICE_ID);
-}
-void TDBC_ProjectRecord::SetProjectOfficeID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Projects().IDX_TICKET_SERVICED_BY_OFFICE_ID, AValue);
-}
-qint64 TDBC_ProjectRecord::GetProjectCreatorID() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_TICKET_CREATOR);
-}
-void TDBC_ProjectRecord::SetProjectCreatorID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Projects().IDX_TICKET_CREATOR, AValue);
-}
-qint64 TDBC_ProjectRecord::GetProjectOwnerID() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_TICKET_OWNER);
-}
-void TDBC_ProjectRecord::SetProjectOwnerID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Projects().IDX_TICKET_OWNER, AValue);
 }
 
 qint64 TDBC_ProjectRecord::GetProjectManagerID() const
@@ -129,69 +96,9 @@ void TDBC_ProjectRecord::SetProjectCloserID(qint64 AValue)
         SetIdOrZeroByIndex(Projects().IDX_TICKET_CLOSER, AValue);
 }
 
-qint64 TDBC_ProjectRecord::GetProjectBaseID() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_BASE);
-}
-void TDBC_ProjectRecord::SetProjectBaseID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_BASE, AValue);
-}
-qint64 TDBC_ProjectRecord::GetProjectPrevID() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_PREV);
-}
-qint64 TDBC_ProjectRecord::GetProjectNextID() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_NEXT);
-}
-qint64 TDBC_ProjectRecord::GetProjectSequenceNumber() const
-{
-    return GetIdOrZeroByIndex(Projects().IDX_TICKET_RECURRENT_SEQN);
-}
 void TDBC_ProjectRecord::SetProjectParentID(qint64 AValue)
 {
     SetIdOrZeroByIndex(Projects().IDX_TICKET_PARENT_ID, AValue);
-}
-bool TDBC_ProjectRecord::GetProjectIsCompleted() const
-{
-    return GetBoolOrFalseByIndex(Projects().IDX_TICKET_CLOSED);
-}
-void TDBC_ProjectRecord::SetProjectIsCompleted(bool AValue)
-{
-    SetValueByIndex(Projects().IDX_TICKET_CLOSED, AValue);
-}
-qint32 TDBC_ProjectRecord::GetProjectYear() const
-{
-    return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_YEAR);
-}
-void TDBC_ProjectRecord::SetProjectYear(qint32 AValue)
-{
-    SetIntegerByIndex(Projects().IDX_TICKET_YEAR, AValue);
-}
-qint32 TDBC_ProjectRecord::GetProjectQuarter() const
-{
-    return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_QUARTER);
-}
-void TDBC_ProjectRecord::SetProjectQuarter(qint32 AValue)
-{
-    SetIntegerByIndex(Projects().IDX_TICKET_QUARTER, AValue);
-}
-qint32 TDBC_ProjectRecord::GetProjectMonth() const
-{
-    return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_MONTH);
-}
-void TDBC_ProjectRecord::SetProjectMonth(qint32 AValue)
-{
-    SetIntegerByIndex(Projects().IDX_TICKET_MONTH, AValue);
-}
-qint32 TDBC_ProjectRecord::GetProjectWeek() const
-{
-    return GetIntegerOrZeroByIndex(Projects().IDX_TICKET_WEEK);
-}
-void TDBC_ProjectRecord::SetProjectWeek(qint32 AValue)
-{
-    SetIntegerByIndex(Projects().IDX_TICKET_WEEK, AValue);
 }
 
 TPeriodInstance TDBC_ProjectRecord::GetProjectPeriodInstance() const
@@ -305,20 +212,10 @@ TDateTime TDBC_ProjectRecord::GetCreatedDate() const
     return std::floor(GetCreatedTimeStampServerTz());
 }
 
-TDateTime TDBC_ProjectRecord::GetCreatedTimeStampServerTz() const
-{
-    return GetDateTimeOrZeroByIndex(Projects().IDX_TICKET_CREATED);
-}
-
 TDateTime TDBC_ProjectRecord::GetCreatedTimeStampLocal() const
 {
     const TDateTime value = GetCreatedTimeStampServerTz();
     return value == 0 ? 0 : Projects().DBC_Factory()->ServerTimeManager()->ServerTimeTzToLocalTime(value);
-}
-
-void TDBC_ProjectRecord::SetCreatedTimeStampServerTz(TDateTime AValue)
-{
-    SetDateTimeOrZeroByIndex(Projects().IDX_TICKET_CREATED, AValue);
 }
 
 TDateTime TDBC_ProjectRecord::GetUpdatedTimeStampLocal() const
@@ -605,7 +502,7 @@ void TDBC_ProjectRecord::UpdateProjectTimestamp(
             project.ExecSelect();
             project.ResetModified();
             project.SetUpdatedTimeStampLocal(LocalNow());
-            project.NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
+            project.NotifyDBC_Update(AWorkerFrame.Broadcaster);
         });
 }
 
@@ -685,7 +582,7 @@ qint64 TDBC_ProjectRecord::CreateProject(TWF_OwnerAssignmentMode AOwnerAssignmen
     SetDeletedValue(false);
     const TWF_ProjectRecurrencyType recurrency = GetProjectRecurrencyType();
     if (recurrency == prtNonRecurrent)
-        NotifyDBC_Insert(AFrame.Broadcaster, false);
+        NotifyDBC_Insert(AFrame.Broadcaster);
     else
         // A recurrent project without its chain base would be a chain the recurrence run cannot follow.
         WriteInOneTransaction(*static_cast<TDBC_Projects *>(FParentDBC), AFrame.Broadcaster,
@@ -740,7 +637,7 @@ void TDBC_ProjectRecord::ChangeProjectDeadline(
     ResetModified();
     SetProjectDeadline(ADeadline);
     SetUpdatedTimeStampLocal(LocalNow());
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(TUserActionType(ADeadline == 0 ? 303 : 304), actionText, AFrame);
 }
 
@@ -759,7 +656,7 @@ void TDBC_ProjectRecord::ChangeProjectInstructions(
     ResetModified();
     SetProjectInstructions(AProjectInstructions);
     SetUpdatedTimeStampLocal(LocalNow());
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(TUserActionType(305), QString(), AFrame);
 }
 
@@ -808,7 +705,7 @@ void TDBC_ProjectRecord::CloseProject(const QString &AExplanation, bool ADelete,
     SetUpdatedTimeStampLocal(now);
     SetProjectCloserID(AFrame.SessionMutex ? AFrame.SessionMutex->GetCurrentUserID() : 0);
     SetProjectIsCompleted(true);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(TUserActionType(ADelete ? 103 : 107), ExplanationPhrase(AExplanation), AFrame);
 }
 
@@ -827,7 +724,7 @@ void TDBC_ProjectRecord::ReassignProject(qint64 ANewProjectOwnerID, const TExtRi
     if (ANewProjectOwnerID != GetProjectOwnerID()) {
         ResetModified();
         SetProjectOwnerID(ANewProjectOwnerID);
-        NotifyDBC_Update(AFrame.Broadcaster, false);
+        NotifyDBC_Update(AFrame.Broadcaster);
         const QString note = TrimmedNoteText(AReassignmentNote);
         std::unique_ptr<TDBC_UserActionRecord> action = PrepareUserAction(TUserActionType(316), AFrame.SessionMutex);
         action->ForAssignee(ANewProjectOwnerID, AOwnerAssignmentMode).ForNote(AReassignmentNote);
@@ -845,7 +742,7 @@ void TDBC_ProjectRecord::StopRecurrency(const QString &AExplanation, const TWF_W
     ResetModified();
     SetUpdatedTimeStampLocal(LocalNow());
     SetProjectRecurrencyType(prtStopped);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     if (GetProjectIsLastRecurrentInstance())
         PostAction(TUserActionType(310), ExplanationPhrase(AExplanation), AFrame);
 }
@@ -856,7 +753,7 @@ void TDBC_ProjectRecord::ChangeRecurrencyCopyRules(
     ResetModified();
     SetUpdatedTimeStampLocal(LocalNow());
     SetRecurrencyCopyRules(ARecurrencyCopyRules);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     if (GetProjectIsLastRecurrentInstance())
         PostAction(TUserActionType(312),
             QStringLiteral("to copy task instructions and owners from ")
@@ -869,7 +766,7 @@ void TDBC_ProjectRecord::ChangeProjectOffice(qint64 ANewOfficeID, const TWF_Writ
     ResetModified();
     SetUpdatedTimeStampLocal(LocalNow());
     SetProjectOfficeID(ANewOfficeID);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostOfficeAction(AFrame);
 }
 
@@ -915,7 +812,7 @@ void TDBC_ProjectRecord::UpdateProject(bool ARecurrencyCopyRulesChanged, bool AA
     if (!ARecurrencyCopyRulesChanged && !AAutoDeadlineChanged && !ADeadlineChanged && !APeriodInstanceChanged
         && !AInstructionsChanged && !AOfficeChanged)
         PostAction(TUserActionType(102), QString(), AFrame);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
 }
 
 void TDBC_ProjectRecord::PostOfficeAction(const TWF_WriteFrame &AFrame) const
@@ -1327,7 +1224,7 @@ void TDBC_ProjectRecordTable::ChangeAutoDeadlineByProjectBaseID(TDBC_Factory *AD
         [=](TDBC_ProjectRecord &AProject, const TWF_WriteFrame &AWorkerFrame) {
             AProject.ResetModified();
             AProject.SetProjectAutoDeadline(AAutoDeadline);
-            AProject.NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
+            AProject.NotifyDBC_Update(AWorkerFrame.Broadcaster);
         });
 }
 

@@ -12,6 +12,7 @@
 #include "records/documents/ClassDBC_DocumentRecordList.h"
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
+#include "records/workflow/ProjectColumns.h"
 #include "security/ClassUserActionEntityType.h"
 #include "security/ClassWF_OwnerAssignmentMode.h"
 #include "security/UserActionType.h"
@@ -60,16 +61,9 @@ public:
 
     // ---- Accessors
     qint64 GetProjectID() const { return GetIdentityValue(); }
-    qint64 GetProjectTemplateID() const;
-    void SetProjectTemplateID(qint64 AValue);
-    qint64 GetProjectCustomerID() const;
-    void SetProjectCustomerID(qint64 AValue);
-    qint64 GetProjectOfficeID() const;
-    void SetProjectOfficeID(qint64 AValue);
-    qint64 GetProjectCreatorID() const;
-    void SetProjectCreatorID(qint64 AValue);
-    qint64 GetProjectOwnerID() const;
-    void SetProjectOwnerID(qint64 AValue);
+    // The plain accessors of the column list (ProjectColumns.h); a column the open database lacks reads as
+    // empty or 0.
+    BCV_PROJECT_COLUMNS(BCV_COLUMN_ACCESSOR_DECL)
     /// From schema 196 the column, below it the owner.
     qint64 GetProjectManagerID() const;
     /// Nothing below schema 196.
@@ -77,23 +71,8 @@ public:
     /// From schema 196 the column, below it the owner of a completed project, else 0.
     qint64 GetProjectCloserID() const;
     void SetProjectCloserID(qint64 AValue);
-    qint64 GetProjectBaseID() const;
-    void SetProjectBaseID(qint64 AValue);
-    qint64 GetProjectPrevID() const;
-    qint64 GetProjectNextID() const;
-    qint64 GetProjectSequenceNumber() const;
     void SetProjectParentID(qint64 AValue);
     bool GetProjectIsLastRecurrentInstance() const { return GetProjectNextID() == 0; }
-    bool GetProjectIsCompleted() const;
-    void SetProjectIsCompleted(bool AValue);
-    qint32 GetProjectYear() const;
-    void SetProjectYear(qint32 AValue);
-    qint32 GetProjectQuarter() const;
-    void SetProjectQuarter(qint32 AValue);
-    qint32 GetProjectMonth() const;
-    void SetProjectMonth(qint32 AValue);
-    qint32 GetProjectWeek() const;
-    void SetProjectWeek(qint32 AValue);
     TPeriodInstance GetProjectPeriodInstance() const;
     TWF_ProjectPeriod GetProjectPeriod() const;
     void SetProjectPeriod(const TWF_ProjectPeriod &AProjectPeriod);
@@ -113,9 +92,7 @@ public:
     TWF_ProjectDeadline GetProjectAutoDeadline() const;
     void SetProjectAutoDeadline(const TWF_ProjectDeadline &ADeadline);
     TDateTime GetCreatedDate() const;
-    TDateTime GetCreatedTimeStampServerTz() const;
     TDateTime GetCreatedTimeStampLocal() const;
-    void SetCreatedTimeStampServerTz(TDateTime AValue);
     TDateTime GetUpdatedTimeStampLocal() const;
     void SetUpdatedTimeStampLocal(TDateTime AValue);
     void SetUpdatedTimeStampServerTz(TDateTime AValue);
@@ -229,6 +206,7 @@ public:
         const TWF_WriteFrame &AFrame);
 
 private:
+    const TDBC_Projects &ColumnIndexes() const;
     const TDBC_Projects &Projects() const;
     /// 301 for no office, else 302 with the office's description.
     void PostOfficeAction(const TWF_WriteFrame &AFrame) const;

@@ -524,14 +524,14 @@ void TDBC_ProjectTemplateRecord::CreateNewProjectTemplate(const TWF_WriteFrame &
 {
     SetIdentityValue(0);
     SetDeletedValue(false);
-    NotifyDBC_Insert(AFrame.Broadcaster, false);
+    NotifyDBC_Insert(AFrame.Broadcaster);
     PostAction(101, QString(), AFrame);
 }
 
 void TDBC_ProjectTemplateRecord::UpdateProjectTemplate(
     bool ARecurrencyTypeChanged, bool ADeadlineChanged, bool AForceStartDateChanged, const TWF_WriteFrame &AFrame)
 {
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     const QString changed = FlagsToEnglishList({ARecurrencyTypeChanged, ADeadlineChanged, AForceStartDateChanged},
         {QStringLiteral("recurrency"), QStringLiteral("deadline"), QStringLiteral("start date")});
     PostAction(102, changed.isEmpty() ? QString() : QStringLiteral("and changed ") + changed, AFrame);
@@ -576,7 +576,7 @@ void TDBC_ProjectTemplateRecord::DuplicateProjectTemplate(TDBC_Factory *ADBC_Fac
         ids.TryGetValueByKey(taskTemplate.GetTaskTemplateOnFailure(), target);
         taskTemplate.ResetModified();
         taskTemplate.SetTaskTemplateOnFailure(target);
-        taskTemplate.NotifyDBC_Update(AFrame.Broadcaster, false);
+        taskTemplate.NotifyDBC_Update(AFrame.Broadcaster);
     }
 }
 
@@ -592,7 +592,7 @@ void TDBC_ProjectTemplateRecord::EnableProjectTemplate(const TWF_WriteFrame &AFr
     ResetModified();
     SetIsEnabled(true);
     SetDeletedValue(false);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(104, QString(), AFrame);
 }
 
@@ -618,7 +618,7 @@ void TDBC_ProjectTemplateRecord::DisableProjectTemplate(const TWF_WriteFrame &AF
     ResetModified();
     SetIsEnabled(false);
     SetDeletedValue(false);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(105, QString(), AFrame);
 }
 
@@ -638,8 +638,8 @@ void TDBC_ProjectTemplateRecord::DeleteProjectTemplate(const TWF_WriteFrame &AFr
     // The delete writes only the deleted flag: the disabled flag goes first.
     ResetModified();
     SetIsEnabled(false);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
-    NotifyDBC_Delete(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
+    NotifyDBC_Delete(AFrame.Broadcaster);
 }
 
 void TDBC_ProjectTemplateRecord::ChangeDefaultProjectOwner(TDBC_Factory *ADBC_Factory, qint64 AOldDefaultProjectOwnerID,
@@ -660,7 +660,7 @@ void TDBC_ProjectTemplateRecord::ChangeDefaultProjectOwner(
     ResetModified();
     SetDefaultProjectOwnerID(ANewDefaultProjectOwnerID);
     SetValueByIndex(Templates().IDX_PROJECT_TEMPLATE_OWNER_TYPE, qint32(0));
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     IUserActionUsers &users = GetUserActionUsers(*FParentDBC->DBC_Factory());
     PostAction(102,
         AOldDefaultProjectOwnerID != 0 ? QStringLiteral("by changing the default project owner from %1 to %2")

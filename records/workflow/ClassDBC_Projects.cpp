@@ -12,6 +12,13 @@ namespace bcv {
 
 namespace {
 
+using TColumnOwner = TDBC_Projects;
+constexpr TRecordColumn<TColumnOwner> kColumns[] = {BCV_PROJECT_COLUMNS(BCV_COLUMN_ENTRY)};
+
+} // namespace
+
+namespace {
+
 /// " AND (NOT ([TASK_ID] IN (…)))" for a non-empty list, else nothing.
 QString ExcludeTasksClause(const TStdUniqueIdList *AExcludeTaskIDs)
 {
@@ -33,19 +40,8 @@ void TDBC_Projects::Clear()
 {
     TDBC_Base::Clear();
     std::lock_guard guard(FColumnsLock);
-    for (int *index : {&IDX_TICKET_ID, &IDX_TICKET_DELETED, &IDX_TICKET_INFO, &IDX_TICKET_TYPE_ID, &IDX_TICKET_CLOSED,
-             &IDX_TICKET_CREATOR, &IDX_TICKET_OWNER, &IDX_CUSTOMER_ID, &IDX_TICKET_CREATED, &IDX_TICKET_UPDATED,
-             &IDX_TICKET_DUEBY, &IDX_TICKET_YEAR, &IDX_TICKET_INFO_RTF, &IDX_TICKET_QUARTER, &IDX_TICKET_MONTH,
-             &IDX_TICKET_SERVICED_BY_OFFICE_ID, &IDX_TICKET_RECURRENCY_TYPE, &IDX_TICKET_RECURRENT_PREV,
-             &IDX_TICKET_RECURRENT_NEXT, &IDX_TICKET_RECURRENT_BASE, &IDX_TICKET_RECURRENT_SEQN, &IDX_TICKET_WEEK,
-             &IDX_TICKET_PARENT_ID, &IDX_TICKET_AUTODEADLINE_TYPE, &IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTH,
-             &IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER, &IDX_TICKET_AUTODEADLINE_FORCEDATE_DAYOFMONTH,
-             &IDX_TICKET_AUTODEADLINE_TRANSFER_DIRECTION, &IDX_TICKET_RECURRENCY_INSTRUCTIONS_RULES,
-             &IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_MONTHS, &IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_WEEKS,
-             &IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_DAYS, &IDX_TICKET_PERIOD_TYPE, &IDX_TICKET_PERIOD_INCREMENT,
-             &IDX_TICKET_COMPLETED_TIMESTAMP_UTC, &IDX_TICKET_DBCMT_ID, &IDX_TICKET_CREATED_TIMESTAMP_UTC,
-             &IDX_TICKET_UPDATED_TIMESTAMP_UTC, &IDX_TICKET_CLOSER, &IDX_TICKET_MANAGER})
-        *index = -1;
+    IDX_TICKET_ID = IDX_TICKET_DELETED = -1;
+    ResetRecordColumns(*this, kColumns);
 }
 
 void TDBC_Projects::Load()
@@ -66,52 +62,8 @@ std::unique_ptr<TDBC_Record> TDBC_Projects::CreateDatabaseRecord()
     std::lock_guard guard(FColumnsLock);
     auto record = std::make_unique<TDBC_ProjectRecord>(this, QStringLiteral("TT_TICKETS"), QStringLiteral("TICKET_ID"),
         0, IDX_TICKET_ID, QStringLiteral("TICKET_DELETED"), false, IDX_TICKET_DELETED, 45);
-    const Variant null = Variant::Null();
-    const Variant zero(qint32(0));
-    const auto add = [&](const char *AName, TFieldType AType, const Variant &AValue, int &AIndex) {
-        record->AddField(QLatin1String(AName), AType, AValue, AIndex);
-    };
-    add("TICKET_INFO", ftWideString, null, IDX_TICKET_INFO);
-    add("TICKET_TYPE_ID", ftLargeint, null, IDX_TICKET_TYPE_ID);
-    add("TICKET_CLOSED", ftBoolean, Variant(false), IDX_TICKET_CLOSED);
-    add("TICKET_CREATOR", ftLargeint, null, IDX_TICKET_CREATOR);
-    add("TICKET_OWNER", ftLargeint, null, IDX_TICKET_OWNER);
-    add("CUSTOMER_ID", ftLargeint, null, IDX_CUSTOMER_ID);
-    add("TICKET_CREATED", ftDateTime, null, IDX_TICKET_CREATED);
-    add("TICKET_UPDATED", ftDateTime, null, IDX_TICKET_UPDATED);
-    add("TICKET_DUEBY", ftDateTime, null, IDX_TICKET_DUEBY);
-    add("TICKET_YEAR", ftInteger, null, IDX_TICKET_YEAR);
-    add("TICKET_INFO_RTF", ftBlob, null, IDX_TICKET_INFO_RTF);
-    add("TICKET_QUARTER", ftInteger, zero, IDX_TICKET_QUARTER);
-    add("TICKET_MONTH", ftInteger, zero, IDX_TICKET_MONTH);
-    record->AddField(OfficeColumnName(), ftLargeint, null, IDX_TICKET_SERVICED_BY_OFFICE_ID);
-    add("TICKET_RECURRENCY_TYPE", ftInteger, zero, IDX_TICKET_RECURRENCY_TYPE);
-    add("TICKET_RECURRENT_PREV", ftLargeint, null, IDX_TICKET_RECURRENT_PREV);
-    add("TICKET_RECURRENT_NEXT", ftLargeint, null, IDX_TICKET_RECURRENT_NEXT);
-    add("TICKET_RECURRENT_BASE", ftLargeint, null, IDX_TICKET_RECURRENT_BASE);
-    add("TICKET_RECURRENT_SEQN", ftLargeint, Variant(qint64(0)), IDX_TICKET_RECURRENT_SEQN);
-    add("TICKET_WEEK", ftInteger, zero, IDX_TICKET_WEEK);
-    add("TICKET_PARENT_ID", ftLargeint, null, IDX_TICKET_PARENT_ID);
-    add("TICKET_AUTODEADLINE_TYPE", ftInteger, zero, IDX_TICKET_AUTODEADLINE_TYPE);
-    add("TICKET_AUTODEADLINE_FORCEDATE_MONTH", ftInteger, zero, IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTH);
-    add("TICKET_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER", ftInteger, zero,
-        IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER);
-    add("TICKET_AUTODEADLINE_FORCEDATE_DAYOFMONTH", ftInteger, zero, IDX_TICKET_AUTODEADLINE_FORCEDATE_DAYOFMONTH);
-    add("TICKET_AUTODEADLINE_TRANSFER_DIRECTION", ftInteger, zero, IDX_TICKET_AUTODEADLINE_TRANSFER_DIRECTION);
-    add("TICKET_RECURRENCY_INSTRUCTIONS_RULES", ftInteger, zero, IDX_TICKET_RECURRENCY_INSTRUCTIONS_RULES);
-    add("TICKET_AUTODEADLINE_CUSTOMPERIOD_MONTHS", ftInteger, zero, IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_MONTHS);
-    add("TICKET_AUTODEADLINE_CUSTOMPERIOD_WEEKS", ftInteger, zero, IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_WEEKS);
-    add("TICKET_AUTODEADLINE_CUSTOMPERIOD_DAYS", ftInteger, zero, IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_DAYS);
-    add("TICKET_PERIOD_TYPE", ftInteger, zero, IDX_TICKET_PERIOD_TYPE);
-    add("TICKET_PERIOD_INCREMENT", ftInteger, zero, IDX_TICKET_PERIOD_INCREMENT);
-    add("TICKET_COMPLETED_TIMESTAMP_UTC", ftDateTime, null, IDX_TICKET_COMPLETED_TIMESTAMP_UTC);
-    if (TablesVersionDB() >= kPollingTablesVersion) {
-        add("TICKET_DBCMT_ID", ftLargeint, null, IDX_TICKET_DBCMT_ID);
-        add("TICKET_CREATED_TIMESTAMP_UTC", ftDateTime, null, IDX_TICKET_CREATED_TIMESTAMP_UTC);
-        add("TICKET_UPDATED_TIMESTAMP_UTC", ftDateTime, null, IDX_TICKET_UPDATED_TIMESTAMP_UTC);
-        add("TICKET_CLOSER", ftLargeint, null, IDX_TICKET_CLOSER);
-        add("TICKET_MANAGER", ftLargeint, null, IDX_TICKET_MANAGER);
-    }
+    DeclareRecordColumns(
+        *record, *this, kColumns, TablesVersionDB(), "TICKET_SERVICED_BY_OFFICE_ID", OfficeColumnName());
     record->SetTimestampFields(
         IDX_TICKET_CREATED_TIMESTAMP_UTC, IDX_TICKET_UPDATED_TIMESTAMP_UTC, TServerTimeManager::dtvServerUTC);
     record->SetDbcmtGuidField(IDX_TICKET_DBCMT_ID);

@@ -6,6 +6,7 @@
 #include "foundation/containers/StdRecordDictionary.h"
 #include "platform/richtext/ExtRichText.h"
 #include "records/workflow/ClassWF_ProjectRecurrency.h"
+#include "records/workflow/ProjectColumns.h"
 
 #include <QString>
 #include <mutex>
@@ -93,44 +94,7 @@ public:
 
     int IDX_TICKET_ID = -1;
     int IDX_TICKET_DELETED = -1;
-    int IDX_TICKET_INFO = -1;
-    int IDX_TICKET_TYPE_ID = -1;
-    int IDX_TICKET_CLOSED = -1;
-    int IDX_TICKET_CREATOR = -1;
-    int IDX_TICKET_OWNER = -1;
-    int IDX_CUSTOMER_ID = -1;
-    int IDX_TICKET_CREATED = -1;
-    int IDX_TICKET_UPDATED = -1;
-    int IDX_TICKET_DUEBY = -1;
-    int IDX_TICKET_YEAR = -1;
-    int IDX_TICKET_INFO_RTF = -1;
-    int IDX_TICKET_QUARTER = -1;
-    int IDX_TICKET_MONTH = -1;
-    int IDX_TICKET_SERVICED_BY_OFFICE_ID = -1;
-    int IDX_TICKET_RECURRENCY_TYPE = -1;
-    int IDX_TICKET_RECURRENT_PREV = -1;
-    int IDX_TICKET_RECURRENT_NEXT = -1;
-    int IDX_TICKET_RECURRENT_BASE = -1;
-    int IDX_TICKET_RECURRENT_SEQN = -1;
-    int IDX_TICKET_WEEK = -1;
-    int IDX_TICKET_PARENT_ID = -1;
-    int IDX_TICKET_AUTODEADLINE_TYPE = -1;
-    int IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTH = -1;
-    int IDX_TICKET_AUTODEADLINE_FORCEDATE_MONTHOFQUARTER = -1;
-    int IDX_TICKET_AUTODEADLINE_FORCEDATE_DAYOFMONTH = -1;
-    int IDX_TICKET_AUTODEADLINE_TRANSFER_DIRECTION = -1;
-    int IDX_TICKET_RECURRENCY_INSTRUCTIONS_RULES = -1;
-    int IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_MONTHS = -1;
-    int IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_WEEKS = -1;
-    int IDX_TICKET_AUTODEADLINE_CUSTOMPERIOD_DAYS = -1;
-    int IDX_TICKET_PERIOD_TYPE = -1;
-    int IDX_TICKET_PERIOD_INCREMENT = -1;
-    int IDX_TICKET_COMPLETED_TIMESTAMP_UTC = -1;
-    int IDX_TICKET_DBCMT_ID = -1;
-    int IDX_TICKET_CREATED_TIMESTAMP_UTC = -1;
-    int IDX_TICKET_UPDATED_TIMESTAMP_UTC = -1;
-    int IDX_TICKET_CLOSER = -1;
-    int IDX_TICKET_MANAGER = -1;
+    BCV_PROJECT_COLUMNS(BCV_COLUMN_INDEX)
 
 private:
     void GetLastTaskForProjectID(TSQL_Query &AQuery, bool ACompleted, qint64 AProjectID, bool AIncludeCustomTasks,

@@ -62,26 +62,17 @@ const TDBC_Tasks &TDBC_TaskRecord::Tasks() const
     return *static_cast<const TDBC_Tasks *>(FParentDBC);
 }
 
+const TDBC_Tasks &TDBC_TaskRecord::ColumnIndexes() const
+{
+    return Tasks();
+}
+
+using TColumnRecord = TDBC_TaskRecord;
+BCV_TASK_COLUMNS(BCV_COLUMN_ACCESSOR_DEF)
+
 std::unique_ptr<TSQL_Record> TDBC_TaskRecord::GetCopy() const
 {
     return std::make_unique<TDBC_TaskRecord>(*this);
-}
-
-qint64 TDBC_TaskRecord::GetTaskTemplateID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TASK_TYPE_ID);
-}
-void TDBC_TaskRecord::SetTaskTemplateID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Tasks().IDX_TASK_TYPE_ID, AValue);
-}
-qint64 TDBC_TaskRecord::GetTaskOwnerID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TASK_OWNER);
-}
-void TDBC_TaskRecord::SetTaskOwnerID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Tasks().IDX_TASK_OWNER, AValue);
 }
 
 qint64 TDBC_TaskRecord::GetTaskCreatorID() const
@@ -110,74 +101,6 @@ TWF_TaskOwner TDBC_TaskRecord::GetTaskOwner() const
     return {GetTaskOwnerType(), GetTaskOwnerID()};
 }
 
-qint64 TDBC_TaskRecord::GetTaskManagerID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TASK_MANAGER);
-}
-void TDBC_TaskRecord::SetTaskManagerID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Tasks().IDX_TASK_MANAGER, AValue);
-}
-qint64 TDBC_TaskRecord::GetTaskCloserID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TASK_CLOSER);
-}
-void TDBC_TaskRecord::SetTaskCloserID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Tasks().IDX_TASK_CLOSER, AValue);
-}
-qint64 TDBC_TaskRecord::GetProjectID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TICKET_ID);
-}
-void TDBC_TaskRecord::SetProjectID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Tasks().IDX_TICKET_ID, AValue);
-}
-qint64 TDBC_TaskRecord::GetProjectTemplateID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TICKET_TYPE_ID);
-}
-void TDBC_TaskRecord::SetProjectTemplateID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Tasks().IDX_TICKET_TYPE_ID, AValue);
-}
-qint64 TDBC_TaskRecord::GetTaskCustomerID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_CUSTOMER_ID);
-}
-void TDBC_TaskRecord::SetTaskCustomerID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Tasks().IDX_CUSTOMER_ID, AValue);
-}
-qint64 TDBC_TaskRecord::GetTaskOfficeID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TASK_SERVICED_BY_OFFICE_ID);
-}
-void TDBC_TaskRecord::SetTaskOfficeID(qint64 AValue)
-{
-    SetIdOrZeroByIndex(Tasks().IDX_TASK_SERVICED_BY_OFFICE_ID, AValue);
-}
-bool TDBC_TaskRecord::GetTaskIsCompleted() const
-{
-    return GetBoolOrFalseByIndex(Tasks().IDX_TASK_COMPLETED);
-}
-void TDBC_TaskRecord::SetTaskIsCompleted(bool AValue)
-{
-    SetValueByIndex(Tasks().IDX_TASK_COMPLETED, AValue);
-}
-bool TDBC_TaskRecord::GetTaskIsActive() const
-{
-    return GetBoolOrFalseByIndex(Tasks().IDX_TASK_ACTIVE);
-}
-void TDBC_TaskRecord::SetTaskIsActive(bool AValue)
-{
-    SetValueByIndex(Tasks().IDX_TASK_ACTIVE, AValue);
-}
-qint64 TDBC_TaskRecord::GetTaskPriority() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TASK_SEQ);
-}
 void TDBC_TaskRecord::SetTaskPriority(qint64 AValue)
 {
     SetValueByIndex(Tasks().IDX_TASK_SEQ, Variant(AValue));
@@ -212,11 +135,6 @@ void TDBC_TaskRecord::SetTaskDeadline(TDateTime AValue)
 void TDBC_TaskRecord::SetTaskDuePeriod(double AValue)
 {
     SetDoubleOrZeroByIndex(Tasks().IDX_TASK_DUEPERIOD, AValue);
-}
-
-double TDBC_TaskRecord::GetTaskProgress() const
-{
-    return GetDoubleOrZeroByIndex(Tasks().IDX_TASK_PROGRESS);
 }
 
 void TDBC_TaskRecord::SetTaskProgress(double AValue)
@@ -275,10 +193,6 @@ void TDBC_TaskRecord::SetTaskCompletedTimeStampUtc(TDateTime AValue)
     SetDateTimeOrZeroByIndex(Tasks().IDX_TASK_COMPLETED_TIMESTAMP_UTC, AValue);
 }
 
-qint64 TDBC_TaskRecord::GetTaskInstructionID() const
-{
-    return GetIdOrZeroByIndex(Tasks().IDX_TaskInstructionID);
-}
 void TDBC_TaskRecord::SetTaskInstructionID(qint64 AValue)
 {
     SetValueByIndex(Tasks().IDX_TaskInstructionID, Variant(AValue));
@@ -589,7 +503,7 @@ qint64 TDBC_TaskRecord::CreateTask(TDBC_Factory *ADBC_Factory, const TWF_NewTask
     task.SetTaskUpdatedTimeStampLocal(now);
     task.SetTaskCompletedTimeStampLocal(0);
     task.SetIdentityValue(0);
-    task.NotifyDBC_Insert(AFrame.Broadcaster, false);
+    task.NotifyDBC_Insert(AFrame.Broadcaster);
     const qint64 id = task.GetTaskID();
     const TDateTime deadline = task.GetTaskDeadline();
     task.PostAction(TUserActionType(309),
@@ -814,7 +728,7 @@ void TDBC_TaskRecord::ChangeTaskDeadline(
 {
     ResetModified();
     SetTaskDeadline(ADeadline);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(TUserActionType(ADeadline == 0 ? 303 : 304),
         BuildExtraActionText(DeadlineExtra(ADeadline), AExplanation, QStringLiteral(" ")), AFrame);
     if (AUpdateProjectTimestamp)
@@ -836,7 +750,7 @@ void TDBC_TaskRecord::ChangeTaskInstructions(
     ResetModified();
     SetTaskInstructions(ATaskInstructions);
     SetTaskUpdatedTimeStampLocal(LocalNow());
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(TUserActionType(305), QString(), AFrame);
     if (AUpdateProjectTimestamp)
         TDBC_ProjectRecord::UpdateProjectTimestamp(Tasks().DBC_Factory(), GetProjectID(), AFrame);
@@ -866,7 +780,7 @@ void TDBC_TaskRecord::ReopenTask(const TWF_WriteFrame &AFrame)
         if (projectDeadline != 0 && projectDeadline < deadline)
             SetTaskDeadline(projectDeadline);
     }
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(TUserActionType(306), QString(), AFrame,
         [&](TDBC_UserActionRecord &AAction) { AAction.ForAssignee(GetTaskOwnerID(), oamPreviousTaskOwner); });
     TDBC_ProjectRecord::UpdateProjectTimestamp(factory, projectID, AFrame);
@@ -909,7 +823,7 @@ void TDBC_TaskRecord::CompleteTask(TWF_ProjectUpgradeMode AProjectUpgradeMode, c
     SetTaskIsActive(false);
     SetTaskIsCompleted(true);
     SetTaskPriority(0);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     const TModeAction &action = kActions[AProjectUpgradeMode];
     const QString phrase = GetProjectID() != 0 ? QString::fromLatin1(action.Phrase) : QString();
     PostAction(TUserActionType(action.Code), BuildExtraActionText(phrase, AExplanation, QStringLiteral(", ")), AFrame);
@@ -942,7 +856,7 @@ void TDBC_TaskRecord::ReassignTask(qint64 ANewTaskOwnerID, qint64 ANewTaskPriori
         SetTaskOwnerID(ANewTaskOwnerID);
         if (open)
             SetTaskPriority(ANewTaskPriority);
-        NotifyDBC_Update(AFrame.Broadcaster, false);
+        NotifyDBC_Update(AFrame.Broadcaster);
         if (open) {
             // The previous owner's list lost this task: renumbering it keeps that list gap-free.
             if (ANormalizeOldOwnerTasks)
@@ -998,7 +912,7 @@ void TDBC_TaskRecord::UpdateTask(bool AInstructionsChanged, bool APriorityChange
     }
     if (!AInstructionsChanged && !APriorityChanged && !ADeadlineChanged && !AOfficeChanged && !AOwnerChanged)
         PostAction(TUserActionType(102), QString(), AFrame);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     if (APriorityChanged || AOwnerChanged)
         TDBC_TaskRecordTable::ChangeTaskPriority(factory, GetTaskOwnerID(), id, GetTaskPriority(), AFrame);
     if (previousOwner != 0 && previousOwner != GetTaskOwnerID())
@@ -1032,7 +946,7 @@ void TDBC_TaskRecord::ChangeTaskOffice(qint64 ANewOfficeID, bool AUpdateProjectT
 {
     ResetModified();
     SetTaskOfficeID(ANewOfficeID);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostOfficeAction(AFrame);
     if (AUpdateProjectTimeStamp)
         TDBC_ProjectRecord::UpdateProjectTimestamp(Tasks().DBC_Factory(), GetProjectID(), AFrame);
@@ -1054,7 +968,7 @@ void TDBC_TaskRecord::BeginWork(TDateTime AUpdatedTimeStampLocal, const TWF_Writ
         ResetModified();
         SetTaskIsActive(true);
         SetTaskUpdatedTimeStampLocal(AUpdatedTimeStampLocal);
-        NotifyDBC_Update(AFrame.Broadcaster, false);
+        NotifyDBC_Update(AFrame.Broadcaster);
         PostAction(TUserActionType(307), QString(), AFrame);
         TDBC_ProjectRecord::UpdateProjectTimestamp(Tasks().DBC_Factory(), GetProjectID(), AFrame);
     }
@@ -1082,7 +996,7 @@ void TDBC_TaskRecord::EndWork(TDateTime AUpdatedTimeStampLocal, bool AEndWorkFor
         if (began != 0)
             SetTaskProgress(GetTaskProgress() + (AUpdatedTimeStampLocal - began));
         SetTaskUpdatedTimeStampLocal(AUpdatedTimeStampLocal);
-        NotifyDBC_Update(AFrame.Broadcaster, false);
+        NotifyDBC_Update(AFrame.Broadcaster);
         PostAction(TUserActionType(308), QString(), AFrame);
         TDBC_ProjectRecord::UpdateProjectTimestamp(Tasks().DBC_Factory(), GetProjectID(), AFrame);
         refreshOthers = false;

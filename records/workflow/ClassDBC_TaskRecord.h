@@ -12,6 +12,7 @@
 #include "records/notes/ClassDBC_NoteRecord.h"
 #include "records/workflow/ClassWF_ProjectUpgradeMode.h"
 #include "records/workflow/ClassWF_TaskTense.h"
+#include "records/workflow/TaskColumns.h"
 #include "security/ClassUserActionEntityType.h"
 #include "security/ClassWF_OwnerAssignmentMode.h"
 #include "security/UserActionType.h"
@@ -53,10 +54,9 @@ public:
 
     // ---- Accessors
     qint64 GetTaskID() const { return GetIdentityValue(); }
-    qint64 GetTaskTemplateID() const;
-    void SetTaskTemplateID(qint64 AValue);
-    qint64 GetTaskOwnerID() const;
-    void SetTaskOwnerID(qint64 AValue);
+    // The plain accessors of the column list (TaskColumns.h); a column the open database lacks reads as
+    // empty or 0.
+    BCV_TASK_COLUMNS(BCV_COLUMN_ACCESSOR_DECL)
     /// From schema 196 the column, below it the manager.
     qint64 GetTaskCreatorID() const;
     void SetTaskCreatorID(qint64 AValue);
@@ -64,23 +64,6 @@ public:
     TWF_TaskOwnerType GetTaskOwnerType() const;
     void SetTaskOwnerType(TWF_TaskOwnerType AValue);
     TWF_TaskOwner GetTaskOwner() const;
-    qint64 GetTaskManagerID() const;
-    void SetTaskManagerID(qint64 AValue);
-    qint64 GetTaskCloserID() const;
-    void SetTaskCloserID(qint64 AValue);
-    qint64 GetProjectID() const;
-    void SetProjectID(qint64 AValue);
-    qint64 GetProjectTemplateID() const;
-    void SetProjectTemplateID(qint64 AValue);
-    qint64 GetTaskCustomerID() const;
-    void SetTaskCustomerID(qint64 AValue);
-    qint64 GetTaskOfficeID() const;
-    void SetTaskOfficeID(qint64 AValue);
-    bool GetTaskIsCompleted() const;
-    void SetTaskIsCompleted(bool AValue);
-    bool GetTaskIsActive() const;
-    void SetTaskIsActive(bool AValue);
-    qint64 GetTaskPriority() const;
     void SetTaskPriority(qint64 AValue);
     TExtRichText GetTaskInstructions() const;
     QString GetTaskInstructionsPlainText() const;
@@ -88,7 +71,6 @@ public:
     TDateTime GetTaskDeadline() const;
     void SetTaskDeadline(TDateTime AValue);
     void SetTaskDuePeriod(double AValue);
-    double GetTaskProgress() const;
     void SetTaskProgress(double AValue);
     TDateTime GetTaskCreatedTimeStampLocal() const;
     void SetTaskCreatedTimeStampLocal(TDateTime AValue);
@@ -99,7 +81,6 @@ public:
     TDateTime GetTaskCompletedTimeStampLocal() const;
     void SetTaskCompletedTimeStampLocal(TDateTime AValue);
     void SetTaskCompletedTimeStampUtc(TDateTime AValue);
-    qint64 GetTaskInstructionID() const;
     void SetTaskInstructionID(qint64 AValue);
     TWF_TaskTense GetTaskTense() const;
     void SetTaskTense(TWF_TaskTense AValue);
@@ -225,6 +206,7 @@ public:
         IRichTextMacroManager &ARichTextMacroManager, const QString &ATaskName, TDateTime ATaskDueBy);
 
 private:
+    const TDBC_Tasks &ColumnIndexes() const;
     const TDBC_Tasks &Tasks() const;
     void LoadProjectUserIDs();
     /// 301 for no office, else 302 with the office's description.

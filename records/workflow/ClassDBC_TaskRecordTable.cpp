@@ -215,7 +215,7 @@ void TDBC_TaskRecordTable::ReprioritizeTasks(TDBC_Factory *ADBC_Factory, qint64 
             for (TDBC_TaskRecord *task : others)
                 task->SetTaskPriority(++priority);
             table.Iterate(
-                [&](TDBC_TaskRecord *ARecord, bool &) { ARecord->NotifyDBC_Update(AWorkerFrame.Broadcaster, false); });
+                [&](TDBC_TaskRecord *ARecord, bool &) { ARecord->NotifyDBC_Update(AWorkerFrame.Broadcaster); });
         });
 }
 
@@ -392,7 +392,7 @@ void TDBC_TaskRecordTable::ReassignTasksByManager(
                     projects.TryAdd(ARecord->GetProjectID());
                 ARecord->ResetModified();
                 ARecord->SetTaskManagerID(ANewTaskManagerID);
-                ARecord->NotifyDBC_Update(AWorkerFrame.Broadcaster, false);
+                ARecord->NotifyDBC_Update(AWorkerFrame.Broadcaster);
                 std::unique_ptr<TDBC_UserActionRecord> action
                     = ARecord->PrepareUserAction(TUserActionType(102), AWorkerFrame.SessionMutex);
                 action->ExtraAction(manager);
@@ -525,7 +525,7 @@ void TDBC_TaskRecordTable::CopyWorkflowFromPreviousProject(TDBC_Factory *ADBC_Fa
             auto &row = static_cast<TDBC_TaskInstructionsRecord &>(*copy);
             row.SetModified();
             row.SetIdentityValue(0);
-            row.NotifyDBC_Insert(AWorkerFrame.Broadcaster, false);
+            row.NotifyDBC_Insert(AWorkerFrame.Broadcaster);
         });
         if (AProjectID > 0 && AUpdateProjectTimestamp)
             TDBC_ProjectRecord::UpdateProjectTimestamp(ADBC_Factory, AProjectID, AWorkerFrame);

@@ -281,13 +281,13 @@ void TDBC_TaskTemplateRecord::CreateNewTaskTemplate(const TWF_WriteFrame &AFrame
 {
     SetIdentityValue(0);
     SetDeletedValue(false);
-    NotifyDBC_Insert(AFrame.Broadcaster, false);
+    NotifyDBC_Insert(AFrame.Broadcaster);
     PostAction(TUserActionType(101), QString(), AFrame);
 }
 
 void TDBC_TaskTemplateRecord::UpdateTaskTemplate(const TWF_WriteFrame &AFrame)
 {
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(TUserActionType(102), QString(), AFrame);
 }
 
@@ -296,7 +296,7 @@ void TDBC_TaskTemplateRecord::SetEnabled(bool AEnabled, const TWF_WriteFrame &AF
     ResetModified();
     SetIsDisabled(!AEnabled);
     SetDeletedValue(false);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     PostAction(TUserActionType(AEnabled ? 104 : 105), QString(), AFrame);
     FParentDBC->DBC_Factory()->GetDBC<TDBC_TaskTemplates>()->NormalizeTaskTemplateOrders(
         GetProjectTemplateID(), AFrame.Broadcaster, AFrame.AtomicMutex);
@@ -342,8 +342,8 @@ void TDBC_TaskTemplateRecord::DeleteTaskTemplate(const TWF_WriteFrame &AFrame)
     // The delete writes only the deleted flag: the disabled flag goes first.
     ResetModified();
     SetIsDisabled(true);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
-    NotifyDBC_Delete(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
+    NotifyDBC_Delete(AFrame.Broadcaster);
     factory->GetDBC<TDBC_TaskTemplates>()->NormalizeTaskTemplateOrders(
         projectTemplateID, AFrame.Broadcaster, AFrame.AtomicMutex);
 }
@@ -366,7 +366,7 @@ void TDBC_TaskTemplateRecord::ChangeDefaultTaskOwner(
     ResetModified();
     SetDefaultTaskOwnerID(ANewDefaultTaskOwnerID);
     SetDefaultTaskOwnerType(totUser);
-    NotifyDBC_Update(AFrame.Broadcaster, false);
+    NotifyDBC_Update(AFrame.Broadcaster);
     IUserActionUsers &users = GetUserActionUsers(*FParentDBC->DBC_Factory());
     PostAction(TUserActionType(102),
         AOldDefaultTaskOwnerID != 0 ? QStringLiteral("by changing the default task owner from %1 to %2")

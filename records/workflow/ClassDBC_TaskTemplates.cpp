@@ -533,7 +533,7 @@ void TDBC_TaskTemplates::Renumber(const std::vector<qint64> &AIDs, void *ABroadc
         if (taskTemplate->GetTaskTemplateOrder() != order) {
             taskTemplate->ResetModified();
             taskTemplate->SetTaskTemplateOrder(order);
-            taskTemplate->NotifyDBC_Update(ABroadcaster, false);
+            taskTemplate->NotifyDBC_Update(ABroadcaster);
         }
         held.push_back(std::move(taskTemplate));
     }

@@ -9,6 +9,13 @@ namespace bcv {
 
 namespace {
 
+using TColumnOwner = TDBC_Tasks;
+constexpr TRecordColumn<TColumnOwner> kColumns[] = {BCV_TASK_COLUMNS(BCV_COLUMN_ENTRY)};
+
+} // namespace
+
+namespace {
+
 /// TASK_INFO trimmed and TASK_INFO_RTF as stored.
 TExtRichText FieldInstructions(TSQL_Query &ARow)
 {
@@ -33,14 +40,8 @@ void TDBC_Tasks::Clear()
 {
     TDBC_Base::Clear();
     std::lock_guard guard(FColumnsLock);
-    for (int *index : {&IDX_TASK_ID, &IDX_TASK_INFO, &IDX_TASK_TYPE_ID, &IDX_TASK_OWNER, &IDX_TASK_DUEBY,
-             &IDX_TASK_DUEPERIOD, &IDX_CUSTOMER_ID, &IDX_TASK_MANAGER, &IDX_TASK_CREATED, &IDX_TASK_UPDATED,
-             &IDX_TICKET_ID, &IDX_TICKET_TYPE_ID, &IDX_TASK_COMPLETED, &IDX_TASK_ACTIVE, &IDX_TASK_PROGRESS,
-             &IDX_TASK_SEQ, &IDX_TASK_INFO_RTF, &IDX_TASK_CLOSER, &IDX_TASK_SERVICED_BY_OFFICE_ID,
-             &IDX_TASK_COMPLETED_TIMESTAMP_UTC, &IDX_TASK_CREATOR, &IDX_TASK_DBCMT_ID, &IDX_TASK_CREATED_TIMESTAMP_UTC,
-             &IDX_TASK_UPDATED_TIMESTAMP_UTC, &IDX_TaskInstructionID, &IDX_TaskTense, &IDX_TaskOwnerType,
-             &IDX_HasProjectUserIDs, &IDX_ProjectOwnerID, &IDX_ProjectManagerID, &IDX_ProjectCreatorID})
-        *index = -1;
+    IDX_TASK_ID = -1;
+    ResetRecordColumns(*this, kColumns);
 }
 
 void TDBC_Tasks::Load()
@@ -63,45 +64,7 @@ std::unique_ptr<TDBC_Record> TDBC_Tasks::CreateDatabaseRecord()
     int noDeleted = -1;
     auto record = std::make_unique<TDBC_TaskRecord>(
         this, QStringLiteral("TT_TASKS"), QStringLiteral("TASK_ID"), 0, IDX_TASK_ID, QString(), false, noDeleted, 31);
-    const Variant null = Variant::Null();
-    const auto add = [&](const char *AName, TFieldType AType, const Variant &AValue, int &AIndex) {
-        record->AddField(QLatin1String(AName), AType, AValue, AIndex);
-    };
-    const auto addMemory = [&](const char *AName, TFieldType AType, const Variant &AValue, int &AIndex) {
-        record->AddNonPersistentField(QLatin1String(AName), AType, AValue, AIndex);
-    };
-    add("TASK_INFO", ftWideString, null, IDX_TASK_INFO);
-    add("TASK_TYPE_ID", ftLargeint, null, IDX_TASK_TYPE_ID);
-    add("TASK_OWNER", ftLargeint, null, IDX_TASK_OWNER);
-    add("TASK_DUEBY", ftDateTime, null, IDX_TASK_DUEBY);
-    add("TASK_DUEPERIOD", ftFloat, Variant(0.0), IDX_TASK_DUEPERIOD);
-    add("CUSTOMER_ID", ftLargeint, null, IDX_CUSTOMER_ID);
-    add("TASK_MANAGER", ftLargeint, null, IDX_TASK_MANAGER);
-    add("TASK_CREATED", ftDateTime, null, IDX_TASK_CREATED);
-    add("TASK_UPDATED", ftDateTime, null, IDX_TASK_UPDATED);
-    add("TICKET_ID", ftLargeint, null, IDX_TICKET_ID);
-    add("TICKET_TYPE_ID", ftLargeint, null, IDX_TICKET_TYPE_ID);
-    add("TASK_COMPLETED", ftBoolean, Variant(false), IDX_TASK_COMPLETED);
-    add("TASK_ACTIVE", ftBoolean, Variant(false), IDX_TASK_ACTIVE);
-    add("TASK_PROGRESS", ftFloat, Variant(0.0), IDX_TASK_PROGRESS);
-    add("TASK_SEQ", ftLargeint, Variant(qint64(0)), IDX_TASK_SEQ);
-    add("TASK_INFO_RTF", ftBlob, null, IDX_TASK_INFO_RTF);
-    add("TASK_CLOSER", ftLargeint, null, IDX_TASK_CLOSER);
-    record->AddField(OfficeColumnName(), ftLargeint, null, IDX_TASK_SERVICED_BY_OFFICE_ID);
-    add("TASK_COMPLETED_TIMESTAMP_UTC", ftDateTime, null, IDX_TASK_COMPLETED_TIMESTAMP_UTC);
-    if (TablesVersionDB() >= kPollingTablesVersion) {
-        add("TASK_CREATOR", ftLargeint, null, IDX_TASK_CREATOR);
-        add("TASK_DBCMT_ID", ftLargeint, null, IDX_TASK_DBCMT_ID);
-        add("TASK_CREATED_TIMESTAMP_UTC", ftDateTime, null, IDX_TASK_CREATED_TIMESTAMP_UTC);
-        add("TASK_UPDATED_TIMESTAMP_UTC", ftDateTime, null, IDX_TASK_UPDATED_TIMESTAMP_UTC);
-    }
-    addMemory("TaskInstructionID", ftLargeint, Variant(qint64(0)), IDX_TaskInstructionID);
-    addMemory("TaskTense", ftInteger, Variant(qint32(0)), IDX_TaskTense);
-    addMemory("TaskOwnerType", ftInteger, Variant(qint32(0)), IDX_TaskOwnerType);
-    addMemory("HasProjectUserIDs", ftBoolean, Variant(false), IDX_HasProjectUserIDs);
-    addMemory("ProjectOwnerID", ftLargeint, null, IDX_ProjectOwnerID);
-    addMemory("ProjectManagerID", ftLargeint, null, IDX_ProjectManagerID);
-    addMemory("ProjectCreatorID", ftLargeint, null, IDX_ProjectCreatorID);
+    DeclareRecordColumns(*record, *this, kColumns, TablesVersionDB(), "TASK_SERVICED_BY_OFFICE_ID", OfficeColumnName());
     record->SetTimestampFields(
         IDX_TASK_CREATED_TIMESTAMP_UTC, IDX_TASK_UPDATED_TIMESTAMP_UTC, TServerTimeManager::dtvServerUTC);
     record->SetDbcmtGuidField(IDX_TASK_DBCMT_ID);

@@ -4,6 +4,7 @@
 
 #include "datacache/ClassDBC_Base.h"
 #include "platform/richtext/ExtRichText.h"
+#include "records/workflow/TaskColumns.h"
 
 #include <QString>
 #include <memory>
@@ -67,36 +68,7 @@ public:
     QString OfficeColumnName() const;
 
     int IDX_TASK_ID = -1;
-    int IDX_TASK_INFO = -1;
-    int IDX_TASK_TYPE_ID = -1;
-    int IDX_TASK_OWNER = -1;
-    int IDX_TASK_DUEBY = -1;
-    int IDX_TASK_DUEPERIOD = -1;
-    int IDX_CUSTOMER_ID = -1;
-    int IDX_TASK_MANAGER = -1;
-    int IDX_TASK_CREATED = -1;
-    int IDX_TASK_UPDATED = -1;
-    int IDX_TICKET_ID = -1;
-    int IDX_TICKET_TYPE_ID = -1;
-    int IDX_TASK_COMPLETED = -1;
-    int IDX_TASK_ACTIVE = -1;
-    int IDX_TASK_PROGRESS = -1;
-    int IDX_TASK_SEQ = -1;
-    int IDX_TASK_INFO_RTF = -1;
-    int IDX_TASK_CLOSER = -1;
-    int IDX_TASK_SERVICED_BY_OFFICE_ID = -1;
-    int IDX_TASK_COMPLETED_TIMESTAMP_UTC = -1;
-    int IDX_TASK_CREATOR = -1;
-    int IDX_TASK_DBCMT_ID = -1;
-    int IDX_TASK_CREATED_TIMESTAMP_UTC = -1;
-    int IDX_TASK_UPDATED_TIMESTAMP_UTC = -1;
-    int IDX_TaskInstructionID = -1;
-    int IDX_TaskTense = -1;
-    int IDX_TaskOwnerType = -1;
-    int IDX_HasProjectUserIDs = -1;
-    int IDX_ProjectOwnerID = -1;
-    int IDX_ProjectManagerID = -1;
-    int IDX_ProjectCreatorID = -1;
+    BCV_TASK_COLUMNS(BCV_COLUMN_INDEX)
 
 private:
     qint32 CountOpenTasks(const QString &AColumn, qint64 AID);

@@ -1303,11 +1303,11 @@ bool TfrmTicketsEditCustomer::SaveCustomer(bool AClosing)
         if (isNew) {
             FCustomer->SetDeletedValue(false);
             FIsProspect = false;
-            FCustomer->NotifyDBC_Insert(this, false);
+            FCustomer->NotifyDBC_Insert(this);
             AssignCustomerID(FCustomer->GetIdentityValue());
             TDBC_UserActionRecord::Post(PrepareCustomerUserAction(uatCreate, *CustomerRecord(), guard), this, nullptr);
         } else {
-            FCustomer->NotifyDBC_Update(this, false);
+            FCustomer->NotifyDBC_Update(this);
             TDBC_UserActionRecord::Post(PrepareCustomerUserAction(uatUpdate, *CustomerRecord(), guard), this, nullptr);
         }
     } catch (...) {

@@ -383,9 +383,9 @@ bool TfrmEditCustomerAssociate::Save()
         FAssociate->SetCustomerID(FCustomerID);
         FAssociate->SetValueByName(QStringLiteral("ASSOC_DELETED"), Variant(FIsDeleted));
         if (isNew)
-            FAssociate->NotifyDBC_Insert(this, false);
+            FAssociate->NotifyDBC_Insert(this);
         else
-            FAssociate->NotifyDBC_Update(this, false);
+            FAssociate->NotifyDBC_Update(this);
     } catch (...) {
         EndSaving();
         HideHourglassCursor();

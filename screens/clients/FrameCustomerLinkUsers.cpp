@@ -209,10 +209,10 @@ void TfraCustomerLinkUsers::DeleteLink(qint64 ALinkID)
         = Factory()->GetDBC<TDBC_OrgLinkClientUser>()->GetRecordIntf(ALinkID);
     if (!link)
         return;
-    std::unique_ptr<TSQL_Record> copy = link->GetCopy();
+    std::unique_ptr<TDBC_Record> copy(static_cast<TDBC_Record *>(link->GetCopy().release()));
     link = {};
     // Forked: the write's job takes the row over.
-    static_cast<TDBC_Record *>(copy.release())->NotifyDBC_Delete(this, true);
+    TDBC_Record::NotifyDBC_Delete(std::move(copy), this);
 }
 
 } // namespace bcv

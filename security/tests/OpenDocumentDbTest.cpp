@@ -54,7 +54,7 @@ public:
         record->SetIdentityValue(ADocID);
         record->SetValueByIndex(FBody, ADocBody);
         record->SetValueByIndex(FSize, Variant(AFileInfo ? AFileInfo->Size : qint64(body.size())));
-        record->NotifyDBC_Update(ABroadcaster, false);
+        record->NotifyDBC_Update(ABroadcaster);
         std::lock_guard guard(FLock);
         FUpdates.push_back({AExtraAction, ADocID, body, AFileInfo.has_value(), AFileInfo ? AFileInfo->Size : 0});
     }

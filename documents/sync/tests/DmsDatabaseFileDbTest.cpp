@@ -48,7 +48,7 @@ protected:
         folder.SetName(AName);
         if (AParent)
             folder.SetParentID(AParent);
-        folder.NotifyDBC_Insert(this, false);
+        folder.NotifyDBC_Insert(this);
         return folder.GetCategoryID();
     }
     qint64 NewClient(const QString &ASyncFolder)

@@ -33,7 +33,7 @@ protected:
         std::unique_ptr<TDBC_Record> row = FA->GetDBC<TDBC_DocumentFolders>()->CreateDatabaseRecord();
         auto &folder = static_cast<TDBC_DocumentFolderRecord &>(*row);
         folder.SetName(QStringLiteral("Clients"));
-        folder.NotifyDBC_Insert(this, false);
+        folder.NotifyDBC_Insert(this);
         FTarget = folder.GetCategoryID();
         Exec(QStringLiteral("INSERT INTO TT_CUSTOMERS (CUSTOMER_NAME, CUSTOMER_TP_LAST_NAME, CUSTOMER_TP_FIRST_NAME, "
                             "CUSTOMER_SYNC_FOLDER_NAME) VALUES ('Smith', 'Smith', 'John', 'Smith')"));

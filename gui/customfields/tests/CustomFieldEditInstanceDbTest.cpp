@@ -143,7 +143,7 @@ TEST_F(CustomFieldEditInstance, TemplateThatStopsApplyingClosesTheWindow)
         auto &changed = static_cast<TDBC_CustomFieldTemplateRecord &>(*copy);
         changed.ResetModified();
         changed.SetEntityTypeBitMask(4);
-        changed.NotifyDBC_Update(nullptr, false);
+        changed.NotifyDBC_Update(nullptr);
     }
     ASSERT_TRUE(PollUntil(*FB, [&] { return !FQuestions.isEmpty(); }));
     EXPECT_TRUE(FQuestions.first().endsWith(QStringLiteral("|This field's  template has been deleted.\r\n"

@@ -110,7 +110,7 @@ TEST_F(CustomFieldGridColumns, ColumnsFollowTemplatesAndValuesOfTheOtherWorkstat
         auto &renamed = static_cast<TDBC_CustomFieldTemplateRecord &>(*copy);
         renamed.ResetModified();
         renamed.SetName(QStringLiteral("Source"));
-        renamed.NotifyDBC_Update(nullptr, false);
+        renamed.NotifyDBC_Update(nullptr);
     }
     EXPECT_TRUE(PollUntil(*FB, [&] {
         return FGrid->Frame->HasColumn(ColumnName(referral))
@@ -124,7 +124,7 @@ TEST_F(CustomFieldGridColumns, ColumnsFollowTemplatesAndValuesOfTheOtherWorkstat
     {
         std::unique_ptr<TDBC_Record> row = Templates(FA).CreateDatabaseRecord();
         row->SetIdentityValue(fee);
-        row->NotifyDBC_Delete(nullptr, false);
+        row->NotifyDBC_Delete(nullptr);
     }
     EXPECT_TRUE(PollCells(fee, {QStringLiteral("absent")}));
 
@@ -142,7 +142,7 @@ TEST_F(CustomFieldGridColumns, TemplateCountersCountLiveTemplatesOfTheirKind)
     const qint64 gone = AddTemplate(QStringLiteral("C"), 2, cftText, Variant::Null());
     std::unique_ptr<TDBC_Record> row = Templates(FA).CreateDatabaseRecord();
     row->SetIdentityValue(gone);
-    row->NotifyDBC_Delete(nullptr, false);
+    row->NotifyDBC_Delete(nullptr);
     QStringList counts;
     struct TSink {
         QStringList *Counts;

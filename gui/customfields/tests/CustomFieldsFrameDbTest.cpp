@@ -44,7 +44,7 @@ protected:
         auto &changed = static_cast<TDBC_CustomFieldTemplateRecord &>(*copy);
         changed.ResetModified();
         changed.SetEntityTypeBitMask(AMask);
-        changed.NotifyDBC_Update(nullptr, false);
+        changed.NotifyDBC_Update(nullptr);
     }
     /// "name|default?|value" of every row in record order.
     QStringList Rows() const

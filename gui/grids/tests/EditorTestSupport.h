@@ -82,9 +82,9 @@ public:
         try {
             WriteToLinkedObjects();
             if (Record->GetIdentityValue() == 0)
-                Record->NotifyDBC_Insert(this, false);
+                Record->NotifyDBC_Insert(this);
             else
-                Record->NotifyDBC_Update(this, false);
+                Record->NotifyDBC_Update(this);
         } catch (...) {
             EndSaving();
             throw;

@@ -89,7 +89,7 @@ protected:
         std::unique_ptr<TDBC_Record> note = FB->GetDBC<TDBC_Notes>()->CreateDatabaseRecord();
         note->SetValueByName(QStringLiteral("CUSTOMER_ID"), Variant(ACustomerID));
         note->SetValueByName(QStringLiteral("NOTE_TEXT"), Variant(QStringLiteral("note")));
-        note->NotifyDBC_Insert(nullptr, false);
+        note->NotifyDBC_Insert(nullptr);
         return note->GetIdentityValue();
     }
     void DeleteNoteOnB(qint64 ANoteID)
@@ -98,7 +98,7 @@ protected:
         note->SetIdentityValue(ANoteID);
         note->ExecSelect();
         note->SetDeletedValue(true);
-        note->NotifyDBC_Update(nullptr, false);
+        note->NotifyDBC_Update(nullptr);
     }
     void InsertWorkTime(qint64 ACustomerID, qint64 AOwnerID, bool ADeleted) const
     {

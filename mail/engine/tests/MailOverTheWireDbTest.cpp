@@ -61,7 +61,7 @@ protected:
         account.SetAuthLogin(EncryptSettingsString(ALogin));
         account.SetAuthPassword(EncryptSettingsString(APassword));
         account.SetIsEnabled(true);
-        account.NotifyDBC_Insert(nullptr, false);
+        account.NotifyDBC_Insert(nullptr);
         return account.GetEmailAccountID();
     }
 

@@ -267,7 +267,7 @@ TEST_F(OutgoingEmailsDb, APostedAuditRecordMailsItsSubscribersThroughTheQueue)
         ASSERT_TRUE(ann);
         ann->ResetModified();
         ann->SetIsSubscribeNotifications(true);
-        ann->NotifyDBC_Update(nullptr, false);
+        ann->NotifyDBC_Update(nullptr);
     }
     TSQL_FrameWorkSession session(*FFrameWork, uioGUI); // nobody logged in: Ann is not the actor
 
@@ -302,7 +302,7 @@ qint64 WriteAccount(TDBC_SendEmailAccounts &AAccounts, qint32 AUsage, const QStr
     account.SetAuthLogin(EncryptSettingsString(QStringLiteral("desk")));
     account.SetAuthPassword(EncryptSettingsString(QStringLiteral("pw")));
     account.SetFromName(AFromName);
-    account.NotifyDBC_Insert(nullptr, false);
+    account.NotifyDBC_Insert(nullptr);
     return account.GetEmailAccountID();
 }
 

@@ -108,7 +108,7 @@ protected:
         }
         auto &account = static_cast<TDBC_SyncedEmailAccountRecord &>(*copy);
         AChange(account);
-        account.NotifyDBC_Update(nullptr, false);
+        account.NotifyDBC_Update(nullptr);
     }
 
     Variant Value(const QString &ASql) { return FW->sqlGetValueOrNull(*FW->CreateQuery(), ASql); }

@@ -21,7 +21,7 @@ qint64 ClientRecordsDatabase::NewClient(std::initializer_list<std::pair<const ch
     std::unique_ptr<TDBC_Record> client = Customers(FA).CreateDatabaseRecord();
     for (const auto &[name, value] : AValues)
         client->SetValueByName(QLatin1String(name), value);
-    client->NotifyDBC_Insert(this, false);
+    client->NotifyDBC_Insert(this);
     return client->GetIdentityValue();
 }
 
@@ -31,7 +31,7 @@ qint64 ClientRecordsDatabase::NewFolder(const QString &AName, qint64 AParentID)
     auto &folder = static_cast<TDBC_DocumentFolderRecord &>(*row);
     folder.SetName(AName);
     folder.SetParentID(AParentID);
-    folder.NotifyDBC_Insert(this, false);
+    folder.NotifyDBC_Insert(this);
     return folder.GetCategoryID();
 }
 

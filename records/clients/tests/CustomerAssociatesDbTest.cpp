@@ -41,7 +41,7 @@ protected:
         row->SetValueByName(QStringLiteral("ASSOC_SALUTATION_TYPE"), Variant(qint32(1)));
         for (const auto &[name, value] : AValues)
             row->SetValueByName(QLatin1String(name), value);
-        row->NotifyDBC_Insert(this, false);
+        row->NotifyDBC_Insert(this);
         return row->GetAssociateID();
     }
 
@@ -84,7 +84,7 @@ TEST_F(CustomerAssociates, RowStoresTrimmedTextsAndNullForEmptyAndReadsStoredCod
     row->SetCompanyName(QStringLiteral(" Acme "));
     row->SetSalutation(psaFirstName);
     row->SetEmailList(pesDoNotSend);
-    row->NotifyDBC_Insert(this, false);
+    row->NotifyDBC_Insert(this);
     const qint64 id = row->GetAssociateID();
     ASSERT_GT(id, 0);
     EXPECT_EQ(Column(id, QStringLiteral("ASSOC_FIRST_NAME")), QStringLiteral("<null>"));

@@ -51,7 +51,7 @@ TEST_F(CustomFieldsDatabase, TemplateNameClashRules)
     {
         std::unique_ptr<TDBC_Record> row = Templates(FA).CreateDatabaseRecord();
         row->SetIdentityValue(gone);
-        row->NotifyDBC_Delete(nullptr, false);
+        row->NotifyDBC_Delete(nullptr);
     }
     struct Case {
         const char *Name;

@@ -141,7 +141,7 @@ TEST_F(DocumentLists, MacrosOfSeveralDocumentsJoinNamesAndDistinctFolders)
     std::unique_ptr<TDBC_Record> row = FA->GetDBC<TDBC_DocumentFolders>()->CreateDatabaseRecord();
     auto &folder = static_cast<TDBC_DocumentFolderRecord &>(*row);
     folder.SetName(QStringLiteral("Taxes"));
-    folder.NotifyDBC_Insert(this, false);
+    folder.NotifyDBC_Insert(this);
     TDBC_DocumentRecordList list(FA);
     TRecordingMacros none;
     list.AddDocumentMacros(none);

@@ -59,7 +59,7 @@ protected:
         std::unique_ptr<TDBC_Record> row = FA->GetDBC<TDBC_DocumentFolders>()->CreateDatabaseRecord();
         auto &folder = static_cast<TDBC_DocumentFolderRecord &>(*row);
         folder.SetName(AName);
-        folder.NotifyDBC_Insert(this, false);
+        folder.NotifyDBC_Insert(this);
         return folder.GetCategoryID();
     }
 };

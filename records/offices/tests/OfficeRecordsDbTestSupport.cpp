@@ -27,7 +27,7 @@ qint64 OfficeRecordsDatabase::NewOffice(std::initializer_list<std::pair<const ch
     std::unique_ptr<TDBC_Record> office = Offices(FA).CreateDatabaseRecord();
     for (const auto &[name, value] : AValues)
         office->SetValueByName(QLatin1String(name), value);
-    office->NotifyDBC_Insert(this, false);
+    office->NotifyDBC_Insert(this);
     return office->GetIdentityValue();
 }
 

@@ -273,9 +273,9 @@ TEST_F(TaskStatuses, ComputedRecordsCannotBeWritten)
     std::unique_ptr<TDBC_Record> record = Statuses().CreateDatabaseRecord();
     auto &status = static_cast<TDBC_TaskStatusRecord &>(*record);
     for (const auto &[name, write] : std::vector<std::pair<const char *, std::function<void()>>> {
-             {"TDBC_ComputedRecord.NotifyDBC_Insert is not allowed", [&] { status.NotifyDBC_Insert(this, false); }},
-             {"TDBC_ComputedRecord.NotifyDBC_Update is not allowed", [&] { status.NotifyDBC_Update(this, true); }},
-             {"TDBC_ComputedRecord.NotifyDBC_Delete is not allowed", [&] { status.NotifyDBC_Delete(this, false); }}}) {
+             {"TDBC_ComputedRecord.NotifyDBC_Insert is not allowed", [&] { status.NotifyDBC_Insert(this); }},
+             {"TDBC_ComputedRecord.NotifyDBC_Update is not allowed", [&] { status.NotifyDBC_Update(this); }},
+             {"TDBC_ComputedRecord.NotifyDBC_Delete is not allowed", [&] { status.NotifyDBC_Delete(this); }}}) {
         try {
             write();
             ADD_FAILURE() << name;

@@ -256,7 +256,7 @@ TEST_F(WorkflowTemplates, TemplateRowsStoreTheirScheduleAndTextsByTheirRules)
     deadline.CustomDeadlinePeriod = {1, 2, 0};
     deadline.MoveToBusinessDate = tddBackward;
     record->SetAutoDeadline(deadline);
-    record->NotifyDBC_Insert(this, false);
+    record->NotifyDBC_Insert(this);
     const qint64 id = record->GetProjectTemplateID();
     ASSERT_GT(id, 0);
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', TICKET_TYPE_NAME, TICKET_TYPE_RECURRENCY_TYPE, "
@@ -296,7 +296,7 @@ TEST_F(WorkflowTemplates, TemplateRowsStoreTheirScheduleAndTextsByTheirRules)
         weekly.ForceDate.DayOfWeek = pdwFriday;
         cached->SetRecurrency(weekly);
         cached->SetProjectTemplateName(QStringLiteral("   "));
-        cached->NotifyDBC_Update(this, false);
+        cached->NotifyDBC_Update(this);
         EXPECT_EQ(cached->GetAutoDeadline().CustomDeadlinePeriod, TWF_CustomDeadlinePeriod());
         EXPECT_EQ(cached->GetRecurrency().ForceDate.DaysOffset, 0);
         EXPECT_EQ(cached->GetProjectTemplateDescription(false, false), QStringLiteral("Project template #%1").arg(id));
@@ -346,7 +346,7 @@ TEST_F(WorkflowTemplates, TaskTemplateRowsStoreTrimmedNamesAndNewRowsTheirDefaul
     record->SetProjectTemplateID(1);
     record->SetTaskTemplateName(QStringLiteral("    "));
     record->SetTaskTemplateOrder(Tasks(FA).GetHighestTaskTemplateOrder(1));
-    record->NotifyDBC_Insert(this, false);
+    record->NotifyDBC_Insert(this);
     const qint64 id = record->GetTaskTemplateID();
     EXPECT_EQ(QueryColumn(QStringLiteral("SELECT CONCAT_WS('|', COALESCE(TASK_TYPE_NAME, 'null'), TASK_TYPE_ORDER, "
                                          "TASK_TYPE_UPGRADE_TICKET_ON_CLOSE, TASK_TYPE_OWNER_TYPE, "
@@ -410,7 +410,7 @@ TEST_F(WorkflowTemplates, ForkedWritesHoldTheWorkflowLockUntilTheCascadeEndsAndR
             AFrame.Thread->WaitForAbortOrEvent(30000, &release);
             ARecord.ResetModified();
             SetText(ARecord, QStringLiteral("second"));
-            ARecord.NotifyDBC_Update(AFrame.Broadcaster, false);
+            ARecord.NotifyDBC_Update(AFrame.Broadcaster);
             // A nested operation with the worker runs inline, on the same thread.
             RunRecordWrite(&notes, noteID, AFrame, QStringLiteral("Writing a note"),
                 [&](TDBC_Record &, const TWF_WriteFrame &) { innerThread = GetCurrentThreadID(); });

@@ -282,7 +282,7 @@ TEST_F(ClientEditorDb, AnotherWorkstationsSaveRefreshesAnUneditedEditorAndNeverR
         row->SetIdentityValue(id);
         row->SetStringByName(QStringLiteral("CUSTOMER_NAME"), AName);
         row->SetStringByName(QStringLiteral("CUSTOMER_RETURN_TYPE"), QStringLiteral("1040"));
-        row->NotifyDBC_Update(this, false);
+        row->NotifyDBC_Update(this);
     };
     const auto name = [&] { return form.TextBox(QStringLiteral("CUSTOMER_NAME"))->text(); };
     TMessageBoxRecorder boxes({3});
@@ -564,7 +564,7 @@ TEST_F(ClientEditorDb, TheAssociatesTabListsLiveOrDeletedAssociatesAndDeletesThe
         row->SetStringByName(QStringLiteral("ASSOC_LAST_NAME"), ALast);
         row->SetValueByName(QStringLiteral("ASSOC_EMAIL_LIST"), Variant(qint32(pesDoNotSend)));
         row->SetDeletedValue(ADeleted);
-        row->NotifyDBC_Insert(this, false);
+        row->NotifyDBC_Insert(this);
         return row->GetIdentityValue();
     };
     const qint64 lawyer = addAssociate(QStringLiteral("Lea"), QStringLiteral("Law"), false);

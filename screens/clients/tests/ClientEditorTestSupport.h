@@ -79,7 +79,7 @@ protected:
         std::unique_ptr<TDBC_Record> client = FB->GetDBC<TDBC_Customers>()->CreateDatabaseRecord();
         for (const auto &[name, value] : AValues)
             client->SetValueByName(QLatin1String(name), value);
-        client->NotifyDBC_Insert(this, false);
+        client->NotifyDBC_Insert(this);
         const qint64 id = client->GetIdentityValue();
         EXPECT_TRUE(PollUntil(*FA, [&] { return bool(FA->GetDBC<TDBC_Customers>()->GetRecordIntf(id)); }));
         return id;

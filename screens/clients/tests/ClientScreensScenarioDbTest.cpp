@@ -121,7 +121,7 @@ protected:
         std::unique_ptr<TDBC_Record> client = FB->GetDBC<TDBC_Customers>()->CreateDatabaseRecord();
         client->SetValueByName(QStringLiteral("CUSTOMER_NAME"), Variant(AName));
         client->SetValueByName(QStringLiteral("CUSTOMER_ACTIVE"), Variant(true));
-        client->NotifyDBC_Insert(this, false);
+        client->NotifyDBC_Insert(this);
         return client->GetIdentityValue();
     }
     template<class T> T *Child() const

@@ -75,7 +75,7 @@ protected:
         client.ResetModified();
         for (const auto &[name, value] : AValues)
             client.SetValueByName(QLatin1String(name), value);
-        client.NotifyDBC_Update(this, false);
+        client.NotifyDBC_Update(this);
     }
 };
 

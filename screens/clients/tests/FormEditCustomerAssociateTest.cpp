@@ -102,7 +102,7 @@ protected:
         row->SetValueByName(QStringLiteral("ASSOC_SALUTATION_TYPE"), Variant(qint32(1)));
         for (const auto &[name, value] : AValues)
             row->SetValueByName(QLatin1String(name), value);
-        row->NotifyDBC_Insert(this, false);
+        row->NotifyDBC_Insert(this);
         return row->GetIdentityValue();
     }
 

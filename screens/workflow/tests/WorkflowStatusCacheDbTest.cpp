@@ -265,8 +265,8 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
         row->SetIdentityValue(note);
         row->ExecSelect();
         row->SetStringByName(QStringLiteral("NOTE_TEXT"), QStringLiteral("Called twice"));
-        row->NotifyDBC_Update(this, false);
-        row->NotifyDBC_Delete(this, false);
+        row->NotifyDBC_Update(this);
+        row->NotifyDBC_Delete(this);
     }
     ASSERT_TRUE(PollUntil(*FA, [&] { return Cached(FA, task, &TDBC_TaskStatusRecord::GetNoteCount) == 0; }));
     ASSERT_TRUE(PollUntil(*FB, [&] { return Cached(FB, task, &TDBC_TaskStatusRecord::GetNoteCount) == 0; }))
@@ -278,7 +278,7 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
         row->SetIdentityValue(problem);
         row->ExecSelect();
         static_cast<TDBC_ProblemRecord &>(*row).SetProblemStatus(true);
-        row->NotifyDBC_Update(this, false);
+        row->NotifyDBC_Update(this);
     }
     ASSERT_TRUE(PollUntil(*FA, [&] { return Cached(FA, task, &TDBC_TaskStatusRecord::GetProblemPendingCount) == 0; }));
     EXPECT_EQ(Cached(FA, task, &TDBC_TaskStatusRecord::GetProblemSolvedCount), 1);
@@ -293,7 +293,7 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
         auto &taskRow = static_cast<TDBC_TaskRecord &>(*row);
         taskRow.SetTaskIsCompleted(true);
         taskRow.SetTaskCompletedTimeStampUtc(FA->ServerTimeManager()->GetServerTimeNowUTC());
-        row->NotifyDBC_Update(this, false);
+        row->NotifyDBC_Update(this);
     }
     ASSERT_TRUE(PollUntil(*FB, [&] { return CachedStatus(FB, task) == qint32(ptsCompletedTask); }));
     // The project's status is read again once the recompute thread runs.
@@ -313,7 +313,7 @@ TEST_F(TaskStatusCache, NotesProblemsAndTaskChangesOnOneWorkstationReachTheStatu
         row->ExecSelect();
         row->SetDateTimeOrZeroByIndex(FA->GetDBC<TDBC_Projects>()->IDX_TICKET_DUEBY,
             std::floor(QDateTimeToDateTime(QDateTime::currentDateTime())));
-        row->NotifyDBC_Update(this, false);
+        row->NotifyDBC_Update(this);
     }
     ASSERT_TRUE(PollUntil(*FB, [&] {
         return CachedProject(FB, project) == QStringLiteral("IDLE: 1 completed task|%1").arg(kProjectIconDueToday);
