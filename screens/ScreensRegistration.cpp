@@ -2,6 +2,7 @@
 
 #include "screens/DashboardScreensRegistration.h"
 #include "screens/clients/ClientScreensRegistration.h"
+#include "screens/documents/DocumentScreensRegistration.h"
 #include "screens/workflow/WorkflowScreensRegistration.h"
 
 namespace bcv {
@@ -14,6 +15,7 @@ void RegisterScreens()
     registered = true;
     RegisterClientScreens();
     RegisterWorkflowScreens();
+    RegisterDocumentScreens();
     RegisterDashboardScreens();
 }
 
