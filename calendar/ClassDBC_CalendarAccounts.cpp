@@ -237,7 +237,8 @@ void TDBC_CalendarAccountRecord::CopyToCalendarAccount(TCalendarAccount &ACalend
 void TDBC_CalendarAccountRecord::ForkUpdate(void *ABroadcaster) const
 {
     std::unique_ptr<TSQL_Record> copy = GetCopy();
-    static_cast<TDBC_CalendarAccountRecord *>(copy.release())->NotifyDBC_Update(ABroadcaster, true);
+    TDBC_Record::NotifyDBC_Update(
+        std::unique_ptr<TDBC_Record>(static_cast<TDBC_CalendarAccountRecord *>(copy.release())), ABroadcaster);
 }
 
 void TDBC_CalendarAccountRecord::UpdateSyncStatus(
@@ -349,11 +350,11 @@ void TDBC_CalendarAccounts::ChangeAndWrite(
         copy = cached->GetCopy();
     }
     // The holder is released first: the write merges into the cache under the table's lock.
-    auto *record = static_cast<TDBC_CalendarAccountRecord *>(copy.release());
+    std::unique_ptr<TDBC_Record> record(static_cast<TDBC_CalendarAccountRecord *>(copy.release()));
     if (ADelete)
-        record->NotifyDBC_Delete(ABroadcaster, true);
+        TDBC_Record::NotifyDBC_Delete(std::move(record), ABroadcaster);
     else
-        record->NotifyDBC_Update(ABroadcaster, true);
+        TDBC_Record::NotifyDBC_Update(std::move(record), ABroadcaster);
 }
 
 void TDBC_CalendarAccounts::EnableCalendarAccount(void *ABroadcaster, qint64 ACalendarAccountID)

@@ -3,6 +3,7 @@
 #include "screens/DashboardScreensRegistration.h"
 #include "screens/admin/AdminScreensRegistration.h"
 #include "screens/clients/ClientScreensRegistration.h"
+#include "screens/documents/DocumentScreensRegistration.h"
 #include "screens/workflow/WorkflowScreensRegistration.h"
 
 namespace bcv {
@@ -15,6 +16,7 @@ void RegisterScreens()
     registered = true;
     RegisterClientScreens();
     RegisterWorkflowScreens();
+    RegisterDocumentScreens();
     RegisterDashboardScreens();
     RegisterAdminScreens();
 }

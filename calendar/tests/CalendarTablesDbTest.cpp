@@ -241,7 +241,7 @@ TEST_F(CalendarTables, EventRowsRoundTripIntoTheEventModel)
         EXPECT_TRUE(eventRow.IsSameCalendarEvent(event, true));
         eventRow.SetCalendarID(10);
         eventRow.SetCalendarAccountID(1);
-        row->NotifyDBC_Insert(&a, false);
+        row->NotifyDBC_Insert(&a);
     };
     write([](TCalendarEvent &e) {
         e.EventID = QStringLiteral("series-1");

@@ -126,14 +126,14 @@ void TDBC_GlBillingCategoryRecord::CreateNewBillingCategory(
 {
     SetIdentityValue(0);
     SetValueByIndex(Categories(FParentDBC).IDX_BC_ID, Variant::Null());
-    NotifyDBC_Insert(ABroadcaster, false);
+    NotifyDBC_Insert(ABroadcaster);
     PostAction(101, ASessionMutex, ABroadcaster, AThread);
 }
 
 void TDBC_GlBillingCategoryRecord::UpdateBillingCategory(
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(102, ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -142,7 +142,7 @@ void TDBC_GlBillingCategoryRecord::DeleteBillingCategory(
 {
     ResetModified();
     SetDeletedValue(true);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     PostAction(103, ASessionMutex, ABroadcaster, AThread);
 }
 

@@ -188,7 +188,7 @@ void TDBC_GlInvoiceTemplateRecord::CreateNewInvoiceTemplate(
     SetIdentityValue(0);
     SetValueByIndex(TemplatesOf(FParentDBC).IDX_IT_ID, Variant::Null());
     InitializeIsDefault();
-    NotifyDBC_Insert(ABroadcaster, false);
+    NotifyDBC_Insert(ABroadcaster);
     PostAction(101, QString(), ASessionMutex, ABroadcaster, AThread);
 }
 
@@ -196,7 +196,7 @@ void TDBC_GlInvoiceTemplateRecord::UpdateInvoiceTemplate(
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
     InitializeIsDefault();
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(102, QString(), ASessionMutex, ABroadcaster, AThread);
     TDBC_GlInvoiceTemplates &templates = TemplatesOf(FParentDBC);
     const qint64 id = GetTemplateID();
@@ -209,7 +209,7 @@ void TDBC_GlInvoiceTemplateRecord::UpdateInvoiceTemplate(
             continue;
         child->ResetModified();
         child->SetTemplateName(name);
-        child->NotifyDBC_Update(ABroadcaster, false);
+        child->NotifyDBC_Update(ABroadcaster);
         child->PostAction(102, QStringLiteral("by changing the name of the parent invoice template"), ASessionMutex,
             ABroadcaster, AThread);
     }
@@ -219,7 +219,7 @@ void TDBC_GlInvoiceTemplateRecord::DeleteInvoiceTemplate(
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
     SetIsDefault(false);
-    NotifyDBC_Delete(ABroadcaster, false);
+    NotifyDBC_Delete(ABroadcaster);
     PostAction(103, QString(), ASessionMutex, ABroadcaster, AThread);
     TDBC_GlInvoiceTemplates &templates = TemplatesOf(FParentDBC);
     const qint64 id = GetTemplateID();
@@ -229,7 +229,7 @@ void TDBC_GlInvoiceTemplateRecord::DeleteInvoiceTemplate(
         std::unique_ptr<TTemplate> child = CopyOfCachedRecord<TTemplate>(templates, childID);
         if (!child)
             continue;
-        child->NotifyDBC_Delete(ABroadcaster, false);
+        child->NotifyDBC_Delete(ABroadcaster);
         child->PostAction(
             103, QStringLiteral("by deleting the parent invoice template"), ASessionMutex, ABroadcaster, AThread);
     }
@@ -478,7 +478,7 @@ void TDBC_GlInvoiceTemplates::CreateSystemInvoiceTemplateIfEmpty()
     // Forked: the load must not wait for the write. A failure goes to the thread error hook.
     ThreadPool()->Fork([row = std::shared_ptr<TDBC_Record>(record.release()), this](TStdPooledThread *) {
         try {
-            row->NotifyDBC_Insert(this, false);
+            row->NotifyDBC_Insert(this);
         } catch (...) {
             ReportThreadError(QStringLiteral("Creating the system invoice template"), std::current_exception());
         }
@@ -506,7 +506,7 @@ void TDBC_GlInvoiceTemplates::FixParentChildRelationship()
         orphan->SetParentInvoiceTemplateID(parentID);
         orphan->SetIsDefault(parentDefault);
         RunReportingErrors(QStringLiteral("Linking an office invoice template to its general template"),
-            [&] { orphan->NotifyDBC_Update(this, false); });
+            [&] { orphan->NotifyDBC_Update(this); });
     }
 }
 

@@ -429,14 +429,14 @@ void TDBC_GlInvoiceRecord::CreateNewInvoice(const QString &AExtraAction,
     SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_STATUS, Variant(false));
     SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_DIRECTION, Variant(qint32(0)));
     SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_TIMESTAMP_UTC, Variant::Null());
-    NotifyDBC_Insert(ABroadcaster, false);
+    NotifyDBC_Insert(ABroadcaster);
     PostWithExtra(PrepareUserAction(101, ASessionMutex), AExtraAction, ABroadcaster, AThread);
 }
 
 void TDBC_GlInvoiceRecord::UpdateInvoice(const QString &AExtraAction,
     const ISQL_FrameWorkSessionMutexPtr &ASessionMutex, void *ABroadcaster, TStdPooledThread *AThread)
 {
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostWithExtra(PrepareUserAction(102, ASessionMutex), AExtraAction, ABroadcaster, AThread);
 }
 
@@ -456,7 +456,7 @@ void TDBC_GlInvoiceRecord::ChangeInvoiceStatus(TGlInvoiceStatus AInvoiceStatus,
         SetValueByIndex(issued, Variant::FromDateTime(QDateToDateTime(QDate::currentDate())));
     if (GetInvoiceID() == 0)
         return;
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     const QString extra = old == isUnknown ? QStringLiteral("to ") + Quoted(StatusText(AInvoiceStatus))
                                            : QStringLiteral("from ") + Quoted(StatusText(old)) + QStringLiteral(" to ")
             + Quoted(StatusText(AInvoiceStatus));
@@ -474,7 +474,7 @@ void TDBC_GlInvoiceRecord::ChangeInvoiceTemplate(qint64 AInvoiceTemplateID,
         return;
     ResetModified();
     SetIdOrZeroByIndex(column, AInvoiceTemplateID);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     TDBC_Factory *factory = FParentDBC->DBC_Factory();
     const auto describe = [factory](qint64 AID) {
         if (AID == 0)
@@ -510,7 +510,7 @@ void TDBC_GlInvoiceRecord::DeleteQuickBooksSyncInfo(
     SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_STATUS, Variant(false));
     SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_DIRECTION, Variant(qint32(0)));
     SetValueByIndex(c.IDX_INVOICE_QUICKBOOKS_SYNC_TIMESTAMP_UTC, Variant::Null());
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostWithExtra(PrepareUserAction(102, ASessionMutex), QStringLiteral("by clearing the QuickBooks sync"),
         ABroadcaster, AThread);
 }

@@ -478,7 +478,7 @@ qint64 TDBC_GlWorkTimeRecord::CreateNewWorkTime(TDBC_Factory *ADBC_Factory,
     auto &record = static_cast<TDBC_GlWorkTimeRecord &>(*created);
     AUpdateHandler(record);
     record.SetIdentityValue(0);
-    record.NotifyDBC_Insert(ABroadcaster, false);
+    record.NotifyDBC_Insert(ABroadcaster);
     record.PostAction(101, QString(), ASessionMutex, ABroadcaster, AThread);
     return record.GetWorkTimeID();
 }
@@ -493,8 +493,7 @@ void TDBC_GlWorkTimeRecord::UpdateWorkTime(TDBC_Factory *ADBC_Factory,
     AUpdateHandler(record);
     record.PostAction(102, QString(), ASessionMutex, ABroadcaster, AThread);
     // The forked update takes the record over and frees it once written.
-    created.release();
-    record.NotifyDBC_Update(ABroadcaster, true);
+    TDBC_Record::NotifyDBC_Update(std::move(created), ABroadcaster);
 }
 
 void TDBC_GlWorkTimeRecord::AddToInvoice(qint64 AInvoiceID, qint64 AInvoiceItemID, bool AUpdateInvoiceRecord,
@@ -508,7 +507,7 @@ void TDBC_GlWorkTimeRecord::AddToInvoice(qint64 AInvoiceID, qint64 AInvoiceItemI
     SetInvoiceItemID(AInvoiceItemID);
     SetAccountID(ANewAccountID);
     SetBudgetedRate(ANewBudgetedRate);
-    NotifyDBC_Update(ABroadcaster, false);
+    NotifyDBC_Update(ABroadcaster);
     PostAction(218,
         QStringLiteral("to ")
             + TDBC_GlInvoiceRecord::GetInvoiceDescription(FParentDBC->DBC_Factory(), AInvoiceID, true, true),

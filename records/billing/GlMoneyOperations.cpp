@@ -721,7 +721,7 @@ qint64 TDBC_GlDepositRecord::CreateDeposit(TDBC_Factory *ADBC_Factory,
     AUpdateHandler(*deposit);
     deposit->ClearQuickBooksSyncInfo();
     deposit->SetIdentityValue(0);
-    deposit->NotifyDBC_Insert(ABroadcaster, false);
+    deposit->NotifyDBC_Insert(ABroadcaster);
     QString extra;
     if (const qint64 invoice = deposit->GetId(INVOICE_ID); invoice != 0)
         extra = QStringLiteral(" from the paid amount of deleted ")
@@ -742,7 +742,7 @@ void TDBC_GlDepositRecord::UpdateDeposit(TDBC_Factory *ADBC_Factory, const ISQL_
     std::unique_ptr<TDBC_GlDepositRecord> deposit = ADBC_Factory->GetDBC<TDBC_GlDeposits>()->NewDeposit();
     deposit->ResetModified();
     AUpdateHandler(*deposit);
-    deposit->NotifyDBC_Update(ABroadcaster, false);
+    deposit->NotifyDBC_Update(ABroadcaster);
     TDBC_UserActionRecord::Post(deposit->PrepareUserAction(102, ASessionMutex), ABroadcaster, AThread);
 }
 

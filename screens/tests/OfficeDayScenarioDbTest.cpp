@@ -256,7 +256,7 @@ TEST_F(OfficeDayScenario, FromTheFirstAdministratorToANoteNoEditIsLostAndEverySt
         std::unique_ptr<TDBC_Record> row = FB->GetDBC<TDBC_Customers>()->CreateDatabaseRecord();
         row->SetIdentityValue(acme);
         row->SetStringByName(QStringLiteral("CUSTOMER_NAME"), QStringLiteral("Acme Ltd"));
-        row->NotifyDBC_Update(this, false);
+        row->NotifyDBC_Update(this);
     }
     EXPECT_EQ(Column(acme, "CUSTOMER_NAME"), QStringLiteral("Acme Ltd"));
     ASSERT_TRUE(PollUntil([&] { return !FBoxes.empty(); })) << "A hears of B's save";
