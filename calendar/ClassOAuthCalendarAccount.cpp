@@ -40,13 +40,20 @@ QString Base64Url(const QByteArray &ABytes)
 
 QByteArray TokenKey()
 {
-    return QCryptographicHash::hash(QByteArray("bcv calendar tokens\n") + SettingsCipherKey(), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(
+        QByteArray("bcv calendar tokens\n") + SettingsCipherKey(), QCryptographicHash::Sha256);
 }
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-const unsigned char *Bytes(const QByteArray &A) { return reinterpret_cast<const unsigned char *>(A.constData()); }
-unsigned char *Bytes(QByteArray &A) { return reinterpret_cast<unsigned char *>(A.data()); }
+const unsigned char *Bytes(const QByteArray &A)
+{
+    return reinterpret_cast<const unsigned char *>(A.constData());
+}
+unsigned char *Bytes(QByteArray &A)
+{
+    return reinterpret_cast<unsigned char *>(A.data());
+}
 
 QByteArray Encipher(const QByteArray &APlain)
 {
@@ -230,7 +237,8 @@ QByteArray TOAuthCalendarAccount::PostTokenRequest(const QList<QPair<QString, QS
             body.toUtf8());
         return response.Body;
     } catch (const ECalendarHttpError &e) {
-        throw Exception(QStringLiteral("The calendar service refused the sign-in (%1). Sign in again.").arg(e.Message()));
+        throw Exception(
+            QStringLiteral("The calendar service refused the sign-in (%1). Sign in again.").arg(e.Message()));
     }
 }
 
@@ -238,8 +246,10 @@ void TOAuthCalendarAccount::ReadTokenAnswer(const QByteArray &ABody)
 {
     const QJsonObject answer = ParseJsonResponse(200, QString(), ABody);
     const QString access = answer.value(QLatin1String("access_token")).toString();
-    if (access.isEmpty())
-        throw Exception(QStringLiteral("The calendar service sent no access token. Sign in again."));
+    if (access.isEmpty()) {
+        ResetAuth();
+        throw Exception(QStringLiteral("Server failed to return the access token"));
+    }
     FTokenAccess = access;
     const QString refresh = answer.value(QLatin1String("refresh_token")).toString();
     if (!refresh.isEmpty())
@@ -293,8 +303,8 @@ void TOAuthCalendarAccount::SetSecurityTokens(const QString &AText)
         return;
     QByteArray plain;
     if (!AText.startsWith(QLatin1String(TokenTextPrefix))
-        || !Decipher(QByteArray::fromBase64(AText.mid(int(strlen(TokenTextPrefix))).toLatin1(),
-                         QByteArray::Base64UrlEncoding),
+        || !Decipher(
+            QByteArray::fromBase64(AText.mid(int(strlen(TokenTextPrefix))).toLatin1(), QByteArray::Base64UrlEncoding),
             plain)) {
         qCWarning(lcOAuth) << "The stored calendar sign-in does not open with this installation's key; "
                               "the account must sign in again.";

@@ -20,7 +20,10 @@ class TestOAuthAccount : public TOAuthCalendarAccount
 {
 public:
     TestOAuthAccount() : TOAuthCalendarAccount(TCalendarAccountType::catGoogle) { }
-    void SetAppInfo() override { StoreAppInfo(QStringLiteral("client-1"), QStringLiteral("Brindlecove"), QStringLiteral("s3")); }
+    void SetAppInfo() override
+    {
+        StoreAppInfo(QStringLiteral("client-1"), QStringLiteral("Brindlecove"), QStringLiteral("s3"));
+    }
     void Authenticate() override { }
     void Connect() override { }
     void RequestCalendars() override { }
@@ -84,9 +87,9 @@ struct TokenEndpoint {
         }
         if (grant == QLatin1String("authorization_code")) {
             const QString verifier = form.queryItemValue(QStringLiteral("code_verifier"));
-            const QString expected = QString::fromLatin1(
-                QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
-                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+            const QString expected
+                = QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
             if (RefuseCode || expected != Challenge || form.queryItemValue(QStringLiteral("code")) != "code-XYZ"
                 || form.queryItemValue(QStringLiteral("client_id")) != "client-1") {
                 response.Status = 400;
@@ -95,7 +98,8 @@ struct TokenEndpoint {
                 return response;
             }
             response.Body = R"({"access_token":"at-1","refresh_token":"rt-1","expires_in":3600})";
-        } else if (grant == QLatin1String("refresh_token") && form.queryItemValue(QStringLiteral("refresh_token")) == "rt-1") {
+        } else if (grant == QLatin1String("refresh_token")
+            && form.queryItemValue(QStringLiteral("refresh_token")) == "rt-1") {
             ++Refreshes;
             response.Body = QStringLiteral(R"({"access_token":"at-%1","expires_in":3600})").arg(Refreshes + 1).toUtf8();
         } else {
@@ -156,8 +160,10 @@ TEST(OAuthCalendarAccountTest, SignInExchangesTheCodeStoresAndRefreshes)
     EXPECT_EQ(receiver.Seen.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
     EXPECT_EQ(receiver.Seen.queryItemValue(QStringLiteral("client_id")), QStringLiteral("client-1"));
     EXPECT_EQ(receiver.Seen.queryItemValue(QStringLiteral("x")), QStringLiteral("1"));
-    EXPECT_EQ(receiver.Seen.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded), QStringLiteral("calendar read+write"));
-    EXPECT_EQ(receiver.Seen.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded), QStringLiteral("http://127.0.0.1:4711/"));
+    EXPECT_EQ(receiver.Seen.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
+        QStringLiteral("calendar read+write"));
+    EXPECT_EQ(receiver.Seen.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
+        QStringLiteral("http://127.0.0.1:4711/"));
     EXPECT_GE(receiver.Seen.queryItemValue(QStringLiteral("state")).size(), 20);
     ASSERT_EQ(granted, 1);
     EXPECT_EQ(account.Token_Access(), QStringLiteral("at-1"));
@@ -239,7 +245,8 @@ TEST(OAuthCalendarAccountTest, StoredTokensOpenOnlyUnderTheirKey)
     EXPECT_EQ(other.Token_Access_Secret, QStringLiteral("é"));
 
     QString tampered = stored;
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    tampered[tampered.size() - 3]
+        = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     for (const QString &text : {tampered, QStringLiteral("G1:"), QStringLiteral("plain&text"), stored.left(20)}) {
         SCOPED_TRACE(text.toStdString());
         other.SetSecurityTokens(stored);
@@ -261,7 +268,8 @@ TEST(OAuthCalendarAccountTest, RefreshWithoutAStoredSignInAsksToSignIn)
         account.EnsureAccessToken();
         FAIL();
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The calendar account has no stored sign-in. Sign in to the account again."));
+        EXPECT_EQ(
+            e.Message(), QStringLiteral("The calendar account has no stored sign-in. Sign in to the account again."));
     }
     const TOAuthPkce a = TOAuthPkce::Create();
     const TOAuthPkce b = TOAuthPkce::Create();

@@ -37,8 +37,7 @@ bool TSystemBrowserLauncher::OpenUrl(const QUrl &AUrl)
 
 TOAuthLoopbackReceiver::TOAuthLoopbackReceiver(TBrowserLauncher &ABrowser, int ATimeoutMs)
     : FBrowser(ABrowser), FTimeoutMs(ATimeoutMs)
-{
-}
+{ }
 
 TOAuthLoopbackReceiver::~TOAuthLoopbackReceiver() = default;
 
@@ -109,7 +108,8 @@ TOAuthRedirectResult TOAuthLoopbackReceiver::WaitForRedirect(const QString &AAut
                 } else {
                     result.Received = true;
                     result.Code = code;
-                    Answer(socket, 200, "OK", QStringLiteral("Signed in. You can close this page and return to Brindlecove."));
+                    Answer(socket, 200, "OK",
+                        QStringLiteral("Signed in. You can close this page and return to Brindlecove."));
                 }
                 finish();
             });
