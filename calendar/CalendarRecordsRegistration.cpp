@@ -4,6 +4,7 @@
 #include "calendar/ClassDBC_CalendarAccounts.h"
 #include "calendar/ClassDBC_CalendarEvents.h"
 #include "calendar/ClassDBC_Calendars.h"
+#include "calendar/ClassGoogleCalendarAccount.h"
 #include "datacache/DBC_Factory.h"
 
 namespace bcv {
@@ -15,6 +16,8 @@ void RegisterCalendarRecords()
     TDBC_Factory::RegisterClass<TDBC_CalendarEvents>();
     RegisterCalendarAccountClass(
         TCalendarAccountType::catCalDAV, [] { return std::make_unique<TCalDavCalendarAccount>(); });
+    RegisterCalendarAccountClass(
+        TCalendarAccountType::catGoogle, [] { return std::make_unique<TGoogleCalendarAccount>(); });
 }
 
 } // namespace bcv

@@ -117,7 +117,8 @@ void ReadGoogleEvent(const QJsonObject &AObject, TCalendarEvent &AEvent)
     bool finishAllDay = false;
     ReadEventTime(AObject.value(QLatin1String("end")), AEvent.FinishTime, AEvent.FinishTimeZone, finishAllDay);
     if (single && !allDay && !AEvent.StartTimeZone.isEmpty()) {
-        AEvent.StartTime = TCalendarHttp::ConvertTimeZone(QStringLiteral("Etc/UTC"), AEvent.StartTimeZone, AEvent.StartTime);
+        AEvent.StartTime
+            = TCalendarHttp::ConvertTimeZone(QStringLiteral("Etc/UTC"), AEvent.StartTimeZone, AEvent.StartTime);
         AEvent.StartTimeZone.clear();
     }
     if (single && !finishAllDay && !AEvent.FinishTimeZone.isEmpty()) {
@@ -149,7 +150,8 @@ void TGoogleCalendarAccount::UpdateEndpoints()
 
 void TGoogleCalendarAccount::SetAppInfo()
 {
-    StoreAppInfo(DecryptSettingsString(StoredAppKey), QStringLiteral("Brindlecove"), DecryptSettingsString(StoredAppSecret));
+    StoreAppInfo(
+        DecryptSettingsString(StoredAppKey), QStringLiteral("Brindlecove"), DecryptSettingsString(StoredAppSecret));
 }
 
 void TGoogleCalendarAccount::Init(const QString &ASecurityTokens)
@@ -169,7 +171,8 @@ void TGoogleCalendarAccount::Authenticate()
     if (!NeedsAuthentication(Clock ? Clock() : 0))
         return;
     if (Token_Refresh.isEmpty())
-        throw Exception(QStringLiteral("Cannot connect to the Google account: the security tokens have not been provided"));
+        throw Exception(
+            QStringLiteral("Cannot connect to the Google account: the security tokens have not been provided"));
     UpdateEndpoints();
     RefreshAccessToken();
     AuthenticationDone();
@@ -190,7 +193,8 @@ QString TGoogleCalendarAccount::ApiUrl(const QString &APath) const
     return QStringLiteral("https://") + ApiServer + APath;
 }
 
-QJsonObject TGoogleCalendarAccount::RequestJson(const QString &AMethod, const QString &AUrl, const QByteArray &ABody) const
+QJsonObject TGoogleCalendarAccount::RequestJson(
+    const QString &AMethod, const QString &AUrl, const QByteArray &ABody) const
 {
     QList<TCalendarHttpHeader> headers = {{QStringLiteral("Accept"), QStringLiteral("application/json")}};
     if (!ABody.isEmpty())
@@ -204,7 +208,8 @@ void TGoogleCalendarAccount::RequestCalendars()
 {
     Authenticate();
     ClearCalendars();
-    const QJsonObject list = RequestJson(QStringLiteral("GET"), ApiUrl(QStringLiteral("/calendar/v3/users/me/calendarList")));
+    const QJsonObject list
+        = RequestJson(QStringLiteral("GET"), ApiUrl(QStringLiteral("/calendar/v3/users/me/calendarList")));
     for (const QJsonValue &item : list.value(QLatin1String("items")).toArray()) {
         auto calendar = std::make_unique<TGoogleCalendar>(this);
         calendar->CopyAuthInfo(*this);
@@ -278,8 +283,8 @@ bool TGoogleCalendar::IsSyncing() const
 
 QString TGoogleCalendar::EventsUrl() const
 {
-    return Account()->ApiUrl(QStringLiteral("/calendar/v3/calendars/") + TCalendarHttp::URLEncode(ResourceID)
-        + QStringLiteral("/events"));
+    return Account()->ApiUrl(
+        QStringLiteral("/calendar/v3/calendars/") + TCalendarHttp::URLEncode(ResourceID) + QStringLiteral("/events"));
 }
 
 std::vector<std::unique_ptr<TCalendarEvent>> TGoogleCalendar::RequestCalendarEvents(bool AFullList)
@@ -322,7 +327,7 @@ std::vector<std::unique_ptr<TCalendarEvent>> TGoogleCalendar::RequestCalendarEve
                     if (ids.contains(event->EventID))
                         continue;
                     event->CalendarEventType = event->RecurringEventID.isEmpty() ? TCalendarEventType::cetNone
-                                                                                : TCalendarEventType::cetOccurrence;
+                                                                                 : TCalendarEventType::cetOccurrence;
                 }
                 result.push_back(std::move(event));
             }
@@ -351,7 +356,8 @@ TDateTime OriginalStartUtc(const TSchedulerEvent &AEvent, QString &AZone)
     AZone = AEvent.StartTimeZone;
     const TSchedulerEvent *pattern = AEvent.Pattern();
     if (pattern && AEvent.RecurrenceIndex >= 0
-        && (AEvent.EventType == TSchedulerEventType::etException || AEvent.EventType == TSchedulerEventType::etCustom)) {
+        && (AEvent.EventType == TSchedulerEventType::etException
+            || AEvent.EventType == TSchedulerEventType::etCustom)) {
         const TDateTime end = qMax(pattern->RecurrenceInfo.Finish + 1, AEvent.Start + 3000);
         TOccurrenceCalculator calculator(*pattern, end);
         while (calculator.GetNextOccurrence()) {
@@ -374,11 +380,12 @@ QJsonObject TGoogleCalendar::BuildEventObject(const TSchedulerEvent &AEvent, boo
     object.insert(QStringLiteral("description"), AEvent.Message);
     object.insert(QStringLiteral("location"), AEvent.Location);
     object.insert(QStringLiteral("visibility"), QStringLiteral("default"));
-    object.insert(QStringLiteral("transparency"), AEvent.State == 0 ? QStringLiteral("transparent") : QStringLiteral("opaque"));
+    object.insert(
+        QStringLiteral("transparency"), AEvent.State == 0 ? QStringLiteral("transparent") : QStringLiteral("opaque"));
     object.insert(QStringLiteral("status"),
         AEvent.EventType == TSchedulerEventType::etException ? QStringLiteral("cancelled")
-            : AEvent.State == 1                               ? QStringLiteral("tentative")
-                                                              : QStringLiteral("confirmed"));
+            : AEvent.State == 1                              ? QStringLiteral("tentative")
+                                                             : QStringLiteral("confirmed"));
     if (AEvent.AllDay) {
         object.insert(QStringLiteral("start"), QJsonObject {{QStringLiteral("date"), DateText(AEvent.UtcStart())}});
         object.insert(QStringLiteral("end"), QJsonObject {{QStringLiteral("date"), DateText(AEvent.UtcFinish())}});
@@ -452,8 +459,8 @@ void TGoogleCalendar::Insert(TSchedulerEvent &AEvent)
     }
     Account()->Authenticate();
     CopyAuthInfo(*Account());
-    const QJsonObject answer = Account()->RequestJson(
-        QStringLiteral("POST"), EventsUrl(), QJsonDocument(BuildEventObject(AEvent, false)).toJson(QJsonDocument::Compact));
+    const QJsonObject answer = Account()->RequestJson(QStringLiteral("POST"), EventsUrl(),
+        QJsonDocument(BuildEventObject(AEvent, false)).toJson(QJsonDocument::Compact));
     if (answer.isEmpty())
         throw Exception(QStringLiteral("Server failed to return the created event metadata"));
     AEvent.EventID = Text(answer, "id");

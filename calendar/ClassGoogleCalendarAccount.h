@@ -23,7 +23,10 @@ public:
 
     void Init(const QString &ASecurityTokens);
     void SetAppInfo() override;
-    void InitCredentials(const TCalendarAccountCredentials &ACredentials) override { Init(ACredentials.SecurityTokens); }
+    void InitCredentials(const TCalendarAccountCredentials &ACredentials) override
+    {
+        Init(ACredentials.SecurityTokens);
+    }
     void RequestTokens() override;
 
     void Authenticate() override;

@@ -47,7 +47,8 @@ struct GoogleFake {
         if (ARequest.Header("Authorization") != "Bearer at-2")
             return Json(R"({"error":{"code":401,"message":"Invalid Credentials"}})", 401);
         if (path == QLatin1String("/calendar/v3/users/me/calendarList"))
-            return Json(R"({"items":[{"id":"me@example.org","summary":"Me","accessRole":"OWNER","primary":true,"colorId":"7"},
+            return Json(
+                R"({"items":[{"id":"me@example.org","summary":"Me","accessRole":"OWNER","primary":true,"colorId":"7"},
                 {"id":"team","summary":"Team","accessRole":"READER","colorId":"x"}]})");
         if (path == QLatin1String("/calendar/v3/colors"))
             return Json(R"({"calendar":{"1":{"background":"#ac725e","foreground":"#1d1d1d"},"2":{"background":""}},
@@ -61,7 +62,8 @@ struct GoogleFake {
                         return Json(R"({"nextPageToken":"p2","items":[{"id":"single","summary":"Single",
                             "start":{"dateTime":"2021-03-05T10:00:00+02:00","timeZone":"Africa/Cairo"},
                             "end":{"dateTime":"2021-03-05T11:00:00+02:00","timeZone":"Africa/Cairo"}}]})");
-                    return Json(R"({"nextSyncToken":"sync-1","items":[{"id":"series","recurrence":["RRULE:FREQ=DAILY;COUNT=3"],
+                    return Json(
+                        R"({"nextSyncToken":"sync-1","items":[{"id":"series","recurrence":["RRULE:FREQ=DAILY;COUNT=3"],
                         "start":{"dateTime":"2021-03-05T10:00:00+02:00","timeZone":"Africa/Cairo"},
                         "end":{"dateTime":"2021-03-05T11:00:00+02:00","timeZone":"Africa/Cairo"}},
                         {"id":"series_2","recurringEventId":"series","status":"cancelled",
@@ -75,7 +77,8 @@ struct GoogleFake {
         }
         if (path == QLatin1String("/calendar/v3/calendars/me%40example.org/events/e1")) {
             if (ARequest.Method == "PATCH")
-                return PatchStatus == 200 ? Json(R"({"id":"e1"})") : Json(R"({"error":{"code":400,"message":"No"}})", 400);
+                return PatchStatus == 200 ? Json(R"({"id":"e1"})")
+                                          : Json(R"({"error":{"code":400,"message":"No"}})", 400);
             if (ARequest.Method == "PUT")
                 return Json(R"({"id":"e1"})");
             if (ARequest.Method == "DELETE")
@@ -150,7 +153,8 @@ TEST(GoogleCalendarAccountTest, CalendarsColorsAndTwoPassListingWithSyncTokens)
     EXPECT_EQ(DateTimeToQDateTime(series.StartTime, Qt::UTC).time().hour(), 10) << "a series keeps its wall clock";
     const TCalendarEvent &cancelled = *events[2];
     EXPECT_EQ(cancelled.CalendarEventType, TCalendarEventType::cetException);
-    EXPECT_EQ(cancelled.StartTime, cancelled.OriginalStartTime) << "a cancelled occurrence starts at its original start";
+    EXPECT_EQ(cancelled.StartTime, cancelled.OriginalStartTime)
+        << "a cancelled occurrence starts at its original start";
     EXPECT_EQ(events[3]->CalendarEventType, TCalendarEventType::cetOccurrence);
     EXPECT_TRUE(events[3]->IsAllDayEvent);
     EXPECT_EQ(calendar->FSyncToken1, QStringLiteral("sync-1"));
@@ -178,7 +182,8 @@ TEST(GoogleCalendarAccountTest, WritesEventsWithPutFallbackAndGuards)
     event.Finish = event.Start + 1;
     event.State = 0;
     const QJsonObject sent = calendar->BuildEventObject(event, false);
-    EXPECT_EQ(sent.value(QStringLiteral("start")).toObject(), (QJsonObject {{QStringLiteral("date"), QStringLiteral("2021-03-05")}}));
+    EXPECT_EQ(sent.value(QStringLiteral("start")).toObject(),
+        (QJsonObject {{QStringLiteral("date"), QStringLiteral("2021-03-05")}}));
     EXPECT_EQ(sent.value(QStringLiteral("transparency")).toString(), QStringLiteral("transparent"));
     EXPECT_FALSE(sent.contains(QStringLiteral("id")));
 
@@ -193,8 +198,9 @@ TEST(GoogleCalendarAccountTest, WritesEventsWithPutFallbackAndGuards)
     event.State = 2;
     fake.TakeSeen();
     calendar->Update(event);
-    EXPECT_EQ(fake.TakeSeen(), (QList<QByteArray> {"PATCH /calendar/v3/calendars/me%40example.org/events/e1",
-                                   "PUT /calendar/v3/calendars/me%40example.org/events/e1"}));
+    EXPECT_EQ(fake.TakeSeen(),
+        (QList<QByteArray> {"PATCH /calendar/v3/calendars/me%40example.org/events/e1",
+            "PUT /calendar/v3/calendars/me%40example.org/events/e1"}));
     event.EventType = TSchedulerEventType::etException;
     calendar->Update(event);
     EXPECT_EQ(fake.TakeSeen(), QList<QByteArray> {"DELETE /calendar/v3/calendars/me%40example.org/events/e1"});
