@@ -5,6 +5,7 @@
 #include "calendar/ClassDBC_CalendarEvents.h"
 #include "calendar/ClassDBC_Calendars.h"
 #include "calendar/ClassGoogleCalendarAccount.h"
+#include "calendar/ClassOffice365CalendarAccount.h"
 #include "datacache/DBC_Factory.h"
 
 namespace bcv {
@@ -18,6 +19,8 @@ void RegisterCalendarRecords()
         TCalendarAccountType::catCalDAV, [] { return std::make_unique<TCalDavCalendarAccount>(); });
     RegisterCalendarAccountClass(
         TCalendarAccountType::catGoogle, [] { return std::make_unique<TGoogleCalendarAccount>(); });
+    RegisterCalendarAccountClass(
+        TCalendarAccountType::catOffice365, [] { return std::make_unique<TOffice365CalendarAccount>(); });
 }
 
 } // namespace bcv

@@ -20,8 +20,7 @@ constexpr std::array<const char *, 3> RangeTypeNames = {"EndDate", "NoEnd", "Num
 constexpr std::array<const char *, 5> WeekIndexNames = {"First", "Second", "Third", "Fourth", "Last"};
 constexpr TDaysOfWeek MondayToFriday = 0x3E;
 
-template <size_t N>
-int IndexOfName(const std::array<const char *, N> &ANames, const QString &AName, const char *APrefix)
+template<size_t N> int IndexOfName(const std::array<const char *, N> &ANames, const QString &AName, const char *APrefix)
 {
     for (size_t i = 0; i < N; ++i)
         if (AName == QLatin1String(ANames[i]))
@@ -29,8 +28,7 @@ int IndexOfName(const std::array<const char *, N> &ANames, const QString &AName,
     throw Exception(QLatin1String(APrefix) + AName);
 }
 
-template <size_t N>
-QString NameOf(const std::array<const char *, N> &ANames, int AValue)
+template<size_t N> QString NameOf(const std::array<const char *, N> &ANames, int AValue)
 {
     return AValue >= 0 && size_t(AValue) < N ? QLatin1String(ANames[AValue]) : QString();
 }
@@ -143,7 +141,8 @@ void TOffice365Recurrence::FromJsonString(const QString &AJsonString)
     if (days.isArray())
         for (const QJsonValue &day : days.toArray())
             FPattern.DaysOfWeek |= WeekDayBit(IndexOfName(DayNames, day.toString(), "Unknown day of week: "));
-    FPattern.FirstDayOfWeek = TDayOfWeek(IndexOfName(DayNames, Member(pattern, "FirstDayOfWeek"), "Unknown day of week: "));
+    FPattern.FirstDayOfWeek
+        = TDayOfWeek(IndexOfName(DayNames, Member(pattern, "FirstDayOfWeek"), "Unknown day of week: "));
     FPattern.Index = TWeekIndex(IndexOfName(WeekIndexNames, Member(pattern, "Index"), "Unknown week index: "));
     FRange.RangeType = TRecurrenceRangeType(IndexOfName(RangeTypeNames, Member(range, "Type"), "Unknown range type: "));
     FRange.StartDate = ReadDate(Member(range, "StartDate"));
@@ -167,7 +166,8 @@ std::optional<QJsonObject> TOffice365Recurrence::ToJson() const
         {QStringLiteral("FirstDayOfWeek"), NameOf(DayNames, int(FPattern.FirstDayOfWeek))},
         {QStringLiteral("Index"), NameOf(WeekIndexNames, int(FPattern.Index))}};
     const QJsonObject range {{QStringLiteral("Type"), NameOf(RangeTypeNames, int(FRange.RangeType))},
-        {QStringLiteral("StartDate"), DateText(FRange.StartDate)}, {QStringLiteral("EndDate"), DateText(FRange.EndDate)},
+        {QStringLiteral("StartDate"), DateText(FRange.StartDate)},
+        {QStringLiteral("EndDate"), DateText(FRange.EndDate)},
         {QStringLiteral("NumberOfOccurrences"), QString::number(FRange.NumberOfOccurrences)}};
     return QJsonObject {{QStringLiteral("Pattern"), pattern}, {QStringLiteral("Range"), range}};
 }
@@ -367,7 +367,8 @@ QJsonObject Rename(const QJsonObject &AObject, bool AToGraph)
         } else if (EnumMembers.contains(stored) && value.isString()) {
             value = AToGraph ? LowerFirst(value.toString()) : UpperFirst(value.toString());
         } else if (NumberMembers.contains(stored)) {
-            value = AToGraph ? QJsonValue(WholeNumber(value.toString())) : QJsonValue(QString::number(value.toInteger()));
+            value
+                = AToGraph ? QJsonValue(WholeNumber(value.toString())) : QJsonValue(QString::number(value.toInteger()));
         }
         out.insert(name, value);
     }

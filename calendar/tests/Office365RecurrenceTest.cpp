@@ -33,7 +33,8 @@ TEST(Office365RecurrenceTest, ReadsIntoTheScheduler)
     TSchedulerEvent event;
     event.Start = QDateToDateTime(QDate(2021, 3, 1)) + 9.5 / 24;
     TOffice365Recurrence::ToSchedulerEventFromJsonString(
-        Json(R"("Type":"Weekly","Interval":"2","DayOfMonth":"0","Month":"0","DaysOfWeek":["Monday","Wednesday"],"FirstDayOfWeek":"Sunday","Index":"First")",
+        Json(
+            R"("Type":"Weekly","Interval":"2","DayOfMonth":"0","Month":"0","DaysOfWeek":["Monday","Wednesday"],"FirstDayOfWeek":"Sunday","Index":"First")",
             Range),
         event);
     EXPECT_EQ(event.EventType, TSchedulerEventType::etPattern);
@@ -44,13 +45,15 @@ TEST(Office365RecurrenceTest, ReadsIntoTheScheduler)
     EXPECT_DOUBLE_EQ(event.RecurrenceInfo.Finish, QDateToDateTime(QDate(2021, 6, 30)) + 9.5 / 24);
 
     TOffice365Recurrence::ToSchedulerEventFromJsonString(
-        Json(R"("Type":"RelativeMonthly","Interval":"1","DayOfMonth":"0","Month":"0","DaysOfWeek":["Monday","Tuesday","Wednesday","Thursday","Friday"],"FirstDayOfWeek":"Sunday","Index":"Last")",
+        Json(
+            R"("Type":"RelativeMonthly","Interval":"1","DayOfMonth":"0","Month":"0","DaysOfWeek":["Monday","Tuesday","Wednesday","Thursday","Friday"],"FirstDayOfWeek":"Sunday","Index":"Last")",
             Range),
         event);
     EXPECT_EQ(event.RecurrenceInfo.DayType, TDayType::dtWeekDay);
     EXPECT_EQ(event.RecurrenceInfo.DayNumber, -1) << "the scheduler's last";
 
-    for (const QString &text : {QString(), QStringLiteral("null"), QStringLiteral("{nope"), QStringLiteral(R"({"Pattern":{}})")}) {
+    for (const QString &text :
+        {QString(), QStringLiteral("null"), QStringLiteral("{nope"), QStringLiteral(R"({"Pattern":{}})")}) {
         TOffice365Recurrence::ToSchedulerEventFromJsonString(text, event);
         EXPECT_EQ(event.EventType, TSchedulerEventType::etNone);
         EXPECT_FALSE(TOffice365Recurrence::IsValidJsonString(text));
@@ -81,9 +84,9 @@ TEST(Office365RecurrenceTest, ReadingErrors)
             QLatin1String(c.Error));
     }
     TOffice365Recurrence recurrence;
-    recurrence.FromJsonString(Json(
-        R"("Type":"Daily","Interval":"1","DayOfMonth":"0","Month":"0","FirstDayOfWeek":"Sunday","Index":"First")",
-        R"("Type":"NoEnd","StartDate":"2021-3-01","EndDate":"","NumberOfOccurrences":"x")"));
+    recurrence.FromJsonString(
+        Json(R"("Type":"Daily","Interval":"1","DayOfMonth":"0","Month":"0","FirstDayOfWeek":"Sunday","Index":"First")",
+            R"("Type":"NoEnd","StartDate":"2021-3-01","EndDate":"","NumberOfOccurrences":"x")"));
     EXPECT_EQ(recurrence.Range().StartDate, 0) << "a one-digit month reads as no date";
     EXPECT_EQ(recurrence.Range().NumberOfOccurrences, 0);
 }
@@ -102,15 +105,21 @@ TEST(Office365RecurrenceTest, WritesFromTheSchedulerAndMapsToTheServiceNames)
     event.RecurrenceInfo.Finish = event.Start + 400;
     const QString text = TOffice365Recurrence::FromSchedulerEventAsJsonString(event);
     EXPECT_EQ(text,
-        QStringLiteral(R"({"Pattern":{"DayOfMonth":"0","DaysOfWeek":["Tuesday"],"FirstDayOfWeek":"Sunday","Index":"Second",)"
-                       R"("Interval":"2","Month":"0","Type":"RelativeYearly"},"Range":{"EndDate":"1899-12-30",)"
-                       R"("NumberOfOccurrences":"5","StartDate":"2021-03-09","Type":"Numbered"}})"));
+        QStringLiteral(
+            R"({"Pattern":{"DayOfMonth":"0","DaysOfWeek":["Tuesday"],"FirstDayOfWeek":"Sunday","Index":"Second",)"
+            R"("Interval":"2","Month":"0","Type":"RelativeYearly"},"Range":{"EndDate":"1899-12-30",)"
+            R"("NumberOfOccurrences":"5","StartDate":"2021-03-09","Type":"Numbered"}})"));
     EXPECT_TRUE(TOffice365Recurrence::IsValidJsonString(text));
 
     const QJsonObject graph = GraphNamesFromStored(QJsonDocument::fromJson(text.toUtf8()).object());
     EXPECT_EQ(graph.value(QStringLiteral("pattern")).toObject().value(QStringLiteral("type")).toString(),
         QStringLiteral("relativeYearly"));
-    EXPECT_EQ(graph.value(QStringLiteral("pattern")).toObject().value(QStringLiteral("daysOfWeek")).toArray().first().toString(),
+    EXPECT_EQ(graph.value(QStringLiteral("pattern"))
+                  .toObject()
+                  .value(QStringLiteral("daysOfWeek"))
+                  .toArray()
+                  .first()
+                  .toString(),
         QStringLiteral("tuesday"));
     EXPECT_EQ(graph.value(QStringLiteral("range")).toObject().value(QStringLiteral("numberOfOccurrences")).toInt(), 5);
     EXPECT_EQ(StoredNamesFromGraph(graph), QJsonDocument::fromJson(text.toUtf8()).object());
