@@ -85,7 +85,8 @@ void ReadOffice365Event(const QJsonObject &AObject, TCalendarEvent &AEvent)
     AEvent.UpdatedUTC = value != 0 ? value : NowUTC();
     AEvent.IsAllDayEvent = AObject.value(QLatin1String("isAllDay")).toBool();
     AEvent.HasAttachments = AObject.value(QLatin1String("hasAttachments")).toBool();
-    AEvent.Location = AObject.value(QLatin1String("location")).toObject().value(QLatin1String("displayName")).toString();
+    AEvent.Location
+        = AObject.value(QLatin1String("location")).toObject().value(QLatin1String("displayName")).toString();
     const QJsonObject body = AObject.value(QLatin1String("body")).toObject();
     if (body.value(QLatin1String("contentType")).toString().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0) {
         AEvent.Description = Text(AObject, "bodyPreview");
@@ -107,16 +108,20 @@ void ReadOffice365Event(const QJsonObject &AObject, TCalendarEvent &AEvent)
     for (QString *zone : {&AEvent.OriginalStartTimeZone, &AEvent.OriginalFinishTimeZone})
         if (zone->compare(QLatin1String("tzone://Microsoft/Custom"), Qt::CaseInsensitive) == 0)
             zone->clear();
+    value = 0;
+    if (TCalendarHttp::IsoToDateTime(Text(AObject, "originalStart"), value) && !AEvent.OriginalStartTimeZone.isEmpty())
+        value = TCalendarHttp::ConvertTimeZone(AEvent.OriginalStartTimeZone, QStringLiteral("Etc/UTC"), value);
+    AEvent.OriginalStartTime = value;
     const QJsonValue recurrence = AObject.value(QLatin1String("recurrence"));
     AEvent.Recurrence = recurrence.isObject()
         ? QString::fromUtf8(QJsonDocument(StoredNamesFromGraph(recurrence.toObject())).toJson(QJsonDocument::Compact))
         : QString();
     const QString type = Text(AObject, "type");
     AEvent.CalendarEventType = type == QLatin1String("occurrence") ? TCalendarEventType::cetOccurrence
-        : type == QLatin1String("exception")                         ? TCalendarEventType::cetCustom
-        : type == QLatin1String("seriesMaster")                      ? TCalendarEventType::cetPattern
-        : type.isEmpty()                                             ? TCalendarEventType::cetException
-                                                                     : TCalendarEventType::cetNone;
+        : type == QLatin1String("exception")                       ? TCalendarEventType::cetCustom
+        : type == QLatin1String("seriesMaster")                    ? TCalendarEventType::cetPattern
+        : type.isEmpty()                                           ? TCalendarEventType::cetException
+                                                                   : TCalendarEventType::cetNone;
     ReadTime(AObject.value(QLatin1String("start")), AEvent.StartTime, AEvent.StartTimeZone);
     ReadTime(AObject.value(QLatin1String("end")), AEvent.FinishTime, AEvent.FinishTimeZone);
     if (!AEvent.Recurrence.isEmpty() && TOffice365Recurrence::IsValidJsonString(AEvent.Recurrence)) {
@@ -175,7 +180,8 @@ void TOffice365CalendarAccount::UpdateEndpoints()
 
 void TOffice365CalendarAccount::SetAppInfo()
 {
-    StoreAppInfo(DecryptSettingsString(StoredAppKey), QStringLiteral("Brindlecove"), DecryptSettingsString(StoredAppSecret));
+    StoreAppInfo(
+        DecryptSettingsString(StoredAppKey), QStringLiteral("Brindlecove"), DecryptSettingsString(StoredAppSecret));
 }
 
 void TOffice365CalendarAccount::Init(const QString &ASecurityTokens)
@@ -195,7 +201,8 @@ void TOffice365CalendarAccount::Authenticate()
     if (!NeedsAuthentication(Clock ? Clock() : 0))
         return;
     if (Token_Refresh.isEmpty())
-        throw Exception(QStringLiteral("Cannot connect to the Office365 account: the security tokens have not been provided"));
+        throw Exception(
+            QStringLiteral("Cannot connect to the Office365 account: the security tokens have not been provided"));
     UpdateEndpoints();
     RefreshAccessToken();
     AuthenticationDone();
@@ -262,7 +269,8 @@ void TOffice365Calendar::ReadFrom(const QJsonObject &AEntry)
     Location.clear();
     const QJsonValue canEdit = AEntry.value(QLatin1String("canEdit"));
     IsReadOnly = canEdit.isBool() && !canEdit.toBool();
-    const QString owner = AEntry.value(QLatin1String("owner")).toObject().value(QLatin1String("address")).toString().trimmed();
+    const QString owner
+        = AEntry.value(QLatin1String("owner")).toObject().value(QLatin1String("address")).toString().trimmed();
     if (!owner.isEmpty())
         CalendarAccount()->AccountOwner = owner;
     const quint32 color = ColorOfName(Text(AEntry, "color"));
@@ -331,7 +339,77 @@ std::vector<std::unique_ptr<TCalendarEvent>> TOffice365Calendar::RequestCalendar
         if (url.isEmpty())
             FDeltaToken = Text(page, "@odata.deltaLink");
     }
+    if (AFullList)
+        AddCancelledOccurrences(result, horizon);
     return result;
+}
+
+void TOffice365Calendar::AddCancelledOccurrences(
+    std::vector<std::unique_ptr<TCalendarEvent>> &AEvents, TDateTime AHorizonUTC)
+{
+    const size_t count = AEvents.size();
+    for (size_t i = 0; i < count; ++i) {
+        const TCalendarEvent &series = *AEvents[i];
+        if (series.CalendarEventType != TCalendarEventType::cetPattern)
+            continue;
+        TSchedulerStorage storage;
+        TSchedulerEvent &pattern = *storage.CreateEvent();
+        pattern.AllDay = series.IsAllDayEvent;
+        pattern.StartTimeZone
+            = series.StartTimeZone.trimmed().isEmpty() ? QStringLiteral("Etc/UTC") : series.StartTimeZone;
+        pattern.FinishTimeZone
+            = series.FinishTimeZone.trimmed().isEmpty() ? QStringLiteral("Etc/UTC") : series.FinishTimeZone;
+        pattern.Start = series.StartTime;
+        pattern.Finish = series.FinishTime;
+        pattern.EventID = series.EventID;
+        TOffice365Recurrence::ToSchedulerEventFromJsonString(series.Recurrence, pattern);
+        const QTimeZone zone = CalendarTimeZone(pattern.StartTimeZone);
+        TDateTime limit = pattern.RecurrenceInfo.Finish;
+        if (limit <= 0 || pattern.RecurrenceInfo.Count < 0)
+            limit = UtcToZoneTime(AHorizonUTC, zone);
+        TOccurrenceCalculator calculator(pattern, limit);
+        while (calculator.GetNextOccurrence()) {
+            const TOccurrence occurrence = calculator.Current();
+            const TDateTime utc = pattern.AllDay ? occurrence.Start : ZoneTimeToUtc(occurrence.Start, zone);
+            if (utc >= AHorizonUTC)
+                break;
+            bool present = false;
+            for (const auto &event : AEvents) {
+                if (event->RecurringEventID != series.EventID
+                    || (event->CalendarEventType != TCalendarEventType::cetOccurrence
+                        && event->CalendarEventType != TCalendarEventType::cetException
+                        && event->CalendarEventType != TCalendarEventType::cetCustom))
+                    continue;
+                const TDateTime original = event->OriginalStartTime != 0
+                    ? ConvertTimeZone(QStringLiteral("Etc/UTC"), event->OriginalStartTimeZone, event->OriginalStartTime)
+                    : event->StartTime;
+                present = pattern.AllDay ? std::floor(original) == std::floor(occurrence.Start)
+                                         : std::fabs(original - utc) * 86400 < 1;
+                if (present)
+                    break;
+            }
+            if (present)
+                continue;
+            // Missing from the service's view: the occurrence was cancelled.
+            auto cancelled = CreateCalendarEvent();
+            cancelled->EventID = series.EventID + QLatin1Char('_') + IsoText(utc) + QLatin1Char('Z');
+            cancelled->CalendarEventType = TCalendarEventType::cetException;
+            cancelled->Status = TStatus::stCancelled;
+            cancelled->RecurringEventID = series.EventID;
+            cancelled->Summary = series.Summary;
+            cancelled->Description = series.Description;
+            cancelled->DescriptionHTML = series.DescriptionHTML;
+            cancelled->Location = series.Location;
+            cancelled->IsAllDayEvent = series.IsAllDayEvent;
+            cancelled->StartTimeZone = cancelled->FinishTimeZone = cancelled->OriginalStartTimeZone
+                = pattern.AllDay ? QString() : pattern.StartTimeZone;
+            cancelled->StartTime = occurrence.Start;
+            cancelled->FinishTime = occurrence.Finish;
+            cancelled->OriginalStartTime = occurrence.Start;
+            cancelled->CreatedUTC = cancelled->UpdatedUTC = NowUTC();
+            AEvents.push_back(std::move(cancelled));
+        }
+    }
 }
 
 std::unique_ptr<TCalendarEvent> TOffice365Calendar::CreateCalendarEvent()
@@ -344,21 +422,26 @@ QJsonObject TOffice365Calendar::BuildEventObject(const TSchedulerEvent &AEvent) 
     QJsonObject object;
     object.insert(QStringLiteral("subject"), AEvent.Caption);
     object.insert(QStringLiteral("body"),
-        AEvent.MessageIsHtml()
-            ? QJsonObject {{QStringLiteral("content"), AEvent.FormattedMessage}, {QStringLiteral("contentType"), QStringLiteral("html")}}
-            : QJsonObject {{QStringLiteral("content"), AEvent.Message}, {QStringLiteral("contentType"), QStringLiteral("text")}});
+        AEvent.MessageIsHtml() ? QJsonObject {{QStringLiteral("content"), AEvent.FormattedMessage},
+            {QStringLiteral("contentType"), QStringLiteral("html")}}
+                               : QJsonObject {{QStringLiteral("content"), AEvent.Message},
+                                   {QStringLiteral("contentType"), QStringLiteral("text")}});
     object.insert(QStringLiteral("location"), QJsonObject {{QStringLiteral("displayName"), AEvent.Location}});
     object.insert(QStringLiteral("isAllDay"), AEvent.AllDay);
     if (AEvent.AllDay) {
         object.insert(QStringLiteral("start"),
-            QJsonObject {{QStringLiteral("dateTime"), IsoText(std::floor(AEvent.UtcStart()))}, {QStringLiteral("timeZone"), QStringLiteral("UTC")}});
+            QJsonObject {{QStringLiteral("dateTime"), IsoText(std::floor(AEvent.UtcStart()))},
+                {QStringLiteral("timeZone"), QStringLiteral("UTC")}});
         object.insert(QStringLiteral("end"),
-            QJsonObject {{QStringLiteral("dateTime"), IsoText(std::floor(AEvent.UtcFinish()))}, {QStringLiteral("timeZone"), QStringLiteral("UTC")}});
+            QJsonObject {{QStringLiteral("dateTime"), IsoText(std::floor(AEvent.UtcFinish()))},
+                {QStringLiteral("timeZone"), QStringLiteral("UTC")}});
     } else {
         object.insert(QStringLiteral("start"),
-            QJsonObject {{QStringLiteral("dateTime"), IsoText(AEvent.Start)}, {QStringLiteral("timeZone"), WindowsZoneName(AEvent.StartTimeZone)}});
+            QJsonObject {{QStringLiteral("dateTime"), IsoText(AEvent.Start)},
+                {QStringLiteral("timeZone"), WindowsZoneName(AEvent.StartTimeZone)}});
         object.insert(QStringLiteral("end"),
-            QJsonObject {{QStringLiteral("dateTime"), IsoText(AEvent.Finish)}, {QStringLiteral("timeZone"), WindowsZoneName(AEvent.FinishTimeZone)}});
+            QJsonObject {{QStringLiteral("dateTime"), IsoText(AEvent.Finish)},
+                {QStringLiteral("timeZone"), WindowsZoneName(AEvent.FinishTimeZone)}});
     }
     static const char *const ShowAs[] = {"free", "tentative", "busy", "oof"};
     object.insert(QStringLiteral("showAs"),
@@ -402,9 +485,9 @@ void TOffice365Calendar::Update(TSchedulerEvent &AEvent)
         return;
     }
     Account()->Authenticate();
-    const QJsonObject answer = Account()->RequestJson(QStringLiteral("PATCH"),
-        EventsUrl() + QLatin1Char('/') + URLEncode(AEvent.EventID),
-        QJsonDocument(BuildEventObject(AEvent)).toJson(QJsonDocument::Compact));
+    const QJsonObject answer
+        = Account()->RequestJson(QStringLiteral("PATCH"), EventsUrl() + QLatin1Char('/') + URLEncode(AEvent.EventID),
+            QJsonDocument(BuildEventObject(AEvent)).toJson(QJsonDocument::Compact));
     if (answer.isEmpty())
         throw Exception(QStringLiteral("Server failed to return the created event metadata"));
 }

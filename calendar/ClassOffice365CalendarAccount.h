@@ -22,7 +22,10 @@ public:
 
     void Init(const QString &ASecurityTokens);
     void SetAppInfo() override;
-    void InitCredentials(const TCalendarAccountCredentials &ACredentials) override { Init(ACredentials.SecurityTokens); }
+    void InitCredentials(const TCalendarAccountCredentials &ACredentials) override
+    {
+        Init(ACredentials.SecurityTokens);
+    }
     void RequestTokens() override;
 
     void Authenticate() override;
@@ -64,6 +67,9 @@ public:
 private:
     TOffice365CalendarAccount *Account() const;
     QString EventsUrl() const;
+    /// Adds a cancelled event for every occurrence of a series before the horizon that the listing
+    /// did not bring.
+    void AddCancelledOccurrences(std::vector<std::unique_ptr<TCalendarEvent>> &AEvents, TDateTime AHorizonUTC);
 };
 
 /// Reads a service event object (or a removal of a delta listing) into the model event; an event

@@ -48,22 +48,26 @@ struct GraphFake {
         if (ARequest.Header("Authorization") != "Bearer at-2")
             return Json(R"({"error":{"code":"InvalidAuthenticationToken","message":"Access token is empty."}})", 401);
         if (path == QLatin1String("/v1.0/me/calendars"))
-            return Json(R"({"value":[{"id":"AAA=","name":"Calendar","color":"lightBlue","canEdit":true,"owner":{"address":" me@example.org "}},
+            return Json(
+                R"({"value":[{"id":"AAA=","name":"Calendar","color":"lightBlue","canEdit":true,"owner":{"address":" me@example.org "}},
                 {"id":"BBB","name":"Holidays","color":"auto","canEdit":false}]})");
         if (path == QLatin1String("/v1.0/me/calendars/AAA%3D/calendarView/delta")) {
             const QUrlQuery query(url);
             if (query.hasQueryItem(QStringLiteral("page")))
-                return Json(R"({"@odata.deltaLink":")" + Base.toUtf8() + R"(/v1.0/me/calendars/AAA%3D/calendarView/delta?$deltatoken=d1","value":[
+                return Json(R"({"@odata.deltaLink":")" + Base.toUtf8()
+                    + R"(/v1.0/me/calendars/AAA%3D/calendarView/delta?$deltatoken=d1","value":[
                     {"id":"one","type":"singleInstance","subject":"Single","isAllDay":false,
                      "start":{"dateTime":"2021-03-05T08:00:00.0000000","timeZone":"UTC"},"end":{"dateTime":"2021-03-05T09:00:00.0000000","timeZone":"UTC"}}]})");
             if (query.hasQueryItem(QStringLiteral("$deltatoken")))
-                return Json(R"({"@odata.deltaLink":")" + Base.toUtf8() + R"(/v1.0/me/calendars/AAA%3D/calendarView/delta?$deltatoken=d2","value":[
+                return Json(R"({"@odata.deltaLink":")" + Base.toUtf8()
+                    + R"(/v1.0/me/calendars/AAA%3D/calendarView/delta?$deltatoken=d2","value":[
                     {"id":"one","@removed":{"reason":"deleted"}},
                     {"id":"occ-2","type":"exception","seriesMasterId":"series","subject":"Moved",
                      "start":{"dateTime":"2021-03-07T10:00:00.0000000","timeZone":"UTC"},"end":{"dateTime":"2021-03-07T11:00:00.0000000","timeZone":"UTC"}}]})");
             if (!query.queryItemValue(QStringLiteral("startDateTime")).startsWith(QLatin1String("1970-01-01")))
                 return Json(R"({"error":{"code":"BadRequest","message":"window"}})", 400);
-            return Json(R"({"@odata.nextLink":")" + Base.toUtf8() + R"(/v1.0/me/calendars/AAA%3D/calendarView/delta?page=2","value":[
+            return Json(R"({"@odata.nextLink":")" + Base.toUtf8()
+                + R"(/v1.0/me/calendars/AAA%3D/calendarView/delta?page=2","value":[
                 {"id":"series","type":"seriesMaster","subject":"Daily","originalStartTimeZone":"W. Europe Standard Time","originalEndTimeZone":"W. Europe Standard Time",
                  "location":{"displayName":"Room 1"},
                  "recurrence":{"pattern":{"type":"daily","interval":1,"month":0,"dayOfMonth":0,"firstDayOfWeek":"sunday","index":"first"},
@@ -108,7 +112,16 @@ TEST(Office365CalendarAccountTest, CalendarsAndDeltaRounds)
 
     auto *calendar = static_cast<TOffice365Calendar *>(account->Calendars()[0].get());
     auto events = calendar->RequestCalendarEvents(true);
-    ASSERT_EQ(events.size(), 3u);
+    // Three occurrences of the series; the service brought only the second, so the other two count as
+    // cancelled.
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[3]->EventID, QStringLiteral("series_2021-03-05T09:00:00.000Z"));
+    EXPECT_EQ(events[4]->EventID, QStringLiteral("series_2021-03-07T09:00:00.000Z"));
+    for (int i : {3, 4}) {
+        EXPECT_EQ(events[i]->CalendarEventType, TCalendarEventType::cetException);
+        EXPECT_EQ(events[i]->RecurringEventID, QStringLiteral("series"));
+        EXPECT_EQ(events[i]->Summary, QStringLiteral("Daily"));
+    }
     const TCalendarEvent &series = *events[0];
     EXPECT_EQ(series.CalendarEventType, TCalendarEventType::cetPattern);
     EXPECT_EQ(series.StartTimeZone, QStringLiteral("Europe/Berlin"));
@@ -154,9 +167,12 @@ TEST(Office365CalendarAccountTest, InsertsSeriesAndPatches)
     EXPECT_EQ(sent.value(QStringLiteral("start")).toObject().value(QStringLiteral("timeZone")).toString(),
         QStringLiteral("W. Europe Standard Time"));
     const QJsonObject recurrence = sent.value(QStringLiteral("recurrence")).toObject();
-    EXPECT_EQ(recurrence.value(QStringLiteral("pattern")).toObject().value(QStringLiteral("type")).toString(), QStringLiteral("weekly"));
-    EXPECT_EQ(recurrence.value(QStringLiteral("range")).toObject().value(QStringLiteral("numberOfOccurrences")).toInt(), 4);
-    EXPECT_EQ(recurrence.value(QStringLiteral("range")).toObject().value(QStringLiteral("recurrenceTimeZone")).toString(),
+    EXPECT_EQ(recurrence.value(QStringLiteral("pattern")).toObject().value(QStringLiteral("type")).toString(),
+        QStringLiteral("weekly"));
+    EXPECT_EQ(
+        recurrence.value(QStringLiteral("range")).toObject().value(QStringLiteral("numberOfOccurrences")).toInt(), 4);
+    EXPECT_EQ(
+        recurrence.value(QStringLiteral("range")).toObject().value(QStringLiteral("recurrenceTimeZone")).toString(),
         QStringLiteral("W. Europe Standard Time"));
 
     event.EventID = QStringLiteral("e1");
