@@ -124,7 +124,13 @@ TCalendarHttpResponse TCalendarHttp::HttpsRequest(const QString &AMethod, const 
             else
                 http.AddRequestHeader(header.Name, header.Value);
         }
-        http.DoCustomRequest(AMethod, ABody);
+        // The connection layer sends a POST body from its post content only.
+        if (AMethod == QLatin1String("POST")) {
+            http.SetPostContent(QString::fromUtf8(ABody));
+            http.DoPost();
+        } else {
+            http.DoCustomRequest(AMethod, ABody);
+        }
         TCalendarHttpResponse response;
         response.Status = http.GetResponseCode();
         response.StatusLine = http.GetResponseText();
@@ -147,10 +153,14 @@ TCalendarHttpResponse TCalendarHttp::HttpsRequest(const QString &AMethod, const 
             url = target;
             continue;
         }
-        if (response.Status >= 400)
-            throw ECalendarHttpError(response.Status,
-                response.StatusLine.isEmpty() ? QStringLiteral("HTTP error %1").arg(response.Status)
-                                              : response.StatusLine);
+        if (response.Status >= 400) {
+            QString message = response.StatusLine.isEmpty() ? QStringLiteral("HTTP error %1").arg(response.Status)
+                                                            : response.StatusLine;
+            const QString jsonError = JsonErrorText(response.Body);
+            if (!jsonError.isEmpty())
+                message += QStringLiteral(" (") + jsonError + QLatin1Char(')');
+            throw ECalendarHttpError(response.Status, message);
+        }
         return response;
     }
 }
@@ -344,7 +354,15 @@ void TCalendarHttp::CheckJsonError(const QJsonObject *AObject)
 
 QJsonObject TCalendarHttp::ParseJsonResponse(int AStatus, const QString &AStatusText, const QByteArray &ABody)
 {
-    if (AStatus != 200 && AStatus != 201 && (AStatus < 400 || AStatus > 403))
+    if (AStatus >= 400) {
+        const QString jsonError = JsonErrorText(ABody);
+        throw ECalendarHttpError(AStatus,
+            !jsonError.isEmpty() ? jsonError
+                                 : QStringLiteral("Server returned an invalid HTTP response code (%1): \"%2\"")
+                                       .arg(AStatus)
+                                       .arg(AStatusText));
+    }
+    if (AStatus != 200 && AStatus != 201)
         throw Exception(
             QStringLiteral("Server returned an invalid HTTP response code (%1): \"%2\"").arg(AStatus).arg(AStatusText));
     if (ABody.isEmpty())
@@ -356,6 +374,20 @@ QJsonObject TCalendarHttp::ParseJsonResponse(int AStatus, const QString &AStatus
     const QJsonObject object = document.object();
     CheckJsonError(document.isObject() ? &object : nullptr);
     return object;
+}
+
+QString TCalendarHttp::JsonErrorText(const QByteArray &ABody)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(ABody);
+    if (!document.isObject() || !document.object().contains(QLatin1String("error")))
+        return QString();
+    const QJsonObject object = document.object();
+    try {
+        CheckJsonError(&object);
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
 }
 
 } // namespace bcv

@@ -73,8 +73,9 @@ public:
 
     /// Sends one request with the authentication and the headers, 30 s time-outs, certificates
     /// checked. Redirects are followed up to five times, the Authorization header only to the same
-    /// scheme, host and port. Throws bcv::Exception with the status line for a status of 400 and
-    /// above, and for Basic credentials that would travel in the clear (see AllowBasicOverHttp).
+    /// scheme, host and port. Throws ECalendarHttpError with the status line (and the JSON error text
+    /// when the body carries one) for a status of 400 and above, and for Basic credentials that would travel in the
+    /// clear (see AllowBasicOverHttp).
     TCalendarHttpResponse HttpsRequest(const QString &AMethod, const QString &AUrl,
         const QList<TCalendarHttpHeader> &AHeaders, const QByteArray &ABody = QByteArray()) const;
     /// OPTIONS with "Accept-Charset: UTF-8"; the response header lines.
@@ -113,7 +114,10 @@ public:
 
     /// Raises the error an answer object carries ("error" field); nothing without one.
     static void CheckJsonError(const QJsonObject *AObject);
-    /// Checks the status of a completed JSON request and parses its body into an object.
+    /// The message CheckJsonError raises for a JSON body with an "error" member, else empty.
+    static QString JsonErrorText(const QByteArray &ABody);
+    /// Checks the status of a completed JSON request and parses its body into an object. Any status of
+    /// 400 and above raises ECalendarHttpError: the JSON error text when the body carries one, else the status.
     static QJsonObject ParseJsonResponse(int AStatus, const QString &AStatusText, const QByteArray &ABody);
 
 private:

@@ -77,6 +77,9 @@ TEST(CalendarHttpTest, JsonAnswersAndTheirErrors)
             "Server returned an error: code=invalid_grant; message=expired"},
         {400, R"({"error":[1]})", "Server returned a JSON error: [1]"},
         {500, R"({})", "Server returned an invalid HTTP response code (500): \"Server Error\""},
+        // A refusal without an error member is still a failure.
+        {403, R"({"id":"1"})", "Server returned an invalid HTTP response code (403): \"Server Error\""},
+        {400, "", "Server returned an invalid HTTP response code (400): \"Server Error\""},
         {200, "", "Server returned an invalid empty JSON object as a response"},
         {200, "[1]", "Server failed to return a valid JSON object"},
     };
