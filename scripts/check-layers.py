@@ -19,10 +19,11 @@ LAYERS = [
     ["security"],
     ["records"],
     ["mail", "documents", "calendar", "quickbooks"],
+    ["service"],
     ["gui"],
     ["app"],
     ["screens"],
-    ["service", "printer", "ocr", "shellext"],
+    ["printer", "ocr", "shellext"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 # Folders outside the order: they may include any layer but nothing includes them except tests.
