@@ -13,7 +13,13 @@ struct TFieldRange {
     int Max;
 };
 constexpr TFieldRange FieldRanges[TSchedulePlan::FieldCount] = {
-    {0, 59}, {0, 59}, {0, 23}, {1, 31}, {1, 12}, {1, 7}, {1900, 3000},
+    {0, 59},
+    {0, 59},
+    {0, 23},
+    {1, 31},
+    {1, 12},
+    {1, 7},
+    {1900, 3000},
 };
 
 [[noreturn]] void InvalidPlan()
@@ -36,14 +42,22 @@ int ParseNumber(const QString &AText, const TFieldRange &ARange)
 int FieldValue(TSchedulePlan::TField AField, const QDateTime &ALocal)
 {
     switch (AField) {
-    case TSchedulePlan::sfSecond: return ALocal.time().second();
-    case TSchedulePlan::sfMinute: return ALocal.time().minute();
-    case TSchedulePlan::sfHour: return ALocal.time().hour();
-    case TSchedulePlan::sfDay: return ALocal.date().day();
-    case TSchedulePlan::sfMonth: return ALocal.date().month();
-    case TSchedulePlan::sfWeekDay: return ALocal.date().dayOfWeek();
-    case TSchedulePlan::sfYear: return ALocal.date().year();
-    default: return 0;
+    case TSchedulePlan::sfSecond:
+        return ALocal.time().second();
+    case TSchedulePlan::sfMinute:
+        return ALocal.time().minute();
+    case TSchedulePlan::sfHour:
+        return ALocal.time().hour();
+    case TSchedulePlan::sfDay:
+        return ALocal.date().day();
+    case TSchedulePlan::sfMonth:
+        return ALocal.date().month();
+    case TSchedulePlan::sfWeekDay:
+        return ALocal.date().dayOfWeek();
+    case TSchedulePlan::sfYear:
+        return ALocal.date().year();
+    default:
+        return 0;
     }
 }
 
@@ -87,7 +101,7 @@ TSchedulePlan::TSchedulePlan()
 
 TSchedulePlan::TFieldSpec TSchedulePlan::ParseField(const QString &AText, int AMin, int AMax)
 {
-    const TFieldRange range{AMin, AMax};
+    const TFieldRange range {AMin, AMax};
     TFieldSpec spec;
     spec.Allowed.assign(AMax - AMin + 1, false);
     if (AText.startsWith(QLatin1Char('?'))) {

@@ -26,8 +26,7 @@ TScheduleClock *TScheduleClock::System()
 
 TManualScheduleClock::TManualScheduleClock(const QDateTime &ANow, const QTimeZone &AZone)
     : FNow(ANow.toUTC()), FZone(AZone)
-{
-}
+{ }
 
 QDateTime TManualScheduleClock::Now() const
 {
@@ -58,7 +57,7 @@ struct TScheduler::TEntry {
     std::function<void()> Handler;
 };
 
-TScheduler::TScheduler(TScheduleClock *AClock) : FClock(AClock) {}
+TScheduler::TScheduler(TScheduleClock *AClock) : FClock(AClock) { }
 
 TScheduler::~TScheduler()
 {

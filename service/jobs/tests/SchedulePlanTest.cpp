@@ -1,5 +1,5 @@
-#include "service/jobs/ScheduledEvent.h"
 #include "service/jobs/SchedulePlan.h"
+#include "service/jobs/ScheduledEvent.h"
 
 #include "foundation/core/Exception.h"
 
@@ -16,7 +16,7 @@ const QTimeZone Berlin("Europe/Berlin");
 QDateTime Local(const char *AText)
 {
     return QDateTime(QDate::fromString(QString::fromLatin1(AText).left(10), Qt::ISODate),
-                     QTime::fromString(QString::fromLatin1(AText).mid(11), QStringLiteral("HH:mm:ss")), Berlin);
+        QTime::fromString(QString::fromLatin1(AText).mid(11), QStringLiteral("HH:mm:ss")), Berlin);
 }
 
 QString Show(const QDateTime &ATime)
@@ -24,8 +24,8 @@ QString Show(const QDateTime &ATime)
     if (!ATime.isValid())
         return QStringLiteral("none");
     const QDateTime local = ATime.toTimeZone(Berlin);
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +") +
-           QString::number(local.offsetFromUtc() / 3600);
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +")
+        + QString::number(local.offsetFromUtc() / 3600);
 }
 
 struct TNextCase {
@@ -46,19 +46,18 @@ TEST(SchedulePlan, NextTimeOfPlanForms)
         {"0 */15 8-9", "2026-03-10 09:50:00", "2026-03-11 08:00:00 +1"},
         {"0 10-50/20 * * * * *", "2026-03-10 10:31:00", "2026-03-10 10:50:00 +1"},
         {"0 5/20", "2026-03-10 10:46:00", "2026-03-10 11:05:00 +1"},
-        {"0 0 12 * * 1", "2026-03-10 13:00:00", "2026-03-16 12:00:00 +1"},  // 1 is Monday
+        {"0 0 12 * * 1", "2026-03-10 13:00:00", "2026-03-16 12:00:00 +1"}, // 1 is Monday
         {"0 0 12 * * 6-7", "2026-03-10 13:00:00", "2026-03-14 12:00:00 +1"},
-        {"0 0 0 31", "2026-04-01 00:00:00", "2026-05-31 00:00:00 +2"},     // month ends: April has no 31st
+        {"0 0 0 31", "2026-04-01 00:00:00", "2026-05-31 00:00:00 +2"}, // month ends: April has no 31st
         {"0 0 0 29 2", "2026-01-01 00:00:00", "2028-02-29 00:00:00 +1"},
         {"0 0 0 1 1 * 2030", "2026-01-01 00:00:00", "2030-01-01 00:00:00 +1"},
-        {"0 0 0 1 1 * 2020", "2026-01-01 00:00:00", "none"},
-        {"0 0 0 30 2", "2026-01-01 00:00:00", "none"},
+        {"0 0 0 1 1 * 2020", "2026-01-01 00:00:00", "none"}, {"0 0 0 30 2", "2026-01-01 00:00:00", "none"},
         {"0 0 0 13 * 5", "2026-01-01 00:00:00", "2026-02-13 00:00:00 +1"}, // every field must match
     };
     for (const TNextCase &c : cases) {
         const QDateTime from = Local(c.From);
         EXPECT_EQ(Show(TSchedulePlan::Parse(QString::fromLatin1(c.Plan)).NextTime(from, from, Berlin)),
-                  QString::fromLatin1(c.Expected))
+            QString::fromLatin1(c.Expected))
             << c.Plan << " from " << c.From;
     }
 }
@@ -68,8 +67,8 @@ TEST(SchedulePlan, QuestionMarkStepsFromTheStart)
     const QDateTime start = Local("2026-03-10 10:07:00");
     const TSchedulePlan every15 = TSchedulePlan::Parse(QStringLiteral("0 ?/15"));
     EXPECT_EQ(Show(every15.NextTime(start.addSecs(1), start, Berlin)), QStringLiteral("2026-03-10 10:22:00 +1"));
-    EXPECT_EQ(Show(every15.NextTime(Local("2026-03-10 10:53:00"), start, Berlin)),
-              QStringLiteral("2026-03-10 11:07:00 +1"));
+    EXPECT_EQ(
+        Show(every15.NextTime(Local("2026-03-10 10:53:00"), start, Berlin)), QStringLiteral("2026-03-10 11:07:00 +1"));
     const TSchedulePlan sameTime = TSchedulePlan::Parse(QStringLiteral("? ? ?"));
     EXPECT_EQ(Show(sameTime.NextTime(start.addSecs(1), start, Berlin)), QStringLiteral("2026-03-11 10:07:00 +1"));
 }
@@ -87,21 +86,21 @@ TEST(SchedulePlan, ClockChanges)
     for (const TNextCase &c : cases) {
         const QDateTime from = Local(c.From);
         EXPECT_EQ(Show(TSchedulePlan::Parse(QString::fromLatin1(c.Plan)).NextTime(from, from, Berlin)),
-                  QString::fromLatin1(c.Expected))
+            QString::fromLatin1(c.Expected))
             << c.Plan << " from " << c.From;
     }
     // The second pass of the repeated hour does not fire again.
     const QDateTime secondPass = Local("2026-10-25 02:10:00").toUTC().addSecs(3600);
     ASSERT_EQ(secondPass.toTimeZone(Berlin).offsetFromUtc(), 3600);
     EXPECT_EQ(Show(TSchedulePlan::Parse(QStringLiteral("0 30 2")).NextTime(secondPass, secondPass, Berlin)),
-              QStringLiteral("2026-10-26 02:30:00 +1"));
+        QStringLiteral("2026-10-26 02:30:00 +1"));
 }
 
 TEST(SchedulePlan, InvalidPlans)
 {
-    for (const char *plan : {"60", "0 60", "0 0 24", "0 0 0 0", "0 0 0 32", "0 0 0 1 13", "0 0 0 * * 0",
-                             "0 0 0 * * 8", "0 0 0 1 1 * 1899", "0 0 0 1 1 * 3001", "* * * * * * * *", "0  0",
-                             "5-1", "*/0", "a", "1,,2", "?5", "+5", "-1", "1-", "*/x"}) {
+    for (const char *plan :
+        {"60", "0 60", "0 0 24", "0 0 0 0", "0 0 0 32", "0 0 0 1 13", "0 0 0 * * 0", "0 0 0 * * 8", "0 0 0 1 1 * 1899",
+            "0 0 0 1 1 * 3001", "* * * * * * * *", "0  0", "5-1", "*/0", "a", "1,,2", "?5", "+5", "-1", "1-", "*/x"}) {
         try {
             TSchedulePlan::Parse(QString::fromLatin1(plan));
             ADD_FAILURE() << "accepted: " << plan;
@@ -116,7 +115,7 @@ TEST(ScheduledEvent, FiresOnceWhenDueAndSkipsMissedTimes)
     TManualScheduleClock clock(Local("2026-03-10 10:00:30"), Berlin);
     TScheduler scheduler(&clock);
     TScheduledEvent event(scheduler);
-    std::atomic<int> fired{0};
+    std::atomic<int> fired {0};
     event.SetOnScheduledEvent([&] { ++fired; });
     event.SetSchedule(QStringLiteral("0 * * * * *"));
     EXPECT_EQ(Show(event.NextEventTime()), QStringLiteral("2026-03-10 10:01:00 +1"));
@@ -151,7 +150,7 @@ TEST(ScheduledEvent, StartTimeKeepsAPendingTimeAndBadPlanChangesNothing)
     EXPECT_EQ(Show(event.NextEventTime()), QStringLiteral("2026-03-10 09:58:00 +1"));
     EXPECT_THROW(event.SetSchedule(QStringLiteral("0 0 25")), Exception);
     EXPECT_EQ(Show(event.NextEventTime()), QStringLiteral("2026-03-10 09:58:00 +1"));
-    std::atomic<int> fired{0};
+    std::atomic<int> fired {0};
     event.SetOnScheduledEvent([&] { ++fired; });
     event.Run();
     scheduler.Poll(); // a start time in the past fires at the first check
@@ -163,7 +162,7 @@ TEST(ScheduledEvent, SchedulerThreadFiresOnTheSystemClock)
 {
     TScheduler scheduler(TScheduleClock::System());
     scheduler.Start();
-    std::atomic<int> fired{0};
+    std::atomic<int> fired {0};
     {
         TScheduledEvent event(scheduler);
         event.SetOnScheduledEvent([&] { ++fired; });
