@@ -6,13 +6,12 @@ namespace bcv {
 
 TServiceErrorManager::TServiceErrorManager(TScheduleClock *AClock)
     : FClock(AClock ? AClock : TScheduleClock::System()), FBase(FClock->Now())
-{
-}
+{ }
 
 void TServiceErrorManager::AddError(const QString &AText, bool AIsCritical)
 {
     const qint64 ms = FBase.msecsTo(FClock->Now());
-    const TError error{ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000), AText};
+    const TError error {ms >= 0 ? (ms + 500) / 1000 : -((-ms + 500) / 1000), AText};
     (AIsCritical ? FCriticalErrorList : FRegularErrorList).push_back(error);
 }
 
@@ -37,18 +36,17 @@ QString TServiceErrorManager::LocalText(const QDateTime &AUtc) const
     return AUtc.toTimeZone(FClock->Zone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString TServiceErrorManager::Section(const std::vector<TError> &AErrors, const QString &AWord,
-                                      const QDateTime &ASince) const
+QString TServiceErrorManager::Section(
+    const std::vector<TError> &AErrors, const QString &AWord, const QDateTime &ASince) const
 {
     const QString heading = ASince.isValid()
-                                ? QStringLiteral("The following ") + AWord + QStringLiteral(" errors occurred since ") +
-                                      LocalText(ASince) + QStringLiteral(" server time")
-                                : QStringLiteral("The following ") + AWord +
-                                      QStringLiteral(" errors occurred during the last batch:");
+        ? QStringLiteral("The following ") + AWord + QStringLiteral(" errors occurred since ") + LocalText(ASince)
+            + QStringLiteral(" server time")
+        : QStringLiteral("The following ") + AWord + QStringLiteral(" errors occurred during the last batch:");
     QString text = QStringLiteral("<h3>") + heading + QStringLiteral("</h3><BR>\r\n<table>\r\n");
     for (const TError &error : AErrors)
-        text += QStringLiteral("<tr><td width=150px>") + LocalText(FBase.addSecs(error.Seconds)) +
-                QStringLiteral("</td><td>") + error.Text + QStringLiteral("</td></tr>\r\n");
+        text += QStringLiteral("<tr><td width=150px>") + LocalText(FBase.addSecs(error.Seconds))
+            + QStringLiteral("</td><td>") + error.Text + QStringLiteral("</td></tr>\r\n");
     return text + QStringLiteral("</table>\r\n\r\n");
 }
 

@@ -35,10 +35,7 @@ QString WithExtension(const QString &APath, const QString &AExtension)
 
 } // namespace
 
-TServiceLogManager::TServiceLogManager(TScheduleClock *AClock)
-    : FClock(AClock ? AClock : TScheduleClock::System())
-{
-}
+TServiceLogManager::TServiceLogManager(TScheduleClock *AClock) : FClock(AClock ? AClock : TScheduleClock::System()) { }
 
 void TServiceLogManager::Init(bool AWriteLogsToConsole, const QString &ALogFilePath, const QString &AErrorFilePath)
 {
@@ -54,8 +51,7 @@ void TServiceLogManager::LogOut(const QString &AText, bool AIsError)
         std::fwrite(echo.constData(), 1, size_t(echo.size()), stdout);
         std::fflush(stdout);
     }
-    const QString stamp =
-        FClock->Now().toTimeZone(FClock->Zone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString stamp = FClock->Now().toTimeZone(FClock->Zone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QByteArray line = (stamp + QStringLiteral(" >> ") + AText).toUtf8() + '\n';
     if (!FLogFilePath.isEmpty())
         AppendLine(FLogFilePath, line);

@@ -1,5 +1,5 @@
-#include "service/host/ServiceErrorManager.h"
 #include "service/host/ServiceLogManager.h"
+#include "service/host/ServiceErrorManager.h"
 #include "service/jobs/ScheduledEvent.h"
 
 #include <QFile>
@@ -44,10 +44,12 @@ TEST(ServiceLogManager, WritesExactLinesToLogAndErrorLog)
     clock.AdvanceSecs(61);
     log.LogOut(QStringLiteral("Büro >> WorkFlow >> Failed"), true);
 
-    EXPECT_EQ(ReadAll(logPath), QByteArray("2026-03-10 09:05:07 >> Service started.\n"
-                                           "2026-03-10 09:06:08 >> B\xc3\xbcro >> WorkFlow >> Failed\n"));
+    EXPECT_EQ(ReadAll(logPath),
+        QByteArray("2026-03-10 09:05:07 >> Service started.\n"
+                   "2026-03-10 09:06:08 >> B\xc3\xbcro >> WorkFlow >> Failed\n"));
     EXPECT_EQ(ReadAll(errorPath), QByteArray("2026-03-10 09:06:08 >> B\xc3\xbcro >> WorkFlow >> Failed\n"));
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(logPath).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
@@ -71,15 +73,16 @@ TEST(ServiceErrorManager, CriticalAndRegularErrorsInOneReport)
     EXPECT_TRUE(errors.IsReadyToNotify());
     ASSERT_TRUE(errors.GetErrorList(subject, body));
     EXPECT_EQ(subject, QStringLiteral("Critical errors report"));
-    EXPECT_EQ(body, QStringLiteral("<h3>The following critical errors occurred during the last batch:</h3><BR>\r\n"
-                                   "<table>\r\n"
-                                   "<tr><td width=150px>2026-03-10 10:00:00</td><td>A >> DB down</td></tr>\r\n"
-                                   "</table>\r\n\r\n"
-                                   "<h3>The following other errors occurred during the last batch:</h3><BR>\r\n"
-                                   "<table>\r\n"
-                                   "<tr><td width=150px>2026-03-10 10:00:02</td><td>A >> one</td></tr>\r\n"
-                                   "<tr><td width=150px>2026-03-10 10:00:02</td><td>A >> two</td></tr>\r\n"
-                                   "</table>\r\n\r\n"));
+    EXPECT_EQ(body,
+        QStringLiteral("<h3>The following critical errors occurred during the last batch:</h3><BR>\r\n"
+                       "<table>\r\n"
+                       "<tr><td width=150px>2026-03-10 10:00:00</td><td>A >> DB down</td></tr>\r\n"
+                       "</table>\r\n\r\n"
+                       "<h3>The following other errors occurred during the last batch:</h3><BR>\r\n"
+                       "<table>\r\n"
+                       "<tr><td width=150px>2026-03-10 10:00:02</td><td>A >> one</td></tr>\r\n"
+                       "<tr><td width=150px>2026-03-10 10:00:02</td><td>A >> two</td></tr>\r\n"
+                       "</table>\r\n\r\n"));
     EXPECT_FALSE(errors.HasErrors());
 }
 
