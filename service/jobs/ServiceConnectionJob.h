@@ -85,13 +85,13 @@ private:
     QDateTime Now() const;
 
     IServiceConnectionJobHost &FServiceConnection;
-    TStdEvent FIsNotRunningEvent{true, true};
-    std::atomic<bool> FIsAborted{false};
+    TStdEvent FIsNotRunningEvent {true, true};
+    std::atomic<bool> FIsAborted {false};
     bool FStarted = false;
-    TVariantDictionary FJobSettings{10};
+    TVariantDictionary FJobSettings {10};
     QString FPreviousSchedule;
     std::unique_ptr<TScheduledEvent> FScheduledEvent;
-    std::atomic<bool> FScheduledEventTriggered{false};
+    std::atomic<bool> FScheduledEventTriggered {false};
     int FRunCount = 0;
 };
 

@@ -20,7 +20,7 @@ QDateTime Local(int AHour, int AMinute, int ASecond)
 class FakeConnection : public IServiceConnectionJobHost
 {
 public:
-    FakeConnection() : Clock(Local(10, 30, 0), Berlin), Sched(&Clock) {}
+    FakeConnection() : Clock(Local(10, 30, 0), Berlin), Sched(&Clock) { }
     void ReportInfo(const QString &AText) override { Lines << QStringLiteral("I ") + AText; }
     void ReportError(const QString &AText) override { Lines << QStringLiteral("E ") + AText; }
     void ReportCriticalError(const QString &AText) override { Lines << QStringLiteral("C ") + AText; }
@@ -49,7 +49,10 @@ class TestJob : public TServiceConnectionJob
 public:
     using TServiceConnectionJob::TServiceConnectionJob;
     QString JobName() const override { return QStringLiteral("WorkFlow"); }
-    bool Run(bool AScheduleOnly) override { return RunScheduledWork(AScheduleOnly, [this] { Work(); }); }
+    bool Run(bool AScheduleOnly) override
+    {
+        return RunScheduledWork(AScheduleOnly, [this] { Work(); });
+    }
     std::function<void()> Work = [] {};
 };
 
@@ -74,8 +77,8 @@ TEST(ServiceConnectionJob, ScheduledJobWaitsForItsTimeAndCatchesADroppedFiring)
     TestJob job(connection);
     job.Start();
     EXPECT_EQ(connection.TakeLines(),
-              QStringList({QStringLiteral("I WorkFlow >> Using a new schedule value: \"0 0 * * * *\""),
-                           QStringLiteral("I WorkFlow >> The job is scheduled to run at: 2026-03-10 11:00:00")}));
+        QStringList({QStringLiteral("I WorkFlow >> Using a new schedule value: \"0 0 * * * *\""),
+            QStringLiteral("I WorkFlow >> The job is scheduled to run at: 2026-03-10 11:00:00")}));
     job.UpdateSettings(); // unchanged plan: no line
     EXPECT_TRUE(connection.TakeLines().isEmpty());
 
@@ -109,10 +112,10 @@ TEST(ServiceConnectionJob, InvalidPlanRunsAsUnscheduledAndWorkErrorsAreCritical)
     job.Work = [] { throw Exception(QStringLiteral("Table is locked")); };
     job.Start();
     EXPECT_EQ(connection.TakeLines(),
-              QStringList({QStringLiteral("I WorkFlow >> Using a new schedule value: \"0 0 25\""),
-                           QStringLiteral("E WorkFlow >> Schedule string is invalid: Schedule is not in valid CRON "
-                                          "format"),
-                           QStringLiteral("E WorkFlow >> Job is now working as if no schedule exists.")}));
+        QStringList({QStringLiteral("I WorkFlow >> Using a new schedule value: \"0 0 25\""),
+            QStringLiteral("E WorkFlow >> Schedule string is invalid: Schedule is not in valid CRON "
+                           "format"),
+            QStringLiteral("E WorkFlow >> Job is now working as if no schedule exists.")}));
     EXPECT_TRUE(job.Run(false));
     EXPECT_FALSE(job.IsRunning());
     EXPECT_EQ(connection.TakeLines(), QStringList({QStringLiteral("C WorkFlow >> Table is locked")}));
