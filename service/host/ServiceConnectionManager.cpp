@@ -18,16 +18,20 @@ enum { rkInfo, rkError, rkCritical };
 } // namespace
 
 TServiceConnectionManager::TServiceConnectionManager(const QString &AServiceIniFile, bool ARunningAsConsole,
-                                                     TServiceConnectionFactory AConnectionFactory,
-                                                     TServiceMailSender AMailSender, TScheduleClock *AClock)
-    : FClock(AClock ? AClock : TScheduleClock::System()), FConnectionFactory(std::move(AConnectionFactory)),
-      FMailSender(std::move(AMailSender)), FServiceIniFile(AServiceIniFile), FServiceLogManager(FClock),
-      FServiceErrorManager(FClock), FMachineName(QHostInfo::localHostName()),
-      FBuildInfo(QStringLiteral(BCV_VERSION_TEXT " (" BCV_BUILD_DATE ")")), FRunningAsConsole(ARunningAsConsole)
+    TServiceConnectionFactory AConnectionFactory, TServiceMailSender AMailSender, TScheduleClock *AClock)
+    : FClock(AClock ? AClock : TScheduleClock::System()),
+      FConnectionFactory(std::move(AConnectionFactory)),
+      FMailSender(std::move(AMailSender)),
+      FServiceIniFile(AServiceIniFile),
+      FServiceLogManager(FClock),
+      FServiceErrorManager(FClock),
+      FMachineName(QHostInfo::localHostName()),
+      FBuildInfo(QStringLiteral(BCV_VERSION_TEXT " (" BCV_BUILD_DATE ")")),
+      FRunningAsConsole(ARunningAsConsole)
 {
     FAdminEmailAccountSettings.Clear();
     FServiceLogManager.Init(FRunningAsConsole, TServiceLogManager::LogPathOf(FServiceIniFile),
-                            TServiceLogManager::ErrorPathOf(FServiceIniFile));
+        TServiceLogManager::ErrorPathOf(FServiceIniFile));
     ReportInfo(QStringLiteral("Maintenance service created."));
 }
 
@@ -69,19 +73,20 @@ bool TServiceConnectionManager::LoadSettings(bool ALoadConnections)
             throw Exception(QStringLiteral("Global settings file not found: ") + FServiceIniFile);
         TIniStringList ini;
         ini.LoadFromFile(FServiceIniFile);
-        struct stat st {};
+        struct stat st {
+        };
         // The file holds the mail account: others should not read it.
         if (::stat(QFile::encodeName(FServiceIniFile).constData(), &st) == 0 && (st.st_mode & S_IROTH))
-            ReportInfo(QStringLiteral("Warning: the settings file ") + FServiceIniFile +
-                       QStringLiteral(" can be read by every user of this computer; allow its owner and group "
-                                      "only (chmod 640)."));
+            ReportInfo(QStringLiteral("Warning: the settings file ") + FServiceIniFile
+                + QStringLiteral(" can be read by every user of this computer; allow its owner and group "
+                                 "only (chmod 640)."));
         LoadEmailSettings(ini);
         if (ALoadConnections)
             LoadConnections(ini);
         FServiceName = ini.ReadString(QStringLiteral("Service"), QStringLiteral("Name"), QString()).trimmed();
     } catch (...) {
-        ReportCriticalError(QStringLiteral("An error occurred while reading settings: ") +
-                            ExceptionMessage(std::current_exception()));
+        ReportCriticalError(
+            QStringLiteral("An error occurred while reading settings: ") + ExceptionMessage(std::current_exception()));
         return false;
     }
     ReportInfo(QStringLiteral("Settings read OK"));
@@ -140,8 +145,8 @@ void TServiceConnectionManager::LoadConnections(const TIniStringList &AIni)
             continue;
         }
         const QDir folder = info.dir();
-        const QStringList names =
-            folder.entryList({info.fileName()}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList names
+            = folder.entryList({info.fileName()}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &name : names)
             added += AddConnection(folder.filePath(name));
     }
@@ -257,35 +262,34 @@ QString TServiceConnectionManager::NotificationHtml(const QString &ABody) const
 {
     if (ABody.trimmed().toUpper().contains(QStringLiteral("<HTML>")))
         return ABody;
-    const QString head = QStringLiteral(
-        "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-        "<style>body, td, p { font-family: Tahoma, Verdana; font-size: 12px; } "
-        ".raw { font-family: 'Courier New'; font-size: 12px; } "
-        ".small { font-family: Tahoma, Verdana; font-size: 10px; } "
-        "table { border-collapse: collapse; }</style></head>");
-    const QString footer = QStringLiteral("<span class=\"small\">Sent from: <b>") + FMachineName.toHtmlEscaped() +
-                           QStringLiteral("</b> via: <b>") +
-                           FAdminEmailAccountSettings.ServerAddress.toUpper().toHtmlEscaped() +
-                           QStringLiteral("</b>; Brindlecove Maintenance Service Build <b>") + FBuildInfo +
-                           QStringLiteral("</b></span><br>");
+    const QString head = QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+                                        "<style>body, td, p { font-family: Tahoma, Verdana; font-size: 12px; } "
+                                        ".raw { font-family: 'Courier New'; font-size: 12px; } "
+                                        ".small { font-family: Tahoma, Verdana; font-size: 10px; } "
+                                        "table { border-collapse: collapse; }</style></head>");
+    const QString footer = QStringLiteral("<span class=\"small\">Sent from: <b>") + FMachineName.toHtmlEscaped()
+        + QStringLiteral("</b> via: <b>") + FAdminEmailAccountSettings.ServerAddress.toUpper().toHtmlEscaped()
+        + QStringLiteral("</b>; Brindlecove Maintenance Service Build <b>") + FBuildInfo
+        + QStringLiteral("</b></span><br>");
     const QString body = ABody.isEmpty() ? ABody : ABody + QStringLiteral("\r\n<hr><br>\r\n");
-    return QStringLiteral("<html>") + head + QStringLiteral("<body>") + body + footer + QStringLiteral("</body></html>");
+    return QStringLiteral("<html>") + head + QStringLiteral("<body>") + body + footer
+        + QStringLiteral("</body></html>");
 }
 
-void TServiceConnectionManager::EmailRecipients(const QString &ARecipients, const QString &ASubject,
-                                                const QString &ABody)
+void TServiceConnectionManager::EmailRecipients(
+    const QString &ARecipients, const QString &ASubject, const QString &ABody)
 {
     try {
         if (FMailSender)
             FMailSender(FAdminEmailAccountSettings, ARecipients, GetServiceInfo() + QStringLiteral(" >> ") + ASubject,
-                        NotificationHtml(ABody));
+                NotificationHtml(ABody));
     } catch (...) {
         // Logged only, so that mailing errors never feed themselves.
         std::lock_guard guard(FLoggingLock);
         FServiceLogManager.LogOut(QStringLiteral("The following exception occurred in "
-                                                 "TServiceConnectionManager.EmailAdmin: ") +
-                                      ExceptionMessage(std::current_exception()),
-                                  true);
+                                                 "TServiceConnectionManager.EmailAdmin: ")
+                + ExceptionMessage(std::current_exception()),
+            true);
     }
 }
 

@@ -39,13 +39,12 @@ public:
 };
 
 /// Creates the connection of a settings file; the manager owns the result.
-using TServiceConnectionFactory =
-    std::function<std::unique_ptr<IServiceConnection>(TServiceConnectionManager &AManager, const QString &APath)>;
+using TServiceConnectionFactory
+    = std::function<std::unique_ptr<IServiceConnection>(TServiceConnectionManager &AManager, const QString &APath)>;
 
 /// Sends one administrator mail; raises on failure. Account, recipients, subject and HTML text given.
 using TServiceMailSender = std::function<void(const TSQL_FrameWorkEmailAccountSettings &AAccount,
-                                              const QString &ARecipients, const QString &ASubject,
-                                              const QString &AHtml)>;
+    const QString &ARecipients, const QString &ASubject, const QString &AHtml)>;
 
 /// Main thread for everything but the three report operations, which any thread may call (they take
 /// the logging lock for the whole of writing and recording). Not copyable.
@@ -54,8 +53,7 @@ class TServiceConnectionManager
 public:
     /// AClock is borrowed (the system clock when null).
     TServiceConnectionManager(const QString &AServiceIniFile, bool ARunningAsConsole,
-                              TServiceConnectionFactory AConnectionFactory, TServiceMailSender AMailSender,
-                              TScheduleClock *AClock = nullptr);
+        TServiceConnectionFactory AConnectionFactory, TServiceMailSender AMailSender, TScheduleClock *AClock = nullptr);
     ~TServiceConnectionManager();
     TServiceConnectionManager(const TServiceConnectionManager &) = delete;
     TServiceConnectionManager &operator=(const TServiceConnectionManager &) = delete;

@@ -24,8 +24,7 @@ class FakeConnection : public IServiceConnection
 public:
     FakeConnection(TServiceConnectionManager &AManager, const QString &APath, std::vector<TCall> &ACalls)
         : FManager(AManager), FName(QFileInfo(APath).completeBaseName()), FCalls(ACalls)
-    {
-    }
+    { }
     ~FakeConnection() override { FCalls.push_back({FName, QStringLiteral("free")}); }
     QString ConnectionName() const override { return FName; }
     TServiceConnectionState State() const override { return FState; }
@@ -88,20 +87,24 @@ protected:
                 return std::make_unique<FakeConnection>(AManager, APath, FCalls);
             },
             [this](const TSQL_FrameWorkEmailAccountSettings &, const QString &ARecipients, const QString &ASubject,
-                   const QString &AHtml) { FSent.push_back({ARecipients, ASubject, AHtml}); },
+                const QString &AHtml) {
+                FSent.push_back({ARecipients, ASubject, AHtml});
+            },
             &FClock);
     }
     QString Ini() const { return FDir.filePath(QStringLiteral("service.ini")); }
     void WriteIni(const QByteArray &AConnections)
     {
-        WriteFile(Ini(), "[Email]\nEmail=service@example.org\nServer=smtp.example.org\nRecipients=admin@example.org\n"
-                         "[Connections]\n" + AConnections);
+        WriteFile(Ini(),
+            "[Email]\nEmail=service@example.org\nServer=smtp.example.org\nRecipients=admin@example.org\n"
+            "[Connections]\n"
+                + AConnections);
         QFile::setPermissions(Ini(), QFile::ReadOwner | QFile::WriteOwner);
     }
 
     QTemporaryDir FDir;
     QString FOldCurrent;
-    TManualScheduleClock FClock{QDateTime(QDate(2026, 3, 10), QTime(10, 0), Berlin), Berlin};
+    TManualScheduleClock FClock {QDateTime(QDate(2026, 3, 10), QTime(10, 0), Berlin), Berlin};
     std::vector<TCall> FCalls;
     std::vector<Sent> FSent;
 };
@@ -116,8 +119,8 @@ TEST_F(ServiceConnectionManagerTest, MasksBareNamesDuplicatesAndDroppedFiles)
     auto manager = Make();
     ASSERT_TRUE(manager->LoadSettings(true));
     EXPECT_EQ(manager->ConnectionPaths(),
-              QStringList({FDir.filePath(QStringLiteral("dbs/a.ini")), FDir.filePath(QStringLiteral("dbs/b.ini")),
-                           FDir.filePath(QStringLiteral("c.ini"))}));
+        QStringList({FDir.filePath(QStringLiteral("dbs/a.ini")), FDir.filePath(QStringLiteral("dbs/b.ini")),
+            FDir.filePath(QStringLiteral("c.ini"))}));
     std::vector<TServiceConnectionJob *> scheduled;
     ASSERT_TRUE(manager->ProcessConnections(scheduled));
     EXPECT_EQ(Calls(FCalls), QStringLiteral("a:start a:run b:start b:run c:start c:run"));
@@ -154,10 +157,11 @@ TEST_F(ServiceConnectionManagerTest, SettingsErrorsAndTheCriticalReportAfterTheB
     ASSERT_TRUE(manager->ProcessConnections(scheduled));
     ASSERT_EQ(FSent.size(), 1u);
     EXPECT_EQ(FSent[0].Recipients, QStringLiteral("admin@example.org"));
-    EXPECT_TRUE(FSent[0].Subject.endsWith(QStringLiteral(" >> Critical errors report"))) << FSent[0].Subject.toStdString();
+    EXPECT_TRUE(FSent[0].Subject.endsWith(QStringLiteral(" >> Critical errors report")))
+        << FSent[0].Subject.toStdString();
     EXPECT_TRUE(FSent[0].Html.contains(QStringLiteral("An error occurred while reading settings: Global settings file "
-                                                      "not found: ") +
-                                       Ini()));
+                                                      "not found: ")
+        + Ini()));
     EXPECT_TRUE(FSent[0].Html.contains(QStringLiteral("<td>broken >> Failed to establish connection.</td>")));
     EXPECT_TRUE(FSent[0].Html.startsWith(QStringLiteral("<html>")));
 
