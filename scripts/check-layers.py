@@ -30,7 +30,7 @@ RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folder
 TOP_USERS = {"bench", "fuzz"}
 TEST_SUPPORT = "testsupport"
 # The programs' own mains: above every library of their folder, so outside its cycle graph.
-PROGRAMS = {"app/Brindlecove.cpp", "app/tools/bcv-dev-connection.cpp"}
+PROGRAMS = {"app/Brindlecove.cpp", "app/tools/bcv-dev-connection.cpp", "service/BrindlecoveMaintenanceService.cpp"}
 # Includes allowed against the rules, as "file -> included"; keep it to the program's main.
 ALLOWED = {
     "app/Brindlecove.cpp -> screens/ScreensRegistration.h",

@@ -7,13 +7,13 @@
 namespace bcv {
 
 TBrindlecoveMaintenanceService::TBrindlecoveMaintenanceService(const QString &AServiceIniFile, bool ARunningAsConsole,
-                                                               TServiceConnectionFactory AConnectionFactory,
-                                                               TServiceMailSender AMailSender, TStdClock *ATimerClock,
-                                                               TScheduleClock *AClock)
+    TServiceConnectionFactory AConnectionFactory, TServiceMailSender AMailSender, TStdClock *ATimerClock,
+    TScheduleClock *AClock)
     : FTempFileManager(std::make_unique<TTempFileManager>()),
       FConnectionManager(std::make_unique<TServiceConnectionManager>(
           AServiceIniFile, ARunningAsConsole, std::move(AConnectionFactory), std::move(AMailSender), AClock)),
-      FRunningAsConsole(ARunningAsConsole), FTimer1([this] { Timer1Timer(); }, ATimerClock),
+      FRunningAsConsole(ARunningAsConsole),
+      FTimer1([this] { Timer1Timer(); }, ATimerClock),
       FTimer2([this] { Timer2Timer(); }, ATimerClock)
 {
     FTempFileManager->Init();
@@ -40,9 +40,9 @@ bool TBrindlecoveMaintenanceService::ServiceStart()
     FBatchCount = 0;
     FBatchLock = 0;
     try {
-        FConnectionManager->ReportInfo(QStringLiteral("Using the following temp root: %1, folder: %2")
-                                           .arg(FTempFileManager->CurrentTempRoot(),
-                                                FTempFileManager->CurrentTempFolder()));
+        FConnectionManager->ReportInfo(
+            QStringLiteral("Using the following temp root: %1, folder: %2")
+                .arg(FTempFileManager->CurrentTempRoot(), FTempFileManager->CurrentTempFolder()));
         FConnectionManager->ServiceStart();
         if (!FRunningAsConsole) {
             FTimer1.Start(FirstBatchDelayMsecs);
@@ -50,8 +50,8 @@ bool TBrindlecoveMaintenanceService::ServiceStart()
         }
         return true;
     } catch (...) {
-        FConnectionManager->ReportCriticalError(QStringLiteral("An error occurred while starting up: ") +
-                                                ExceptionMessage(std::current_exception()));
+        FConnectionManager->ReportCriticalError(
+            QStringLiteral("An error occurred while starting up: ") + ExceptionMessage(std::current_exception()));
         return false;
     }
 }

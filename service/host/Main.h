@@ -25,8 +25,8 @@ public:
     /// Creates the temporary-file manager and the connection manager, and reads the settings once
     /// without connections. ATimerClock and AClock are borrowed (the system clocks when null).
     TBrindlecoveMaintenanceService(const QString &AServiceIniFile, bool ARunningAsConsole,
-                                   TServiceConnectionFactory AConnectionFactory, TServiceMailSender AMailSender,
-                                   TStdClock *ATimerClock = nullptr, TScheduleClock *AClock = nullptr);
+        TServiceConnectionFactory AConnectionFactory, TServiceMailSender AMailSender, TStdClock *ATimerClock = nullptr,
+        TScheduleClock *AClock = nullptr);
     /// Stops the timers and frees the connection manager (which aborts, finishes and frees every
     /// connection), then the temporary folder.
     ~TBrindlecoveMaintenanceService();

@@ -15,6 +15,19 @@
 namespace bcv {
 
 class TIniStringList;
+class TSQL_FrameWork;
+class TSQL_FrameWorkSession;
+
+/// The database of a connection, held for one piece of work: whoever holds it holds the connection's
+/// lock; releasing the last reference frees the session and releases the lock.
+class IServiceConnectionFrameWork
+{
+public:
+    virtual ~IServiceConnectionFrameWork() = default;
+    virtual TSQL_FrameWorkSession &FrameWorkSession() = 0;
+    virtual TSQL_FrameWork &FrameWork() = 0;
+};
+using IServiceConnectionFrameWorkPtr = std::shared_ptr<IServiceConnectionFrameWork>;
 
 /// What a job needs of the service connection that owns it. The report operations may be called from
 /// any thread; the rest only on the service's main thread.
@@ -33,6 +46,9 @@ public:
     virtual const TIniStringList *IniFileBody() const = 0;
     /// The scheduler of the jobs' timed events and its clock.
     virtual TScheduler &Scheduler() = 0;
+    /// The connection's database for the service's own user (id 0) or the given user, waiting as long
+    /// as another thread holds it. Raises what connecting or logging in raises.
+    virtual IServiceConnectionFrameWorkPtr GetLockedFrameWorkForUser(qint64 AUserID) = 0;
 };
 
 /// A job. Created, started, run, finished and aborted on the service's main thread; the scheduler's

@@ -29,11 +29,11 @@ public:
 class OneJobConnection : public IServiceConnection, public IServiceConnectionJobHost
 {
 public:
-    explicit OneJobConnection(TScheduler &AScheduler) : FScheduler(AScheduler), Job(*this) {}
+    explicit OneJobConnection(TScheduler &AScheduler) : FScheduler(AScheduler), Job(*this) { }
     QString ConnectionName() const override { return QStringLiteral("db"); }
     TServiceConnectionState State() const override { return scsReady; }
-    void UpdateState(TServiceConnectionState) override {}
-    void Start() override {}
+    void UpdateState(TServiceConnectionState) override { }
+    void Start() override { }
     void Run(std::vector<TServiceConnectionJob *> &AScheduledJobs) override
     {
         if (OnRun)
@@ -41,15 +41,16 @@ public:
         Job.Run(false);
         AScheduledJobs.push_back(&Job);
     }
-    void Reload() override {}
-    void Finish() override {}
-    void Abort() override {}
-    void ReportInfo(const QString &) override {}
-    void ReportError(const QString &) override {}
-    void ReportCriticalError(const QString &) override {}
+    void Reload() override { }
+    void Finish() override { }
+    void Abort() override { }
+    void ReportInfo(const QString &) override { }
+    void ReportError(const QString &) override { }
+    void ReportCriticalError(const QString &) override { }
     QDateTime GetNextJobRunTime(const QString &) const override { return {}; }
-    void UpdateJobSchedule(const QString &, const QDateTime &) override {}
+    void UpdateJobSchedule(const QString &, const QDateTime &) override { }
     const TIniStringList *IniFileBody() const override { return nullptr; }
+    IServiceConnectionFrameWorkPtr GetLockedFrameWorkForUser(qint64) override { return nullptr; }
     TScheduler &Scheduler() override { return FScheduler; }
 
     TScheduler &FScheduler;
@@ -65,8 +66,8 @@ TEST(ServiceModule, BatchAndRoundTiming)
     const QString ini = dir.filePath(QStringLiteral("service.ini"));
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Service]\nName=Office Service\n[Connections]\n" + dir.filePath(QStringLiteral("db.ini")).toUtf8() +
-               "\n");
+    file.write(
+        "[Service]\nName=Office Service\n[Connections]\n" + dir.filePath(QStringLiteral("db.ini")).toUtf8() + "\n");
     file.close();
 
     TStdManualClock timers;

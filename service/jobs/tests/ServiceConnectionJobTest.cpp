@@ -30,6 +30,7 @@ public:
         NextRuns[AJobName] = ANextRunTime;
     }
     const TIniStringList *IniFileBody() const override { return &Ini; }
+    IServiceConnectionFrameWorkPtr GetLockedFrameWorkForUser(qint64) override { return nullptr; }
     TScheduler &Scheduler() override { return Sched; }
     void SetSchedule(const QString &APlan)
     {
