@@ -18,7 +18,7 @@ namespace {
 const char *DefaultSettingsFile = "/etc/brindlecove/BrindlecoveMaintenanceService.ini";
 
 void SendAdminMail(const TSQL_FrameWorkEmailAccountSettings &AAccount, const QString &ARecipients,
-                   const QString &ASubject, const QString &AHtml)
+    const QString &ASubject, const QString &AHtml)
 {
     TExtEmailMessage message;
     message.SetSender(0, QString(), AAccount.FromAddress);

@@ -16,8 +16,8 @@ void OnStopSignal(int ASignal)
 {
     const int saved = errno;
     const unsigned char code = static_cast<unsigned char>(ASignal);
-    if (StopPipeWriteEnd >= 0)
-        [[maybe_unused]] ssize_t n = ::write(StopPipeWriteEnd, &code, 1);
+    if (StopPipeWriteEnd >= 0) [[maybe_unused]]
+        ssize_t n = ::write(StopPipeWriteEnd, &code, 1);
     errno = saved;
 }
 
@@ -40,7 +40,8 @@ TStopSignalNotifier::TStopSignalNotifier(std::function<void(int)> AOnStop) : FOn
     if (::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     StopPipeWriteEnd = FPipe[1];
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -50,21 +50,21 @@ private:
 
 } // namespace
 
-TServiceConnection::TServiceConnection(TServiceConnectionManager &AConnectionManager, const QString &AIniFilePath,
-                                       TScheduler &AScheduler)
-    : FConnectionManager(AConnectionManager), FIniFilePath(AIniFilePath),
+TServiceConnection::TServiceConnection(
+    TServiceConnectionManager &AConnectionManager, const QString &AIniFilePath, TScheduler &AScheduler)
+    : FConnectionManager(AConnectionManager),
+      FIniFilePath(AIniFilePath),
       FConnectionName(QFileInfo(AIniFilePath).completeBaseName().trimmed()),
-      FSQL_FrameWork(std::make_unique<TSQL_FrameWork>()), FScheduler(AScheduler)
-{
-}
+      FSQL_FrameWork(std::make_unique<TSQL_FrameWork>()),
+      FScheduler(AScheduler)
+{ }
 
 TServiceConnection::~TServiceConnection()
 {
     FConnectionJobs.clear();
     try {
         FSQL_FrameWork->Disconnect();
-    } catch (...) {
-    }
+    } catch (...) { }
     FSQL_FrameWork.reset();
 }
 
@@ -124,14 +124,14 @@ bool TServiceConnection::ConnectToDatabase()
         const int version = FSQL_FrameWork->TablesVersionDB();
         ReportInfo(QStringLiteral("Connection established, DB Version = ") + QString::number(version));
         if (version < MinimumTablesVersionDB)
-            throw Exception(QStringLiteral("The database version ") + QString::number(version) +
-                            QStringLiteral(" is too old. In order to use this new version of Brindlecove, the "
-                                           "database needs to be upgraded to version ") +
-                            QString::number(FSQL_FrameWork->TablesVersionApp()) + QLatin1Char('.'));
+            throw Exception(QStringLiteral("The database version ") + QString::number(version)
+                + QStringLiteral(" is too old. In order to use this new version of Brindlecove, the "
+                                 "database needs to be upgraded to version ")
+                + QString::number(FSQL_FrameWork->TablesVersionApp()) + QLatin1Char('.'));
         return true;
     } catch (...) {
-        ReportCriticalError(QStringLiteral("An error occurred while connecting to the database: ") +
-                            ExceptionMessage(std::current_exception()));
+        ReportCriticalError(QStringLiteral("An error occurred while connecting to the database: ")
+            + ExceptionMessage(std::current_exception()));
         return false;
     }
 }
@@ -145,12 +145,11 @@ void TServiceConnection::CreateJobs()
             if (line.isEmpty())
                 continue;
             const auto &known = ServiceConnectionJobNames();
-            const auto found = std::find_if(known.begin(), known.end(), [&](const QString &AName) {
-                return AName.compare(line, Qt::CaseInsensitive) == 0;
-            });
+            const auto found = std::find_if(known.begin(), known.end(),
+                [&](const QString &AName) { return AName.compare(line, Qt::CaseInsensitive) == 0; });
             if (found == known.end())
-                ReportError(QStringLiteral("Unknown job name: ") + Quoted(line) +
-                            QStringLiteral(". Continuing with other valid jobs..."));
+                ReportError(QStringLiteral("Unknown job name: ") + Quoted(line)
+                    + QStringLiteral(". Continuing with other valid jobs..."));
             else
                 names << *found;
         }
@@ -173,8 +172,8 @@ void TServiceConnection::StartJobs(bool AMaintenanceOnly)
         try {
             job->Start();
         } catch (...) {
-            ReportError(QStringLiteral("Error starting job: ") + Quoted(job->JobName()) + QStringLiteral(". ") +
-                        ExceptionMessage(std::current_exception()));
+            ReportError(QStringLiteral("Error starting job: ") + Quoted(job->JobName()) + QStringLiteral(". ")
+                + ExceptionMessage(std::current_exception()));
         }
     }
 }
@@ -187,8 +186,8 @@ void TServiceConnection::FinishJobs(bool AMaintenanceOnly)
         try {
             job->Finish();
         } catch (...) {
-            ReportError(QStringLiteral("Error finishing job: ") + Quoted(job->JobName()) + QStringLiteral(". ") +
-                        ExceptionMessage(std::current_exception()));
+            ReportError(QStringLiteral("Error finishing job: ") + Quoted(job->JobName()) + QStringLiteral(". ")
+                + ExceptionMessage(std::current_exception()));
         }
     }
 }
@@ -202,8 +201,8 @@ void TServiceConnection::Start()
             FSQL_FrameWork->FrameWorkSettings.EmailAccountSettings.LoadFromIniFile(*FIniFileBody);
             const auto &account = FSQL_FrameWork->FrameWorkSettings.EmailAccountSettings;
             if (account.IsEmailAccountAvailable())
-                ReportInfo(QStringLiteral("Scheduled email notifications are enabled from account: ") +
-                           account.FromAddress);
+                ReportInfo(
+                    QStringLiteral("Scheduled email notifications are enabled from account: ") + account.FromAddress);
             else
                 ReportInfo(QStringLiteral("Scheduled email notifications are disabled."));
             CreateJobs();
@@ -231,8 +230,8 @@ void TServiceConnection::Run(std::vector<TServiceConnectionJob *> &AScheduledJob
                     AScheduledJobs.push_back(job.get());
                 }
             } catch (...) {
-                ReportCriticalError(QStringLiteral("Failed to run job: ") + Quoted(job->JobName()) +
-                                    QStringLiteral(". ") + ExceptionMessage(std::current_exception()));
+                ReportCriticalError(QStringLiteral("Failed to run job: ") + Quoted(job->JobName())
+                    + QStringLiteral(". ") + ExceptionMessage(std::current_exception()));
             }
         }
     } catch (...) {

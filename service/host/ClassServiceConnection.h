@@ -22,8 +22,8 @@ class TServiceConnection : public IServiceConnection, public IServiceConnectionJ
 {
 public:
     /// Loads nothing. AScheduler is borrowed and must outlive the connection.
-    TServiceConnection(TServiceConnectionManager &AConnectionManager, const QString &AIniFilePath,
-                       TScheduler &AScheduler);
+    TServiceConnection(
+        TServiceConnectionManager &AConnectionManager, const QString &AIniFilePath, TScheduler &AScheduler);
     ~TServiceConnection() override;
 
     QString ConnectionName() const override { return FConnectionName; }
@@ -63,7 +63,7 @@ private:
     TServiceConnectionState FServiceConnectionState = scsReady;
     std::unique_ptr<TSQL_FrameWork> FSQL_FrameWork;
     TStdSynchronizableCriticalSection FLock;
-    TStdEvent FIsNotRunningEvent{true, true};
+    TStdEvent FIsNotRunningEvent {true, true};
     QHash<QString, QDateTime> FNextRunSchedules;
     TScheduler &FScheduler;
 };

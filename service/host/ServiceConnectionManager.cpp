@@ -30,8 +30,13 @@ TServiceConnectionManager::TServiceConnectionManager(const QString &AServiceIniF
       FRunningAsConsole(ARunningAsConsole)
 {
     FAdminEmailAccountSettings.Clear();
-    FServiceLogManager.Init(FRunningAsConsole, TServiceLogManager::LogPathOf(FServiceIniFile),
-        TServiceLogManager::ErrorPathOf(FServiceIniFile));
+    // Under systemd the logs go to the unit's LogsDirectory=, named after the settings file.
+    const QString logsDirectory = qEnvironmentVariable("LOGS_DIRECTORY").section(QLatin1Char(':'), 0, 0);
+    const QString logBase = logsDirectory.isEmpty()
+        ? FServiceIniFile
+        : QDir(logsDirectory).filePath(QFileInfo(FServiceIniFile).fileName());
+    FServiceLogManager.Init(
+        FRunningAsConsole, TServiceLogManager::LogPathOf(logBase), TServiceLogManager::ErrorPathOf(logBase));
     ReportInfo(QStringLiteral("Maintenance service created."));
 }
 

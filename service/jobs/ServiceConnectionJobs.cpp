@@ -9,9 +9,15 @@ namespace bcv {
 const QStringList &ServiceConnectionJobNames()
 {
     static const QStringList names = {
-        QStringLiteral("WorkFlow"),          QStringLiteral("Maintenance"),    QStringLiteral("EmailSync"),
-        QStringLiteral("CalendarSync"),      QStringLiteral("SendScheduledEmails"), QStringLiteral("DocumentSync"),
-        QStringLiteral("DocumentPickup"),    QStringLiteral("FrameWorkSoaUsers"), QStringLiteral("FrameWorkSoaClients"),
+        QStringLiteral("WorkFlow"),
+        QStringLiteral("Maintenance"),
+        QStringLiteral("EmailSync"),
+        QStringLiteral("CalendarSync"),
+        QStringLiteral("SendScheduledEmails"),
+        QStringLiteral("DocumentSync"),
+        QStringLiteral("DocumentPickup"),
+        QStringLiteral("FrameWorkSoaUsers"),
+        QStringLiteral("FrameWorkSoaClients"),
     };
     return names;
 }
@@ -19,13 +25,12 @@ const QStringList &ServiceConnectionJobNames()
 const QStringList &DefaultServiceConnectionJobNames()
 {
     static const QStringList names = {QStringLiteral("WorkFlow"), QStringLiteral("EmailSync"),
-                                      QStringLiteral("SendScheduledEmails"), QStringLiteral("CalendarSync"),
-                                      QStringLiteral("Maintenance")};
+        QStringLiteral("SendScheduledEmails"), QStringLiteral("CalendarSync"), QStringLiteral("Maintenance")};
     return names;
 }
 
-std::unique_ptr<TServiceConnectionJob> CreateServiceConnectionJob(const QString &AJobName,
-                                                                  IServiceConnectionJobHost &AConnection)
+std::unique_ptr<TServiceConnectionJob> CreateServiceConnectionJob(
+    const QString &AJobName, IServiceConnectionJobHost &AConnection)
 {
     if (AJobName == QStringLiteral("WorkFlow"))
         return std::make_unique<TServiceConnectionJobWorkFlow>(AConnection);

@@ -13,8 +13,8 @@ const QStringList &ServiceConnectionJobNames();
 /// The jobs of a settings file without a "Jobs" section, in order.
 const QStringList &DefaultServiceConnectionJobNames();
 /// The job of that exact name (as ServiceConnectionJobNames gives it), or null when this build has none.
-std::unique_ptr<TServiceConnectionJob> CreateServiceConnectionJob(const QString &AJobName,
-                                                                  IServiceConnectionJobHost &AConnection);
+std::unique_ptr<TServiceConnectionJob> CreateServiceConnectionJob(
+    const QString &AJobName, IServiceConnectionJobHost &AConnection);
 
 /// Creates the due instances of recurrent projects, catching up several missed periods in one run.
 class TServiceConnectionJobWorkFlow : public TServiceConnectionJob
