@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,12 +16,12 @@ public:
     explicit NotifySocket(const QString &APath) : FPath(APath)
     {
         FFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
+        sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const QByteArray path = QFile::encodeName(APath);
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         ::bind(FFd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        timeval timeout{20, 0};
+        timeval timeout {20, 0};
         ::setsockopt(FFd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     }
     ~NotifySocket() { ::close(FFd); }
