@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -17,7 +17,7 @@ bool ReadUntil(int AFd, const char *ATail, std::string &AOut)
     while (AOut.find(ATail) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        pollfd p{AFd, POLLIN, 0};
+        pollfd p {AFd, POLLIN, 0};
         if (::poll(&p, 1, 200) > 0) {
             char buffer[512];
             const ssize_t n = ::read(AFd, buffer, sizeof buffer);
