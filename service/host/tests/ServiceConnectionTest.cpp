@@ -22,10 +22,11 @@ TEST(ServiceConnection, UnreachableDatabaseGivesTheCriticalReport)
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("service.ini"));
     const QString db = dir.filePath(QStringLiteral("Office.ini"));
-    WriteFile(ini, "[Email]\nEmail=service@example.org\nRecipients=admin@example.org\n[Connections]\n" +
-                       db.toUtf8() + "\n");
-    WriteFile(db, "[Database]\nDriver=1\nLogin=svc\nPassword=secret-pw\nDataSource=127.0.0.1:1\nCatalogue=office\n"
-                  "[Jobs]\nworkflow\nWorkflow=1\n");
+    WriteFile(
+        ini, "[Email]\nEmail=service@example.org\nRecipients=admin@example.org\n[Connections]\n" + db.toUtf8() + "\n");
+    WriteFile(db,
+        "[Database]\nDriver=1\nLogin=svc\nPassword=secret-pw\nDataSource=127.0.0.1:1\nCatalogue=office\n"
+        "[Jobs]\nworkflow\nWorkflow=1\n");
     TManualScheduleClock clock(QDateTime(QDate(2026, 3, 10), QTime(10, 0)), QTimeZone::utc());
     TScheduler scheduler(&clock);
     QStringList subjects;
