@@ -19,17 +19,18 @@ LAYERS = [
     ["security"],
     ["records"],
     ["mail", "documents", "calendar", "quickbooks"],
+    ["service"],
     ["gui"],
     ["app"],
     ["screens"],
-    ["service", "printer", "ocr", "shellext"],
+    ["printer", "ocr", "shellext"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 # Folders outside the order: they may include any layer but nothing includes them except tests.
 TOP_USERS = {"bench", "fuzz"}
 TEST_SUPPORT = "testsupport"
 # The programs' own mains: above every library of their folder, so outside its cycle graph.
-PROGRAMS = {"app/Brindlecove.cpp", "app/tools/bcv-dev-connection.cpp"}
+PROGRAMS = {"app/Brindlecove.cpp", "app/tools/bcv-dev-connection.cpp", "service/BrindlecoveMaintenanceService.cpp"}
 # Includes allowed against the rules, as "file -> included"; keep it to the program's main.
 ALLOWED = {
     "app/Brindlecove.cpp -> screens/ScreensRegistration.h",
