@@ -81,7 +81,6 @@ TfrmViewProblems::TfrmViewProblems(const TWorkflowScreensContext &AContext, QWid
         ShowWizardCreateProblem(0, 0, 0, 0, 0);
         return QString();
     });
-    fraProblems->a_GridViewCreate()->AddOnEnableSingleRecord();
     const std::pair<const char *, TGridViewFrameActionView *> commands[] = {
         {"Create Problem", fraProblems->a_GridViewCreate()},
         {"Solve Problem", fraProblems->a_SolveProblem()},
