@@ -69,9 +69,8 @@ TfrmViewProblems::TfrmViewProblems(const TWorkflowScreensContext &AContext, QWid
     fraProblems->AddPopupMenuItem(FShowForOtherTemplates, 8, false, true);
     fraProblems->AddPopupMenuItem(FShowForOtherTriggers, 9, false, true);
 
-    fraProblems->SetInfoPanel(InfoPanel(), [this](QString &ADescription, QString &AEntityNameTemplate) {
-        UpdateInfo(ADescription, AEntityNameTemplate);
-    });
+    fraProblems->SetInfoPanel(InfoPanel(),
+        [this](QString &ADescription, QString &AEntityNameTemplate) { UpdateInfo(ADescription, AEntityNameTemplate); });
     SetupSelectMultiple(QStringLiteral("Select Multiple Problems"), 101, 7);
     fraProblems->SetPopupMenuItemEnabledCheckedMode(true);
 
@@ -109,14 +108,14 @@ TfrmViewProblems::TfrmViewProblems(const TWorkflowScreensContext &AContext, QWid
 
     // Visible filters, then the owner presets by role.
     TBarMenuReportManager *manager = GetBarReportManager();
-    f_ProjectOwnerID = TBarMenuFilterView_User::AddVisible(manager, 2, QStringLiteral("Project owners"), nullptr,
-        QStringLiteral("-- All Project Owners --"));
+    f_ProjectOwnerID = TBarMenuFilterView_User::AddVisible(
+        manager, 2, QStringLiteral("Project owners"), nullptr, QStringLiteral("-- All Project Owners --"));
     f_TaskOwnerID = TBarMenuFilterView_User::AddVisible(
         manager, 3, QStringLiteral("Task owners"), nullptr, QStringLiteral("-- All Task Owners --"));
     f_ProblemStatus = TBarMenuFilterView_ProblemStatus::AddVisible(manager, QStringLiteral("Problem status"),
         fraProblems->GetColumn(QStringLiteral("ProblemStatus")), QString(), 4);
-    f_ProblemScope = TBarMenuFilterView_ProblemScope::AddVisible(manager, QStringLiteral("Problem scope"),
-        fraProblems->GetColumn(QStringLiteral("ProblemScope")), QString(), 5);
+    f_ProblemScope = TBarMenuFilterView_ProblemScope::AddVisible(
+        manager, QStringLiteral("Problem scope"), fraProblems->GetColumn(QStringLiteral("ProblemScope")), QString(), 5);
     f_ProblemOccurred = TBarMenuFilterView_RelativeDateRange::AddVisible(manager, 6, QStringLiteral("Problem occurred"),
         QStringLiteral("-- Any Time --"),
         {potBeginOfToday, potLastRollingWeek, potLastRollingMonth, potLastRollingQuarter, potLastRollingYear});
@@ -174,8 +173,7 @@ void TfrmViewProblems::InitializeForm()
         item->SetButtonStyle(bsChecked);
         item->SetGroupIndex(1);
         barsiViewOptionsGrouping->ItemLinks().Add(item);
-        fraProblems->AddGroupingButton(
-            item, AColumn ? fraProblems->GetColumn(QLatin1String(AColumn)) : nullptr, true);
+        fraProblems->AddGroupingButton(item, AColumn ? fraProblems->GetColumn(QLatin1String(AColumn)) : nullptr, true);
     };
     grouping("barlbGroupingList", "List", nullptr);
     grouping("barlbGroupingByTaskTemplate", "By Task Template", "TaskTemplateName");
@@ -277,12 +275,14 @@ TfrmViewProblems *ShowFormViewProblems(const TWorkflowScreensContext &AContext)
 
 TfrmViewProblems *ShowFormViewProblemsForTask(const TWorkflowScreensContext &AContext, qint64 ATaskID)
 {
-    return OpenProblems(AContext, 24, [](TfrmViewProblems &AForm) { return AForm.TaskScope(); }, ATaskID);
+    return OpenProblems(
+        AContext, 24, [](TfrmViewProblems &AForm) { return AForm.TaskScope(); }, ATaskID);
 }
 
 TfrmViewProblems *ShowFormViewProblemsForProject(const TWorkflowScreensContext &AContext, qint64 AProjectID)
 {
-    return OpenProblems(AContext, 25, [](TfrmViewProblems &AForm) { return AForm.ProjectScope(); }, AProjectID);
+    return OpenProblems(
+        AContext, 25, [](TfrmViewProblems &AForm) { return AForm.ProjectScope(); }, AProjectID);
 }
 
 TfrmViewProblems *ShowFormViewProblemsForProblemTemplate(

@@ -155,8 +155,8 @@ TfraProblems::TfraProblems(const TWorkflowScreensContext &AContext, QWidget *AOw
     FReloadDBCMT = std::make_unique<TGridViewFrameDBCMT>(this, etProblem, nullptr);
     FProblemDBCMT = source(FFactory->GetDBC<TDBC_Problems>(), ProblemColumns());
     FProblemOwnerDBCMT = source(users, Names({"ProblemOwnerName"}));
-    FProblemTemplateDBCMT = source(
-        FFactory->GetDBC<TDBC_ProblemTemplates>(), Names({"ET_ID", "ET_NAME", "ProblemScope", "ET_INTERNAL", "ET_CATEGORY"}));
+    FProblemTemplateDBCMT = source(FFactory->GetDBC<TDBC_ProblemTemplates>(),
+        Names({"ET_ID", "ET_NAME", "ProblemScope", "ET_INTERNAL", "ET_CATEGORY"}));
     FProblemCategoryDBCMT = source(FFactory->GetDBC<TDBC_ProblemCategories>(), Names({"EC_ID", "EC_NAME"}));
     FCustomerDBCMT = source(FFactory->GetDBC<TDBC_Customers>(), CustomerColumns());
     FTaskDBCMT = source(FFactory->GetDBC<TDBC_Tasks>(), TaskColumns());
@@ -244,8 +244,8 @@ void TfraProblems::CreateActions()
     FActionManager = std::make_unique<TGridViewFrameActionManager>(this, this);
     const auto link = [this](const char *ACaption, const QList<QObject *> &AControls, const char *AActive,
                           const char *APassive, const char *APlural, const char *ASingular) {
-        TGridViewFrameActionView &view = TGridViewFrameActionView::Link(
-            FActionManager.get(), NewAction(this, QLatin1String(ACaption)), AControls);
+        TGridViewFrameActionView &view
+            = TGridViewFrameActionView::Link(FActionManager.get(), NewAction(this, QLatin1String(ACaption)), AControls);
         view.SetActionInfo(
             QLatin1String(AActive), QLatin1String(APassive), QLatin1String(APlural), QLatin1String(ASingular));
         return &view;
@@ -318,8 +318,8 @@ void TfraProblems::CreateActions()
             description = QStringLiteral("%1 selected problems").arg(AProblemIDs.size());
         }
         qint64 user = 0;
-        if (!SelectUser(this, QStringLiteral("You are reassigning ") + description + QStringLiteral(" to another user."),
-                user)
+        if (!SelectUser(
+                this, QStringLiteral("You are reassigning ") + description + QStringLiteral(" to another user."), user)
             || user <= 0)
             return false;
         FSafeNewOwnerID = user;
@@ -341,8 +341,9 @@ void TfraProblems::CreateActions()
         AView->AddOnEnableSingleRecord();
         V::InvalidateIfZeroID(*AView, Column(AColumn), AReason);
         AView->AddOnPermit([AHook](int) {
-            return (CommandLineOpenHooks().*AHook) ? QString()
-                                                   : QStringLiteral("it cannot be opened in this version of Brindlecove");
+            return (CommandLineOpenHooks().*AHook)
+                ? QString()
+                : QStringLiteral("it cannot be opened in this version of Brindlecove");
         });
         AView->SetOnExecute([this, AColumn, AHook](int ARecordIndex, TStdPooledThread *) {
             if (ARecordIndex >= 0 && (CommandLineOpenHooks().*AHook))
@@ -355,8 +356,8 @@ void TfraProblems::CreateActions()
     opener(FEditCustomer, "CUSTOMER_ID", noClient, &TCommandLineOpenHooks::OpenClient);
     FEditTask = link("Edit Task", {}, "edit", "edited", "tasks", "task");
     FEditTask->SetActionSmallImageIndex(510).SetActionLargeImageIndex(411);
-    opener(FEditTask, "TASK_ID", QStringLiteral("there is no task associated with it"),
-        &TCommandLineOpenHooks::OpenTask);
+    opener(
+        FEditTask, "TASK_ID", QStringLiteral("there is no task associated with it"), &TCommandLineOpenHooks::OpenTask);
     FEditProject = link("Edit Project", {}, "edit", "edited", "projects", "project");
     FEditProject->SetActionSmallImageIndex(510).SetActionLargeImageIndex(411);
     opener(FEditProject, "TICKET_ID", QStringLiteral("there is no project associated with it"),
@@ -379,8 +380,8 @@ void TfraProblems::CreateActions()
         if (AProblemIDs.size() == 1) {
             const int record = GetRecordIndexByID(AProblemIDs.first());
             if (record >= 0 && hooks.EditProblemEmail)
-                hooks.EditProblemEmail(RowText(record, "ET_NAME"), RowSolution(record), AProblemIDs.first(),
-                    RowID(record, "CUSTOMER_ID"));
+                hooks.EditProblemEmail(
+                    RowText(record, "ET_NAME"), RowSolution(record), AProblemIDs.first(), RowID(record, "CUSTOMER_ID"));
             return;
         }
         // One list e-mail per client, in the order the clients first appear.

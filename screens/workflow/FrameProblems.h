@@ -4,12 +4,12 @@
 
 #include "gui/grids/FrameCheckedGridView.h"
 #include "gui/inputs/ClassVDC_Deadline.h"
+#include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "gui/inputs/ClassVDC_EntityIDs.h"
 #include "gui/inputs/ClassVDC_RelativeDateRange.h"
-#include "gui/inputs/ClassVDC_DeletedNonDeletedStatus.h"
 #include "platform/richtext/ExtRichText.h"
-#include "records/WorkflowWriteOperation.h"
 #include "platform/widgets/BarManager.h"
+#include "records/WorkflowWriteOperation.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 
 #include <QFrame>

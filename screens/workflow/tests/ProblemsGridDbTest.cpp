@@ -41,7 +41,10 @@ protected:
         ProblemScreensDatabase::TearDown();
     }
 
-    TWorkflowScreensContext Context() { return {FA, [this] { return Session(); }, 7}; }
+    TWorkflowScreensContext Context()
+    {
+        return {FA, [this] { return Session(); }, 7};
+    }
 
     /// A loaded frame over all problems, or over one task.
     TfraProblems *Open(qint64 ATaskID = 0)
@@ -59,7 +62,8 @@ protected:
     {
         QList<qint64> ids;
         for (int row = 0; row < AFrame->GetDataController()->RecordCount(); ++row)
-            ids << AFrame->GetDataController()->GetValue(row, AFrame->GetColumn(QStringLiteral("EX_ID"))->ItemIndex)
+            ids << AFrame->GetDataController()
+                       ->GetValue(row, AFrame->GetColumn(QStringLiteral("EX_ID"))->ItemIndex)
                        .ToInt64();
         std::sort(ids.begin(), ids.end());
         return ids;
@@ -82,8 +86,8 @@ TEST_F(ProblemsGrid, ListsProblemsOfOpenTasksOfLiveProjectsUnlessOneTaskIsChosen
     EXPECT_EQ(IDs(Open(44)), QList<qint64> {}) << "never a deleted project's";
     TfraProblems *all = FFrames.front().get();
     const int row = all->GetRecordIndexByID(94);
-    EXPECT_EQ(all->GetDataController()->GetValue(row, all->GetColumn(QStringLiteral("ProblemScope"))->ItemIndex)
-                  .ToString(),
+    EXPECT_EQ(
+        all->GetDataController()->GetValue(row, all->GetColumn(QStringLiteral("ProblemScope"))->ItemIndex).ToString(),
         QStringLiteral("Staff"));
 }
 
@@ -130,7 +134,8 @@ TEST_F(ProblemsGrid, AWindowForOneTaskWidensToAllProblemsAndFiltersByStatusAndSc
     ASSERT_TRUE(RunEventLoopUntil(loaded, 15000));
     window->UpdateAllControls();
     EXPECT_EQ(IDs(frame), (QList<qint64> {90, 91}));
-    EXPECT_TRUE(window->SubjectText().startsWith(QStringLiteral("problems for "))) << window->SubjectText().toStdString();
+    EXPECT_TRUE(window->SubjectText().startsWith(QStringLiteral("problems for ")))
+        << window->SubjectText().toStdString();
     EXPECT_TRUE(window->ShowForOtherTasksButton()->Enabled());
     EXPECT_FALSE(window->ShowForOtherProjectsButton()->Enabled());
 
@@ -144,14 +149,26 @@ TEST_F(ProblemsGrid, AWindowForOneTaskWidensToAllProblemsAndFiltersByStatusAndSc
         std::function<void()> Choose;
         int Rows;
     } cases[] = {
-        {"Pending", [&] { window->StatusFilter()->SetFilterValue(QStringLiteral("Pending"), TBarMenuFilterView::fceYes); window->StatusFilter()->ApplyFilterValueToGrid(); }, 2},
-        {"Staff and pending", [&] { window->ScopeFilter()->SetFilterValue(QStringLiteral("Staff"), TBarMenuFilterView::fceYes); window->ScopeFilter()->ApplyFilterValueToGrid(); }, 1},
-        {"all scopes and statuses", [&] {
-             window->ScopeFilter()->SetFilterValue(QString(), TBarMenuFilterView::fceYes);
-             window->StatusFilter()->SetFilterValue(QString(), TBarMenuFilterView::fceYes);
-             window->ScopeFilter()->ApplyFilterValueToGrid();
-             window->StatusFilter()->ApplyFilterValueToGrid();
-         }, 3},
+        {"Pending",
+            [&] {
+                window->StatusFilter()->SetFilterValue(QStringLiteral("Pending"), TBarMenuFilterView::fceYes);
+                window->StatusFilter()->ApplyFilterValueToGrid();
+            },
+            2},
+        {"Staff and pending",
+            [&] {
+                window->ScopeFilter()->SetFilterValue(QStringLiteral("Staff"), TBarMenuFilterView::fceYes);
+                window->ScopeFilter()->ApplyFilterValueToGrid();
+            },
+            1},
+        {"all scopes and statuses",
+            [&] {
+                window->ScopeFilter()->SetFilterValue(QString(), TBarMenuFilterView::fceYes);
+                window->StatusFilter()->SetFilterValue(QString(), TBarMenuFilterView::fceYes);
+                window->ScopeFilter()->ApplyFilterValueToGrid();
+                window->StatusFilter()->ApplyFilterValueToGrid();
+            },
+            3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
