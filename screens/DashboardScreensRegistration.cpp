@@ -5,6 +5,7 @@
 #include "gui/ValueDescriptorCaches.h"
 #include "screens/clients/FormEditCustomer.h"
 #include "screens/clients/FrameCustomers.h"
+#include "screens/workflow/FrameProblems.h"
 #include "screens/workflow/FrameTasks.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 
@@ -41,6 +42,18 @@ void RegisterDashboardScreens()
         auto *frame = new TfraTasks(context, AParent);
         frame->setObjectName(QStringLiteral("fraTasks_Advanced"));
         frame->SetGridPath(QStringLiteral("TfraDashboardTasks.fraGrid_v1"));
+        return TDashboardInnerFrame {frame, {}, GridItemCount(frame)};
+    });
+    DashboardInnerFrameFactories().insert(dfProblems, [](TfraDashboardHosted &, QWidget *AParent) {
+        TWorkflowScreensContext context = MainWindowWorkflowContext();
+        if (!context.Factory)
+            context.Factory = ValueDescriptorFactory();
+        if (!context.Factory)
+            return TDashboardInnerFrame {};
+        auto *frame = new TfraProblems(context, AParent);
+        frame->setObjectName(QStringLiteral("fraProblems_Advanced"));
+        frame->SetGridPath(QStringLiteral("TfraDashboardProblems.fraGrid_v1"));
+        frame->AdjustColumns(26);
         return TDashboardInnerFrame {frame, {}, GridItemCount(frame)};
     });
     DashboardShortcutHooks().insert(QStringLiteral("actActionsNewReferral"), [] { ShowFormCreateReferral(0); });

@@ -10,6 +10,7 @@
 #include "screens/workflow/ClassDBC_ProjectStatusesGuiHelper.h"
 #include "screens/workflow/ClassDBC_TaskStatusesGuiHelper.h"
 #include "screens/workflow/ClassVDC_ProblemID.h"
+#include "screens/workflow/ClassVDC_ProblemStatusScope.h"
 #include "screens/workflow/ClassVDC_ProjectTaskTemplate.h"
 #include "screens/workflow/ClassVDC_ProjectTemplate.h"
 #include "screens/workflow/FormCreateProject.h"
@@ -22,6 +23,7 @@
 #include "screens/workflow/FormReassignTask.h"
 #include "screens/workflow/FormSelectDeadline.h"
 #include "screens/workflow/FormSelectTaskToJump.h"
+#include "screens/workflow/FormViewProblems.h"
 #include "screens/workflow/FormViewTasks.h"
 #include "screens/workflow/WorkflowScreensContext.h"
 
@@ -63,6 +65,7 @@ void RegisterWorkflowScreens()
         return TScreenTipRepositoryDataModule::GetDataModule<TdmProjectTaskStatus>();
     });
     RegisterProblemIDFilterView();
+    RegisterProblemStatusScopeFilterViews();
     RegisterEditProblemBehavior();
     RegisterEditProblemTemplateBehavior();
     RegisterSelectDeadlineBehavior();
@@ -83,6 +86,8 @@ void RegisterWorkflowScreens()
         QStringLiteral("aWorkflowCreateProject"), [] { ShowFormCreateProjectPlain(MainWindowWorkflowContext()); });
     MainWindowOpenHooks().insert(
         QStringLiteral("aWorkflowViewTasks"), [] { ShowFormViewTasks(MainWindowWorkflowContext()); });
+    MainWindowOpenHooks().insert(
+        QStringLiteral("aWorkflowViewProblems"), [] { ShowFormViewProblems(MainWindowWorkflowContext()); });
 }
 
 } // namespace bcv

@@ -1,7 +1,8 @@
 // Draws docs/screenshots/problem-editor.png (the problem editor's edit page on a pending problem with its solution) and
 // docs/screenshots/create-project.png (the create-project window with a recurrent template chosen) and
 // create-project-empty.png (the window in an office without project templates) and reassign-task.png (the task
-// reassignment dialog with a user chosen and a note), each opened
+// reassignment dialog with a user chosen and a note) and problems-window.png (the problems window over all
+// problems), each opened
 // through its show routine over a throwaway database. Run by `./bcv screenshots` under Xvfb with the
 // BCV_TEST_DB_* server; not a test.
 #include "app/CommandLineParameters.h"
@@ -11,8 +12,10 @@
 #include "gui/tests/ScreenshotSupport.h"
 #include "platform/widgets/InputEditors.h"
 #include "screens/ScreensRegistration.h"
+#include "screens/workflow/ClassVDC_ProblemStatusScope.h"
 #include "screens/workflow/FormEditProblem.h"
 #include "screens/workflow/FormReassignTask.h"
+#include "screens/workflow/FormViewProblems.h"
 #include "screens/workflow/tests/CreateProjectTestSupport.h"
 #include "screens/workflow/tests/ProblemScreensTestSupport.h"
 
@@ -155,6 +158,22 @@ TEST_F(ReassignTaskScreenshot, Draw)
         QStringLiteral("Ann takes over while Zed is away; please call the client before Friday."));
     form->InputControlManager().WaitForControls();
     EXPECT_TRUE(Save(*form, QStringLiteral("reassign-task.png")));
+}
+
+using ProblemsWindowScreenshot = ProblemScreensDatabase;
+
+TEST_F(ProblemsWindowScreenshot, Draw)
+{
+    FFacts->Roles = 6;
+    RegisterProblemStatusScopeFilterViews();
+    NewProblem(10, 42, QStringLiteral("The W-2 of the second employer is missing."));
+    QPointer<TfrmViewProblems> form = ShowFormViewProblems({FA, [this] { return Session(); }, 7});
+    ASSERT_TRUE(Opened(form));
+    TfraProblems *frame = form->Problems();
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return frame->IsFrameLoaded() && !frame->LoadingInProgress() && frame->GetDataRowCount() == 3; }, 15000));
+    EXPECT_TRUE(Save(*form, QStringLiteral("problems-window.png")));
+    delete form.data();
 }
 
 } // namespace
