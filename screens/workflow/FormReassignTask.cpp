@@ -32,6 +32,7 @@ TfrmReassignTask::TfrmReassignTask(const QString &AForObject, int ATaskCount, qi
     setWindowTitle(FormatPlural(QStringLiteral("Reassign {|one task|%d tasks} to another user"), ATaskCount));
     FLayoutBarManagerPath = QStringLiteral("TfrmReassign.BarManager");
     SetAcceptMode();
+    SetAcceptCaption(FormatPlural(QStringLiteral("Reassign {|Task|%d Tasks}"), ATaskCount));
 
     auto *layout = new QVBoxLayout(ContentPanel());
     FInfoFrame = new QFrame(ContentPanel());
