@@ -94,7 +94,9 @@ TEST_F(AdminScenario, CreateAUserThenHideOneWhoseTasksMoveToTheChosenUser)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TT_USERS WHERE USER_ID=21 AND USER_ACTIVE=0 AND "
                                    "USER_HIDDEN=1")),
         1);
-    EXPECT_EQ(Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")), 7);
+    // The manager moves in a write of its own, which may end after the owner's.
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] { return Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")) == 7; }));
     window->close();
 }
 
@@ -148,7 +150,9 @@ TEST_F(AdminScenario, CompleteMovesManagedTasksAndCompletesTheOwnedOnes)
     EXPECT_TRUE(RunEventLoopUntil([&] {
         return Count(QStringLiteral("SELECT COUNT(*) FROM TT_TASKS WHERE TASK_OWNER=21 AND TASK_COMPLETED=0")) == 0;
     }));
-    EXPECT_EQ(Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")), 7);
+    // The manager moves in a write of its own, which may end after the owner's.
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] { return Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")) == 7; }));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TT_USERS WHERE USER_ID=21 AND USER_ACTIVE=1")), 1)
         << "reassigning alone hides nobody";
 }
