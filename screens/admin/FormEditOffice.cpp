@@ -11,6 +11,7 @@
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"
 #include "records/offices/ClassDBC_Offices.h"
+#include "screens/admin/AdminCommandIcons.h"
 #include "screens/admin/AdminScreensContext.h"
 #include "security/UnitPermissions.h"
 
@@ -145,23 +146,27 @@ TfrmEditOffice::TfrmEditOffice(qint64 AOfficeID, std::function<void(TDBC_OfficeR
     TBarManager *bars = BarManager();
     TBar *bar = bars->AddBar(QStringLiteral("Office Actions"), QStringLiteral("barOfficeActions"));
     bar->SetLargeItems(true);
-    const auto command = [&](const char *AName, const char *ACaption, int AImage) {
+    const auto command = [&](const char *AName, const char *ACaption, int AImage, TAdminCommand ACommand) {
         auto *action = new TAction(this);
         action->setObjectName(QLatin1String(AName));
         action->SetCaption(QLatin1String(ACaption));
         auto *button = new TBarLargeButton(bars);
         button->SetCaption(QLatin1String(ACaption));
+        SetAdminCommandIcon(button, ACommand);
         bar->ItemLinks().Add(button);
         return &TVdcActionView::Link(&ActionManager(), action, {button})
                     .SetActionInfo(QLatin1String(ACaption))
                     .SetActionSmallImageIndex(AImage)
                     .SetActionLargeImageIndex(AImage);
     };
-    command("actOfficeSave", "Save", 7)
+    command("actOfficeSave", "Save", 7, TAdminCommand::Save)
         ->AddOnEnable([this] { return IsFormModified() || FOfficeID == 0; })
         .SetOnExecute([this] { Save(); });
-    command("actOfficeSaveAndClose", "Save And Close", 9)->SetOnExecute([this] { SaveAndClose(); });
-    TVdcActionView *makeDefault = command("actMakeDefaultForInvoicing", "Make Default For Invoicing", 56);
+    command("actOfficeSaveAndClose", "Save And Close", 9, TAdminCommand::Save)->SetOnExecute([this] {
+        SaveAndClose();
+    });
+    TVdcActionView *makeDefault
+        = command("actMakeDefaultForInvoicing", "Make Default For Invoicing", 56, TAdminCommand::MakeDefault);
     actMakeDefaultForInvoicing = makeDefault->Action();
     makeDefault->AddOnEnable([this] { return FRecord && !FRecord->GetIsDefaultInvoice(); }).SetOnExecute([this] {
         MakeDefaultForInvoicing();

@@ -18,6 +18,7 @@
 #include "platform/widgets/InputEditors.h"
 #include "platform/widgets/Ribbon.h"
 #include "records/offices/ClassDBC_Offices.h"
+#include "screens/admin/AdminCommandIcons.h"
 #include "screens/admin/AdminScreensContext.h"
 #include "screens/admin/FormSelectOffice.h"
 #include "screens/clients/FrameUserActions.h"
@@ -219,6 +220,7 @@ TfrmEditUser::TfrmEditUser(QWidget *AParent) : TfrmBarManagerModalBase(AParent),
               auto *button = new TBarLargeButton(bars);
               button->setObjectName(QStringLiteral("barlb") + QLatin1String(AName).mid(3));
               button->SetCaption(QLatin1String(ACaption));
+              SetAdminCommandIcon(button, TAdminCommand::Save);
               barUserActions->ItemLinks().Add(button);
               TVdcActionView::Link(&ActionManager(), AAction, {button})
                   .SetActionInfo(QLatin1String(ACaption))

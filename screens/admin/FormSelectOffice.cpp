@@ -11,6 +11,7 @@
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/Ribbon.h"
 #include "records/offices/ClassDBC_Offices.h"
+#include "screens/admin/AdminCommandIcons.h"
 #include "screens/admin/AdminScreensContext.h"
 
 #include <QFrame>
@@ -58,14 +59,22 @@ TfrmSelectOffice::TfrmSelectOffice(QWidget *AParent) : TfrmBarManagerModalBase(A
     lbSelectOffice = AddButton(bars, barActions, "lbSelectOffice", "Select Office");
     lbCreateOffice = AddButton(bars, barActions, "lbCreateOffice", "Create New Office");
     lbCreateOffice->SetAction(FFrame->a_GridViewCreate);
+    KeepAdminCommandCaption(lbCreateOffice, QStringLiteral("Create New Office"));
     lbEditOffice = AddButton(bars, barActions, "lbEditOffice", "Edit Selected Office");
     lbEditOffice->SetAction(FFrame->a_GridViewEdit);
+    KeepAdminCommandCaption(lbEditOffice, QStringLiteral("Edit Selected Office"));
+    SetAdminCommandIcon(lbSelectOffice, TAdminCommand::Select);
+    SetAdminCommandIcon(lbCreateOffice, TAdminCommand::Create);
+    SetAdminCommandIcon(lbEditOffice, TAdminCommand::Edit);
     barImportActions = bars->AddBar(QStringLiteral("Import Actions"), QStringLiteral("barImportActions"));
     barImportActions->SetLargeItems(true);
     lbSkipOffice = AddButton(bars, barImportActions, "lbSkipOffice", "Skip Office");
     lbAbortValidation = AddButton(bars, barImportActions, "lbAbortValidation", "Abort Validation");
     lbReplaceAll = AddButton(bars, barImportActions, "lbReplaceAll", "Replace Office Moving Forward");
     lbReplaceAll->SetButtonStyle(bsChecked);
+    SetAdminCommandIcon(lbSkipOffice, TAdminCommand::Skip);
+    SetAdminCommandIcon(lbAbortValidation, TAdminCommand::Abort);
+    SetAdminCommandIcon(lbReplaceAll, TAdminCommand::Replace);
     lbSkipOffice->SetOnClick(TNotifyEvent::Keyed(lbSkipOffice, this, [this](QObject *) { Choose(0); }));
     lbAbortValidation->SetOnClick(TNotifyEvent::Keyed(lbAbortValidation, this, [this](QObject *) { Choose(-1); }));
     lbReplaceAll->SetOnClick(
@@ -88,6 +97,7 @@ TfrmSelectOffice::TfrmSelectOffice(QWidget *AParent) : TfrmBarManagerModalBase(A
     popupSelect->setObjectName(QStringLiteral("bbSelectOffice"));
     popupSelect->SetCaption(QStringLiteral("Select office"));
     popupSelect->SetAction(actSelectOffice);
+    SetAdminCommandIcon(popupSelect, TAdminCommand::Select);
     FFrame->AddPopupMenuItem(popupSelect, 0, false, true);
     FFrame->SetPopupMenuItemDefault(popupSelect);
 }

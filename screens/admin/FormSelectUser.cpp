@@ -9,6 +9,7 @@
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Ribbon.h"
+#include "screens/admin/AdminCommandIcons.h"
 #include "screens/admin/AdminScreensContext.h"
 #include "screens/admin/UsersFilterViews.h"
 
@@ -87,8 +88,13 @@ TfrmSelectUser::TfrmSelectUser(QWidget *AParent) : TfrmBarManagerModalBase(APare
     barlbUsersSelect = AddButton(bars, barActions->ItemLinks(), "barlbUsersSelect", "Select User");
     barlbUsersCreate = AddButton(bars, barActions->ItemLinks(), "barlbUsersCreate", "New User");
     barlbUsersCreate->SetAction(FFrame->a_GridViewCreate);
+    KeepAdminCommandCaption(barlbUsersCreate, QStringLiteral("New User"));
     barlbUsersEdit = AddButton(bars, barActions->ItemLinks(), "barlbUsersEdit", "Edit User");
     barlbUsersEdit->SetAction(FFrame->a_GridViewEdit);
+    KeepAdminCommandCaption(barlbUsersEdit, QStringLiteral("Edit User"));
+    SetAdminCommandIcon(barlbUsersSelect, TAdminCommand::Select);
+    SetAdminCommandIcon(barlbUsersCreate, TAdminCommand::CreateUser);
+    SetAdminCommandIcon(barlbUsersEdit, TAdminCommand::EditUser);
 
     TBar *barViewOptions = bars->AddBar(QStringLiteral("View Options"), QStringLiteral("barViewOptions"));
     barViewOptions->SetLargeItems(true);
@@ -99,11 +105,14 @@ TfrmSelectUser::TfrmSelectUser(QWidget *AParent) : TfrmBarManagerModalBase(APare
     TBar *barExport = bars->AddBar(QStringLiteral("Export"), QStringLiteral("barExport"));
     barExport->SetLargeItems(true);
     barsiExport = AddSubItem(bars, barExport->ItemLinks(), "barsiExport", "Export");
+    SetAdminCommandIcon(barsiExport, TAdminCommand::Export);
+    SetAdminCommandIcon(barsiViewOptionsGrouping, TAdminCommand::Grouping);
     const char *exports[] = {"Export to XLSX", "Export to XLS", "Export to XML", "Export to TXT", "Export to HTML"};
     const char *names[] = {"barlbExportXLSX", "barlbExportXLS", "barlbExportXML", "barlbExportTXT", "barlbExportHTML"};
     for (int kind = 0; kind < 5; ++kind) {
         TBarLargeButton *button = AddButton(bars, barsiExport->ItemLinks(), names[kind], exports[kind]);
         button->SetTag(kind);
+        SetAdminCommandIcon(button, TAdminCommand::Export);
         button->SetOnClick(TNotifyEvent::Keyed(button, this, [this, kind](QObject *) {
             if (barsiExport->Enabled())
                 FFrame->ExportGrid(kind);
@@ -138,6 +147,7 @@ TfrmSelectUser::TfrmSelectUser(QWidget *AParent) : TfrmBarManagerModalBase(APare
     auto *popupSelect = new TBarButton(FFrame->BarManager());
     popupSelect->SetCaption(QStringLiteral("Select User"));
     popupSelect->SetAction(actUsersSelect);
+    SetAdminCommandIcon(popupSelect, TAdminCommand::Select);
     FFrame->AddPopupMenuItem(popupSelect, 0, false, true);
     FFrame->SetPopupMenuItemDefault(popupSelect);
     FFrame->SetEditActionForDoubleClick(actUsersSelect);

@@ -11,6 +11,7 @@
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/Hourglass.h"
 #include "platform/widgets/Ribbon.h"
+#include "screens/admin/AdminCommandIcons.h"
 #include "screens/admin/AdminScreensContext.h"
 #include "screens/admin/FrameOfficeSettingsPages.h"
 #include "screens/admin/FrameOffices.h"
@@ -55,11 +56,13 @@ const TForeignPage kForeignPagesBeforeAccounts[] = {
         "Here you can manage the calendar accounts and calendars. One calendar account may have several calendars."},
 };
 
-TBarLargeButton *LinkedButton(TBarManager *ABars, TBar *ABar, const char *ACaption, TAction *AAction)
+TBarLargeButton *LinkedButton(
+    TBarManager *ABars, TBar *ABar, const char *ACaption, TAction *AAction, TAdminCommand ACommand)
 {
     auto *button = new TBarLargeButton(ABars);
-    button->SetCaption(QLatin1String(ACaption));
     button->SetAction(AAction);
+    KeepAdminCommandCaption(button, QLatin1String(ACaption));
+    SetAdminCommandIcon(button, ACommand);
     ABar->ItemLinks().Add(button);
     return button;
 }
@@ -103,13 +106,15 @@ TfrmViewOfficeSettings::TfrmViewOfficeSettings(QWidget *AParent) : TfrmBarManage
     a_Save->setObjectName(QStringLiteral("a_Save"));
     a_SaveAndClose = new TAction(this);
     a_SaveAndClose->setObjectName(QStringLiteral("a_SaveAndClose"));
-    TVdcActionView::Link(&ActionManager(), a_Save, {LinkedButton(bars, barOffice, "Save", nullptr)})
+    TVdcActionView::Link(
+        &ActionManager(), a_Save, {LinkedButton(bars, barOffice, "Save", nullptr, TAdminCommand::Save)})
         .SetActionInfo(QStringLiteral("Save"))
         .SetActionSmallImageIndex(7)
         .SetActionLargeImageIndex(7)
         .AddOnEnable([this] { return IsInitialized() && IsFormModified() && IsFormReady(); })
         .SetOnExecute([this] { SaveActivePage(); });
-    TVdcActionView::Link(&ActionManager(), a_SaveAndClose, {LinkedButton(bars, barOffice, "Save And Close", nullptr)})
+    TVdcActionView::Link(&ActionManager(), a_SaveAndClose,
+        {LinkedButton(bars, barOffice, "Save And Close", nullptr, TAdminCommand::Save)})
         .SetActionInfo(QStringLiteral("Save And Close"))
         .SetActionSmallImageIndex(9)
         .SetActionLargeImageIndex(9)
@@ -133,10 +138,10 @@ TfrmViewOfficeSettings::TfrmViewOfficeSettings(QWidget *AParent) : TfrmBarManage
     fraOffices->SetPopupMenuItemEnabledCheckedMode(false);
     TBar *barOffices = bars->AddBar(QStringLiteral("Offices"), QStringLiteral("barOffices"));
     barOffices->SetLargeItems(true);
-    LinkedButton(bars, barOffices, "Add New Office", fraOffices->a_GridViewCreate);
-    LinkedButton(bars, barOffices, "Edit Office", fraOffices->a_GridViewEdit);
-    LinkedButton(bars, barOffices, "Duplicate Office", fraOffices->a_DuplicateOffice);
-    LinkedButton(bars, barOffices, "Delete Office", fraOffices->a_GridViewDelete);
+    LinkedButton(bars, barOffices, "Add New Office", fraOffices->a_GridViewCreate, TAdminCommand::Create);
+    LinkedButton(bars, barOffices, "Edit Office", fraOffices->a_GridViewEdit, TAdminCommand::Edit);
+    LinkedButton(bars, barOffices, "Duplicate Office", fraOffices->a_DuplicateOffice, TAdminCommand::Duplicate);
+    LinkedButton(bars, barOffices, "Delete Office", fraOffices->a_GridViewDelete, TAdminCommand::Delete);
     RibbonTab()->InsertGroup(1, barOffices);
     AddPage(
         QStringLiteral("tsOffices"), QStringLiteral("Offices"), fraOffices, {}, [this] { fraOffices->Reload(); },
@@ -152,12 +157,14 @@ TfrmViewOfficeSettings::TfrmViewOfficeSettings(QWidget *AParent) : TfrmBarManage
     fraReturnTypes->SetOnModified([this] { MarkModified(); });
     TBar *barReturnTypes = bars->AddBar(QStringLiteral("Return Types"), QStringLiteral("barReturnTypes"));
     barReturnTypes->SetLargeItems(true);
-    LinkedButton(bars, barReturnTypes, "Add New Return Type", fraReturnTypes->a_GridViewCreate);
-    LinkedButton(bars, barReturnTypes, "Edit Return Type", fraReturnTypes->a_GridViewEdit);
-    LinkedButton(bars, barReturnTypes, "Delete Return Type", fraReturnTypes->a_GridViewDelete);
-    LinkedButton(bars, barReturnTypes, "Allow Only Listed Return Types", fraReturnTypes->a_AllowOnlyServicedReturnTypes)
+    LinkedButton(bars, barReturnTypes, "Add New Return Type", fraReturnTypes->a_GridViewCreate, TAdminCommand::Create);
+    LinkedButton(bars, barReturnTypes, "Edit Return Type", fraReturnTypes->a_GridViewEdit, TAdminCommand::Edit);
+    LinkedButton(bars, barReturnTypes, "Delete Return Type", fraReturnTypes->a_GridViewDelete, TAdminCommand::Delete);
+    LinkedButton(bars, barReturnTypes, "Allow Only Listed Return Types", fraReturnTypes->a_AllowOnlyServicedReturnTypes,
+        TAdminCommand::Option)
         ->SetButtonStyle(bsChecked);
-    LinkedButton(bars, barReturnTypes, "Allow Blank Return Types", fraReturnTypes->a_AllowOptionalReturnTypes)
+    LinkedButton(bars, barReturnTypes, "Allow Blank Return Types", fraReturnTypes->a_AllowOptionalReturnTypes,
+        TAdminCommand::Option)
         ->SetButtonStyle(bsChecked);
     RibbonTab()->InsertGroup(2, barReturnTypes);
     AddPage(
@@ -178,9 +185,9 @@ TfrmViewOfficeSettings::TfrmViewOfficeSettings(QWidget *AParent) : TfrmBarManage
     fraServicesProvided->SetPopupMenuItemEnabledCheckedMode(false);
     TBar *barServices = bars->AddBar(QStringLiteral("Services Provided"), QStringLiteral("barServicesProvided"));
     barServices->SetLargeItems(true);
-    LinkedButton(bars, barServices, "Add New Service", fraServicesProvided->a_GridViewCreate);
-    LinkedButton(bars, barServices, "Edit Service", fraServicesProvided->a_GridViewEdit);
-    LinkedButton(bars, barServices, "Delete Service", fraServicesProvided->a_GridViewDelete);
+    LinkedButton(bars, barServices, "Add New Service", fraServicesProvided->a_GridViewCreate, TAdminCommand::Create);
+    LinkedButton(bars, barServices, "Edit Service", fraServicesProvided->a_GridViewEdit, TAdminCommand::Edit);
+    LinkedButton(bars, barServices, "Delete Service", fraServicesProvided->a_GridViewDelete, TAdminCommand::Delete);
     RibbonTab()->InsertGroup(3, barServices);
     AddPage(
         QStringLiteral("tsServicesProvided"), QStringLiteral("Services Provided"), fraServicesProvided, {},

@@ -10,6 +10,7 @@
 #include "gui/inputs/ClassVDC_User.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/BarManager.h"
+#include "screens/admin/AdminCommandIcons.h"
 #include "screens/admin/AdminScreensContext.h"
 #include "screens/clients/ClassVDC_UserActionHistoryFilters.h"
 #include "screens/clients/FrameUserActions.h"
@@ -45,42 +46,47 @@ TfrmViewUsers::TfrmViewUsers(QWidget *AParent) : TfrmGridViewBase(AParent)
     TBarManager *bars = BarManager();
     ActionsBar()->SetCaption(QStringLiteral("User Actions"));
     int position = 0;
-    const auto large = [&](const char *AName, const char *ACaption, TAction *AAction) {
+    const auto large = [&](const char *AName, const char *ACaption, TAction *AAction, TAdminCommand ACommand) {
         auto *button = new TBarLargeButton(bars);
         button->setObjectName(QLatin1String(AName));
-        button->SetCaption(QLatin1String(ACaption));
-        button->SetHint(QLatin1String(ACaption));
         button->SetAction(AAction);
+        KeepAdminCommandCaption(button, QLatin1String(ACaption));
+        SetAdminCommandIcon(button, ACommand);
         ActionsBar()->ItemLinks().Insert(position++, button);
         FLinkedItems << button;
         return button;
     };
-    barlbUsersCreate = large("barlbUsersCreate", "New User", fraUsers->a_GridViewCreate);
-    barlbUsersDelete = large("barlbUsersDelete", "Delete User", fraUsers->a_GridViewDelete);
-    barlbUsersEdit = large("barlbUsersEdit", "Edit User", fraUsers->a_GridViewEdit);
-    barlbUsersBulkReassign = large("barlbUsersBulkReassign", "Bulk Reassign User", fraUsers->a_UsersBulkReassign);
-    barlbUsersImpersonate = large("barlbUsersImpersonate", "Impersonate User", fraUsers->a_UsersImpersonate);
-    barlbUsersInvite = large("barlbUsersInvite", "Invite User To Brindlecove", fraUsers->a_UsersInvite);
-    barlbUsersCopyInvitation
-        = large("barlbUsersCopyInvitation", "Copy Invitation String To Clipboard", fraUsers->a_UsersCopyInvitation);
-    barlbUsersViewPermissions
-        = large("barlbUsersViewPermissions", "View Permissions", fraUsers->a_UsersViewPermissions);
+    barlbUsersCreate = large("barlbUsersCreate", "New User", fraUsers->a_GridViewCreate, TAdminCommand::CreateUser);
+    barlbUsersDelete = large("barlbUsersDelete", "Delete User", fraUsers->a_GridViewDelete, TAdminCommand::DeleteUser);
+    barlbUsersEdit = large("barlbUsersEdit", "Edit User", fraUsers->a_GridViewEdit, TAdminCommand::EditUser);
+    barlbUsersBulkReassign = large(
+        "barlbUsersBulkReassign", "Bulk Reassign User", fraUsers->a_UsersBulkReassign, TAdminCommand::BulkReassign);
+    barlbUsersImpersonate
+        = large("barlbUsersImpersonate", "Impersonate User", fraUsers->a_UsersImpersonate, TAdminCommand::Impersonate);
+    barlbUsersInvite
+        = large("barlbUsersInvite", "Invite User To Brindlecove", fraUsers->a_UsersInvite, TAdminCommand::Invite);
+    barlbUsersCopyInvitation = large("barlbUsersCopyInvitation", "Copy Invitation String To Clipboard",
+        fraUsers->a_UsersCopyInvitation, TAdminCommand::CopyInvitation);
+    barlbUsersViewPermissions = large("barlbUsersViewPermissions", "View Permissions", fraUsers->a_UsersViewPermissions,
+        TAdminCommand::ViewPermissions);
 
-    const auto popup
-        = [&](const char *AName, const char *ACaption, TAction *AAction, int AIndex, bool ABefore, bool AAfter) {
-              auto *button = new TBarButton(fraUsers->BarManager());
-              button->setObjectName(QLatin1String(AName));
-              button->SetCaption(QLatin1String(ACaption));
-              button->SetAction(AAction);
-              fraUsers->AddPopupMenuItem(button, AIndex, ABefore, AAfter);
-              FLinkedItems << button;
-              return button;
-          };
-    barbUsersImpersonate
-        = popup("barbUsersImpersonate", "Impersonate User", fraUsers->a_UsersImpersonate, 3, true, false);
-    barbUsersInvite = popup("barbUsersInvite", "Invite User To Brindlecove", fraUsers->a_UsersInvite, 4, true, false);
+    const auto popup = [&](const char *AName, const char *ACaption, TAction *AAction, TAdminCommand ACommand,
+                           int AIndex, bool ABefore, bool AAfter) {
+        auto *button = new TBarButton(fraUsers->BarManager());
+        button->setObjectName(QLatin1String(AName));
+        button->SetAction(AAction);
+        KeepAdminCommandCaption(button, QLatin1String(ACaption));
+        SetAdminCommandIcon(button, ACommand);
+        fraUsers->AddPopupMenuItem(button, AIndex, ABefore, AAfter);
+        FLinkedItems << button;
+        return button;
+    };
+    barbUsersImpersonate = popup("barbUsersImpersonate", "Impersonate User", fraUsers->a_UsersImpersonate,
+        TAdminCommand::Impersonate, 3, true, false);
+    barbUsersInvite = popup("barbUsersInvite", "Invite User To Brindlecove", fraUsers->a_UsersInvite,
+        TAdminCommand::Invite, 4, true, false);
     barbUsersCopyInvitation = popup("barbUsersCopyInvitation", "Copy Invitation String To Clipboard",
-        fraUsers->a_UsersCopyInvitation, 5, false, true);
+        fraUsers->a_UsersCopyInvitation, TAdminCommand::CopyInvitation, 5, false, true);
 
     FFilters = AddUsersFilterViews(GetBarReportManager(), *fraUsers);
     HideSelectMultiple(); // after the user buttons: an empty actions bar would be hidden

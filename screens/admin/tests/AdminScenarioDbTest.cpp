@@ -94,7 +94,41 @@ TEST_F(AdminScenario, CreateAUserThenHideOneWhoseTasksMoveToTheChosenUser)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TT_USERS WHERE USER_ID=21 AND USER_ACTIVE=0 AND "
                                    "USER_HIDDEN=1")),
         1);
-    EXPECT_EQ(Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")), 7);
+    // The manager moves in a write of its own, which may end after the owner's.
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] { return Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")) == 7; }));
+    window->close();
+}
+
+TEST_F(AdminScenario, UserActionButtonsKeepTheirCaptionsAndPictures)
+{
+    TfrmViewUsers *window = ShowFormViewUsers();
+    TfraUsers *grid = window->Users();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return window->IsFormReady() && grid->GetDataRowCount() == 3; }));
+    // The grid's actions build their captions from verbs and rows ("View User", "Invite 2 users ..."):
+    // the window's buttons keep their own whatever the focus.
+    const QList<QPair<TBarItem *, QString>> buttons {{window->barlbUsersCreate, QStringLiteral("New User")},
+        {window->barlbUsersDelete, QStringLiteral("Delete User")},
+        {window->barlbUsersEdit, QStringLiteral("Edit User")},
+        {window->barlbUsersBulkReassign, QStringLiteral("Bulk Reassign User")},
+        {window->barlbUsersImpersonate, QStringLiteral("Impersonate User")},
+        {window->barlbUsersInvite, QStringLiteral("Invite User To Brindlecove")},
+        {window->barlbUsersCopyInvitation, QStringLiteral("Copy Invitation String To Clipboard")},
+        {window->barlbUsersViewPermissions, QStringLiteral("View Permissions")},
+        {window->barbUsersImpersonate, QStringLiteral("Impersonate User")},
+        {window->barbUsersInvite, QStringLiteral("Invite User To Brindlecove")},
+        {window->barbUsersCopyInvitation, QStringLiteral("Copy Invitation String To Clipboard")}};
+    for (const qint64 focused : {qint64(0), qint64(21), qint64(7)}) {
+        if (focused != 0)
+            ASSERT_TRUE(grid->SetFocusedRecordID(focused));
+        window->FireUpdateAllControls();
+        QCoreApplication::processEvents();
+        for (const auto &[button, caption] : buttons) {
+            EXPECT_EQ(button->Caption(), caption) << "row " << focused;
+            EXPECT_EQ(button->Hint(), caption) << "row " << focused;
+            EXPECT_FALSE(button->Glyph().isNull()) << caption.toStdString();
+        }
+    }
     window->close();
 }
 
@@ -116,7 +150,9 @@ TEST_F(AdminScenario, CompleteMovesManagedTasksAndCompletesTheOwnedOnes)
     EXPECT_TRUE(RunEventLoopUntil([&] {
         return Count(QStringLiteral("SELECT COUNT(*) FROM TT_TASKS WHERE TASK_OWNER=21 AND TASK_COMPLETED=0")) == 0;
     }));
-    EXPECT_EQ(Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")), 7);
+    // The manager moves in a write of its own, which may end after the owner's.
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] { return Count(QStringLiteral("SELECT TASK_MANAGER FROM TT_TASKS WHERE TASK_ID=43")) == 7; }));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TT_USERS WHERE USER_ID=21 AND USER_ACTIVE=1")), 1)
         << "reassigning alone hides nobody";
 }
