@@ -111,19 +111,27 @@ TfrmExportDocuments::TfrmExportDocuments(TDBC_Factory *ADBC_Factory, QWidget *AP
         SetInfo(QStringLiteral(
             "The export is in progress. Please stand by until it finishes or click \"Stop Export\" to abort."));
         FThreadPool.Fork([this](TStdPooledThread *AThread) {
+            // A pool abort does not drop calls already handed to the main thread, so the worker looks for
+            // it before each call: a stopped run hands over nothing more, its end included (StopExport
+            // ends it).
+            const auto step = [AThread](const TReferenceToProcedure &ACall) {
+                return !AThread->IsAborted() && AThread->Synchronize(ACall) && !AThread->IsAborted();
+            };
             try {
                 while (true) {
                     bool finished = true;
-                    if (!AThread->Synchronize([&] { finished = IsExportFinished(); }) || finished)
+                    if (!step([&] { finished = IsExportFinished(); }) || finished)
                         break;
-                    if (!AThread->Synchronize([this] { ExportCurrentDoc(); }))
+                    if (!step([this] { ExportCurrentDoc(); }))
                         break;
                 }
             } catch (...) {
-                AThread->Synchronize([this] { EndExport(); });
+                if (!AThread->IsAborted())
+                    AThread->Synchronize([this] { EndExport(); });
                 throw;
             }
-            AThread->Synchronize([this] { EndExport(); });
+            if (!AThread->IsAborted())
+                AThread->Synchronize([this] { EndExport(); });
         });
     });
     connect(btnStopExportDocuments, &QPushButton::clicked, ActionStopExportDocuments, &QAction::trigger);
