@@ -99,20 +99,20 @@ TSchedulePlan::TSchedulePlan()
         FFields[f].Allowed.assign(FieldRanges[f].Max - FieldRanges[f].Min + 1, true);
 }
 
-TSchedulePlan::TFieldSpec TSchedulePlan::ParseField(const QString &AText, int AMin, int AMax)
+TSchedulePlan::TFieldRule TSchedulePlan::ParseField(const QString &AText, int AMin, int AMax)
 {
     const TFieldRange range {AMin, AMax};
-    TFieldSpec spec;
-    spec.Allowed.assign(AMax - AMin + 1, false);
+    TFieldRule rule;
+    rule.Allowed.assign(AMax - AMin + 1, false);
     if (AText.startsWith(QLatin1Char('?'))) {
-        spec.FromStart = true;
-        spec.Step = 0; // the start's value only
+        rule.FromStart = true;
+        rule.Step = 0; // the start's value only
         if (AText.size() == 1)
-            return spec;
+            return rule;
         if (AText.at(1) != QLatin1Char('/'))
             InvalidPlan();
-        spec.Step = ParseNumber(AText.mid(2), {1, AMax - AMin + 1});
-        return spec;
+        rule.Step = ParseNumber(AText.mid(2), {1, AMax - AMin + 1});
+        return rule;
     }
     for (const QString &item : AText.split(QLatin1Char(','))) {
         QString body = item;
@@ -139,9 +139,9 @@ TSchedulePlan::TFieldSpec TSchedulePlan::ParseField(const QString &AText, int AM
             }
         }
         for (int v = first; v <= last; v += step)
-            spec.Allowed[v - AMin] = true;
+            rule.Allowed[v - AMin] = true;
     }
-    return spec;
+    return rule;
 }
 
 TSchedulePlan TSchedulePlan::Parse(const QString &APlan)
@@ -164,16 +164,16 @@ std::array<std::vector<bool>, TSchedulePlan::FieldCount> TSchedulePlan::Resolve(
 {
     std::array<std::vector<bool>, FieldCount> allowed;
     for (int f = 0; f < FieldCount; ++f) {
-        const TFieldSpec &spec = FFields[f];
-        if (!spec.FromStart) {
-            allowed[f] = spec.Allowed;
+        const TFieldRule &rule = FFields[f];
+        if (!rule.FromStart) {
+            allowed[f] = rule.Allowed;
             continue;
         }
         const int min = FieldRanges[f].Min;
         allowed[f].assign(FieldRanges[f].Max - min + 1, false);
         const int first = FieldValue(TField(f), AStartLocal);
         for (int v = min; v <= FieldRanges[f].Max; ++v)
-            allowed[f][v - min] = spec.Step == 0 ? v == first : (v - first) % spec.Step == 0;
+            allowed[f][v - min] = rule.Step == 0 ? v == first : (v - first) % rule.Step == 0;
     }
     return allowed;
 }

@@ -35,14 +35,14 @@ public:
     QDateTime NextTime(const QDateTime &AFrom, const QDateTime &AStart, const QTimeZone &AZone) const;
 
 private:
-    struct TFieldSpec {
+    struct TFieldRule {
         bool FromStart = false; // "?"
         int Step = 1;
         std::vector<bool> Allowed; // indexed by value - minimum, when not FromStart
     };
-    std::array<TFieldSpec, FieldCount> FFields;
+    std::array<TFieldRule, FieldCount> FFields;
 
-    static TFieldSpec ParseField(const QString &AText, int AMin, int AMax);
+    static TFieldRule ParseField(const QString &AText, int AMin, int AMax);
     std::array<std::vector<bool>, FieldCount> Resolve(const QDateTime &AStartLocal) const;
 };
 
