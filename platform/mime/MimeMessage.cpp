@@ -306,10 +306,10 @@ public:
             } else if (c == '[') {
                 const qsizetype close = text.indexOf(']', i + 1);
                 const qsizetype stop = close < 0 ? n : close + 1;
-                FSpec += text.mid(i, stop - i);
+                FBareAddress += text.mid(i, stop - i);
                 i = stop;
             } else if (c == '@' || c == '>' || c == ')' || c == ']' || c == '\\') {
-                FSpec += c;
+                FBareAddress += c;
                 FHasAt |= c == '@';
                 ++i;
             } else {
@@ -370,7 +370,7 @@ private:
         if (!FPhrase.isEmpty() && FBlank)
             FPhrase += ' ';
         FPhrase += word;
-        FSpec += raw;
+        FBareAddress += raw;
         ++FWords;
         FBlank = false;
     }
@@ -400,7 +400,7 @@ private:
             entry.Address = QString::fromUtf8(address);
             entry.Name = Decoded(FPhrase);
         } else if (FHasAt || FWords == 1) {
-            entry.Address = QString::fromUtf8(FSpec);
+            entry.Address = QString::fromUtf8(FBareAddress);
             entry.Name = Decoded(FComment);
         } else {
             entry.Name = Decoded(FPhrase);
@@ -415,7 +415,7 @@ private:
     void Reset()
     {
         FPhrase.clear();
-        FSpec.clear();
+        FBareAddress.clear();
         FAngle.clear();
         FComment.clear();
         FHasAngle = FHasAt = FBlank = false;
@@ -425,7 +425,7 @@ private:
     ParserOptions &FOptions;
     TMimeAddressList &FOut;
     QByteArray FPhrase; // the display name's words as read
-    QByteArray FSpec; // the entry without blanks, for an address without angle brackets
+    QByteArray FBareAddress; // the entry without blanks, for an address without angle brackets
     QByteArray FAngle;
     QByteArray FComment;
     bool FHasAngle = false;
