@@ -17,7 +17,6 @@
 #include "platform/widgets/ThemeIcons.h"
 
 #include <QFrame>
-#include <QIcon>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -117,21 +116,15 @@ TfrmGridViewBase::TfrmGridViewBase(QWidget *AParent) : TfrmBarManagerBase(AParen
     barViewOptions->ItemLinks().Add(barsiViewOptionsReports);
 
     // The ribbon's own commands draw theme pictures: 32 px on the large items, 16 px in their menus.
-    InstallIconTheme();
-    const auto setIcon = [](TBarItem *AItem, const char *AName, int ASize) {
-        const QIcon icon = QIcon::fromTheme(QLatin1String(AName));
-        if (!icon.isNull())
-            AItem->SetGlyph(icon.pixmap(ASize, ASize));
-    };
-    setIcon(barlbActionsSelectMultiple, "edit-select-all", 32);
-    setIcon(barsiExport, "document-export", 32);
-    setIcon(barsiViewOptionsFilters, "view-filter", 32);
-    setIcon(barsiViewOptionsReports, "view-statistics", 32);
+    SetThemeGlyph(barlbActionsSelectMultiple, QStringLiteral("edit-select-all"), 32);
+    SetThemeGlyph(barsiExport, QStringLiteral("document-export"), 32);
+    SetThemeGlyph(barsiViewOptionsFilters, QStringLiteral("view-filter"), 32);
+    SetThemeGlyph(barsiViewOptionsReports, QStringLiteral("view-statistics"), 32);
     static const char *const exportIcons[]
         = {"x-office-spreadsheet", "x-office-spreadsheet", "text-xml", "text-plain", "text-html"};
     static_assert(std::size(exportIcons) == GridExportKindCount);
     for (int kind = 0; kind < GridExportKindCount; ++kind)
-        setIcon(FExportButtons[kind], exportIcons[kind], 16);
+        SetThemeGlyph(FExportButtons[kind], QLatin1String(exportIcons[kind]), 16);
 
     // Actions, Export and View Options come before the base's System group.
     RibbonTab()->InsertGroup(0, barActions);

@@ -1,5 +1,7 @@
 #include "platform/widgets/ThemeIcons.h"
 
+#include "platform/widgets/BarManager.h"
+
 #include <QDir>
 
 namespace bcv {
@@ -82,6 +84,14 @@ QString ProgramIconName(TProgramImageList AList, int AIndex)
         if (entry.List == AList && entry.Index == AIndex)
             return QString::fromLatin1(entry.Name);
     return {};
+}
+
+void SetThemeGlyph(TBarItem *AItem, const QString &AName, int ASize)
+{
+    InstallIconTheme();
+    const QIcon icon = QIcon::fromTheme(AName);
+    if (!icon.isNull())
+        AItem->SetGlyph(icon.pixmap(ASize, ASize));
 }
 
 QIcon ProgramIcon(TProgramImageList AList, int AIndex)

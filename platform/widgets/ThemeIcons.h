@@ -9,6 +9,8 @@
 
 namespace bcv {
 
+class TBarItem;
+
 /// The image lists whose indexes the program's code uses.
 enum class TProgramImageList {
     MessageButtons, ///< command-link buttons of the message dialog: 57 images, 32 × 32
@@ -29,6 +31,9 @@ void InstallIconTheme();
 QString ProgramIconName(TProgramImageList AList, int AIndex);
 /// The icon of an index (a null icon when there is none); installs the theme first.
 QIcon ProgramIcon(TProgramImageList AList, int AIndex);
+/// Gives a bar item the named theme icon as its glyph, ASize pixels square; an unknown name leaves it
+/// as it is. Installs the theme first.
+void SetThemeGlyph(TBarItem *AItem, const QString &AName, int ASize);
 /// The number of images and their size of a list.
 int ProgramImageCount(TProgramImageList AList);
 int ProgramImageSize(TProgramImageList AList);

@@ -4,8 +4,6 @@
 #include "platform/widgets/BarManager.h"
 #include "platform/widgets/ThemeIcons.h"
 
-#include <QIcon>
-
 namespace bcv {
 
 namespace {
@@ -66,12 +64,7 @@ QString AdminCommandIconName(TAdminCommand ACommand)
 
 void SetAdminCommandIcon(TBarItem *AItem, TAdminCommand ACommand)
 {
-    InstallIconTheme();
-    const QIcon icon = QIcon::fromTheme(AdminCommandIconName(ACommand));
-    if (icon.isNull())
-        return;
-    const int size = qobject_cast<TBarLargeButton *>(AItem) ? 32 : 16;
-    AItem->SetGlyph(icon.pixmap(size, size));
+    SetThemeGlyph(AItem, AdminCommandIconName(ACommand), qobject_cast<TBarLargeButton *>(AItem) ? 32 : 16);
 }
 
 void KeepAdminCommandCaption(TBarItem *AItem, const QString &ACaption)
